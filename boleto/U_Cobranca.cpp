@@ -1,11 +1,11 @@
 #include "boleto/U_Cobranca.h"
 
 #include "boleto/beBancoClasse.h"
+#include "platform/core/files.h"
 #include "platform/core/variant.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -48,7 +48,14 @@ QString CodigoBancoNormalizado(const QString& codigo) { return FormatarCampo(cod
 
 // ---- Report helpers ----------------------------------------------------------------------------
 
-qint64 DezMilesimos(double valor) { return std::llround(valor * 10000.0); }
+// The amount as a Currency (four decimals); one past a Currency's range, or no number at all,
+// is refused instead of converted into garbage.
+qint64 DezMilesimos(double valor)
+{
+    if (!std::isfinite(valor) || std::fabs(valor) > 922337203685477.0)
+        throw Exception(QStringLiteral("O valor %1 está fora do intervalo de um valor monetário").arg(valor, 0, 'g', 17));
+    return std::llround(valor * 10000.0);
+}
 
 // "#,##0.00" with the workstation's separators; halves of a cent away from zero, as the mask rounds.
 QString FormatarValor(double valor)
@@ -472,9 +479,10 @@ void GravarLinhas(const QString& nomeArquivo, const QStringList& linhas)
         *out++ = '\r';
         *out++ = '\n';
     }
-    QSaveFile arquivo(nomeArquivo);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nomeArquivo, arquivo.errorString()));
+    // The bank's program takes the remittance from its folder: whole under its name, or not at all.
+    QString causa;
+    if (!korvel::WriteFileWhole(nomeArquivo, bytes, causa))
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nomeArquivo, causa));
 }
 
 namespace {

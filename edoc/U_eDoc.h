@@ -12,6 +12,7 @@
 // the tx2 request format (U_eDoc_TX2.cpp), the NF-e states a send settles (U_eDoc_Envio.cpp),
 // the boleto registration of the titles (U_eDoc_RegistroBoletos.cpp) and the boletos after a send
 // (U_eDoc_BoletosEnvio.cpp).
+#include "edoc/U_eDoc_Retorno.h"
 #include "framework/forms/C_Form5.h"
 #include "platform/core/variant.h"
 
@@ -71,33 +72,6 @@ struct TXMLAverbacao;
 namespace korvel::edoc {
 
 enum TOperacaoBoleto : int;
-
-// One document's state as the manager reports it.
-struct TRetornoManager {
-    double id_documento = 0;
-    QString protocolo;
-    QString chaveAcesso;
-    QString digitoChaveAcesso;
-    QString formaEmissao;
-    QString modeloDocumento;
-    QString codigoRetorno;
-    QString descricaoRetorno;
-    QString situacao;
-    QString descricaoSituacao;
-    QString eMailEnviado;
-    QString destinatariosEmail;
-    QString descricaoFormaEmissao;
-    QString dataCancelamento;
-    QString dataAutorizacao;
-    QString numero_documento;
-    QString serie_documento;
-    QString protocoloCancelamento;
-    QString xmlDestinatario;
-    QString dataEncerramento;
-    QString protocoloEncerramento;
-    QString retorno_completo;
-    bool EPEC = false;
-};
 
 struct TNFe {
     int id_nota = 0;

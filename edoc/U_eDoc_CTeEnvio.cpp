@@ -20,21 +20,6 @@ using namespace korvel::ui;
 
 namespace {
 
-// A document the manager returned is stored only when it is XML through and through: a text
-// with an error, or a document cut short, would replace a good copy with nothing usable.
-bool xmlValido(const QString& texto)
-{
-    if (texto.trimmed().isEmpty())
-        return false;
-    QXmlStreamReader r(texto);
-    bool raiz = false;
-    while (!r.atEnd()) {
-        if (r.readNext() == QXmlStreamReader::StartElement)
-            raiz = true;
-    }
-    return raiz && !r.hasError();
-}
-
 QString campoDaLinha(const QString& linha, const QString& d, int indice)
 {
     if (d.isEmpty())
@@ -322,14 +307,20 @@ void TF_eDoc::gravarXMLCTe(const TRetornoManager& retorno)
     QString xml = retorno.xmlDestinatario;
     if (xml.isEmpty()) {
         try {
-            const QString resposta = requisicaoGet(QStringLiteral("/ManagerAPIWeb/cte/xml?ChaveNota=") + CodificaURL(retorno.chaveAcesso));
-            if (!resposta.toUpper().contains(QLatin1String("EXCEPTION")))
-                xml = resposta;
-        } catch (const std::exception&) {
+            xml = requisicaoGet(QStringLiteral("/ManagerAPIWeb/cte/xml?ChaveNota=") + CodificaURL(retorno.chaveAcesso));
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(QStringLiteral("XML do CTe não recebido do Manager eDoc: ") + semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+            return;
         }
     }
-    if (!xmlValido(xml))
+    // Only the authorised document replaces the one stored: judged by its root, not by a word in it.
+    QString veio;
+    if (!documentoDoTipo(xml, QStringLiteral("cteProc"), veio)) {
+        exibirLog(QStringLiteral("XML do CTe não recebido do Manager eDoc; veio ") + semSegredos(veio), QColor(Qt::red));
         return;
+    }
     try {
         TQuery q(nullptr);
         q.SetDatabaseName(QStringLiteral("Data_Base"));

@@ -13,6 +13,7 @@
 #include "platform/ui/services.h"
 
 #include <QDir>
+#include <QTemporaryFile>
 #include <QFile>
 #include <QUrl>
 
@@ -60,11 +61,13 @@ QString cupom::baixarPDF(net::HttpClient& cliente, const QString& base, const QS
     const net::HttpResponse r = cliente.Get(url.toString());
     if (!r.body.startsWith("%PDF-"))
         throw Exception(QStringLiteral("O arquivo recebido do Manager eDoc não é um PDF: ") + net::RedactUrl(url.toString()));
-    const QString arquivo = QDir(QDir::tempPath()).filePath(nomeSeguro(chave) + QStringLiteral(".pdf"));
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(r.body) != r.body.size())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
-    return arquivo;
+    // A name of its own, made by the system's call: a predictable one in the shared temporary folder
+    // could be a link another user laid there first.
+    QTemporaryFile f(QDir(QDir::tempPath()).filePath(nomeSeguro(chave) + QStringLiteral("-XXXXXX.pdf")));
+    f.setAutoRemove(false);
+    if (!f.open() || f.write(r.body) != r.body.size() || !f.flush())
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + f.fileName() + QStringLiteral(": ") + f.errorString());
+    return f.fileName();
 }
 
 bool TF_eDoc::existeFechamentoCaixa(double idCupom)
@@ -304,10 +307,12 @@ void TF_eDoc::RecuperarXMLNFCe(const QString& chave_acesso, ui::TRichEdit* mmFit
         validaException(resposta);
         const QString xml = removerCDATA(resposta);
         if (!xml.trimmed().isEmpty()) {
-            const QString arquivo = QDir(QDir::tempPath()).filePath(nomeSeguro(chave_acesso) + QStringLiteral(".xml"));
-            QFile f(arquivo);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(xml.toUtf8()) < 0)
-                throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
+            QTemporaryFile f(QDir(QDir::tempPath()).filePath(nomeSeguro(chave_acesso) + QStringLiteral("-XXXXXX.xml")));
+            f.setAutoRemove(false);
+            const QByteArray bytes = xml.toUtf8();
+            if (!f.open() || f.write(bytes) != bytes.size() || !f.flush())
+                throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + f.fileName());
+            const QString arquivo = f.fileName();
             f.close();
             RegistrarLogNFCe(QStringLiteral("   Arquivo xml gerado em: ") + arquivo, mmFita, id_Cupom);
             if (MessageDlg(QStringLiteral("Deseja visualizar o arquivo XML referente ao cupom nº ") + QString::number(id_Cupom, 'g', 15)

@@ -13,18 +13,6 @@ namespace korvel::edoc {
 
 namespace {
 
-bool xmlBemFormado(const QString& texto)
-{
-    QXmlStreamReader r(texto.trimmed());
-    bool raiz = false;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement())
-            raiz = true;
-    }
-    return raiz && !r.hasError();
-}
-
 void executaBloco(const QString& sql, const std::function<void(TQuery&)>& parametros, const QString& falha)
 {
     try {
@@ -176,10 +164,11 @@ void TF_eDoc::gravarXMLNFe(const TRetornoManager& retorno)
         exibirLog(QStringLiteral("XML da NFe não recebido do Manager eDoc: ") + ui::ExceptionMessage(e), QColor(Qt::red));
         return;
     }
-    // Only an XML document is stored: a manager exception or an empty reply never takes the
-    // place of the authorised XML the invoice may already hold.
-    if (validaExceptionSemRetornarExcecao(xml) || !xmlBemFormado(xml)) {
-        exibirLog(QStringLiteral("XML da NFe não recebido do Manager eDoc: ") + semSegredos(xml.trimmed().left(200)), QColor(Qt::red));
+    // Only the authorised document is stored: an error page, an exception or another document
+    // never takes the place of the XML the invoice may already hold.
+    QString veio;
+    if (!documentoDoTipo(xml, QStringLiteral("nfeProc"), veio)) {
+        exibirLog(QStringLiteral("XML da NFe não recebido do Manager eDoc; veio ") + semSegredos(veio), QColor(Qt::red));
         return;
     }
     TQuery q(nullptr);

@@ -4,6 +4,7 @@
 #include "edoc/U_eDoc.h"
 
 #include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/files.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/dispatch.h"
@@ -94,11 +95,12 @@ QString campoCSV(const QString& valor)
     return QLatin1Char('"') + v + QLatin1Char('"');
 }
 
+// The shipping file is read by the carrier's program: whole under its name, or not there at all.
 void gravaTexto(const QString& arquivo, const QByteArray& conteudo)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + QStringLiteral(": ") + f.errorString());
+    QString causa;
+    if (!WriteFileWhole(arquivo, conteudo, causa))
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + QStringLiteral(": ") + causa);
 }
 
 } // namespace

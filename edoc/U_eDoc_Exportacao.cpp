@@ -5,6 +5,7 @@
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "edoc/U_eDoc_Textos.h"
 
+#include "platform/core/files.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/services.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -97,9 +97,10 @@ void TF_eDoc::salvaXmlDoGerenciador(const QString& chave, const QString& pasta, 
         throw Exception(QStringLiteral("Chave de acesso inválida: ") + chave);
     const QString retorno = requisicaoGet(rota);
         validaException(retorno);
-        QSaveFile arquivo(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
-        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(retorno.toUtf8()) < 0 || !arquivo.commit())
-            throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo.fileName());
+        const QString arquivo = QDir(pasta).filePath(chave + QStringLiteral(".xml"));
+        QString causa;
+        if (!WriteFileWhole(arquivo, retorno.toUtf8(), causa))
+            throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") + causa);
 }
 
 void TF_eDoc::falhaNaExportacao(const std::exception& e)

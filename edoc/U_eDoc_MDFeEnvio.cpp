@@ -375,15 +375,18 @@ void TF_eDoc::gravarXMLMDFe(const TRetornoManager& retorno)
                                 + CodificaURL(retorno.chaveAcesso));
         } catch (const EAbort&) {
             throw;
-        } catch (const std::exception&) {
-            xml.clear();
+        } catch (const std::exception& e) {
+            exibirLog(QStringLiteral("XML do MDFe não recebido do Manager eDoc: ") + semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+            return;
         }
     }
-    // A manager exception, or nothing, never takes the place of the XML the MDF-e holds.
-    if (xml.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
-        xml = QStringLiteral("  ");
-    if (xml.trimmed().isEmpty())
+    // Only the authorised document takes the place of the XML the MDF-e holds: judged by its root,
+    // so a truncated or plain-text reply is refused and a whole one that mentions an exception kept.
+    QString veio;
+    if (!documentoDoTipo(xml, QStringLiteral("mdfeProc"), veio)) {
+        exibirLog(QStringLiteral("XML do MDFe não recebido do Manager eDoc; veio ") + semSegredos(veio), QColor(Qt::red));
         return;
+    }
     executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE;\n"
                                 "  COMMIT;\n"

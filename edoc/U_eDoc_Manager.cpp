@@ -13,6 +13,9 @@
 #include "platform/ui/services.h"
 
 #include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace korvel::edoc {
 
@@ -33,20 +36,6 @@ QString cortaCampo(QString& linha, const QString& d)
     const int p = d.isEmpty() ? -1 : int(linha.indexOf(d));
     if (p < 0)
         return QString();
-    const QString campo = linha.left(p);
-    linha.remove(0, p + d.size());
-    return campo;
-}
-
-// The text before the next delimiter, or the rest when there is none; deleted with its delimiter.
-QString cortaCampoOuResto(QString& linha, const QString& d)
-{
-    const int p = d.isEmpty() ? -1 : int(linha.indexOf(d));
-    if (p < 0) {
-        const QString resto = linha;
-        linha.clear();
-        return resto;
-    }
     const QString campo = linha.left(p);
     linha.remove(0, p + d.size());
     return campo;
@@ -166,13 +155,38 @@ void TF_eDoc::configuraCliente(const QString& cnpj, const QString& grupo, const 
     IdHTTP1->CustomHeaders().append({QByteArrayLiteral("Cookie"), cookie.toUtf8()});
 }
 
+namespace {
+
+// The forms a manager may echo the password back in: as sent, URL-encoded by either convention
+// (upper or lower hex, "+" or "%20"), escaped for XML, HTML or JSON, in base64, and its UTF-8
+// bytes read as Latin-1 (or the other way round).
+QStringList formasDoSegredo(const QString& senha)
+{
+    QStringList formas{senha, CodificaURL(senha), QString::fromLatin1(QUrl::toPercentEncoding(senha)),
+                       QString::fromLatin1(QUrl::toPercentEncoding(senha, "!$'()*-.@_~")),
+                       senha.toHtmlEscaped(), QString(senha).replace(QLatin1Char('&'), QLatin1String("&amp;")),
+                       QString(senha).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\"")).replace(QLatin1Char('/'), QLatin1String("\\/")),
+                       QString::fromLatin1(senha.toUtf8().toBase64()), QString::fromLatin1(senha.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)),
+                       QString::fromLatin1(senha.toUtf8()), QString::fromUtf8(senha.toLatin1())};
+    QString apostrofo = senha.toHtmlEscaped();
+    formas << apostrofo.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    formas.removeAll(QString());
+    formas.removeDuplicates();
+    // The longest first, so that a form holding another is replaced whole.
+    std::sort(formas.begin(), formas.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return formas;
+}
+
+} // namespace
+
 QString TF_eDoc::semSegredos(QString texto) const
 {
-    if (!vSenhaManager.isEmpty()) {
-        texto.replace(vSenhaManager, QLatin1String(net::kRedacted));
-        const QString codificada = CodificaURL(vSenhaManager);
-        if (codificada != vSenhaManager)
-            texto.replace(codificada, QLatin1String(net::kRedacted));
+    if (vSenhaManager.isEmpty())
+        return texto;
+    for (const QString& forma : formasDoSegredo(vSenhaManager)) {
+        // Percent escapes name the same byte in either case of their hex digits.
+        const bool escapes = forma.contains(QLatin1Char('%'));
+        texto.replace(forma, QLatin1String(net::kRedacted), escapes ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
     return texto;
 }
@@ -255,57 +269,17 @@ void TF_eDoc::interpretarRetornoManager(const QString& linha, TRetornoManager& r
     retorno = TRetornoManager();
     retorno.id_documento = id_documento;
     try {
-        QString l = linha;
-        const QString& d = delimitador;
-        const bool temEpec = l.contains(QLatin1String(" EPEC "));
-        retorno.protocolo = cortaCampo(l, d);
-        retorno.chaveAcesso = cortaCampo(l, d);
-        const QString& chave = retorno.chaveAcesso;
-        retorno.digitoChaveAcesso = chave.right(1);
-        retorno.formaEmissao = chave.mid(34, 1);
-        retorno.modeloDocumento = chave.mid(20, 2);
-        retorno.EPEC = retorno.modeloDocumento == QLatin1String("55") && (temEpec || retorno.formaEmissao == QLatin1String("4"));
-        retorno.codigoRetorno = cortaCampo(l, d);
-        retorno.descricaoRetorno = cortaCampo(l, d);
-        retorno.situacao = cortaCampo(l, d);
-        retorno.eMailEnviado = cortaCampo(l, d);
-        retorno.destinatariosEmail = cortaCampo(l, d);
-        retorno.dataCancelamento = cortaCampo(l, d);
-        retorno.dataAutorizacao = cortaCampo(l, d);
-        retorno.numero_documento = cortaCampo(l, d);
-        retorno.serie_documento = cortaCampoOuResto(l, d);
-        retorno.protocoloCancelamento = cortaCampoOuResto(l, d);
-        if (abaMDFeAtiva()) {
-            retorno.dataEncerramento = cortaCampo(l, d);
-            retorno.protocoloEncerramento = cortaCampo(l, d);
-        } else if (!l.trimmed().isEmpty()) {
-            retorno.xmlDestinatario = extrairXmlDestinatario(l);
-        }
-
-        const QString S = retorno.situacao.toUpper();
-        const QString R = retorno.descricaoRetorno.toUpper();
-        const bool autorizado = R.contains(QLatin1String("AUTORIZADO")) || retorno.EPEC;
-        QString estado = retorno.situacao;
-        if (S == QLatin1String("ENCERRADA"))
-            estado = QStringLiteral("E");
-        else if (S == QLatin1String("AUTORIZADA"))
-            estado = QStringLiteral("A");
-        else if (S == QLatin1String("CANCELADA"))
-            estado = QStringLiteral("C");
-        else if (S == QLatin1String("DENEGADA"))
-            estado = QStringLiteral("G");
-        else if (S == QLatin1String("REJEITADA"))
-            estado = autorizado ? QStringLiteral("P") : QStringLiteral("D");
-        else if (S == QLatin1String("INUTILIZADA"))
-            estado = autorizado ? retorno.situacao : QStringLiteral("D");
-        else if (S == QLatin1String("RECEBIDA") && autorizado)
-            estado = QStringLiteral("P");
-        if (R.contains(QLatin1String("INDEVIDO")) || R.contains(QLatin1String("EXISTE CT-E JA AUTORIZADO"))
-            || R.contains(QLatin1String("LOTE EM PROCESSAMENTO")) || R.contains(QLatin1String("DUPLICIDADE")))
-            estado = QStringLiteral("P");
-        else if (R.contains(QLatin1String("POSTERIOR A DATA/HORA")) && abaMDFeAtiva())
-            estado = QStringLiteral("P");
-        retorno.situacao = estado;
+        const VisaoConsulta visao = abaMDFeAtiva() ? VisaoConsulta::MDFe
+                                    : abaCTeAtiva() ? VisaoConsulta::CTe
+                                    : abaNFSeAtiva() ? VisaoConsulta::NFSe
+                                                     : VisaoConsulta::NFe;
+        // A line short of a field its state needs settles nothing: the document stays as it was.
+        const QString falta = lerLinhaConsulta(linha, delimitador, visao, retorno);
+        if (!falta.isEmpty())
+            exibirLog(QStringLiteral("Retorno do Manager eDoc sem ") + falta + QStringLiteral("; o documento fica como estava: ")
+                          + semSegredos(linha.trimmed().left(300)),
+                      QColor(Qt::red));
+        const QString& estado = retorno.situacao;
         if (!estado.isEmpty())
             retorno.descricaoSituacao = abaNFSeAtiva() ? estado : retornaDescricaoSituacao(estado);
     } catch (const std::exception& e) {

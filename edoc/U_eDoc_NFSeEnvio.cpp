@@ -7,6 +7,7 @@
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
 
+#include "platform/core/files.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/net/download.h"
@@ -18,8 +19,8 @@
 #include "platform/ui/timers.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -149,6 +150,8 @@ void TF_eDoc::enviarLoteNFSe(TQuery* query)
 
     exibirLog(QStringLiteral("Enviando Lote...aguardando retorno..."), QColor(Qt::black));
     const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfse/envia"), {{QStringLiteral("arquivo"), texto.join(QStringLiteral("\r\n"))}});
+    // A reply may name an NFS-e on more than one line: its key is asked for, and it is settled, once.
+    QSet<QString> atendidas;
     for (QString linha : linhasNFSe(resposta)) {
         try {
             if (linha.contains(QLatin1String("EspdManNFSeJaExiste"), Qt::CaseInsensitive)) {
@@ -163,6 +166,9 @@ void TF_eDoc::enviarLoteNFSe(TQuery* query)
                 QString resto = linha.mid(p + delimitador.size());
                 const int q = int(resto.indexOf(delimitador));
                 const QString integracao = (q < 0 ? resto : resto.left(q)).trimmed();
+                if (!integracao.isEmpty() && atendidas.contains(integracao))
+                    continue;
+                atendidas.insert(integracao);
                 if (!integracao.isEmpty() && query->Locate(QStringLiteral("id_nota_fiscal"), Variant(integracao.toDouble()))) {
                     auto* dialogo = CreateForm<TF_eDocSetaChaveNFSe>(this);
                     dialogo->edNFSe->SetText(query->FieldByName(QStringLiteral("numero_documento"))->AsString());
@@ -454,9 +460,15 @@ void TF_eDoc::exportarXmlNFSe(const QString& pasta, double id_nota_fiscal)
         throw Exception(QStringLiteral("Não foi possível ler ") + arquivo);
     const QString texto = QString::fromUtf8(lido.readAll());
     lido.close();
-    QSaveFile gravado(arquivo);
-    if (!gravado.open(QIODevice::WriteOnly) || gravado.write(texto.toUtf8()) < 0 || !gravado.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo);
+    // Only the NFS-e itself stays under its number: an error page in its place is removed.
+    QString veio;
+    if (!documentoDoTipo(texto, QStringLiteral("CompNfse"), veio)) {
+        QFile::remove(arquivo);
+        throw Exception(QStringLiteral("O Manager eDoc não devolveu o XML da NFSe ") + numero + QStringLiteral("; veio ") + semSegredos(veio));
+    }
+    QString causa;
+    if (!WriteFileWhole(arquivo, texto.toUtf8(), causa))
+        throw Exception(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ") + causa);
 }
 
 } // namespace korvel::edoc

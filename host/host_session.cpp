@@ -8,16 +8,20 @@
 #include "platform/oracle/engine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace host {
 
 QString Usage()
 {
     return QStringLiteral(
-        "usage: korvel-host --db FILE [--demo] [--language 1|2|3] [--company N] [--user NAME] [--password TEXT]\n"
+        "usage: korvel-host --db FILE [--demo] [--language 1|2|3] [--company N] [--user NAME] [--password-stdin]\n"
         "                   [--modal|--modeless] [--screenshot FILE.png] [--module FILE.so]\n"
         "       korvel-host --sql --db FILE [--company N] [--bind NAME=VALUE]... < script.sql\n"
         "       korvel-host --db FILE --print EXPORT --invoice KEY --output FILE\n"
@@ -34,7 +38,11 @@ QString Usage()
         "  --language N        the module's language: 1 Portuguese (default), 2 Spanish, 3 English\n"
         "  --company N         the company the session works for (default 1)\n"
         "  --user NAME         the database user handed to the module (default KORVEL)\n"
-        "  --password TEXT     passed on to the module, never printed\n"
+        "  --password-stdin    read the password passed on to the module from the first line of standard\n"
+        "                      input (the SQL console reads its script after it); without it the password\n"
+        "                      is taken from the KORVEL_PASSWORD environment variable. It is never printed.\n"
+        "  --password TEXT     the same, but every local user sees the command line until it is wiped:\n"
+        "                      prefer the two ways above\n"
         "  --modal, --modeless how the incoming-invoice list is opened (default modal)\n"
         "  --screenshot FILE   once the list is up, write a picture of it to FILE and close it\n"
         "  --module FILE       the module library (default: the one beside korvel-host)\n"
@@ -102,7 +110,11 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
             }
         }
         else if (a == QLatin1String("--user")) ok = value(o.user);
-        else if (a == QLatin1String("--password")) ok = value(o.password);
+        else if (a == QLatin1String("--password")) {
+            ok = value(o.password);
+            o.passwordGiven = true;
+        }
+        else if (a == QLatin1String("--password-stdin")) o.passwordFromStdin = true;
         else if (a == QLatin1String("--modal")) o.modal = true;
         else if (a == QLatin1String("--modeless")) o.modal = false;
         else if (a == QLatin1String("--screenshot")) ok = value(o.screenshot);
@@ -153,9 +165,64 @@ bool ParseOptions(const QStringList& args, Options& o, QString& message)
         message = QStringLiteral("--menu goes neither with --open nor with --sql");
         return false;
     }
+    if (o.passwordGiven && o.passwordFromStdin) {
+        message = QStringLiteral("--password and --password-stdin do not go together");
+        return false;
+    }
     if (o.sqlConsole && o.demo) {
         message = QStringLiteral("--demo does not go with --sql: the SQL console works on an existing database");
         return false;
+    }
+    return true;
+}
+
+bool TakePassword(Options& o, QString& message)
+{
+    // Read once and taken out of the environment, so that the programs the module starts (the
+    // desktop's viewer, the print queue) never inherit it.
+    const QByteArray fromEnvironment = qgetenv("KORVEL_PASSWORD");
+    qunsetenv("KORVEL_PASSWORD");
+    if (o.passwordGiven)
+        return true;
+    if (!o.passwordFromStdin) {
+        o.password = QString::fromLocal8Bit(fromEnvironment);
+        return true;
+    }
+    char* line = nullptr;
+    size_t size = 0;
+    const ssize_t n = ::getline(&line, &size, stdin);
+    if (n < 0) {
+        std::free(line);
+        message = QStringLiteral("--password-stdin: standard input ended before the password line");
+        return false;
+    }
+    QByteArray text(line, n);
+    std::fill(line, line + size, '\0');
+    std::free(line);
+    while (text.endsWith('\n') || text.endsWith('\r'))
+        text.chop(1);
+    o.password = QString::fromLocal8Bit(text);
+    text.fill('\0');
+    return true;
+}
+
+bool CheckOutputFile(const QString& output, const QString& database, QString& message)
+{
+    // The same file by any name: its path, a link to it, or a second spelling of the path.
+    auto same = [](const QString& a, const QString& b) {
+        struct stat sa {}, sb {};
+        if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+            return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+        const QFileInfo ia(a), ib(b);
+        const QString fa = QFileInfo(ia.absolutePath()).canonicalFilePath(), fb = QFileInfo(ib.absolutePath()).canonicalFilePath();
+        return !fa.isEmpty() && fa == fb && ia.fileName() == ib.fileName();
+    };
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (same(output, database + QLatin1String(suffix))) {
+            message = QStringLiteral("the output \"%1\" is the database file%2 \"%3\": refused, nothing was written")
+                          .arg(output, *suffix ? QStringLiteral("'s journal") : QString(), database + QLatin1String(suffix));
+            return false;
+        }
     }
     return true;
 }
@@ -257,6 +324,11 @@ bool WriteSessionRows(korvel_ora_session* s, const Options& o, QString& message)
 
 bool LoadModule(const QString& path, Module& m, QString& message)
 {
+    // A FIFO under the module's name would hold the start forever.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+        message = QStringLiteral("%1 is not a regular file").arg(path);
+        return false;
+    }
     m.library = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m.library) {
         message = QString::fromLocal8Bit(dlerror());

@@ -20,6 +20,8 @@ struct Options {
     bool companyGiven = false;  // --company was on the command line
     QString user = QStringLiteral("KORVEL");
     QString password;           // passed on to the module, never printed
+    bool passwordGiven = false; // --password TEXT was on the command line
+    bool passwordFromStdin = false; // --password-stdin: the first line of standard input
     bool modal = true;
     QString screenshot;         // headless: write the shown window here
     QString modulePath;         // the module library; beside the host by default
@@ -34,6 +36,11 @@ struct Options {
 QString Usage();
 // Parses the command line; on a bad option returns false with the message.
 bool ParseOptions(const QStringList& args, Options& options, QString& message);
+// Fills the password: from the command line, from standard input's first line (--password-stdin)
+// or from the KORVEL_PASSWORD environment variable, which is removed from the environment.
+bool TakePassword(Options& options, QString& message);
+// Whether `output` may be written: never the database file or its journals, by whatever name.
+bool CheckOutputFile(const QString& output, const QString& database, QString& message);
 // The language's name as the attach message says it ("Portuguese").
 QString LanguageName(int language);
 

@@ -6,11 +6,14 @@
 #include "host/openers.h"
 #include "host/sql_console.h"
 
+#include "platform/core/files.h"
+
 #include "platform/dotmatrix/rdprint.h"
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +24,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <memory>
 
@@ -78,10 +82,16 @@ void scheduleScreenshot(const QString& file, bool& failed, bool& done, bool pass
             QCoreApplication::quit();
             return;
         }
-        if (w->grab().save(file, "PNG"))
+        // Encoded in memory and written whole: an existing file is replaced only by a whole picture.
+        QByteArray png;
+        QBuffer buffer(&png);
+        QString why;
+        if (!buffer.open(QIODevice::WriteOnly) || !w->grab().save(&buffer, "PNG"))
+            why = QStringLiteral("the picture could not be encoded");
+        if (why.isEmpty() && korvel::WriteFileWhole(file, png, why))
             say(QStringLiteral("screenshot of \"%1\" written to %2").arg(w->windowTitle(), file));
         else {
-            complain(QStringLiteral("could not write the screenshot to %1").arg(file));
+            complain(QStringLiteral("could not write the screenshot to %1 (%2)").arg(file, why));
             failed = true;
         }
         w->close();
@@ -100,6 +110,7 @@ struct PrintRequest {
     QString entryPoint;
     QString invoice;
     QString output;
+    double key = 0;
     bool wanted() const { return !entryPoint.isEmpty() || !invoice.isEmpty() || !output.isEmpty(); }
 };
 
@@ -126,48 +137,47 @@ bool takePrintOptions(QStringList& args, PrintRequest& r, QString& message)
         message = QStringLiteral("--print needs --invoice KEY and --output FILE");
         return false;
     }
+    if (r.wanted()) {
+        // A key is a whole number a double holds exactly: "9100.6" or "NaN" name no invoice.
+        bool ok = false;
+        const qint64 whole = r.invoice.trimmed().toLongLong(&ok);
+        if (!ok || whole <= 0 || whole > (qint64(1) << 53)) {
+            message = QStringLiteral("--invoice needs an invoice's key (a whole number from 1), not '%1'").arg(r.invoice);
+            return false;
+        }
+        r.key = double(whole);
+    }
     return true;
 }
 
-// The printer's output: every document the component hands over, appended to the file.
+// The printer's output: every document the component hands over, kept until the print ends; the
+// file is written once the print is whole, so a failed print leaves an existing file as it was.
 class FileOutput : public korvel::dotmatrix::TRDprintOutput {
 public:
-    explicit FileOutput(const QString& path) : path_(path) {}
     void Send(const korvel::dotmatrix::TRDDocument& document, const QByteArray& bytes, int copies) override
     {
-        QFile f(path_);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path_, f.errorString()).toStdString());
         for (int i = 0; i < copies; ++i)
-            f.write(bytes);
+            printed.append(bytes);
         ++documents;
         pages += int(document.Pages.size()) * copies;
-        written += bytes.size() * copies;
     }
     // The file is the printer: the forms' printer set-up has nothing to ask.
     bool IsPrinter() const override { return true; }
-    QString path_;
+    QByteArray printed;
     int documents = 0;
     int pages = 0;
-    qint64 written = 0;
 };
 
 int printInvoice(void* library, korvel_ora_session* session, const PrintRequest& r)
 {
     using PrintEntry = void (*)(QObject*, korvel::dotmatrix::TRDprint*, double);
-    bool ok = false;
-    const double key = r.invoice.toDouble(&ok);
-    if (!ok) {
-        complain(QStringLiteral("--invoice needs a number, not '%1'").arg(r.invoice));
-        return 2;
-    }
+    const double key = r.key;
     auto entry = reinterpret_cast<PrintEntry>(dlsym(library, r.entryPoint.toUtf8().constData()));
     if (!entry) {
         complain(QStringLiteral("the module exports no print entry point named %1").arg(r.entryPoint));
         return 1;
     }
-    QFile::remove(r.output);
-    auto output = std::make_shared<FileOutput>(r.output);
+    auto output = std::make_shared<FileOutput>();
     QObject owner;
     korvel::dotmatrix::TRDprint printer(&owner);
     printer.SetSaida(output);
@@ -180,12 +190,16 @@ int printInvoice(void* library, korvel_ora_session* session, const PrintRequest&
             complain(QStringLiteral("%1 ended with the silent abort; nothing more to report").arg(r.entryPoint));
         else
             complain(QStringLiteral("%1 failed: %2").arg(r.entryPoint, text));
-        if (output->documents)
-            say(QStringLiteral("%1 page(s) had been written to %2").arg(output->pages).arg(r.output));
+        say(QStringLiteral("nothing was written to %1").arg(r.output));
         return 1;
     }
     if (!output->documents) {
         complain(QStringLiteral("%1 returned without printing anything").arg(r.entryPoint));
+        return 1;
+    }
+    QString why;
+    if (!korvel::WriteFileWhole(r.output, output->printed, why)) {
+        complain(QStringLiteral("cannot write %1: %2; nothing was written").arg(r.output, why));
         return 1;
     }
     QString mark;
@@ -197,7 +211,7 @@ int printInvoice(void* library, korvel_ora_session* session, const PrintRequest&
         mark = QString::fromUtf8(e.what());
     }
     say(QStringLiteral("printed %1 page(s) in %2 document(s), %3 bytes written to %4; print mark USO_INTERNO = '%5'")
-            .arg(output->pages).arg(output->documents).arg(output->written).arg(r.output, mark));
+            .arg(output->pages).arg(output->documents).arg(output->printed.size()).arg(r.output, mark));
     return 0;
 }
 
@@ -205,10 +219,14 @@ int printInvoice(void* library, korvel_ora_session* session, const PrintRequest&
 
 int main(int argc, char** argv)
 {
-    // The command line is read before any window system starts, so a bad one fails plainly.
+    // The command line is read before any window system starts, so a bad one fails plainly. A
+    // password on it is wiped from the arguments at once: the process list shows them to everyone.
     QStringList args;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc; ++i) {
         args << QString::fromLocal8Bit(argv[i]);
+        if (i > 0 && std::strcmp(argv[i - 1], "--password") == 0)
+            std::memset(argv[i], 0, std::strlen(argv[i]));
+    }
     host::Options options;
     QString message;
     PrintRequest printRequest;
@@ -219,6 +237,17 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fprintf(stdout, "%s", host::Usage().toLocal8Bit().constData());
         return 0;
+    }
+    if (!host::TakePassword(options, message)) {
+        complain(message + QStringLiteral(" (korvel-host --help lists the options)"));
+        return 2;
+    }
+    // A print or a picture over the database file would destroy it: refused before anything opens.
+    for (const QString& output : {printRequest.output, options.screenshot}) {
+        if (!output.isEmpty() && !host::CheckOutputFile(output, options.database, message)) {
+            complain(message);
+            return 2;
+        }
     }
     // The console needs no windows; without a display the windows are drawn offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (options.sqlConsole ||

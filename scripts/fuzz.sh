@@ -21,13 +21,14 @@ seeds() {
     plsql_block) echo fuzz/seeds/plsql ;;
     soap_reply) echo fuzz/seeds/soap ;;
     json_reply) echo fuzz/seeds/json ;;
+    manager_reply) echo fuzz/seeds/manager ;;
   esac
 }
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitize.supp:print_suppressions=0"
-for name in ${FUZZERS:-xml_nfe400 xml_cte200 cnab_return sql_front formats plsql_block soap_reply json_reply}; do
+for name in ${FUZZERS:-xml_nfe400 xml_cte200 cnab_return sql_front formats plsql_block soap_reply json_reply manager_reply}; do
   corpus="$BUILD/corpus/$name"
   mkdir -p "$corpus" "$BUILD/crashes/$name"
   for dir in $(seeds "$name"); do

@@ -4,6 +4,7 @@
 
 #include "framework/forms/screen_helpers.h"
 #include "framework/text/U_Utilitarios_Texto.h"
+#include "platform/core/files.h"
 #include "platform/core/datetime.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -358,11 +359,10 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick(QObject*)
                 if (QFileInfo::exists(arquivo)) {
                     existentes << nome;
                 } else {
-                    QFile f(arquivo);
-                    if (!f.open(QIODevice::WriteOnly))
-                        throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
-                    f.write(q->FieldByName(QStringLiteral("DOWNLOAD"))->AsString().toUtf8());
-                    f.close();
+                    // The accounting's program reads the month folders: a file is there whole or not at all.
+                    QString causa;
+                    if (!WriteFileWhole(arquivo, q->FieldByName(QStringLiteral("DOWNLOAD"))->AsString().toUtf8(), causa))
+                        throw Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + QStringLiteral(": ") + causa);
                     ++exportados;
                 }
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -101,6 +102,11 @@ TRegistro& TRegistro::Num(int de, int ate, const QString& nome, qint64 numero)
 TRegistro& TRegistro::Valor(int de, int ate, const QString& nome, double valor)
 {
     // The amount as the Currency it stands for (four decimals), then to cents with halves to even.
+    // Past a Currency's range (or no number at all) the conversion would be undefined.
+    if (!std::isfinite(valor) || std::fabs(valor) > 922337203685477.0)
+        throw Exception(QStringLiteral("O valor %1 (%2) está fora do intervalo de um valor monetário e não pode ser gravado no registro %3 do "
+                                       "arquivo remessa (posições %4 a %5)")
+                            .arg(nome, QString::number(valor, 'g', 17)).arg(numero_).arg(de).arg(ate));
     const qint64 dezMilesimos = std::llround(valor * 10000.0);
     if (dezMilesimos < 0)
         throw Exception(QStringLiteral("O valor %1 (%2) é negativo e não pode ser gravado no registro %3 do arquivo "

@@ -191,11 +191,13 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner) :
     // F3 searches, also while the search button is off.
     const std::pair<TEdit*, TSpeedButton*> pares[] = {
         {nedtPedOrigem, btnPsqPedOrigem}, {nedtPedDestino, btnPsqPedDestino}, {Edt_ItemOrigem, b_item_origem}, {Edt_ItemDestino, b_item_destino}};
-    for (const auto& [campo, pesquisa] : pares)
-        campo->OnKeyDown = [pesquisa](QObject*, TKey& k, Qt::KeyboardModifiers) {
+    for (const auto& par : pares) {
+        TSpeedButton* pesquisa = par.second;   // a named copy: clang 14 captures no structured binding
+        par.first->OnKeyDown = [pesquisa](QObject*, TKey& k, Qt::KeyboardModifiers) {
             if (k == VK_F3 && pesquisa->OnClick)
                 pesquisa->OnClick(pesquisa);
         };
+    }
     btnPsqPedOrigem->OnClick = [this](QObject* s) { btnPsqPedOrigemClick(s); };
     btnPsqPedDestino->OnClick = [this](QObject* s) { btnPsqPedDestinoClick(s); };
     b_item_origem->OnClick = [this](QObject* s) { b_item_origemClick(s); };

@@ -8,6 +8,7 @@
 #include "framework/text/U_Utilitarios_Texto.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/files.h"
 #include "platform/data/query.h"
 #include "platform/report/report.h"
 #include "platform/ui/dispatch.h"
@@ -468,14 +469,12 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
                              + QStringLiteral(".txt");
         const QString caminho = QDir(par.pasta).filePath(nome);
         const QString conteudo = QStringLiteral("NOTA FISCAL|") + QString::number(processados) + QStringLiteral("|\r") + corpo;
-        QFile arquivo(caminho);
         QStringEncoder ansi(QStringEncoder::Latin1);
         const QByteArray bytes = ansi.encode(conteudo);
-        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(bytes) != bytes.size() || !arquivo.flush()) {
-            throw Exception(txt::ErroArquivo + nome + QLatin1Char('\r') + txt::Verifique.arg(par.pasta) + QLatin1Char('\r')
-                            + arquivo.errorString());
-        }
-        arquivo.close();
+        // The emitter watches the folder: it must find the file whole under its name, or not at all.
+        QString causa;
+        if (!WriteFileWhole(caminho, bytes, causa))
+            throw Exception(txt::ErroArquivo + nome + QLatin1Char('\r') + txt::Verifique.arg(par.pasta) + QLatin1Char('\r') + causa);
         ArquivoGerado = caminho;
         MessageDlg(txt::Sucesso.arg(nome, par.pasta), mtInformation, {mbOK});
         etapa(lblGravandoNFe, false);

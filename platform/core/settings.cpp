@@ -1,6 +1,7 @@
 #include "platform/core/settings.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -38,10 +39,10 @@ IniFile Parse(const QString& path, const QFileInfo& info)
     ini.size = info.size();
     if (!ini.exists)
         return ini;
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        ini.problems << QStringLiteral("Arquivo de configuração \"%1\" não pôde ser lido: %2.")
-                            .arg(path, info.isFile() ? file.errorString() : QStringLiteral("não é um arquivo comum"));
+    QFile file;
+    QString why;
+    if (!OpenRegularFile(file, path, why)) {
+        ini.problems << QStringLiteral("Arquivo de configuração \"%1\" não pôde ser lido: %2.").arg(path, why);
         return ini;
     }
     const QList<QByteArray> lines = file.readAll().split('\n');

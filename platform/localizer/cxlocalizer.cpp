@@ -1,6 +1,7 @@
 #include "platform/localizer/cxlocalizer.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/files.h"
 
 #include <QFile>
 #include <QPointer>
@@ -26,9 +27,10 @@ TcxLocalizer::~TcxLocalizer()
 
 void TcxLocalizer::LoadFromFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Exception(QStringLiteral("Não foi possível abrir o arquivo de tradução \"%1\": %2").arg(fileName, file.errorString()));
+    QFile file;
+    QString why;
+    if (!OpenRegularFile(file, fileName, why))
+        throw Exception(QStringLiteral("Não foi possível abrir o arquivo de tradução \"%1\": %2").arg(fileName, why));
     QStringList names;
     std::vector<QHash<QString, QString>> texts;
     QTextStream in(&file);

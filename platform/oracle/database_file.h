@@ -14,6 +14,13 @@ namespace oracle::dbfile {
 // does not exist yet passes when its folder can take it.
 void checkUsable(const QString& path);
 
+// The write-ahead journal a program that died left beside the file, read before the engine opens
+// it (SQLite would stop at its first bad frame and drop every commit after it without a word):
+// a journal damaged before commits it holds, by its frames against its header and against the
+// last commit the shared index recorded, refuses the file, naming the journal. A damaged last
+// commit with no index left to tell it from a write cut short by the crash cannot be told.
+void checkJournal(const QString& path);
+
 // The process's hold on a database file: an exclusive lock kept while the object lives, so that
 // one program at a time works on the file. The undo entries of its open transactions live in the
 // file, and only the owner may take what it finds there for a dead process's work.

@@ -537,6 +537,8 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
     d.ownerPid = ::getpid();
     if (!memory) d.ownership = dbfile::Ownership::take(key);
     const bool created = d.ownership && d.ownership->created();
+    // Read before SQLite opens it: its first connection rebuilds the index from the journal.
+    if (!memory && !created) dbfile::checkJournal(key);
     try {
         const int rc = sqlite3_open_v2(key.toUtf8().constData(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -552,6 +554,24 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
             const int drc = sqlite3_deserialize(d.db, "main", bytes, image->size(), image->size(),
                                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
             if (drc != SQLITE_OK) raiseOra(1157, QStringLiteral("the image of a database cannot be read (%1)").arg(QString::fromUtf8(sqlite3_errstr(drc))));
+        }
+        if (!memory && !created) {
+            // Read before anything is written (even the journal mode is written into the file's
+            // header): a database this module did not make, or one whose pages are missing, is
+            // refused unchanged, never given the engine's catalogue as a new one.
+            sqlite3_stmt* st = nullptr;
+            int rc = sqlite3_prepare_v2(d.db, "SELECT COUNT(*), COUNT(CASE WHEN type = 'table' AND name = 'KRV$OBJECTS' THEN 1 END) FROM sqlite_master",
+                                        -1, &st, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(st);
+            const int objects = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+            const bool catalogue = rc == SQLITE_ROW && sqlite3_column_int(st, 1) == 1;
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(d.db));
+            sqlite3_finalize(st);
+            if ((rc & 0xff) == SQLITE_NOTADB) dbfile::raiseFault(key, QStringLiteral("it is not a database"));
+            if ((rc & 0xff) == SQLITE_CORRUPT) dbfile::raiseFault(key, QStringLiteral("it is damaged (%1)").arg(msg));
+            if (rc != SQLITE_ROW) dbfile::raiseFault(key, msg);
+            if (!catalogue && objects == 0) dbfile::raiseFault(key, QStringLiteral("it holds no database (its pages are missing); it is not taken for a new one"));
+            if (!catalogue) dbfile::raiseFault(key, QStringLiteral("it is a database of another program, not of this module"));
         }
         if (!memory) {
             // The file's first page is read here: a file that is no database stops the open now.

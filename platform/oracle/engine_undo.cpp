@@ -320,27 +320,29 @@ void Database::Impl::recoverUndo(const QSet<int>* only)
         if (only->isEmpty()) return;
         for (int sid : *only) sids << QString::number(sid);
     }
-    QString filter = only ? QStringLiteral(" WHERE SID IN (%1)").arg(sids.join(QLatin1Char(','))) : QString();
-    if (!only) {
-        // A session that wrote into a linked database waits for that link: its entries cannot be
-        // applied before the file is attached, and the rest of the file opens meanwhile.
-        sqlite3_stmt* w = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT DISTINCT SID FROM \"KRV$UNDO\" WHERE DB NOT IN ('main', 'temp')", -1, &w, nullptr) == SQLITE_OK)
-            while (sqlite3_step(w) == SQLITE_ROW) sessionsWaitingForLink.insert(sqlite3_column_int(w, 0));
-        sqlite3_finalize(w);
-        if (!sessionsWaitingForLink.isEmpty()) {
-            QStringList waiting;
-            for (int sid : std::as_const(sessionsWaitingForLink)) {
-                waiting << QString::number(sid);
-                nextSessionId = std::max(nextSessionId, sid + 1);
-            }
-            filter = QStringLiteral(" WHERE SID NOT IN (%1)").arg(waiting.join(QLatin1Char(',')));
-        }
+    const QString filter = only ? QStringLiteral(" WHERE SID IN (%1)").arg(sids.join(QLatin1Char(','))) : QString();
+    // The databases an entry may name: this file, the temporary schema, and the links the dead
+    // program declared (their list in the file is the one it left, read before it is cleared).
+    QSet<QByteArray> attached{QByteArrayLiteral("main"), QByteArrayLiteral("temp")};
+    for (auto it = links.cbegin(); it != links.cend(); ++it) attached.insert(it.value().toUtf8());
+    QSet<QByteArray> declared = attached;
+    {
+        sqlite3_stmt* l = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT DB_LINK FROM \"SYS.ALL_DB_LINKS\"", -1, &l, nullptr) == SQLITE_OK)
+            while (sqlite3_step(l) == SQLITE_ROW)
+                declared.insert("LINK_" + QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(l, 0))).toUpper());
+        sqlite3_finalize(l);
     }
-    UndoLog pending;
+    // Every entry is read and checked whole before any session is chosen or applied: an entry
+    // missing, cut short or changed (by a damaged page) leaves the file unopened, never half undone.
+    struct Read {
+        UndoEntry e;
+        QByteArray vals;
+        QString key;
+    };
+    std::map<qint64, std::vector<Read>> bySession;
+    QSet<qint64> waiting;   // sessions with an entry in a link not attached yet
     sqlite3_stmt* st = nullptr;
-    // The log is read and checked whole before any of it is applied: an entry missing, cut short
-    // or changed (by a damaged page) leaves the file unopened, never half undone.
     auto untrusted = [&](const QString& why) {
         sqlite3_finalize(st);
         dbfile::raiseFault(path, QStringLiteral("the undo log of a program that ended is damaged (%1); the file is left as it is").arg(why));
@@ -364,13 +366,13 @@ void Database::Impl::recoverUndo(const QSet<int>* only)
         ++expectedSeq;
         UndoEntry e;
         e.op = sqlite3_column_int(st, 2);
-        const bool placeholder = e.op == 0 && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) == "temp";
-        if (e.op != SQLITE_INSERT && e.op != SQLITE_UPDATE && e.op != SQLITE_DELETE && !placeholder) untrusted(where);
         if (QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 10))) != "text"
             || QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 11))) != "text")
             untrusted(where);
         const QByteArray dbName(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
         const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)), sqlite3_column_bytes(st, 4));
+        const bool placeholder = e.op == 0 && dbName == "temp";
+        if (e.op != SQLITE_INSERT && e.op != SQLITE_UPDATE && e.op != SQLITE_DELETE && !placeholder) untrusted(where);
         e.oldKey = sqlite3_column_int64(st, 5);
         e.newKey = sqlite3_column_int64(st, 6);
         e.count = sqlite3_column_int(st, 7);
@@ -380,9 +382,15 @@ void Database::Impl::recoverUndo(const QSet<int>* only)
         if (sqlite3_column_type(st, 9) != SQLITE_NULL
             && sqlite3_column_int64(st, 9) != undoChecksum(int(sid), seq, e.op, dbName, table, e.oldKey, e.newKey, e.count, vals, size))
             untrusted(where);
+        if (!declared.contains(dbName))
+            untrusted(where + QStringLiteral(" names a database link that is not declared (%1)").arg(QString::fromUtf8(dbName)));
+        std::vector<Read>& entries = bySession[sid];
         if (placeholder) continue;   // a temporary table's change: its rows went with the program
         const QString key = QString::fromUtf8(dbName) + QLatin1Char(':') + QString::fromUtf8(table);
-        if (!knownTables.contains(key)) {
+        // A link not attached yet: its tables are checked once it is, with the session's entries.
+        if (!attached.contains(dbName)) {
+            waiting.insert(sid);
+        } else if (!knownTables.contains(key)) {
             sqlite3_stmt* t = nullptr;
             const QString sql = QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1").arg(quoteId(QString::fromUtf8(dbName)));
             bool found = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &t, nullptr) == SQLITE_OK;
@@ -394,22 +402,39 @@ void Database::Impl::recoverUndo(const QSet<int>* only)
             if (!found) untrusted(where + QStringLiteral(" names no table"));
             knownTables.insert(key);
         }
-        e.held = &heldFor(key);
-        pending.push(e, vals, size_t(size));
+        entries.push_back(Read{e, vals ? QByteArray(vals, size) : QByteArray(), key});
     }
     if (rc != SQLITE_DONE) untrusted(QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_finalize(st);
     st = nullptr;
-    if (pending.empty()) return;
-    exec(QStringLiteral("SAVEPOINT krv_recover"));
-    try {
-        applyUndo(pending, 0);
-    } catch (const OracleError& e) {
-        // The file stays as it was, the dead program's work still listed, for a later open.
-        sqlite3_exec(db, "ROLLBACK TO krv_recover; RELEASE krv_recover", nullptr, nullptr, nullptr);
-        dbfile::raiseFault(path, QStringLiteral("the open transaction of a program that ended cannot be undone (%1)").arg(QString::fromUtf8(e.what())));
+    // A session that wrote into a linked database waits for that link: its entries cannot be
+    // applied before the file is attached, and the rest of the file opens meanwhile.
+    QStringList ready;
+    UndoLog pending;
+    for (auto& [sid, entries] : bySession) {
+        if (waiting.contains(sid)) {
+            sessionsWaitingForLink.insert(int(sid));
+            nextSessionId = std::max(nextSessionId, int(sid) + 1);
+            continue;
+        }
+        ready << QString::number(sid);
+        for (Read& r : entries) {
+            r.e.held = &heldFor(r.key);
+            pending.push(r.e, r.vals.constData(), size_t(r.vals.size()));
+        }
     }
-    exec(QStringLiteral("DELETE FROM \"KRV$UNDO\"%1; RELEASE krv_recover").arg(filter));
+    if (ready.isEmpty()) return;
+    exec(QStringLiteral("SAVEPOINT krv_recover"));
+    if (!pending.empty()) {
+        try {
+            applyUndo(pending, 0);
+        } catch (const OracleError& e) {
+            // The file stays as it was, the dead program's work still listed, for a later open.
+            sqlite3_exec(db, "ROLLBACK TO krv_recover; RELEASE krv_recover", nullptr, nullptr, nullptr);
+            dbfile::raiseFault(path, QStringLiteral("the open transaction of a program that ended cannot be undone (%1)").arg(QString::fromUtf8(e.what())));
+        }
+    }
+    exec(QStringLiteral("DELETE FROM \"KRV$UNDO\" WHERE SID IN (%1); RELEASE krv_recover").arg(ready.join(QLatin1Char(','))));
 }
 
 void Database::Impl::recoverWaitingForLinks()

@@ -226,3 +226,26 @@ TEST_F(LeitorRegistro, ARefusedFieldIsNamedAsTheAnsiCodePageReadsIt)
 }
 
 } // namespace
+
+// An amount a Currency cannot hold (past about 9.2e14) or no number at all is refused with the
+// field named, never converted into a garbage number in the remittance.
+TEST(RegistroRemessa, AnAmountPastACurrencysRangeIsRefusedNotWritten)
+{
+    const double casos[] = {9.3e14, -9.3e14, 1e300, std::nan(""), std::numeric_limits<double>::infinity()};
+    for (double valor : casos) {
+        SCOPED_TRACE(valor);
+        beCnab::TRegistro r(400, 2);
+        try {
+            r.Valor(127, 139, QStringLiteral("Valor do título"), valor);
+            ADD_FAILURE() << "written: " << r.Texto().toStdString();
+        } catch (const korvel::Exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("O valor Valor do título (")))
+                << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("fora do intervalo de um valor monetário"))) << e.what();
+        }
+    }
+    // The largest a Currency holds still goes in whole, to the cent.
+    beCnab::TRegistro r(400, 2);
+    r.Valor(1, 17, QStringLiteral("Valor do título"), 922337203685.47).Alfa(18, 400, QString());
+    EXPECT_EQ(r.Texto().left(17), QStringLiteral("00092233720368547"));
+}

@@ -341,7 +341,7 @@ TEST_P(BoletosAposEnvio, TheAuthorisedInvoicesGetTheirBoletosWhenTheirAccountsAl
     const auto texto = [](const QByteArray& corpo) { return test::CannedReply{200, corpo, "text/plain", {}, 0}; };
     manager.Reply(texto("[Config]\r\nNumeroAutomatico=0\r\n"));
     manager.Reply(texto("OK|Lote recebido"));
-    manager.Reply(texto(QStringLiteral("152260000009801|%1|100|Autorizado o uso da NF-e|Autorizada|0||||15/01/2026 10:15:30|2101|1|")
+    manager.Reply(texto(QStringLiteral("152260000009801|%1|100|Autorizado o uso da NF-e|Autorizada|0|||15/01/2026 10:15:30|2101|1|")
                             .arg(chave)
                             .toUtf8()));
     manager.Reply(texto("<nfeProc versao=\"4.00\"><NFe/><protNFe/></nfeProc>"));

@@ -140,10 +140,22 @@ TEST_F(CupomOperacoes, ADownloadedPrintComesOnlyFromTheManagersHostAndOnlyAsAPdf
         {"caminho do próprio manager", "/ManagerAPIWeb/pdf/" + kChave.toLatin1() + ".pdf", kPdf, true, nullptr},
         {"PDF do manager", proprio, kPdf, true, nullptr},
     };
-    const QString arquivo = QDir::temp().filePath(kChave + QStringLiteral(".pdf"));
+    // The print gets a name of its own: a link laid under the key's name is never written through.
+    QDir temp = QDir::temp();
+    const QString isca = temp.filePath(kChave + QStringLiteral(".pdf"));
+    const QString vitima = QDir(test::freshTempDir(QStringLiteral("cupom_isca"))).filePath(QStringLiteral("vitima.txt"));
+    {
+        QFile v(vitima);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("intacta");
+    }
+    QFile::remove(isca);
+    ASSERT_TRUE(QFile::link(vitima, isca));
+    auto impressos = [&] { return temp.entryList({kChave + QStringLiteral("-*.pdf")}, QDir::Files); };
+    for (const QString& velho : impressos())
+        temp.remove(velho);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        QFile::remove(arquivo);
         const int antes = manager.RequestCount();
         manager.Reply(200, c.endereco, "text/plain");
         const bool doManager = !c.corpo.isEmpty();
@@ -161,8 +173,15 @@ TEST_F(CupomOperacoes, ADownloadedPrintComesOnlyFromTheManagersHostAndOnlyAsAPdf
         }
         EXPECT_EQ(script.Pending(), 0);
         EXPECT_EQ(manager.RequestCount() - antes, doManager ? 2 : 1) << "nothing fetched from elsewhere";
-        EXPECT_EQ(QFile::exists(arquivo), c.impresso);
+        const QStringList feitos = impressos();
+        EXPECT_EQ(feitos.size(), c.impresso ? 1 : 0) << feitos.join(' ').toStdString();
+        for (const QString& feito : feitos)
+            temp.remove(feito);
     }
+    QFile v(vitima);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("intacta"));
+    QFile::remove(isca);
 }
 
 TEST_F(CupomOperacoes, TheEmailIsReportedSentOnlyWhenTheManagerTookIt)

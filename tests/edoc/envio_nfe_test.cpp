@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         CasoEnvio{"An_answer_for_another_invoice_settles_nothing",
                   {texto("OK|Lote recebido"),
-                   texto("1|52260147382916000117550010000020011000020010|100|Autorizado o uso da NF-e|Autorizada|0||||15/01/2026 10:00:00|2001|1|")},
+                   texto("1|52260147382916000117550010000020011000020010|100|Autorizado o uso da NF-e|Autorizada|0|||15/01/2026 10:00:00|2001|1|")},
                   {kEnvia, kConsulta},
                   "P|||-|1|tx2",
                   "Processando retorno..."}),
@@ -279,14 +279,28 @@ TEST_F(EnvioNFe, AStoredXmlIsNeverReplacedByBlanksOrAnError)
     r.id_documento = kNota;
     r.chaveAcesso = kChave;
     r.situacao = QStringLiteral("A");
-    for (const QByteArray& resposta : {QByteArray("EXCEPTION|EArquivo|Nao encontrado"), QByteArray("   "), QByteArray("<nfeProc><NFe>")}) {
+    const QByteArray respostas[] = {
+        "EXCEPTION|EArquivo|Nao encontrado", "   ", "<nfeProc><NFe>",
+        // A proxy's error page is well-formed XML, and so is another kind of document.
+        "<html><head><title>502 Bad Gateway</title></head><body><h1>502 Bad Gateway</h1></body></html>",
+        "<cteProc versao=\"3.00\"><CTe/></cteProc>",
+    };
+    for (const QByteArray& resposta : respostas) {
         manager.Reply(texto(resposta));
         form->gravarXMLNFe(r);
         EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_nfe FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = %1").arg(kNota)),
                   QStringLiteral("<nfeProc>guardado</nfeProc>"))
             << resposta.toStdString();
     }
-    EXPECT_TRUE(logText().contains(QStringLiteral("XML da NFe não recebido do Manager eDoc"))) << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("XML da NFe não recebido do Manager eDoc; veio um documento <html> em vez de <nfeProc>: "
+                                                  "<html><head><title>502 Bad Gateway")))
+        << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("veio um texto que não é um XML inteiro: <nfeProc><NFe>"))) << logText().toStdString();
+    // The authorised document itself is stored, whatever words its text holds.
+    const QByteArray autorizado = "<nfeProc versao=\"4.00\"><NFe><infAdic>Exception tratada</infAdic></NFe></nfeProc>";
+    manager.Reply(texto(autorizado));
+    form->gravarXMLNFe(r);
+    EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_nfe FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = %1").arg(kNota)).toUtf8(), autorizado);
 }
 
 } // namespace edoc_envio_test

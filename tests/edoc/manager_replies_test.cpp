@@ -111,7 +111,7 @@ TEST_F(Manager, AnExceptionIsTheReplysFirstFieldNotTheWordAnywhere)
     EXPECT_EQ(mensagem(QStringLiteral("Exception|ESemNome")), QStringLiteral(" ESemNome"));
     // An authorised document whose XML holds the word is no error, and is kept whole.
     const QString xml = QStringLiteral("135|") + QString(44, QLatin1Char('5'))
-                        + QStringLiteral("|100|Autorizado o uso|AUTORIZADA|S||||2001|1||000000000<nfeProc><infAdic>EXCEPTION de teste"
+                        + QStringLiteral("|100|Autorizado o uso|AUTORIZADA|S|||15/01/2026 10:00:00|2001|1||000000000<nfeProc><infAdic>EXCEPTION de teste"
                                          "</infAdic></nfeProc>");
     EXPECT_EQ(mensagem(xml), QStringLiteral("<nenhuma>"));
     EXPECT_FALSE(form->validaExceptionSemRetornarExcecao(xml));
@@ -144,7 +144,8 @@ TEST_P(LinhaConsulta, TheManagersWordBecomesAStateLetter)
     QString chave = QStringLiteral("52260147382916000117550010000020011000020010");
     chave[34] = QLatin1Char(c.emissao);
     const QString linha = QStringLiteral("152260000004417|") + chave + QStringLiteral("|100|") + QString::fromUtf8(c.motivo) + QLatin1Char('|')
-                          + QString::fromUtf8(c.situacao) + QStringLiteral("|S|cliente@planalto.com.br|||2001|1|");
+                          + QString::fromUtf8(c.situacao)
+                          + QStringLiteral("|S|cliente@planalto.com.br|15/01/2026 11:00:00|15/01/2026 10:00:00|2001|1|135260000009999|");
     edoc::TRetornoManager r;
     form->interpretarRetornoManager(linha, r, 1);
     EXPECT_EQ(r.situacao, QString::fromUtf8(c.estado));
@@ -159,6 +160,40 @@ TEST_P(LinhaConsulta, TheManagersWordBecomesAStateLetter)
     EXPECT_EQ(r.numero_documento, QStringLiteral("2001"));
     EXPECT_EQ(r.serie_documento, QStringLiteral("1"));
     EXPECT_EQ(r.xmlDestinatario, QString()) << "the line ends after the cancellation protocol";
+}
+
+// A line short of a field its state needs settles nothing: its state is left empty (so the
+// document stays as it was) and the log names the reply.
+TEST_F(Manager, AConsultLineMissingAFieldItsStateNeedsSettlesNothing)
+{
+    preparaManager();
+    const QString chave = QStringLiteral("52260147382916000117550010000020011000020010");
+    struct Caso {
+        const char* what;
+        QString linha;
+        const char* falta;
+    };
+    const Caso casos[] = {
+        {"authorised without its protocol", "|" + chave + "|100|Autorizado o uso|AUTORIZADA|S||||2001|1|", "o protocolo de autorização"},
+        {"authorised without its date", "135|" + chave + "|100|Autorizado o uso|AUTORIZADA|S||||2001|1|", "a data de autorização"},
+        {"the protocol field left out", chave + "|100|Autorizado o uso|AUTORIZADA|S||15/01/2026 10:00:00|2001|1|", "a chave de acesso"},
+        {"the date in the number's place", "135|" + chave + "|100|Autorizado o uso|AUTORIZADA|S||||15/01/2026 10:00:00|2001|1|",
+         "a data de autorização"},
+        {"cut after the state", "135|" + chave + "|100|Autorizado o uso|AUTORIZADA|", "a data de autorização"},
+        {"cancelled without its protocol", "135|" + chave + "|101|Cancelamento homologado|CANCELADA|S||15/01/2026 11:00:00|15/01/2026 10:00:00|2001|1|",
+         "o protocolo de cancelamento"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        form->RichProgresso->clear();
+        edoc::TRetornoManager r;
+        form->interpretarRetornoManager(c.linha, r, 1);
+        EXPECT_EQ(r.situacao, QString());
+        EXPECT_EQ(r.descricaoSituacao, QString());
+        EXPECT_TRUE(logText().contains(QStringLiteral("Retorno do Manager eDoc sem ") + QString::fromUtf8(c.falta)
+                                       + QStringLiteral("; o documento fica como estava: ") + c.linha))
+            << logText().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -310,6 +310,20 @@ TEST_F(ManagerRoad, ThePasswordIsNeverLoggedShownOrAudited)
     form->exibirLog(QStringLiteral("retorno: ") + kSenha, QColor(Qt::black));
     EXPECT_FALSE(logText().contains(kSenha));
     EXPECT_TRUE(logText().contains(QStringLiteral("retorno: ***")));
+    // Echoed in another encoding than the one the client wrote, it is hidden all the same.
+    const char* const ecos[] = {
+        "s3nh%40%26x%3d1",   // percent-encoded, lower-case hex
+        "s3nh%40%26x%3D1",   // percent-encoded, "@" escaped too
+        "s3nh@%26x%3d1",
+        "s3nh@&amp;x=1",     // escaped for XML or HTML
+        "czNuaEAmeD0x",      // base64
+    };
+    for (const char* eco : ecos) {
+        SCOPED_TRACE(eco);
+        form->RichProgresso->clear();
+        form->exibirLog(QStringLiteral("<erro>usuario fiscal, senha ") + QLatin1String(eco) + QStringLiteral(" recusada</erro>"), QColor(Qt::red));
+        EXPECT_TRUE(logText().contains(QStringLiteral("senha *** recusada"))) << logText().toStdString();
+    }
 
     form->Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"), QStringLiteral("Retorno MDFE - 12 - ") + kSenha);
     const auto linhas = Rows(QStringLiteral("SELECT FORM, ACTION, OBSERVACAO, USUARIO FROM KORVEL.LOG_KORVEL WHERE FORM = 'F_eDoc'"));

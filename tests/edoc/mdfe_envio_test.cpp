@@ -339,6 +339,44 @@ TEST_F(MDFeEnvio, AManagerExceptionNeverReplacesTheStoredXML)
     EXPECT_EQ(mdfe(9701, "ARQUIVO_MDFE"), QStringLiteral("<mdfeProc>anterior</mdfeProc>"));
 }
 
+// Only an MDF-e document replaces the stored XML, judged by its root: a truncated or plain-text
+// reply is refused with what came back in the log, and a whole one whose text says "Exception" is kept.
+TEST_F(MDFeEnvio, OnlyAWholeMDFeDocumentReplacesTheStoredXML)
+{
+    struct Caso {
+        QByteArray resposta;
+        QString guardado;   // ARQUIVO_MDFE afterwards
+        const char* log;    // in the progress log ("" when nothing is said)
+    };
+    const QString anterior = QStringLiteral("<mdfeProc>anterior</mdfeProc>");
+    const QByteArray inteiro = "<mdfeProc versao=\"3.00\"><MDFe><infAdic>Exception de carga</infAdic></MDFe></mdfeProc>";
+    const Caso casos[] = {
+        {"<mdfeProc versao=\"3.00\"><MDFe>", anterior, "veio um texto que não é um XML inteiro: <mdfeProc versao"},
+        {"Servico temporariamente indisponivel", anterior, "veio um texto que não é um XML inteiro: Servico temporariamente"},
+        {"<html><body>Erro 500</body></html>", anterior, "veio um documento <html> em vez de <mdfeProc>"},
+        {inteiro, QString::fromUtf8(inteiro), ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.resposta.toStdString());
+        run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'P', ARQUIVO_MDFE = '<mdfeProc>anterior</mdfeProc>' WHERE ID_MDFE = 9701"));
+        preparaMDFe({9701});
+        manager.Reply(200, test::linhaMDFe(test::kChave9701, "100", "Autorizado o uso do MDF-e", "AUTORIZADA", "701", "952260000007011",
+                                           "15/01/2026 08:00:00"),
+                      "text/plain");
+        manager.Reply(200, c.resposta, "text/plain");
+        edoc::TRetornoManager r;
+        form->resolverMDFe(9701, test::kChave9701, r);
+        EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("A")) << logText().toStdString();
+        EXPECT_EQ(mdfe(9701, "ARQUIVO_MDFE"), c.guardado);
+        if (*c.log) {
+            EXPECT_TRUE(logText().contains(QStringLiteral("XML do MDFe não recebido do Manager eDoc; ") + QString::fromUtf8(c.log)))
+                << logText().toStdString();
+        } else {
+            EXPECT_FALSE(logText().contains(QStringLiteral("XML do MDFe não recebido"))) << logText().toStdString();
+        }
+    }
+}
+
 
 struct CasoNotaRomaneio {
     const char* nome;

@@ -22,6 +22,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -321,6 +323,36 @@ TEST_F(TextoNFe, AMissingFolderNamesTheFileAndTheFolderAndKeepsTheLogRows)
         << erros[0].toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("2"));
     EXPECT_TRUE(form->ArquivoGerado.isEmpty());
+}
+
+// A disk that fills while the text is written (a file-size limit stands in for it) leaves no file
+// for the emitter to take, under its name or any other, and the message names the cause.
+TEST_F(TextoNFe, AFullDiskLeavesNoPartialFileAndTheMessageSaysWhy)
+{
+    rlimit limite{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limite), 0);
+    const rlimit antes = limite;
+    limite.rlim_cur = 200;   // the two entries' text is several kilobytes
+    struct sigaction ignora {}, anterior {};
+    ignora.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignora, &anterior);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    gera({9701, 9702});
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    ::sigaction(SIGXFSZ, &anterior, nullptr);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_EQ(erros[0], QStringLiteral(" - Erro ao salvar o arquivo: NFe_7101-7102_KORVEL_06112026093600.txt\rVerifique se o caminho ") + pasta
+                            + QStringLiteral(" está acessível.\rdisco cheio"));
+    EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(form->ArquivoGerado.isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("2")) << "the log rows stay";
+
+    // With room again the same call writes the whole file.
+    UiScript script;
+    script.ExpectMessage(QStringLiteral("gerado com sucesso!"), mrOk);
+    gera({9701, 9702});
+    EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("NFe_7101-7102_KORVEL_06112026093600.txt")}));
 }
 
 TEST_F(TextoNFe, ForbiddenCharactersOfTheUserLeaveTheFileName)

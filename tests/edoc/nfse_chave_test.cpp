@@ -224,4 +224,30 @@ TEST_F(ChaveNFSe, TheClerksKeyDuringASendIsWrittenBeforeTheManagerIsAskedToResol
     EXPECT_EQ(nota(test::kNFSe301, "SITUACAO"), QStringLiteral("A"));
 }
 
+// A reply that repeats its line many times asks the clerk for the NFS-e's key once, and settles it once.
+TEST_F(ChaveNFSe, ALineRepeatedInTheReplyAsksForTheKeyOncePerNFSe)
+{
+    UiScript script;
+    int dialogos = 0;
+    abreNFSe({test::kNFSe301}, script, [&](edoc::TF_eDoc* f) {
+        QByteArray repetida;
+        for (int i = 0; i < 50; ++i)
+            repetida += "4711|9851|RPS recebido\r\n";
+        manager.Reply(200, repetida, "text/plain");
+        script.ExpectModal(QStringLiteral("F_eDocSetaChaveNFSe"), [&](TForm* d) {
+            ++dialogos;
+            auto* chave = static_cast<edoc::TF_eDocSetaChaveNFSe*>(d);
+            chave->edChave->SetText(QStringLiteral("qwer-tyui"));
+            chave->B_OK->Click();
+        });
+        script.ExpectMessage(QStringLiteral("Ok, chave aplicada!"), mrOk);
+        manager.Reply(200, "OK", "text/plain");
+        manager.Reply(200, test::linhaNFSe("2026000301", 9851, "NFS-e autorizada", "AUTORIZADA", "301", "15/01/2026 09:40:00"), "text/plain");
+        f->btnEnvia->Click();
+        EXPECT_EQ(pedidos().size(), 3) << "one send, one resolve, one consult";
+    });
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(nota(test::kNFSe301, "SITUACAO"), QStringLiteral("A"));
+}
+
 } // namespace edoc_nfse_chave_test

@@ -521,6 +521,26 @@ TEST_F(NFSe, TheXmlExportAsksForTheInvoicesOwnRPSInTheCompanysTownAndSavesItUnde
     EXPECT_EQ(f.readAll(), xml);
 }
 
+// What the manager's address serves is kept only when it is the NFS-e itself: an error page in its
+// place is named in the message and no file stays under the RPS number.
+TEST_F(NFSe, AnErrorPageInPlaceOfTheNFSeIsNotKeptAsItsXml)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    UiScript script;
+    abreNFSe({kNFSe298}, script, [&](edoc::TF_eDoc* f) {
+        manager.Reply(200, (manager.BaseUrl() + QStringLiteral("/arquivos/298.xml")).toUtf8(), "text/plain");
+        manager.Reply(200, "<html><body><h1>404 Arquivo nao encontrado</h1></body></html>", "text/html");
+        f->btnExporta->Click();
+    }, [&] {
+        script.ExpectMessage(QStringLiteral("Deseja realmente Exportar o XML?"), mrYes);
+        script.ExpectFolder(pasta.path());
+        script.ExpectMessage(QStringLiteral("O Manager eDoc não devolveu o XML da NFSe 298; veio um documento <html> em vez de <CompNfse>"), mrOk);
+    });
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("298.xml"))));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST_F(NFSe, AnXmlAddressOffTheManagersServerIsNeverFetched)
 {
     QTemporaryDir pasta;

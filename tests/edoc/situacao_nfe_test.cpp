@@ -58,8 +58,8 @@ constexpr const char* kChaveEpec = "52260147382916000117550010000020014000020010
 
 inline QString linha(const char* chave, const char* codigo, const char* motivo, const char* situacao)
 {
-    return QStringLiteral("|%1|%2|%3|%4|0||||2001|1|").arg(QLatin1String(chave), QLatin1String(codigo), QLatin1String(motivo),
-                                                          QLatin1String(situacao));
+    return QStringLiteral("152260000002001|%1|%2|%3|%4|0|||15/01/2026 10:00:00|2001|1|").arg(QLatin1String(chave), QLatin1String(codigo), QLatin1String(motivo),
+                                                                                     QLatin1String(situacao));
 }
 
 struct CasoContingencia {
@@ -263,6 +263,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {texto200(linha(kChaveNormal, "100", "Autorizado o uso da NF-e", "Autorizada")), texto200(QStringLiteral("<nfeProc/>"))},
                     {kConsulta, kXml},
                     "A",
+                    "5",
+                    false},
+        // An authorisation without its protocol is no authorisation: the invoice stays processing.
+        CasoResolve{"An_authorised_line_without_its_protocol_leaves_it_processing",
+                    {texto200(QStringLiteral("|%1|100|Autorizado o uso da NF-e|Autorizada|0||||2001|1|").arg(QLatin1String(kChaveNormal))),
+                     texto200(QStringLiteral("OK|Resolvido")),
+                     texto200(QStringLiteral("|%1|100|Autorizado o uso da NF-e|Autorizada|0||||2001|1|").arg(QLatin1String(kChaveNormal)))},
+                    {kConsulta, kResolve, kConsulta},
+                    "P",
                     "5",
                     false},
         CasoResolve{"Unknown_to_the_manager_is_typed_again_without_a_discard",

@@ -21,13 +21,13 @@ struct HostRun {
 };
 
 // Runs the host and waits a bounded time: a run that hangs is killed and reported as such.
-HostRun runHost(const QStringList& args, const QByteArray& input = {}, int waitMs = 60000)
+HostRun runHost(const QStringList& args, const QByteArray& input = {}, int waitMs = 60000, const QString& program = KORVEL_HOST_PATH)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.start(KORVEL_HOST_PATH, args);
+    p.start(program, args);
     p.write(input);
     p.closeWriteChannel();
     const bool finished = p.waitForFinished(waitMs);
@@ -140,6 +140,13 @@ TEST(HostOptions, ABadCommandLineIsRefusedBeforeAnythingIsOpened)
         {{"--db", db, "--open", "titulos", "--key", "1"}, 2, "titulos takes no key"},
         {{"--db", db, "--key", "1"}, 2, "--key goes with --open"},
         {{"--db", db, "--menu", "--open", "xml"}, 2, "--menu goes neither with --open nor with --sql"},
+        // An invoice's key is a whole number: nothing is opened for one that is not.
+        {{"--db", db, "--print", "ex_imprime_nota_entrada_sondrel", "--invoice", "9100.6", "--output", db + ".txt"}, 2,
+         "--invoice needs an invoice's key (a whole number from 1), not '9100.6'"},
+        {{"--db", db, "--print", "ex_imprime_nota_entrada_sondrel", "--invoice", "NaN", "--output", db + ".txt"}, 2, "not 'NaN'"},
+        {{"--db", db, "--print", "ex_imprime_nota_entrada_sondrel", "--invoice", "1e30", "--output", db + ".txt"}, 2, "not '1e30'"},
+        {{"--db", db, "--password", "x", "--password-stdin"}, 2, "--password and --password-stdin do not go together"},
+        {{"--db", db, "--password-stdin"}, 2, "--password-stdin: standard input ended before the password line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -197,6 +204,122 @@ TEST(HostOptions, TheMenuWindowShowsTheHostsMenu)
     EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("screenshot of \"Korvel - empresa 1\" written to")) << r.out.toStdString();
     EXPECT_FALSE(QImage(png).isNull());
+}
+
+// An output named like the database (by its path, a link, another spelling or its journal) would
+// destroy it: refused before anything is opened, and the database still opens whole afterwards.
+TEST(HostOutputs, AnOutputThatIsTheDatabaseIsRefusedAndTheDatabaseStaysWhole)
+{
+    const QString db = demoDatabase("output_db");
+    const QString dir = QFileInfo(db).absolutePath();
+    ASSERT_TRUE(QFile::link(db, QDir(dir).filePath("atalho.db")));
+    const QByteArray before = fileBytes(db);
+    const QStringList print = {"--db", db, "--print", "ex_imprime_nota_entrada_sondrel", "--invoice", "9101", "--output"};
+    const QStringList shot = {"--db", db, "--modeless", "--screenshot"};
+    const std::pair<QStringList, QString> cases[] = {
+        {print, db},
+        {print, QDir(dir).filePath("atalho.db")},
+        {print, dir + "/./demo.db"},
+        {print, db + "-wal"},
+        {shot, db},
+        {shot, db + "-shm"},
+    };
+    for (const auto& [args, output] : cases) {
+        SCOPED_TRACE((args.last() + " " + output).toStdString());
+        const HostRun r = runHost(QStringList(args) << output, {}, 20000);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.contains(QString("the output \"%1\" is the database file").arg(output))) << r.err.toStdString();
+        EXPECT_EQ(r.out, "") << "nothing was opened";
+        EXPECT_EQ(fileBytes(db), before);
+    }
+    const HostRun after = runHost({"--sql", "--db", db}, "select count(*) n from korvel_mat.nota_entrada;\n", 20000);
+    EXPECT_EQ(after.out, "N\n40\n1 row selected.\n") << after.err.toStdString();
+}
+
+// A print replaces an existing file only once it is whole: a failed one leaves the old file, and
+// no temporary file stays beside it either way.
+TEST(HostOutputs, AFailedPrintLeavesTheOldFileAndAWholeOneReplacesIt)
+{
+    const QString db = demoDatabase("output_whole");
+    const QString dir = QFileInfo(db).absolutePath();
+    const QString page = QDir(dir).filePath("pagina.prn");
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a impressão de ontem");
+    }
+    const HostRun failed = runHost({"--db", db, "--print", "ex_imprime_nota_entrada_sondrel", "--invoice", "999999", "--output", page});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_TRUE(failed.err.contains("Nota de entrada 999999 não encontrada para impressão.")) << failed.err.toStdString();
+    EXPECT_TRUE(failed.out.contains(QString("nothing was written to %1").arg(page))) << failed.out.toStdString();
+    EXPECT_EQ(fileBytes(page), QByteArray("a impressão de ontem"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter("pagina"), QStringList({"pagina.prn"}));
+
+    const HostRun printed = runHost({"--db", db, "--print", "ex_imprime_nota_entrada_sondrel", "--invoice", "9101", "--output", page});
+    EXPECT_EQ(printed.status, 0) << printed.err.toStdString();
+    const QByteArray bytes = fileBytes(page);
+    EXPECT_TRUE(printed.out.contains(QString("%1 bytes written to %2").arg(bytes.size()).arg(page))) << printed.out.toStdString();
+    EXPECT_TRUE(bytes.startsWith("\x1b@")) << "the printer's stream, from its reset";
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter("pagina"), QStringList({"pagina.prn"}));
+}
+
+// A password on the command line is wiped from the process's arguments, which every local user
+// may read, as soon as the host starts.
+TEST(HostPassword, APasswordGivenOnTheCommandLineLeavesTheProcessList)
+{
+    const QString db = demoDatabase("password");
+    const QString secret = QStringLiteral("Segredo#DaLinha77");
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    host.setProcessEnvironment(env);
+    host.start(KORVEL_HOST_PATH, {"--db", db, "--modeless", "--password", secret});
+    ASSERT_TRUE(host.waitForStarted(10000));
+    QString out;
+    for (int i = 0; i < 100 && !out.contains("module attached"); ++i) {
+        host.waitForReadyRead(200);
+        out += QString::fromUtf8(host.readAllStandardOutput());
+    }
+    ASSERT_TRUE(out.contains("module attached")) << out.toStdString();
+    const QByteArray cmdline = fileBytes(QString("/proc/%1/cmdline").arg(host.processId()));
+    EXPECT_TRUE(cmdline.contains("--modeless")) << "the process list was read";
+    EXPECT_FALSE(cmdline.contains(secret.toUtf8())) << QString::fromUtf8(cmdline).replace(QChar(0), ' ').toStdString();
+    host.kill();
+    host.waitForFinished(10000);
+}
+
+// Standard input's first line is the password; the console reads its script after it.
+TEST(HostPassword, ThePasswordLineOfStandardInputIsNotTakenForTheScript)
+{
+    const HostRun r = runHost({"--sql", "--password-stdin", "--db", demoDatabase("password_stdin")},
+                              "Segredo#DaEntrada;\nselect count(*) n from korvel_fis.empresa;\n", 20000);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "N\n5\n1 row selected.\n");
+    EXPECT_FALSE(r.err.contains("Segredo")) << r.err.toStdString();
+}
+
+// A FIFO under the name of a file the host reads at start (the translation file beside it) would
+// hold the start forever: it is refused at once, with the file named.
+TEST(HostStart, AFifoNamedLikeAFileReadAtStartIsRefusedAtOnce)
+{
+    const QString dir = korvel::test::freshTempDir("host_start_fifo");
+    const QString program = QDir(dir).filePath("korvel-host");
+    ASSERT_TRUE(QFile::copy(KORVEL_HOST_PATH, program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+    const QString translation = QDir(dir).filePath("traducaodevexpress.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(translation).constData(), 0600), 0);
+    const QString db = demoDatabase("host_start_fifo_db");
+    const HostRun r = runHost({"--db", db, "--modeless", "--module", KORVEL_MODULE_PATH}, {}, 20000, program);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QString("Não foi possível abrir o arquivo de tradução \"%1\": não é um arquivo comum").arg(translation)))
+        << r.err.toStdString();
+
+    // A FIFO as the module itself is refused the same way.
+    const QString module = QDir(dir).filePath("modulo.so");
+    ASSERT_EQ(mkfifo(QFile::encodeName(module).constData(), 0600), 0);
+    const HostRun m = runHost({"--db", db, "--modeless", "--module", module}, {}, 20000);
+    EXPECT_EQ(m.status, 1);
+    EXPECT_TRUE(m.err.contains(QString("cannot load the module: %1 is not a regular file").arg(module))) << m.err.toStdString();
 }
 
 TEST(HostOptions, ACompanyTheDatabaseDoesNotHaveIsRefused)

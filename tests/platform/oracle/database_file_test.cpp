@@ -181,6 +181,24 @@ TEST(DatabaseFile, AFaultOfTheFileEndsWithOneMessageNamingItAndWritesNothing)
              f.write(QByteArray(6000, char(0xA5)));
          },
          false, "it is damaged"},
+        // A database of another program is read before anything is written into it.
+        {"another program's database", "outro.db",
+         [](const QString& p) {
+             sqlite3* raw = nullptr;
+             sqlite3_open(QFile::encodeName(p).constData(), &raw);
+             sqlite3_exec(raw, "CREATE TABLE clientes (id INTEGER, nome TEXT); INSERT INTO clientes VALUES (1, 'Ana');", nullptr, nullptr, nullptr);
+             sqlite3_close(raw);
+         },
+         false, "it is a database of another program, not of this module"},
+        // A file whose pages are gone, beside a journal that is not its own, is no new database.
+        {"an empty file with a leftover journal", "sem_paginas.db",
+         [](const QString& p) {
+             QFile(p).open(QIODevice::WriteOnly);
+             QFile j(p + QStringLiteral("-wal"));
+             j.open(QIODevice::WriteOnly);
+             j.write(QByteArray(4096 + 32, char(0x5A)));
+         },
+         false, "it is not taken for a new database"},
         {"a file this user may not read", "fechado.db",
          [](const QString& p) {
              createDatabase(p, {"CREATE TABLE KORVEL.T (ID NUMBER)"});
@@ -215,6 +233,65 @@ TEST(DatabaseFile, AFaultOfTheFileEndsWithOneMessageNamingItAndWritesNothing)
         EXPECT_EQ(fileBytes(path), before) << "the file was changed";
         EXPECT_EQ(filesIn(dir), filesBefore) << "files were added beside it";
         EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("nao"))));
+    }
+}
+
+// A program that died leaves its last commits in the journal beside the file. A journal damaged
+// before commits it holds (a frame changed, or commits cut off that the shared index recorded)
+// refuses the file, naming the journal, instead of opening without those commits.
+TEST(DatabaseFile, ADamagedJournalOfAProgramThatDiedRefusesTheFileInsteadOfDroppingCommits)
+{
+    const QString dir = korvel::test::freshTempDir(QStringLiteral("oracle_damaged_wal"));
+    const QString path = QDir(dir).filePath(QStringLiteral("korvel.db"));
+    createDatabase(path, {"CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY, V VARCHAR2(400))"});
+    Child child([&](Child& me) {
+        auto db = Database::open(path);
+        auto s = db->openSession();
+        for (int i = 1; i <= 6; ++i) {
+            s->execute("INSERT INTO KORVEL.T VALUES (:I, RPAD('v', 300, 'v'))", {{QStringLiteral("I"), i}});
+            s->commit();
+        }
+        me.say(QStringLiteral("committed"));
+        me.hear(60000);
+    });
+    ASSERT_EQ(child.hear(), QStringLiteral("committed"));
+    child.kill();
+    const qint64 walSize = QFileInfo(path + QStringLiteral("-wal")).size();
+    ASSERT_GT(walSize, 6 * 4096) << "the commits are in the journal";
+    struct Case {
+        const char* what;
+        std::function<void(QFile& wal)> damage;   // null: the journal as the program left it
+    };
+    const Case cases[] = {
+        {"a byte of the first frame's page", [](QFile& wal) { wal.seek(32 + 24 + 100); wal.write("\xFF\x00\xFF", 3); }},
+        {"a frame in the middle", [walSize](QFile& wal) { wal.seek((walSize / 2 / 4120) * 4120 + 32 + 24 + 7); wal.write("XXXX"); }},
+        {"the last commit cut off", [walSize](QFile& wal) { wal.resize(walSize - 4120); }},
+        {"the header", [](QFile& wal) { wal.seek(8); wal.write("\x00\x00\x00\x01", 4); }},
+        {"nothing", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString copy = QDir(dir).filePath(QStringLiteral("copia%1.db").arg(++n));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            ASSERT_TRUE(QFile::copy(path + QLatin1String(suffix), copy + QLatin1String(suffix)));
+        if (c.damage) {
+            QFile wal(copy + QStringLiteral("-wal"));
+            ASSERT_TRUE(wal.open(QIODevice::ReadWrite));
+            c.damage(wal);
+        }
+        const QByteArray before = fileBytes(copy) + fileBytes(copy + QStringLiteral("-wal"));
+        try {
+            auto db = Database::open(copy);
+            EXPECT_FALSE(c.damage) << "the file opened over a damaged journal";
+            EXPECT_EQ(db->openSession()->selectValue("SELECT COUNT(*) FROM KORVEL.T").AsInteger(), 6) << "every commit is there";
+        } catch (const OracleError& e) {
+            EXPECT_TRUE(c.damage) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-01157: cannot open the database file \"") + copy
+                                               + QStringLiteral("\": its journal \"") + copy + QStringLiteral("-wal\" is damaged")))
+                << e.message().toStdString();
+            EXPECT_EQ(fileBytes(copy) + fileBytes(copy + QStringLiteral("-wal")), before) << "the file is left as it is";
+        }
     }
 }
 

@@ -456,6 +456,9 @@ TEST(SessionRecovery, ADamagedUndoLogLeavesTheFileUnopenedAndNothingHalfUndone)
         "UPDATE \"KRV$UNDO\" SET TBL = 'KORVEL.NAO' WHERE SEQ = 8",
         "UPDATE \"KRV$UNDO\" SET N = N + 1 WHERE SEQ = 9",
         "UPDATE \"KRV$UNDO\" SET TBL = NULL WHERE SEQ = 399",
+        // A damaged database name would file the whole session as waiting for a link, its rows kept.
+        "UPDATE \"KRV$UNDO\" SET DB = 'LINK_MASTER' WHERE SEQ = 11",
+        "UPDATE \"KRV$UNDO\" SET DB = 'LINK_NADA', CHK = NULL WHERE SEQ = 12",
     };
     int variant = 0;
     for (const char* damage : damages) {
