@@ -157,25 +157,6 @@ void TF_eDoc::configuraCliente(const QString& cnpj, const QString& grupo, const 
 
 namespace {
 
-// The forms a manager may echo the password back in: as sent, URL-encoded by either convention
-// (upper or lower hex, "+" or "%20"), escaped for XML, HTML or JSON, in base64, and its UTF-8
-// bytes read as Latin-1 (or the other way round).
-QStringList formasDoSegredo(const QString& senha)
-{
-    QStringList formas{senha, CodificaURL(senha), QString::fromLatin1(QUrl::toPercentEncoding(senha)),
-                       QString::fromLatin1(QUrl::toPercentEncoding(senha, "!$'()*-.@_~")),
-                       senha.toHtmlEscaped(), QString(senha).replace(QLatin1Char('&'), QLatin1String("&amp;")),
-                       QString(senha).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\"")).replace(QLatin1Char('/'), QLatin1String("\\/")),
-                       QString::fromLatin1(senha.toUtf8().toBase64()), QString::fromLatin1(senha.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)),
-                       QString::fromLatin1(senha.toUtf8()), QString::fromUtf8(senha.toLatin1())};
-    QString apostrofo = senha.toHtmlEscaped();
-    formas << apostrofo.replace(QLatin1Char('\''), QLatin1String("&#39;"));
-    formas.removeAll(QString());
-    formas.removeDuplicates();
-    // The longest first, so that a form holding another is replaced whole.
-    std::sort(formas.begin(), formas.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    return formas;
-}
 
 } // namespace
 
@@ -183,12 +164,14 @@ QString TF_eDoc::semSegredos(QString texto) const
 {
     if (vSenhaManager.isEmpty())
         return texto;
-    for (const QString& forma : formasDoSegredo(vSenhaManager)) {
-        // Percent escapes name the same byte in either case of their hex digits.
-        const bool escapes = forma.contains(QLatin1Char('%'));
-        texto.replace(forma, QLatin1String(net::kRedacted), escapes ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    }
-    return texto;
+    // Every form a manager may echo the password back in (the scrubber's), the client's own URL
+    // encoding of it, and its UTF-8 bytes read as Latin-1 (or the other way round).
+    net::SecretScrubber segredos;
+    segredos.Add(vSenhaManager);
+    segredos.Add(CodificaURL(vSenhaManager));
+    segredos.Add(QString::fromLatin1(vSenhaManager.toUtf8()));
+    segredos.Add(QString::fromUtf8(vSenhaManager.toLatin1()));
+    return segredos.Scrub(texto);
 }
 
 QString TF_eDoc::montaConsulta(const QList<QPair<QString, QString>>& campos)

@@ -77,8 +77,10 @@ void SecretScrubber::Add(const QByteArray& secret)
     if (secret.isEmpty())
         return;
     for (const QByteArray& form : EncodedForms(secret))
-        if (!form.isEmpty() && !secrets_.contains(form))
-            secrets_.append(form);
+        // A percent escape names the same byte with either case of its hex digits.
+        for (const QByteArray& variant : {form, LowerHexEscapes(form, '%'), UpperHexEscapes(form, '%')})
+            if (!variant.isEmpty() && !secrets_.contains(variant))
+                secrets_.append(variant);
     std::sort(secrets_.begin(), secrets_.end(),
               [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
 }
@@ -88,7 +90,7 @@ QList<QByteArray> SecretScrubber::EncodedForms(const QByteArray& secret)
     QList<QByteArray> forms{secret};
     // Percent-encoded as URLs and forms write it, with either case of hex digits.
     const QByteArray percent = secret.toPercentEncoding();
-    forms << percent << LowerHexEscapes(percent, '%') << secret.toPercentEncoding(" ").replace(' ', '+')
+    forms << percent << secret.toPercentEncoding(" ").replace(' ', '+')
           << QUrl::toPercentEncoding(QString::fromUtf8(secret), "!$&'()*+,;=");
     // Base64 of the secret alone (standard and URL alphabets, with and without padding).
     forms << secret.toBase64() << secret.toBase64(QByteArray::OmitTrailingEquals)
@@ -132,6 +134,17 @@ QList<QByteArray> SecretScrubber::EncodedForms(const QByteArray& secret)
     forms << html << QByteArray(html).replace("&quot;", "\"") << QByteArray(html).replace("'", "&#39;")
           << QByteArray(html).replace("'", "&apos;") << QByteArray(html).replace("'", "&#x27;") << numeric;
     return forms;
+}
+
+QByteArray SecretScrubber::UpperHexEscapes(QByteArray text, char mark)
+{
+    for (qsizetype i = 0; i + 2 < text.size(); ++i)
+        if (text[i] == mark) {
+            text[i + 1] = char(QChar::toUpper(char16_t(uchar(text[i + 1]))));
+            text[i + 2] = char(QChar::toUpper(char16_t(uchar(text[i + 2]))));
+            i += 2;
+        }
+    return text;
 }
 
 QByteArray SecretScrubber::LowerHexEscapes(QByteArray text, char mark)

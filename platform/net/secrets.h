@@ -36,6 +36,7 @@ public:
 
 private:
     static QByteArray LowerHexEscapes(QByteArray text, char mark);
+    static QByteArray UpperHexEscapes(QByteArray text, char mark);
     QList<QByteArray> secrets_;
 };
 
