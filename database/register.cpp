@@ -4,10 +4,37 @@
 
 #include "platform/oracle/engine.h"
 
+#include <QSet>
+
+#include <stdexcept>
+
 namespace korvel::database {
+
+namespace standins {
+
+namespace {
+// The names the registration under way has given a body; null outside a registration.
+thread_local QSet<QString>* registrados = nullptr;
+} // namespace
+
+RegistrationPass::RegistrationPass() : anterior_(registrados) { registrados = &nomes_; }
+RegistrationPass::~RegistrationPass() { registrados = anterior_; }
+
+void RegistrationPass::claim(const QString& name)
+{
+    if (!registrados)
+        return;
+    const QString nome = name.toUpper();
+    if (registrados->contains(nome))
+        throw std::logic_error(("Rotina registrada duas vezes: " + nome).toStdString());
+    registrados->insert(nome);
+}
+
+} // namespace standins
 
 void registerStandIns(oracle::Database& db) {
     oracle::Registry& registry = db.registry();
+    standins::RegistrationPass pass;
     standins::registerKorvel(registry);
     standins::registerKorvelFis(registry);
     standins::registerKorvelFin(registry);
@@ -32,7 +59,6 @@ void registerStandIns(oracle::Database& db) {
     standins::registerPatrimonioItemEntrada(registry);
     standins::registerDistribuicaoItemEntrada(registry);
     standins::registerOrdensDocumentosNota(registry);
-    standins::registerDeParaItens(registry);
     standins::registerGravacaoImportacaoXml(registry);
     standins::registerArquivoTextoNfe(registry);
     standins::registerGerenciadorEdoc(registry);

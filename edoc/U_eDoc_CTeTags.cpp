@@ -1,6 +1,7 @@
 // The checks a CT-e passes before it goes to the manager (its vehicles and its ICMS groups), the
 // billing e-mail addresses of its payer, the issued-elsewhere flag of its category, and the copy
 // of an access key from the pop-up menu.
+#include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -137,7 +138,7 @@ void TF_eDoc::adicionarEmailDestinatarioCTe(TCTe& cte)
                       + q.FieldByName(QStringLiteral("NOME"))->AsString(),
                   QColor(Qt::red));
     }
-    cte.CTe << QStringLiteral("emaildestinatario=") + enderecos.join(QLatin1Char(','));
+    cte.CTe << LinhaCampo(QStringLiteral("emaildestinatario"), enderecos.join(QLatin1Char(',')));
 }
 
 double TF_eDoc::documentoEmitidoForaSistema(double id_cte)

@@ -1,6 +1,7 @@
 // Cancelling issued documents: the "Cancela" button and its facade, the cancellation runs over the
 // selected NF-e, and the request of one NF-e (or NFS-e): the database cancellation and the manager's
 // request go in one transaction, so a refused request leaves the invoice as it was.
+#include "edoc/U_eDoc_TransacaoPropria.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/services.h"
+
+#include <optional>
 
 namespace korvel::edoc {
 
@@ -208,10 +211,10 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota_fiscal)
 
     TDatabase* db = bancoDados();
     bool recusado = false;
+    std::optional<TTransacaoPropria> transacao;
     try {
         exibirLog(QStringLiteral("Configurando Cancelamento..."), QColor(Qt::black));
-        if (db && !db->InTransaction())
-            db->StartTransaction();
+        transacao.emplace(db);
         cancelarNFeBanco(id_nota_fiscal, dataCancelamento);
         const QString grupo = Q_Parametros->FieldByName(QStringLiteral("edoc_grupo"))->AsString();
         const QString cnpj = Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString();
@@ -249,16 +252,14 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota_fiscal)
             vUltimaMensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
         }
         if (resultado.situacao != QLatin1String("C")) {
-            if (db && db->InTransaction())
-                db->Rollback();
+            transacao->desfaz();
             // The manager still has it authorised: the invoice is authorised again, not left
             // waiting in processing.
             if (resultado.situacao == QLatin1String("A"))
                 voltaParaAutorizada(id_nota_fiscal);
             exibirLog(QString(), QColor(Qt::darkGreen));
         } else {
-            if (db && db->InTransaction())
-                db->Commit();
+            transacao->confirma();
             if (!nfse) {
                 setarSituacaoNFeCancelada(chave_acesso, resultado.protocoloCancelamento, resultado.dataCancelamento, id_nota_fiscal);
                 solicitarCancelamentoSupplierPay(id_nota_fiscal);
@@ -283,8 +284,8 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota_fiscal)
         else
             MessageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r") + mensagem, mtError,
                        {mbOK});
-        if (db && db->InTransaction())
-            db->Rollback();
+        if (transacao)
+            transacao->desfaz();
         // A manager that answered with its refusal cancelled nothing: the invoice is authorised
         // again. Without an answer its state is not known and stays in processing.
         if (recusado)

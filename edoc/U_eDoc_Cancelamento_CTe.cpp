@@ -1,6 +1,7 @@
 // Cancelling CT-e: the run over the selected CT-e, the request of one CT-e with its database
 // cancellation in the same transaction, the manager's reply read, and the CT-e facts the request
 // needs (its category, its settled titles, its state at the manager and its cancellation event).
+#include "edoc/U_eDoc_TransacaoPropria.h"
 #include "edoc/U_eDoc.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 #include "platform/ui/timers.h"
+
+#include <optional>
 
 namespace korvel::edoc {
 
@@ -120,10 +123,10 @@ void TF_eDoc::cancelarCTe(double id_cte)
 
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
     bool recusado = false;
+    std::optional<TTransacaoPropria> transacao;
     try {
         exibirLog(QStringLiteral("Configurando Cancelamento..."), QColor(Qt::black));
-        if (db && !db->InTransaction())
-            db->StartTransaction();
+        transacao.emplace(db);
         cancelarCTeBanco(id_cte, dataCancelamento);
         if (verificarCTeEmitidoForaSistema(id_cte) == 0) {
             const QList<QPair<QString, QString>> campos{{QStringLiteral("ChaveNota"), chave},
@@ -141,21 +144,20 @@ void TF_eDoc::cancelarCTe(double id_cte)
                 recusado = true;
                 throw;
             }
-            if (db && db->InTransaction())
-                db->Commit();
+            transacao->confirma();
             setarSituacaoCTeCancelado(id_cte, chave, QStringLiteral("N"));
-        } else if (db && db->InTransaction()) {
+        } else {
             // Issued outside the system: the authority knows nothing to cancel, the database
             // cancellation is all there is, and it is kept.
-            db->Commit();
+            transacao->confirma();
         }
     } catch (const std::exception& e) {
         const QString mensagem = ExceptionMessage(e);
         MessageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no campo "
                                   "\"Progresso\" !"),
                    mtError, {mbOK});
-        if (db && db->InTransaction())
-            db->Rollback();
+        if (transacao)
+            transacao->desfaz();
         // The manager refused: nothing was cancelled and the CT-e is authorised again.
         if (recusado)
             voltaCTeParaAutorizado(id_cte);

@@ -1,6 +1,7 @@
 // The tx2 block of one sales-point coupon, issued as an NFC-e or as the NF-e a buyer asked for:
 // header and totals, the items, the payment parts with the intermediary's, the printer line and
 // the buyer's e-mail lines. Each query's column aliases are the layout's field ids.
+#include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -595,11 +596,7 @@ void TF_eDoc::adicionarEmailTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, T
     const QString email = q->IsEmpty() ? QString() : q->Fields(0)->AsString();
     if (email.trimmed().isEmpty())
         return;
-    // One line, as every field of the block: a line break typed into the address would begin a
-    // field of its own.
-    QString endereco = email;
-    endereco.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    lista << QStringLiteral("EmailDestinatario=") + endereco;
+    lista << LinhaCampo(QStringLiteral("EmailDestinatario"), email);
     if (tipo == teNFCE)
         lista << QStringLiteral("Assunto= Você recebeu uma NFC-e!") << QStringLiteral("Texto=Segue em anexo o XML e o PDF da NFC-e");
     else

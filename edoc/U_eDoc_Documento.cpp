@@ -1,5 +1,6 @@
 // The NF-e view's requests for one document: its e-mail to the recipient's billing addresses and
 // the download of its XML into a folder.
+#include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -24,7 +25,7 @@ QString TF_eDoc::requisicaoPostLista(const QString& caminho, const QList<QPair<Q
     QStringList linhas;
     for (const auto& [nome, valor] : campos)
         if (!valor.isEmpty())
-            linhas << nome + QLatin1Char('=') + valor;
+            linhas << LinhaCampo(nome, valor);
     net::HttpRequest r;
     r.method = QStringLiteral("POST");
     r.url = ServerURL + caminho;

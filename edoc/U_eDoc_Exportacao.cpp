@@ -1,6 +1,7 @@
 // Authorised or cancelled documents handed out again: their XML saved into a folder the clerk
 // picks, their e-mail resent by the manager to the recipient's invoice addresses, and the e-mail
 // lines a tx2 block carries so that the manager mails the document once it is authorised.
+#include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -196,9 +197,9 @@ void linhasEmail(QStringList& linhas, const QString& d, const QString& t)
 {
     const bool temD = !d.trimmed().isEmpty(), temT = !t.trimmed().isEmpty();
     if (temD && temT) {
-        linhas << QStringLiteral("EmailDestinatario=") + d << QStringLiteral("EmailCCo=") + t;
+        linhas << LinhaCampo(QStringLiteral("EmailDestinatario"), d) << LinhaCampo(QStringLiteral("EmailCCo"), t);
     } else if (temD || temT) {
-        linhas << QStringLiteral("EmailDestinatario=") + (temD ? d : t);
+        linhas << LinhaCampo(QStringLiteral("EmailDestinatario"), temD ? d : t);
     }
 }
 

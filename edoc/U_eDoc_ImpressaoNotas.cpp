@@ -1,6 +1,7 @@
 // The paper invoices of the companies that do not issue NF-e: each selected invoice in typing
 // state is laid out with the layout its category names, printed on the user's printer on the
 // custom paper form, and marked printed; printed invoices are cancelled through the database.
+#include "edoc/U_eDoc_TransacaoPropria.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -23,6 +24,8 @@
 
 #include <QDateTime>
 #include <QDir>
+
+#include <optional>
 
 namespace korvel::edoc {
 
@@ -427,19 +430,19 @@ void TF_eDoc::cancelarNotaImpressa(double id_nota)
     if (!cancelamento.cancelamento_nota)
         return;
     TDatabase* banco = U_Datamodule_Library::DataModule_Library->Database1;
+    std::optional<TTransacaoPropria> transacao;
     try {
-        if (!banco->InTransaction())
-            banco->StartTransaction();
+        transacao.emplace(banco);
         cancelarNFeBanco(id_nota, Q_cancelamento->FieldByName(QStringLiteral("data_cancelamento_nfe"))->AsDateTime());
-        banco->Commit();
+        transacao->confirma();
     } catch (const std::exception& e) {
         const QString msg = ExceptionMessage(e);
         if (codigoPais() != 5860)
             MessageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.") + QLatin1Char('\r')
                            + QStringLiteral("Verifique a mensagem destacada em vermelho no campo \"\"Progresso\"\" !"),
                        mtError, {mbOK});
-        if (banco->InTransaction())
-            banco->Rollback();
+        if (transacao)
+            transacao->desfaz();
         throw Exception(msg);
     }
 }

@@ -1,6 +1,7 @@
 // The manager's tx2 request format: the writer of one tag query's row, the batch number, the
 // authorised XML readers' parts, the series of a natural-person issuer and the printing of the
 // taxable unit.
+#include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -26,7 +27,7 @@ void TF_eDoc::adicionarCamposTX2(QStringList& lista, TQuery* q)
         TField* f = q->Fields(i);
         if (f->IsNull())
             continue;
-        lista << f->FieldName() + QLatin1Char('=') + U_Rotinas_BD::JuntaLinhas(f->AsString()).trimmed();
+        lista << LinhaCampo(f->FieldName(), f->AsString());
     }
 }
 

@@ -2,6 +2,7 @@
 // referenced documents, the export and the taxpayer's observation, the items with their import
 // declaration, additions and presumed credit, and the e-mail lines. Every column of a tag query is
 // a field of the NF-e layout named by its layout id; the builder writes what the queries return.
+#include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -606,9 +607,9 @@ void TF_eDoc::adicionarEmailTX2NFe(TNFe& nfe)
             n = q->Fields(0)->AsString();
     }
     if (!d.trimmed().isEmpty() && !t.trimmed().isEmpty())
-        nfe.NFe << QStringLiteral("EmailDestinatario=") + d << QStringLiteral("EmailCCo=") + t;
+        nfe.NFe << LinhaCampo(QStringLiteral("EmailDestinatario"), d) << LinhaCampo(QStringLiteral("EmailCCo"), t);
     else if (!d.trimmed().isEmpty() || !t.trimmed().isEmpty())
-        nfe.NFe << QStringLiteral("EmailDestinatario=") + (d.trimmed().isEmpty() ? t : d);
+        nfe.NFe << LinhaCampo(QStringLiteral("EmailDestinatario"), d.trimmed().isEmpty() ? t : d);
     nfe.NFe << QStringLiteral("Assunto=NOTA FISCAL ELETRÔNICA : ") + n
             << QStringLiteral("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ") << QStringLiteral("AnexaPDF=1");
 }

@@ -396,9 +396,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
     TMenuItem* adiciona = PopupMenu4->Add(QStringLiteral("Adiciona3"), QStringLiteral("Adiciona"), TextToShortCut(QStringLiteral("Ins")));
     TMenuItem* modifica = PopupMenu4->Add(QStringLiteral("Modifica3"), QStringLiteral("Modifica"), TextToShortCut(QStringLiteral("Enter")));
     TMenuItem* exclui = PopupMenu4->Add(QStringLiteral("Exclui3"), QStringLiteral("Exclui"), TextToShortCut(QStringLiteral("Ctrl+Del")));
-    PopupMenu4->Add(QStringLiteral("N4"), QStringLiteral("-"));
-    // Without an action of its own: the menu answers that it is not in this version.
-    PopupMenu4->Add(QStringLiteral("Seleciona1"), QStringLiteral("Seleciona"));
+    // "Seleciona" has no step of its own, so the menu does not offer it.
     adiciona->OnClick = [this](QObject*) { b_add_item->Click(); };
     modifica->OnClick = [this](QObject*) { b_modifica_item->Click(); };
     exclui->OnClick = [this](QObject*) { b_exclui_item->Click(); };

@@ -50,7 +50,8 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* owner) : TFilter(owner)
     Senha = new TEdit(this);
     Senha->setObjectName(QStringLiteral("Senha"));
     Senha->SetBounds(124, 96, 190, 22);
-    // The password is checked as typed: it keeps its capitals.
+    // The module's passwords are kept in lower case: what is typed in capitals is tried in lower case.
+    Senha->SetCharCase(ecLowerCase);
     Senha->setEchoMode(QLineEdit::Password);
     setTabOrder(Usuario, Senha);
 

@@ -303,8 +303,7 @@ void defineSenha(Session& s, std::vector<Variant>& args)
 void registerFechamentoNota(oracle::Registry& registry)
 {
     addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA"), validarNota, 1);
-    if (!registry.find(QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA")))
-        registry.addPipelined(QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA"), divergenciaNota, colunasRecepcao(), 1);
+    addPipelined(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA"), divergenciaNota, colunasRecepcao(), 1);
     // KORVEL_FIS.PKG_MDE's key status and manifestation event are the collected documents' (mde.cpp).
     addProcedure(registry, QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO"), concatenaItensObsTitulo, 1);
     addProcedure(registry, QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO"), apagarItensObsTitulo, 1);

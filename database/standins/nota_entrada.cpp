@@ -160,9 +160,8 @@ void registerNotaEntrada(oracle::Registry& registry)
     addProcedure(registry, QStringLiteral("KORVEL_NFE.DESCRICAO_SITUACAO_TELAS"), descricaoSituacaoTelas, 2);
     addFunction(registry, QStringLiteral("KORVEL_MAT.GERAR_NUMERO_NFE"), gerarNumeroNfe, ColumnType::Number, 2);
     addFunction(registry, QStringLiteral("KORVEL.PERMISSAO_EMPRESA"), permissaoEmpresa, ColumnType::Number, 1);
-    if (!registry.find(QStringLiteral("KORVEL.EMPRESAS_PERMITIDAS")))
-        registry.addPipelined(QStringLiteral("KORVEL.EMPRESAS_PERMITIDAS"), empresasPermitidas,
-                              {{QStringLiteral("CODIGO_EMPRESA"), ColumnType::Number, 4, 0}}, 0);
+    addPipelined(registry, QStringLiteral("KORVEL.EMPRESAS_PERMITIDAS"), empresasPermitidas,
+                 {{QStringLiteral("CODIGO_EMPRESA"), ColumnType::Number, 4, 0}}, 0);
     addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO"), setNotaSuprimento, 1);
 }
 

@@ -2,6 +2,8 @@
 // Registration of the stand-ins, one function per schema.
 #include "platform/oracle/engine.h"
 
+#include <QSet>
+
 namespace korvel::database::standins {
 
 void registerKorvel(oracle::Registry& registry);
@@ -28,7 +30,6 @@ void registerEditorItemEntrada(oracle::Registry& registry);
 void registerPatrimonioItemEntrada(oracle::Registry& registry);
 void registerDistribuicaoItemEntrada(oracle::Registry& registry);
 void registerOrdensDocumentosNota(oracle::Registry& registry);
-void registerDeParaItens(oracle::Registry& registry);
 void registerGravacaoImportacaoXml(oracle::Registry& registry);
 void registerArquivoTextoNfe(oracle::Registry& registry);
 void registerGerenciadorEdoc(oracle::Registry& registry);
@@ -50,15 +51,40 @@ inline korvel::Variant argumento(const std::vector<korvel::Variant>& args, size_
 // Every row a statement gives, each as its values in column order.
 std::vector<std::vector<korvel::Variant>> linhas(oracle::Session& session, const QString& sql, const Binds& binds);
 
-// Adds a routine unless one of that name is registered already, so registering twice is harmless.
+// One registration of the stand-ins: each name gets one body. A second body for a name inside
+// the same registration is a fault of the module and stops its start (the first would win silently).
+class RegistrationPass {
+public:
+    RegistrationPass();
+    ~RegistrationPass();
+    RegistrationPass(const RegistrationPass&) = delete;
+    RegistrationPass& operator=(const RegistrationPass&) = delete;
+    // Marks the name as given a body; raises when this registration gave it one already.
+    static void claim(const QString& name);
+
+private:
+    QSet<QString> nomes_;
+    QSet<QString>* anterior_;
+};
+
+// Adds a routine unless one of that name is registered already, so registering the stand-ins
+// again on the same database is harmless.
 inline void addFunction(oracle::Registry& registry, const QString& name, oracle::SqlFunction fn,
                         oracle::ColumnType type, int argCount) {
+    RegistrationPass::claim(name);
     if (!registry.find(name))
         registry.addFunction(name, std::move(fn), type, argCount);
 }
 inline void addProcedure(oracle::Registry& registry, const QString& name, oracle::SqlProcedure proc, int argCount) {
+    RegistrationPass::claim(name);
     if (!registry.find(name))
         registry.addProcedure(name, std::move(proc), argCount);
+}
+inline void addPipelined(oracle::Registry& registry, const QString& name, oracle::SqlPipelined fn,
+                         std::vector<oracle::ColumnInfo> columns, int argCount) {
+    RegistrationPass::claim(name);
+    if (!registry.find(name))
+        registry.addPipelined(name, std::move(fn), std::move(columns), argCount);
 }
 
 } // namespace korvel::database::standins

@@ -45,6 +45,7 @@ const QString Verifique = QStringLiteral("Verifique se o caminho %1 está acess�
 const QString Sucesso = QStringLiteral("Arquivo %1 gerado com sucesso!\nSalvo em: %2");
 const QString Transmitir = QStringLiteral("NF-e(s) gerada(s) com sucesso!\nDeseja transmití-la(s)?");
 const QString TipoDesconhecido = QStringLiteral("Tipo de nota fiscal %1 desconhecido.");
+const QString QuantidadeInvalida = QStringLiteral("Quantidade de notas inválida: %1 (até %2 por vez).");
 } // namespace txt
 
 TQuery* novaConsulta(QObject* dono, const char* nome)
@@ -392,6 +393,10 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
     ArquivoGerado.clear();
     if (!tipoConhecido(tpnf))
         throw Exception(txt::TipoDesconhecido.arg(tpnf));
+    // The key list and the selection hold at most that many invoices.
+    constexpr int maximo = int(std::tuple_size_v<TNronf>) - 1;
+    if (count < 0 || count > maximo)
+        throw Exception(txt::QuantidadeInvalida.arg(count).arg(maximo));
 
     // 1. Start.
     GaugeProgressao->SetMax(count);

@@ -61,6 +61,16 @@ int limiteFila()
     return ok && v > 0 ? v : 120000;
 }
 
+// The stored template name may carry folders (of either kind); only its file name is used, so the
+// template is always written inside the temporary folder.
+QString nomeNoTemporario(const QString& nome)
+{
+    const QString base = QFileInfo(QString(nome).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName().trimmed();
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(nome));
+    return base;
+}
+
 } // namespace
 
 TMotorModeloDocumento::TMotorModeloDocumento(TForm* dialogo, TPerfilModelo perfil) : dialogo_(dialogo), perfil_(perfil) {}
@@ -291,7 +301,7 @@ void TMotorModeloDocumento::AbreModeloOpenOffice(QObject* botao, int modelo)
         CriaConsultas(QStringLiteral("D"), modelo);
         if (perfil_ == pmParametrizado && AtribuiParametros)
             AtribuiParametros(modelo);
-        const QString caminho = DiretorioTemp + ModeloAtual->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString();
+        const QString caminho = DiretorioTemp + nomeNoTemporario(ModeloAtual->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString());
         QFile arquivo(caminho);
         if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || arquivo.write(ModeloAtual->FieldByName(QStringLiteral("MODELO"))->AsBytes()) < 0)

@@ -1,6 +1,7 @@
 // The stand-ins of the database packages, called the way the module calls them: from SQL and from
 // anonymous blocks, in a fresh database with the demo data set.
 #include "database/database.h"
+#include "database/standins/standins.h"
 #include "platform/oracle/engine.h"
 
 #include <gtest/gtest.h>
@@ -286,3 +287,51 @@ TEST_F(Blocks, CtbOnlineRecordsListsAndClearsTheInconsistencies) {
 }
 
 } // namespace
+
+namespace {
+
+// A routine name given two bodies in one registration stops the start; the stand-ins as a whole
+// give each name one body, and registering them again on the same database is harmless.
+TEST(StandInRegistration, ANameGivenTwoBodiesStopsTheStart) {
+    oracle::Registry registry;
+    auto um = [](oracle::Session&, const std::vector<Variant>&) { return Variant(1); };
+    {
+        korvel::database::standins::RegistrationPass pass;
+        korvel::database::standins::addFunction(registry, QStringLiteral("KORVEL_MAT.F_TESTE"), um, oracle::ColumnType::Number, 0);
+        EXPECT_THROW(korvel::database::standins::addFunction(registry, QStringLiteral("korvel_mat.f_teste"), um,
+                                                            oracle::ColumnType::Number, 0),
+                     std::logic_error);
+        EXPECT_THROW(korvel::database::standins::addProcedure(registry, QStringLiteral("KORVEL_MAT.F_TESTE"),
+                                                             [](oracle::Session&, std::vector<Variant>&) {}, 0),
+                     std::logic_error);
+    }
+    auto db = oracle::Database::open(QStringLiteral(":memory:"));
+    EXPECT_NO_THROW(korvel::database::registerStandIns(*db));
+    EXPECT_NO_THROW(korvel::database::registerStandIns(*db));
+    EXPECT_NE(db->registry().find(QStringLiteral("KORVEL_MAT.F_FATOR_CONVERSAO_COMPRA")), nullptr);
+}
+
+} // namespace
+
+// The purchase factor the item editor and the XML import read: one body for both.
+TEST_F(StandIns, PurchaseFactorOfAMaterialsUnit) {
+    s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, ATIVO) VALUES (88001, 'Teste', 'KG', 1)"));
+    s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, FATOR_CONVERSAO_COMPRA) "
+                             "VALUES (88001, 'CX', 20, 25)"));
+    s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, FATOR_CONVERSAO_COMPRA) "
+                             "VALUES (88001, 'SC', 50, NULL)"));
+    s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, FATOR_CONVERSAO_COMPRA) "
+                             "VALUES (88001, 'FD', 0, 0)"));
+    s.execute(QStringLiteral("INSERT INTO KORVEL_MAT.MATERIAL_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (88001, 'PT', 4)"));
+    struct Caso {
+        const char* unidade;
+        double fator;
+    };
+    for (const Caso& c : {Caso{"KG", 1}, Caso{"kg", 1}, Caso{"CX", 25}, Caso{"SC", 50}, Caso{"PT", 4}, Caso{"FD", 1}, Caso{"LT", 1}}) {
+        SCOPED_TRACE(c.unidade);
+        EXPECT_DOUBLE_EQ(s.selectValue(QStringLiteral("SELECT KORVEL_MAT.F_FATOR_CONVERSAO_COMPRA(:M, :U) FATOR_CONVERSAO FROM DUAL"),
+                                       {{QStringLiteral("M"), 88001}, {QStringLiteral("U"), QString::fromLatin1(c.unidade)}})
+                             .AsFloat(),
+                         c.fator);
+    }
+}

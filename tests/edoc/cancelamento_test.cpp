@@ -5,6 +5,7 @@
 #include "edoc/dialogs/U_eDocCancelamento.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/data/database.h"
+#include "platform/data/query.h"
 #include "platform/ui/forms.h"
 
 #include <QUrl>
@@ -305,6 +306,34 @@ TEST_F(CancelamentoCTe, ACTeWithASettledTitleOrInAnAuthorisedMDFeIsNotTouched)
     }
     EXPECT_EQ(linhaCTe(), QStringLiteral("A|-|-|-|-"));
     EXPECT_TRUE(manager.Requests().isEmpty());
+}
+
+// The printed invoice's cancellation run inside a transaction its caller opened leaves that
+// transaction open with the caller's own writes in it; alone, it commits the one it opened.
+TEST_F(Cancelamento, APrintedInvoicesCancellationEndsOnlyATransactionItOpened)
+{
+    for (const bool doChamador : {true, false}) {
+        SCOPED_TRACE(doChamador ? "caller's transaction" : "its own transaction");
+        run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 1"));
+        preparaManager();
+        form->dadosCancelamento(QStringLiteral("Nota impressa com erro de digitação"), QStringLiteral("1"), 0, 0, 0, true);
+        TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+        if (doChamador) {
+            db->StartTransaction();
+            TQuery marca;
+            marca.SetDatabaseName(QStringLiteral("Data_Base"));
+            marca.SQL().Add(QStringLiteral("UPDATE KORVEL_FIS.EMPRESA SET CIDADE = 'Marca do chamador' WHERE CODIGO_EMPRESA = 3"));
+            marca.ExecSQL();
+        }
+        form->cancelarNotaImpressa(test::kNFeDemo);
+        EXPECT_EQ(transacaoAberta(), doChamador);
+        if (db->InTransaction())
+            db->Rollback();
+        EXPECT_EQ(valor(QStringLiteral("SELECT CIDADE FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3")), QStringLiteral("Barretos"));
+        // Rolled back with the caller's transaction, kept when the routine ended its own.
+        EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1")),
+                  doChamador ? QStringLiteral("A") : QStringLiteral("C"));
+    }
 }
 
 TEST_F(Cancelamento, OnTheNFSeViewTheRequestNamesTheRPSAndTheResultIsCancelledToday)

@@ -100,6 +100,15 @@ TEST_F(TagsCTe, ThePayersBillingAddressesMakeTheLineAndAPayerWithoutOneIsNamedIn
                                           QStringLiteral("emaildestinatario=faturamento@minuanoembalagens.com.br,contas@minuanoembalagens.com.br")}));
     EXPECT_TRUE(logText().isEmpty());
 
+    // A stored address holding a line break stays on the one line.
+    run(QStringLiteral("UPDATE KORVEL_VEN.ENTIDADE_EMAIL SET EMAIL = 'contas@minuanoembalagens.com.br' || CHR(13) || CHR(10) || 'salvarCTe'"
+                       " WHERE ID_ENTIDADE_EMAIL = 9690"));
+    edoc::TCTe quebrado;
+    quebrado.id_cte = 9601;
+    form->adicionarEmailDestinatarioCTe(quebrado);
+    EXPECT_EQ(quebrado.CTe, (QStringList{QStringLiteral("emaildestinatario=faturamento@minuanoembalagens.com.br,contas@minuanoembalagens.com.br "
+                                                        "salvarCTe")}));
+
     edoc::TCTe destinatario;
     destinatario.id_cte = 9604;
     form->adicionarEmailDestinatarioCTe(destinatario);

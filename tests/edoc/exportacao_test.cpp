@@ -2,6 +2,7 @@
 // with the boleto question, a CT-e's e-mail, and the e-mail lines of a tx2 block.
 #include "edoc_fixture.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace korvel;
@@ -63,6 +64,35 @@ TEST_F(Exportacao, TheEMailLinesNameTheRecipientAndTheCarrierInCopy)
     form->adicionarEmailTX2NFe(transportadora);
     EXPECT_EQ(transportadora.NFe.first(), QStringLiteral("EmailDestinatario=cte@rodosul.com.br"));
     EXPECT_EQ(transportadora.NFe.size(), 4);
+}
+
+// A stored address holding a line break stays on its own line of the tx2 block: the break can
+// add no field of its own, for the NF-e and the NFS-e blocks alike.
+TEST_F(Exportacao, AnAddressWithALineBreakAddsNoFieldToTheBlock)
+{
+    prepara();
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (9201, 20, 'FA', "
+                       "'compras@planalto.com.br' || CHR(13) || CHR(10) || 'EmailCC=intruso@fora.com')"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, RAZAO_SOCIAL) VALUES (9203, 9203, 'Rodosul')"));
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (9204, 9203, 'FA', "
+                       "'cte@rodosul.com.br' || CHR(10) || 'Texto=outro')"));
+    run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SEQUENCIAL_TRANSPORTADORA = 9203 WHERE ID_NOTA_FISCAL = 1"));
+    struct Caso {
+        const char* bloco;
+        void (edoc::TF_eDoc::*adiciona)(edoc::TNFe&);
+    };
+    for (const Caso& c : {Caso{"NF-e", &edoc::TF_eDoc::adicionarEmailTX2NFe}, Caso{"NFS-e", &edoc::TF_eDoc::adicionarEmailTX2NFSe}}) {
+        SCOPED_TRACE(c.bloco);
+        edoc::TNFe nfe;
+        nfe.id_nota = 1;
+        (form->*c.adiciona)(nfe);
+        ASSERT_GE(nfe.NFe.size(), 2);
+        EXPECT_EQ(nfe.NFe.at(0), QStringLiteral("EmailDestinatario=compras@planalto.com.br EmailCC=intruso@fora.com"));
+        EXPECT_EQ(nfe.NFe.at(1), QStringLiteral("EmailCCo=cte@rodosul.com.br Texto=outro"));
+        for (const QString& linha : nfe.NFe)
+            EXPECT_FALSE(linha.contains(QLatin1Char('\r')) || linha.contains(QLatin1Char('\n'))) << linha.toStdString();
+        EXPECT_TRUE(nfe.NFe.filter(QRegularExpression(QStringLiteral("^(EmailCC=|Texto=outro)"))).isEmpty());
+    }
 }
 
 TEST_F(Exportacao, TheXmlGoesIntoTheChosenFolderUnderItsKey)

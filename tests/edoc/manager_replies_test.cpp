@@ -4,6 +4,8 @@
 // expiry and the URL encoding of every value sent.
 #include "edoc_fixture.h"
 
+#include <QUrl>
+
 #include "platform/net/http.h"
 
 #include <QElapsedTimer>
@@ -478,6 +480,26 @@ TEST_F(Manager, TheEMailGoesToEachBillingAddressAsOneEncodedLine)
                                  "%0D%0AAssunto%3DNOTA+FISCAL+ELETR%C3%94NICA+%3A+2001%0D%0ATexto%3DSegue+em+anexo+o+XML+e+o+PDF+da+Nota"
                                  "+Fiscal+Eletr%C3%B4nica%0D%0AAnexaPDF%3D1"));
     EXPECT_TRUE(logText().endsWith(QStringLiteral("E-mail enviado! Nota: 2001 ! Destinatário :Planalto"))) << logText().toStdString();
+}
+
+// A stored address holding a line break is one field of the e-mail request: the break adds no
+// field of its own to the lines the manager reads.
+TEST_F(Manager, AnAddressWithALineBreakAddsNoFieldToTheEMailRequest)
+{
+    run(QStringLiteral("INSERT INTO KORVEL_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL)"
+                       " VALUES (901, 20, 'FA', 'compras@planalto.com.br' || CHR(13) || CHR(10) || 'EmailCCo=intruso@fora.com')"));
+    preparaManager();
+    manager.Reply(200, "OK,E-mail enviado", "text/plain");
+    form->enviarEmailNFe(QStringLiteral("52260147382916000117550010000020011000020010"), QStringLiteral("Planalto"), QStringLiteral("2001"), 20);
+    ASSERT_EQ(manager.RequestCount(), 1);
+    QByteArray corpo = manager.Requests().first().body;
+    const QStringList linhas = QUrl::fromPercentEncoding(corpo.replace('+', ' ')).split(QStringLiteral("\r\n"));
+    QStringList nomes;
+    for (const QString& l : linhas)
+        nomes << l.section(QLatin1Char('='), 0, 0);
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("EmailDestinatario"), QStringLiteral("ChaveNota"), QStringLiteral("Assunto"),
+                                  QStringLiteral("Texto"), QStringLiteral("AnexaPDF")}));
+    EXPECT_EQ(linhas.first(), QStringLiteral("EmailDestinatario=compras@planalto.com.br EmailCCo=intruso@fora.com"));
 }
 
 TEST_F(Manager, WithoutABillingAddressNothingIsSentAndAFailureGivesTheButtonsBack)

@@ -176,6 +176,37 @@ TEST_F(ModelosDocumento, EachMasterRecordGetsItsOwnFilledDocumentShownByTheDeskt
     }
 }
 
+// A stored template name with folders in it is reduced to its file name: the template and its
+// filled copies stay inside the temporary folder.
+TEST_F(ModelosDocumento, AStoredNameWithFoldersStaysInsideTheTemporaryFolder)
+{
+    QTemporaryDir fora;
+    const QString alvo = fora.path() + QStringLiteral("/contrato.docx");
+    const QString casos[] = {QStringLiteral("../contrato.docx"), QStringLiteral("..\\..\\contrato.docx"), alvo,
+                             QStringLiteral("sub/../../contrato.docx")};
+    for (const QString& nome : casos) {
+        SCOPED_TRACE(nome.toStdString());
+        run(QStringLiteral("DELETE FROM KORVEL.MODELO_DOCUMENTO_PARAMETRO"));
+        run(QStringLiteral("DELETE FROM KORVEL.MODELO_DOCUMENTO_QUERY"));
+        run(QStringLiteral("DELETE FROM KORVEL.MODELO_DOCUMENTO"));
+        contrato(test::contratoDocx(), nome);
+        abre();
+        escolhe(50);
+        UiScript script;
+        script.ExpectShell(QStringLiteral("open")).ExpectShell(QStringLiteral("open")).ExpectShell(QStringLiteral("open"));
+        script.ExpectMessage(QStringLiteral("Processo Concluído!"), mrOk);
+        dialogo->B_Visualiza->Click();
+        EXPECT_EQ(script.Pending(), 0);
+        EXPECT_TRUE(QFileInfo::exists(temp.path() + QStringLiteral("/contrato.docx")));
+        EXPECT_TRUE(QFileInfo::exists(temp.path() + QStringLiteral("/contrato.docx0.docx")));
+        EXPECT_FALSE(QFileInfo::exists(alvo));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(temp.path()).dir().filePath(QStringLiteral("contrato.docx"))));
+        dialogo->Free();
+        dialogo = nullptr;
+        QFile::remove(temp.path() + QStringLiteral("/contrato.docx"));
+    }
+}
+
 TEST_F(ModelosDocumento, AParameterTypedInTheDialogReachesTheMasterQuery)
 {
     contrato(test::contratoOdt(), QStringLiteral("contrato.odt"));

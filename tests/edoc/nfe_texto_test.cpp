@@ -468,6 +468,24 @@ TEST_F(TextoNFe, AnUnknownKindIsRefused)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("0"));
 }
 
+// The key list holds 200 invoices: a count past it is refused before anything is read.
+TEST_F(TextoNFe, ACountOutsideTheKeyListIsRefused)
+{
+    for (int n : {201, 5000, -1}) {
+        SCOPED_TRACE(n);
+        erros.clear();
+        edoc::TNronf nronf{};
+        nronf.fill(9701);
+        if (!form)
+            form = CreateForm<TF_NFe>(nullptr);
+        edoc::F_NFe = form;
+        RunHandler(form, [&] { form->gerarNFe(nronf, n, QStringLiteral("ES"), -1, 1); });
+        edoc::F_NFe = nullptr;
+        EXPECT_EQ(erros, QStringList{QStringLiteral("Quantidade de notas inválida: %1 (até 200 por vez).").arg(n)});
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ARQUIVO_TEXTO_NFE_ENTRADA")), QStringLiteral("0"));
+}
+
 TEST_F(TextoNFe, AClientsReturnGivesItsNFeRowTheSubstituteTaxpayersRegistration)
 {
     // Another NF-e row, and the registration the company holds in the client's state.

@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Browse, SaveRefusal, ::testing::Values(
            "O N° da NF(1205/1) não pode ser igual ao N° da NF Complementar(1205/1)", mtWarning},
     Recusa{"purchase order issued after the invoice",
            "BEGIN UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET VALIDAR_EMISSAO_ORDEM_COMPRA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5; "
-           "INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO_ORDEM) "
-           "VALUES (30, 77, TRUNC(SYSDATE)); END;",
+           "INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, DATA_EMISSAO_ORDEM) "
+           "VALUES (30, 2026, 77, TRUNC(SYSDATE)); END;",
            [](TQuery*) {}, "ATENÇÃO: Há orden(s) de compra(s) com a emissão maior que a emissão da nota !", mtError},
     Recusa{"category asks for a reception",
            "UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITA_NUMERO_RECEPCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5",

@@ -190,6 +190,20 @@ TEST_F(OrdensAbas, ALinkThatCannotBeSavedIsReportedAndGeneratesNothing)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = 901"), QStringLiteral("1"));
 }
 
+// An order is known by its year and number: the invoice links order 77 of 2026 beside order 77
+// of 2025.
+TEST_F(OrdensAbas, OrdersOfTheSameNumberInTwoYearsAreBothLinked)
+{
+    run("UPDATE KORVEL.CONFIG_KORVEL SET GERAR_ITEM_ENTRADA = 1");
+    run("INSERT INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (901, 2025, 77)");
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_add_ordem); },
+           [&](UiScript& s) { s.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Ordem_Novo"), digitaOrdem(QStringLiteral("OC-77"))); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = 901 "
+                                  "ORDER BY ANO_ORDEM_COMPRA")),
+              (Linhas{{"2025", "77"}, {"2026", "77"}}));
+}
+
 // Removing a link writes it away at once; the items generated stay.
 TEST_F(OrdensAbas, RemovingAnOrderLinkDeletesItAtOnce)
 {

@@ -323,7 +323,7 @@ TEST_F(Fechamento, WriteOffConfirmedByASupervisor)
     run("INSERT INTO KORVEL_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, PERMITE_BAIXAR_DIVERGENCIA_NE) "
         "SELECT 1, 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVEL_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = 1)");
     run("INSERT INTO KORVEL_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, 'CARLOS.LIMA')");
-    run("BEGIN KORVEL.PKG_SEGURANCA.DEFINE_SENHA('CARLOS.LIMA', 'Sup3r#Vis'); KORVEL.PKG_SEGURANCA.DEFINE_SENHA('JOAO.REIS', 'outra'); END;");
+    run("BEGIN KORVEL.PKG_SEGURANCA.DEFINE_SENHA('CARLOS.LIMA', 'sup3r#vis'); KORVEL.PKG_SEGURANCA.DEFINE_SENHA('JOAO.REIS', 'outra'); END;");
     auto supervisor = [](const char* usuario, const char* senha) {
         return [=](TForm* f) {
             auto* l = static_cast<printing::TF_Login_Confirmacao*>(f);
@@ -339,7 +339,7 @@ TEST_F(Fechamento, WriteOffConfirmedByASupervisor)
     });
     EXPECT_EQ(situacao(), QStringLiteral("V"));
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_baixar); }, [&](UiScript& script) {
-        script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), supervisor("carlos.lima", "Sup3r#Vis"));
+        script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), supervisor("carlos.lima", "sup3r#vis"));
         script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Baixar"), [](TForm* f) {
             auto* j = static_cast<TF_Consulta_Divergencia_Baixar*>(f);
             j->B_OK->Click();   // empty: refused, stays open
@@ -354,31 +354,35 @@ TEST_F(Fechamento, WriteOffConfirmedByASupervisor)
               (std::vector<std::vector<QString>>{{"F", "KORVEL", "Peso conferido na balança da portaria."}}));
 }
 
-// The supervisor confirmation: the right password passes, a wrong one or one typed in another
-// case is refused, and a check that cannot be made is told apart from a wrong password.
-TEST_F(Fechamento, SupervisorConfirmationChecksThePasswordAsTyped)
+// The supervisor confirmation: the right password passes, whatever the case it is typed in (the
+// password box turns it into lower case), a wrong one or another user is refused.
+TEST_F(Fechamento, SupervisorConfirmationChecksThePasswordTypedInLowerCase)
 {
-    run("BEGIN KORVEL.PKG_SEGURANCA.DEFINE_SENHA('CARLOS.LIMA', 'Sup3r#Vis'); END;");
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL.USUARIO_CREDENCIAL WHERE HASH_SENHA LIKE '%Sup3r%' OR SALT LIKE '%Sup3r%'"), "0");
+    run("BEGIN KORVEL.PKG_SEGURANCA.DEFINE_SENHA('CARLOS.LIMA', 'sup3r#vis'); END;");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVEL.USUARIO_CREDENCIAL WHERE HASH_SENHA LIKE '%sup3r%' OR SALT LIKE '%sup3r%'"), "0");
     struct Caso {
         const char* usuario;
-        const char* senha;
+        const char* senha;   // typed at the keyboard
         bool conecta;
         const char* mensagem;
     };
     const Caso casos[] = {
+        {"CARLOS.LIMA", "sup3r#vis", true, nullptr},
+        {"CARLOS.LIMA", "SUP3R#VIS", true, nullptr},
         {"CARLOS.LIMA", "Sup3r#Vis", true, nullptr},
         {"CARLOS.LIMA", "errada", false, "Senha e usuário não combinam !"},
-        {"CARLOS.LIMA", "sup3r#vis", false, "Senha e usuário não combinam !"},
-        {"NINGUEM", "Sup3r#Vis", false, "Senha e usuário não combinam !"},
+        {"NINGUEM", "sup3r#vis", false, "Senha e usuário não combinam !"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.senha);
         auto* l = CreateForm<printing::TF_Login_Confirmacao>(nullptr);
         UiScript script;
+        QString digitada;
         script.ExpectModal(QStringLiteral("F_Login_Confirmacao"), [&](TForm*) {
             l->Usuario->SetText(QString::fromLatin1(c.usuario));
-            l->Senha->SetText(QString::fromLatin1(c.senha));
+            l->Senha->SetFocus();
+            QTest::keyClicks(l->Senha, QString::fromLatin1(c.senha));
+            digitada = l->Senha->Text();
             l->B_OK->Click();
             if (!c.conecta)
                 l->B_Cancela->Click();
@@ -387,10 +391,16 @@ TEST_F(Fechamento, SupervisorConfirmationChecksThePasswordAsTyped)
             script.ExpectMessage(QString::fromUtf8(c.mensagem), mrOk);
         l->ShowModal();
         EXPECT_EQ(script.Pending(), 0);
+        EXPECT_EQ(digitada, QString::fromLatin1(c.senha).toLower());
         EXPECT_EQ(l->conectou, c.conecta);
         EXPECT_EQ(l->current_user, c.conecta ? QString::fromLatin1(c.usuario) : QString());
         l->Free();
     }
+}
+
+// A check that cannot be made is told apart from a wrong password.
+TEST_F(Fechamento, SupervisorConfirmationTellsAnUnmadeCheckApart)
+{
     // The connection the check goes through names a database that cannot be opened: no check
     // was made, and the clerk is told so instead of being told the password is wrong.
     QFile naoBanco(QFileInfo(path).dir().filePath("nao_e_banco.db"));

@@ -381,12 +381,16 @@ TEST_F(TelasDaNota, NoButtonOrMenuItemDoesNothing)
         }
         EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")), QStringLiteral("F"));
         EXPECT_EQ(d->Tipo_Operacao, QStringLiteral("I"));
+        // The item grid's pop-up offers only what has a step: add, modify and delete.
+        QStringList itens;
+        for (int i = 0; i < d->PopupMenu4->Items()->Count(); ++i)
+            itens << d->PopupMenu4->Items()->Items(i)->Caption();
+        EXPECT_EQ(itens, (QStringList{QStringLiteral("Adiciona"), QStringLiteral("Modifica"), QStringLiteral("Exclui")}));
         clica(d->B_Sair);
     });
     // The close button has its own action now.
     EXPECT_FALSE(noDetalhe.contains(QStringLiteral("b_conferir_nota"))) << juntos(noDetalhe).toStdString();
-    // The item grid's "Seleciona" has no action: it answers that it is not in this version.
-    EXPECT_TRUE(noDetalhe.contains(QStringLiteral("Seleciona1"))) << juntos(noDetalhe).toStdString();
+    EXPECT_FALSE(noDetalhe.contains(QStringLiteral("Seleciona1"))) << juntos(noDetalhe).toStdString();
     erros.removeAll(framework::TextoAcaoNaoDisponivel());
     EXPECT_TRUE(erros.isEmpty()) << juntos(erros).toStdString();
 }
