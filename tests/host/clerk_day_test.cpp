@@ -287,6 +287,48 @@ TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
 }
 
+// The clerk types a digit into every field of an open invoice's header: each field that takes
+// no typing (the entry and emission dates of an invoice already saved among them) shows the
+// locked grey, each one that takes it the window's white; the digits typed are taken back.
+TEST_F(ClerkDay, TheHeaderFieldsThatTakeNoTypingLookLocked)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    QStringList travados, abertos, cores, vistos;
+    whenModal([&](QWidget* d) {
+        QWidget* topo = em(d, "pnTopoEsquerdo");
+        ASSERT_NE(topo, nullptr);
+        for (auto* e : topo->findChildren<QLineEdit*>()) {
+            if (!e->isVisible())
+                continue;
+            const QString antes = e->text();
+            QTest::keyClick(e, Qt::Key_End);
+            QTest::keyClick(e, Qt::Key_7);
+            const bool digitou = e->text() != antes;
+            (digitou ? abertos : travados) << e->objectName();
+            // The field's background just inside its frame, as the screen shows it.
+            const QImage imagem = e->grab().toImage();
+            const QColor fundo = imagem.pixelColor(imagem.width() / 2, 3);
+            if ((fundo == QColor(Qt::white)) == !digitou)
+                cores << e->objectName() + (digitou ? QStringLiteral(" takes typing, painted ") : QStringLiteral(" takes none, painted ")) + fundo.name();
+            if (digitou)
+                QTest::keyClick(e, Qt::Key_Backspace);
+        }
+        shots->Take(d, QStringLiteral("nota-campos-travados"));
+        // The digit taken back still leaves the record changed: leaving asks, and keeps nothing.
+        responde(vistos, QStringLiteral("Não"), d);
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    abreLinha(t, 0);
+    EXPECT_TRUE(travados.contains(QStringLiteral("DBDateEdit1")) && travados.contains(QStringLiteral("dbDataEmissao"))) << travados.join(' ').toStdString();
+    EXPECT_FALSE(abertos.isEmpty()) << "some header field takes typing";
+    EXPECT_EQ(cores, QStringList());
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+}
+
 // The import tab lists the documents collected for the company; the clerk picks Minuano's NF-e
 // and asks for its invoice: the mapping form opens on it, its texts whole; she leaves it with Esc,
 // which closes it without a question (nothing of it is saved before "Importar").
