@@ -15,12 +15,15 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -326,6 +329,54 @@ TEST_F(ClerkDay, TheHeaderFieldsThatTakeNoTypingLookLocked)
     EXPECT_FALSE(abertos.isEmpty()) << "some header field takes typing";
     EXPECT_EQ(cores, QStringList());
     EXPECT_EQ(vistos, QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+}
+
+// The clerk adds an attachment to an open invoice and picks its file with "...": the file dialog
+// speaks the clerk's language, as Qt's own Portuguese catalogue words it.
+TEST_F(ClerkDay, TheFileDialogOfAnAttachmentIsInPortuguese)
+{
+    QTranslator catalogo;
+    ASSERT_TRUE(catalogo.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    QStringList vistos, textos;
+    whenModal([&](QWidget* d) {
+        abreAba(d, "PageControl1", QStringLiteral("Anexos"));
+        whenModal([&](QWidget* anexo) {
+            vistos << anexo->objectName();
+            whenModal([&](QWidget* dialogo) {
+                vistos << dialogo->metaObject()->className();
+                shots->Take(dialogo, QStringLiteral("anexo-arquivo"));
+                for (const char* nome : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                    if (auto* r = dialogo->findChild<QLabel*>(QString::fromLatin1(nome)))
+                        textos << r->text();
+                for (auto* b : dialogo->findChildren<QPushButton*>())
+                    if (b->isVisible())
+                        textos << b->text();
+                QTest::keyClick(dialogo, Qt::Key_Escape);
+            }, 1500, anexo);
+            clica(em(anexo, "B_Anexo"));
+            responde(vistos, QStringLiteral("Não"), anexo);
+            QTest::keyClick(foco(anexo), Qt::Key_Escape);
+            if (korvel::test::modalWindow() == anexo)
+                anexo->close();
+        }, 1500, d);
+        clica(em(d, "B_AdicionaAnexos"));
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    abreLinha(t, 0);
+    ASSERT_GE(vistos.size(), 2);
+    EXPECT_EQ(vistos.at(1), QStringLiteral("QFileDialog"));
+    const QStringList esperados = {catalogo.translate("QFileDialog", "Look in:"), catalogo.translate("QFileDialog", "File &name:"),
+                                   catalogo.translate("QFileDialog", "Files of type:"), catalogo.translate("QFileDialog", "&Open"),
+                                   catalogo.translate("QPlatformTheme", "Cancel")};
+    for (const QString& e : esperados) {
+        ASSERT_FALSE(e.isEmpty());
+        EXPECT_TRUE(textos.contains(e)) << e.toStdString() << " not in " << textos.join(" | ").toStdString();
+    }
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
 }
 
