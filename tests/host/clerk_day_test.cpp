@@ -380,6 +380,48 @@ TEST_F(ClerkDay, TheFileDialogOfAnAttachmentIsInPortuguese)
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
 }
 
+// The clerk picks the branch (the demo's longest company name) and starts a new invoice with
+// "Novo": its header's texts are whole and none runs over another control at the form's size.
+TEST_F(ClerkDay, ANewInvoicesHeaderTextsStandApart)
+{
+    QWidget* l = lista();
+    QStringList vistos, sobrepostos;
+    whenModal([&](QWidget* d) {
+        vistos << d->objectName();
+        shots->Take(d, QStringLiteral("nota-nova"));
+        EXPECT_EQ(korvel::test::cutTexts(d), QStringList());
+        QWidget* topo = em(d, "pnTopoEsquerdo");
+        ASSERT_NE(topo, nullptr);
+        // Each text as drawn (its own width from its left edge) against the controls beside it.
+        const QList<QWidget*> filhos = topo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (auto* r : topo->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!r->isVisible() || r->text().isEmpty())
+                continue;
+            const QRect desenho(r->geometry().topLeft(), QSize(r->fontMetrics().horizontalAdvance(r->text()), r->height()));
+            for (QWidget* o : filhos)
+                if (o != r && o->isVisible() && desenho.intersects(o->geometry()) && !r->geometry().intersects(o->geometry()))
+                    sobrepostos << r->text() + QStringLiteral(" over ") + o->objectName();
+        }
+        // A control pushed along by a longer text still lies whole on its panel.
+        for (QWidget* o : filhos)
+            if (o->isVisible() && !topo->rect().contains(o->geometry()))
+                sobrepostos << o->objectName() + QStringLiteral(" past the panel's edge");
+        responde(vistos, QStringLiteral("Não"), d);
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    auto* empresa = em<QComboBox>(l, "Combo_Empresa");
+    empresa->setFocus();
+    QTest::keyClick(empresa, Qt::Key_Down);
+    korvel::test::pumpEvents();
+    clica(em(l, "B_Novo"));
+    QTest::keyClick(empresa, Qt::Key_Up);
+    korvel::test::pumpEvents();
+    EXPECT_EQ(sobrepostos, QStringList());
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+}
+
 // The import tab lists the documents collected for the company; the clerk picks Minuano's NF-e
 // and asks for its invoice: the mapping form opens on it, its texts whole; she leaves it with Esc,
 // which closes it without a question (nothing of it is saved before "Importar").
