@@ -100,6 +100,26 @@ protected:
                 }
         return out;
     }
+    // Captions of the window drawn into one another: each label's text where it is drawn (its
+    // alignment and wrapping in its box, a pixel each side) against the other labels on its panel.
+    static QStringList colididos(QWidget* janela)
+    {
+        QStringList out;
+        auto desenho = [](QLabel* r) {
+            const int flags = int(r->alignment()) | (r->wordWrap() ? int(Qt::TextWordWrap) : 0);
+            return r->fontMetrics().boundingRect(r->geometry(), flags, r->text()).adjusted(-1, 0, 1, 0);
+        };
+        const QList<QLabel*> rotulos = janela->findChildren<QLabel*>();
+        for (int i = 0; i < rotulos.size(); ++i)
+            for (int j = i + 1; j < rotulos.size(); ++j) {
+                QLabel* a = rotulos[i];
+                QLabel* b = rotulos[j];
+                if (a->parentWidget() == b->parentWidget() && a->isVisible() && b->isVisible() && !a->text().isEmpty()
+                    && !b->text().isEmpty() && desenho(a).intersects(desenho(b)))
+                    out << a->text() + QStringLiteral(" | ") + b->text();
+            }
+        return out;
+    }
     // A key as the keyboard sends it: to the window's control with the focus.
     static QWidget* foco(QWidget* janela)
     {
@@ -270,6 +290,7 @@ TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
             EXPECT_EQ(paginas->tabText(paginas->currentIndex()).remove('&'), QStringLiteral("ICMS"));
             shots->Take(i, QStringLiteral("item-tributacao"));
             EXPECT_EQ(korvel::test::cutTexts(i), QStringList());
+            EXPECT_EQ(colididos(i), QStringList());
             // Leaving an item opened for change asks whether to keep it; she keeps nothing.
             whenModal([&vistos](QWidget* pergunta) {
                 auto* texto = pergunta->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -390,6 +411,7 @@ TEST_F(ClerkDay, ANewInvoicesHeaderTextsStandApart)
         vistos << d->objectName();
         shots->Take(d, QStringLiteral("nota-nova"));
         EXPECT_EQ(korvel::test::cutTexts(d), QStringList());
+        EXPECT_EQ(colididos(d), QStringList());
         QWidget* topo = em(d, "pnTopoEsquerdo");
         ASSERT_NE(topo, nullptr);
         // Each text as drawn (its own width from its left edge) against the controls beside it.
