@@ -679,6 +679,14 @@ TEST_F(ClerkDay, ThePayableTitleOfAClosedInvoice)
             vistos << titulo->objectName();
             shots->Take(titulo, QStringLiteral("titulo"));
             EXPECT_EQ(korvel::test::cutTexts(titulo), QStringList());
+            // Every tab of the title shows in its strip at the window's size, none scrolled away.
+            auto* paginas = em<QTabWidget>(titulo, "PageControl1");
+            ASSERT_NE(paginas, nullptr);
+            QStringList foraDaFaixa;
+            for (int k = 0; k < paginas->count(); ++k)
+                if (paginas->isTabVisible(k) && !paginas->tabBar()->rect().contains(paginas->tabBar()->tabRect(k)))
+                    foraDaFaixa << paginas->tabText(k);
+            EXPECT_EQ(foraDaFaixa, QStringList());
             QTest::keyClick(foco(titulo), Qt::Key_Escape);
             if (korvel::test::modalWindow() == titulo)
                 titulo->close();
