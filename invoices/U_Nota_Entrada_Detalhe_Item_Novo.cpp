@@ -148,7 +148,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaValores()
     DBEdit46 = campo(PanelValores, "DBEdit46", "VALOR_FRETE", QStringLiteral("Frete"), 480, 48, 90);
     DBEdit47 = campo(PanelValores, "DBEdit47", "DESPESAS_ACESSORIAS", QStringLiteral("Despesas Acessórias"), 578, 48, 110);
     somenteLeitura(DBEdit47);
-    DBEdit48 = campo(PanelValores, "DBEdit48", "DESCONTO_NOTA", QStringLiteral("Desconto Nota"), 696, 48, 110);
+    DBEdit48 = campo(PanelValores, "DBEdit48", "DESCONTO_NOTA", QStringLiteral("Desconto Nota"), 706, 48, 110);
     somenteLeitura(DBEdit48);
 }
 

@@ -61,7 +61,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDifal()
     // The rows of the rate and of the deferral close up so that the group fits under them.
     for (QWidget* w : tsICMS->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (w == gbObservacaoLivros) {
-            w->setGeometry(396, 2, 272, w->height());
+            w->setGeometry(410, 2, 258, w->height());
             continue;
         }
         if (w->y() >= 40 && w->y() < 80)
@@ -69,10 +69,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDifal()
         else if (w->y() >= 80 && w->y() < 125)
             w->move(w->x(), w->y() - 12);
     }
-    // Four pixels right of the design: "ICMS Destacado Nota" beside it is wider in the screens' font.
-    Edt_AliquotaDesoneracao = campo(tsICMS, "Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO", QStringLiteral("Alíq. Desoneração"), 190, 74, 80);
-    Edt_ValorDesoneracao = campo(tsICMS, "Edt_ValorDesoneracao", "VALOR_DESONERACAO", QStringLiteral("Valor Desoneração"), 290, 74, 80);
-    chkLiberadaValorDesoneracao = caixa(tsICMS, "chkLiberadaValorDesoneracao", "LIBERA_VALOR_DESONERACAO1", QString(), 374, 91, 17);
+    // Right of the design: "ICMS Destacado Nota" and these captions are wider in the screens' font,
+    // so each field starts past the caption before it (the supplier's group moves right for them).
+    Edt_AliquotaDesoneracao = campo(tsICMS, "Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO", QStringLiteral("Alíq. Desoneração"), 198, 74, 80);
+    Edt_ValorDesoneracao = campo(tsICMS, "Edt_ValorDesoneracao", "VALOR_DESONERACAO", QStringLiteral("Valor Desoneração"), 302, 74, 80);
+    chkLiberadaValorDesoneracao = caixa(tsICMS, "chkLiberadaValorDesoneracao", "LIBERA_VALOR_DESONERACAO1", QString(), 386, 91, 17);
     chkLiberadaValorDesoneracao->SetHint(QStringLiteral("Alterar o valor da Desoneração"));
 
     gbDifal = cria<TGroupBox>(tsICMS, "gbDifal", 2, 111, 390, 62);

@@ -187,7 +187,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
 
     // --- header ---------------------------------------------------------------------------
     Panel1 = painel(this, QStringLiteral("Panel1"), alTop, 220);
-    pnTopoEsquerdo = painel(Panel1, QStringLiteral("pnTopoEsquerdo"), alLeft, 640);
+    pnTopoEsquerdo = painel(Panel1, QStringLiteral("pnTopoEsquerdo"), alLeft, 680);
     pnTopoDireito = painel(Panel1, QStringLiteral("pnTopoDireito"), alClient, 0);
 
     auto dbedit = [this](QWidget* parent, const QString& name, const char* field, int x, int y, int w) {
@@ -216,9 +216,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     rotulo(L, QStringLiteral("Empresa"), 8, 6, 90);
     DBEdit5 = dbedit(L, QStringLiteral("DBEdit5"), "CODIGO_EMPRESA", 100, 6, 60);
     b_empresa = botao(L, QStringLiteral("b_empresa"), QStringLiteral("..."), 162, 6, 24);
-    lblRazaoSocialEmpresa = dbtexto(L, QStringLiteral("lblRazaoSocialEmpresa"), "RAZAO_SOCIAL_EMPRESA", 190, 6, 240);
-    rotulo(L, QStringLiteral("Data Entrada"), 436, 6, 80);
-    DBDateEdit1 = dbdata(L, QStringLiteral("DBDateEdit1"), "DATA_ENTRADA", 520, 6, 110);
+    lblRazaoSocialEmpresa = dbtexto(L, QStringLiteral("lblRazaoSocialEmpresa"), "RAZAO_SOCIAL_EMPRESA", 190, 6, 280);
+    rotulo(L, QStringLiteral("Data Entrada"), 476, 6, 80);
+    DBDateEdit1 = dbdata(L, QStringLiteral("DBDateEdit1"), "DATA_ENTRADA", 560, 6, 110);
 
     Label1 = rotulo(L, QStringLiteral("Fornecedor"), 8, 34, 90);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -728,7 +728,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         area->SetBounds(60, 16, 150, 50);
         view_BO = grade(this, area, QStringLiteral("grd_BO"), QStringLiteral("view_BO"), DS_BO,
                         {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 46}, {"DATA", "Data", 70}, {"SEQUENCIAL_PEDIDO", "Pedido", 54},
-                         {"DESC_RECEPCAO_FISICA", "Recepção Física", 40}, {"NF", "N.F.", 54}, {"TIPO_DEVOLUCAO", "Tipo Devolução", 70}},
+                         {"DESC_RECEPCAO_FISICA", "Recepção Física", 40}, {"NF", "N.F.", 54}, {"TIPO_DEVOLUCAO", "Tipo Devolução", 100}},
                         &grd_BO);
         area->AlignControls();
     }
@@ -780,8 +780,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         area->SetBevelOuter(bvNone);
         area->SetBounds(34, 16, 186, 54);
         view_OrdemAbastecimento = grade(this, area, QStringLiteral("grd_OrdemAbastecimento"), QStringLiteral("view_OrdemAbastecimento"),
-                                        DS_OrdemAbastecimento, {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento", 80}, {"ID_CTE_VIAGEM", "Viagem", 60},
-                                                                {"DATA_EMISSAO", "Data Emissão", 80}},
+                                        DS_OrdemAbastecimento, {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento", 100}, {"ID_CTE_VIAGEM", "Viagem", 60},
+                                                                {"DATA_EMISSAO", "Data Emissão", 90}},
                                         &grd_OrdemAbastecimento);
         area->AlignControls();
     }

@@ -71,7 +71,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner) : TF_DetailGrid
 {
     setObjectName(QStringLiteral("F_Titulo_Pagar_Detalhe"));
     SetCaption(QStringLiteral("Título Pagar Detalhe"));
-    SetClientSize(900, 600);
+    // Wide enough for the whole strip of pages in the screens' font, "Favorecido" included.
+    SetClientSize(980, 600);
 
     b_parcela = botaoDetalhe(ToolBar1, "b_parcela", QStringLiteral("G&erar Parcelas"), 160, 0, 100);
     ToolButton1 = new TToolButton(ToolBar1);

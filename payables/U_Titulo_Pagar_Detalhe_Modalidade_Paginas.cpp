@@ -644,8 +644,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaBancosFebraban()
         pgFormaLancBradesco = m.folhas(tab, QStringLiteral("pgFormaLancBradesco"));
         TTabSheet* c = credito(pgFormaLancBradesco, QStringLiteral("Bradesco"), QStringLiteral("dbeCodBancoFornBradesco"),
                                QStringLiteral("psqBancoBradesco"));
+        // Two columns: the long service names ("Repasse de Arrecadação/...") need half the width.
         m.grupo(c, QStringLiteral("rgTipoServicoBradesco"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), servicosCreditoBradesco(),
-                kServicosBradescoValores, 4, 110);
+                kServicosBradescoValores, 2, 190);
         TTabSheet* d = duplicata(pgFormaLancBradesco, QStringLiteral("Bradesco"));
         m.grupo(d, QStringLiteral("rgTipoServicoDupBradesco"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosDup, kServicosDupValores, 3, 42);
         TTabSheet* t = m.folha(pgFormaLancBradesco, QStringLiteral("TabTributoBradesco"), QStringLiteral("Tributo"));

@@ -68,6 +68,8 @@ TKey VirtualKey(int k)
 
 namespace {
 
+void showEditLook(TControl* c);
+
 // Watches a control's widget for what the control side needs: texts set through properties
 // (the language tables set "Caption", "Hint", "Text"), layout of aligned children, context menus
 // and double clicks.
@@ -97,6 +99,9 @@ public:
         }
         case QEvent::Resize:
         case QEvent::Show:
+            // An edit made on a panel already disabled has had no change of its own.
+            if (e->type() == QEvent::Show)
+                showEditLook(control_);
             control_->AlignControls();
             break;
         case QEvent::ContextMenu:
@@ -105,6 +110,10 @@ public:
                 m->Popup(ce->globalPos().x(), ce->globalPos().y());
                 return true;
             }
+            break;
+        case QEvent::ReadOnlyChange:
+        case QEvent::EnabledChange:
+            showEditLook(control_);
             break;
         case QEvent::MouseButtonDblClick:
             if (control_->OnDblClick)
@@ -288,6 +297,17 @@ void setBaseColor(QWidget* w, const QColor& color)
     QPalette p = w->palette();
     p.setColor(QPalette::Base, color);
     w->setPalette(p);
+}
+
+// A single-line edit that takes no typing (read-only, or disabled itself or through its panel)
+// shows the button face as the fields the forms lock by colour; open again, the colour it was given.
+void showEditLook(TControl* c)
+{
+    auto* e = qobject_cast<QLineEdit*>(c->Widget());
+    if (!e)
+        return;
+    const bool travado = e->isReadOnly() || !e->isEnabled();
+    setBaseColor(e, travado ? clBtnFace() : (c->Color().isValid() ? c->Color() : clWindow()));
 }
 
 // The controls under o, through plain widgets between them; each one found goes to found.
@@ -736,6 +756,7 @@ void TCustomEdit::SetColor(const QColor& color)
 {
     TControl::SetColor(color);
     setBaseColor(Widget(), color);
+    showEditLook(this);
 }
 
 TCustomLineEdit::TCustomLineEdit(QWidget* parent) : QLineEdit(parent), TCustomEdit(this)
@@ -1322,6 +1343,7 @@ void TcxCustomEdit::SetColor(const QColor& color)
 {
     TControl::SetColor(color);
     setBaseColor(Widget(), color);
+    showEditLook(this);
 }
 
 TcxTextEditBase::TcxTextEditBase(QWidget* parent) : QLineEdit(parent), TcxCustomEdit(this)

@@ -15,12 +15,15 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -95,6 +98,26 @@ protected:
                     if (fm.horizontalAdvance(texto) + 6 > t->horizontalHeader()->sectionSize(c))
                         out << texto;
                 }
+        return out;
+    }
+    // Captions of the window drawn into one another: each label's text where it is drawn (its
+    // alignment and wrapping in its box, a pixel each side) against the other labels on its panel.
+    static QStringList colididos(QWidget* janela)
+    {
+        QStringList out;
+        auto desenho = [](QLabel* r) {
+            const int flags = int(r->alignment()) | (r->wordWrap() ? int(Qt::TextWordWrap) : 0);
+            return r->fontMetrics().boundingRect(r->geometry(), flags, r->text()).adjusted(-1, 0, 1, 0);
+        };
+        const QList<QLabel*> rotulos = janela->findChildren<QLabel*>();
+        for (int i = 0; i < rotulos.size(); ++i)
+            for (int j = i + 1; j < rotulos.size(); ++j) {
+                QLabel* a = rotulos[i];
+                QLabel* b = rotulos[j];
+                if (a->parentWidget() == b->parentWidget() && a->isVisible() && b->isVisible() && !a->text().isEmpty()
+                    && !b->text().isEmpty() && desenho(a).intersects(desenho(b)))
+                    out << a->text() + QStringLiteral(" | ") + b->text();
+            }
         return out;
     }
     // A key as the keyboard sends it: to the window's control with the focus.
@@ -267,6 +290,7 @@ TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
             EXPECT_EQ(paginas->tabText(paginas->currentIndex()).remove('&'), QStringLiteral("ICMS"));
             shots->Take(i, QStringLiteral("item-tributacao"));
             EXPECT_EQ(korvel::test::cutTexts(i), QStringList());
+            EXPECT_EQ(colididos(i), QStringList());
             // Leaving an item opened for change asks whether to keep it; she keeps nothing.
             whenModal([&vistos](QWidget* pergunta) {
                 auto* texto = pergunta->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -284,6 +308,139 @@ TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
     });
     abreLinha(t, 0);
     EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "F_Nota_Entrada_Detalhe_Item_Novo", "Dados alterados. Deseja gravar o registro?"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+}
+
+// The clerk types a digit into every field of an open invoice's header: each field that takes
+// no typing (the entry and emission dates of an invoice already saved among them) shows the
+// locked grey, each one that takes it the window's white; the digits typed are taken back.
+TEST_F(ClerkDay, TheHeaderFieldsThatTakeNoTypingLookLocked)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    QStringList travados, abertos, cores, vistos;
+    whenModal([&](QWidget* d) {
+        QWidget* topo = em(d, "pnTopoEsquerdo");
+        ASSERT_NE(topo, nullptr);
+        for (auto* e : topo->findChildren<QLineEdit*>()) {
+            if (!e->isVisible())
+                continue;
+            const QString antes = e->text();
+            QTest::keyClick(e, Qt::Key_End);
+            QTest::keyClick(e, Qt::Key_7);
+            const bool digitou = e->text() != antes;
+            (digitou ? abertos : travados) << e->objectName();
+            // The field's background just inside its frame, as the screen shows it.
+            const QImage imagem = e->grab().toImage();
+            const QColor fundo = imagem.pixelColor(imagem.width() / 2, 3);
+            if ((fundo == QColor(Qt::white)) == !digitou)
+                cores << e->objectName() + (digitou ? QStringLiteral(" takes typing, painted ") : QStringLiteral(" takes none, painted ")) + fundo.name();
+            if (digitou)
+                QTest::keyClick(e, Qt::Key_Backspace);
+        }
+        shots->Take(d, QStringLiteral("nota-campos-travados"));
+        // The digit taken back still leaves the record changed: leaving asks, and keeps nothing.
+        responde(vistos, QStringLiteral("Não"), d);
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    abreLinha(t, 0);
+    EXPECT_TRUE(travados.contains(QStringLiteral("DBDateEdit1")) && travados.contains(QStringLiteral("dbDataEmissao"))) << travados.join(' ').toStdString();
+    EXPECT_FALSE(abertos.isEmpty()) << "some header field takes typing";
+    EXPECT_EQ(cores, QStringList());
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+}
+
+// The clerk adds an attachment to an open invoice and picks its file with "...": the file dialog
+// speaks the clerk's language, as Qt's own Portuguese catalogue words it.
+TEST_F(ClerkDay, TheFileDialogOfAnAttachmentIsInPortuguese)
+{
+    QTranslator catalogo;
+    ASSERT_TRUE(catalogo.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    QStringList vistos, textos;
+    whenModal([&](QWidget* d) {
+        abreAba(d, "PageControl1", QStringLiteral("Anexos"));
+        whenModal([&](QWidget* anexo) {
+            vistos << anexo->objectName();
+            whenModal([&](QWidget* dialogo) {
+                vistos << dialogo->metaObject()->className();
+                shots->Take(dialogo, QStringLiteral("anexo-arquivo"));
+                for (const char* nome : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                    if (auto* r = dialogo->findChild<QLabel*>(QString::fromLatin1(nome)))
+                        textos << r->text();
+                for (auto* b : dialogo->findChildren<QPushButton*>())
+                    if (b->isVisible())
+                        textos << b->text();
+                QTest::keyClick(dialogo, Qt::Key_Escape);
+            }, 1500, anexo);
+            clica(em(anexo, "B_Anexo"));
+            responde(vistos, QStringLiteral("Não"), anexo);
+            QTest::keyClick(foco(anexo), Qt::Key_Escape);
+            if (korvel::test::modalWindow() == anexo)
+                anexo->close();
+        }, 1500, d);
+        clica(em(d, "B_AdicionaAnexos"));
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    abreLinha(t, 0);
+    ASSERT_GE(vistos.size(), 2);
+    EXPECT_EQ(vistos.at(1), QStringLiteral("QFileDialog"));
+    const QStringList esperados = {catalogo.translate("QFileDialog", "Look in:"), catalogo.translate("QFileDialog", "File &name:"),
+                                   catalogo.translate("QFileDialog", "Files of type:"), catalogo.translate("QFileDialog", "&Open"),
+                                   catalogo.translate("QPlatformTheme", "Cancel")};
+    for (const QString& e : esperados) {
+        ASSERT_FALSE(e.isEmpty());
+        EXPECT_TRUE(textos.contains(e)) << e.toStdString() << " not in " << textos.join(" | ").toStdString();
+    }
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+}
+
+// The clerk picks the branch (the demo's longest company name) and starts a new invoice with
+// "Novo": its header's texts are whole and none runs over another control at the form's size.
+TEST_F(ClerkDay, ANewInvoicesHeaderTextsStandApart)
+{
+    QWidget* l = lista();
+    QStringList vistos, sobrepostos;
+    whenModal([&](QWidget* d) {
+        vistos << d->objectName();
+        shots->Take(d, QStringLiteral("nota-nova"));
+        EXPECT_EQ(korvel::test::cutTexts(d), QStringList());
+        EXPECT_EQ(colididos(d), QStringList());
+        QWidget* topo = em(d, "pnTopoEsquerdo");
+        ASSERT_NE(topo, nullptr);
+        // Each text as drawn (its own width from its left edge) against the controls beside it.
+        const QList<QWidget*> filhos = topo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (auto* r : topo->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!r->isVisible() || r->text().isEmpty())
+                continue;
+            const QRect desenho(r->geometry().topLeft(), QSize(r->fontMetrics().horizontalAdvance(r->text()), r->height()));
+            for (QWidget* o : filhos)
+                if (o != r && o->isVisible() && desenho.intersects(o->geometry()) && !r->geometry().intersects(o->geometry()))
+                    sobrepostos << r->text() + QStringLiteral(" over ") + o->objectName();
+        }
+        // A control pushed along by a longer text still lies whole on its panel.
+        for (QWidget* o : filhos)
+            if (o->isVisible() && !topo->rect().contains(o->geometry()))
+                sobrepostos << o->objectName() + QStringLiteral(" past the panel's edge");
+        responde(vistos, QStringLiteral("Não"), d);
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    auto* empresa = em<QComboBox>(l, "Combo_Empresa");
+    empresa->setFocus();
+    QTest::keyClick(empresa, Qt::Key_Down);
+    korvel::test::pumpEvents();
+    clica(em(l, "B_Novo"));
+    QTest::keyClick(empresa, Qt::Key_Up);
+    korvel::test::pumpEvents();
+    EXPECT_EQ(sobrepostos, QStringList());
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
 }
 
@@ -522,6 +679,14 @@ TEST_F(ClerkDay, ThePayableTitleOfAClosedInvoice)
             vistos << titulo->objectName();
             shots->Take(titulo, QStringLiteral("titulo"));
             EXPECT_EQ(korvel::test::cutTexts(titulo), QStringList());
+            // Every tab of the title shows in its strip at the window's size, none scrolled away.
+            auto* paginas = em<QTabWidget>(titulo, "PageControl1");
+            ASSERT_NE(paginas, nullptr);
+            QStringList foraDaFaixa;
+            for (int k = 0; k < paginas->count(); ++k)
+                if (paginas->isTabVisible(k) && !paginas->tabBar()->rect().contains(paginas->tabBar()->tabRect(k)))
+                    foraDaFaixa << paginas->tabText(k);
+            EXPECT_EQ(foraDaFaixa, QStringList());
             QTest::keyClick(foco(titulo), Qt::Key_Escape);
             if (korvel::test::modalWindow() == titulo)
                 titulo->close();

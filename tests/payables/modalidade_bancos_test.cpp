@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRadioButton>
 #include <QTextStream>
 #include <map>
 
@@ -156,6 +157,30 @@ TEST_F(Bancos, TheSheetsOfAPaymentFormAreLaidOutWithoutOverlaps)
             }
             EXPECT_TRUE(sobrepostos.isEmpty()) << sobrepostos.join(QStringLiteral("; ")).toStdString();
         }
+        poe(m, "MODALIDADE_PAGAMENTO", Variant());
+    });
+}
+
+// The service types of a credit in account: each choice of the group shows its whole caption at
+// the window's size, the long Bradesco ones ("Operações de Câmbios/Fundos/Bolsa de Valores")
+// included.
+TEST_F(Bancos, TheServiceTypesOfACreditShowTheirWholeCaptions)
+{
+    semBancoDoFornecedor();
+    naJanela(true, [&](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m, UiScript&) {
+        banco(w, m, 237);
+        poe(m, "MODALIDADE_PAGAMENTO", QStringLiteral("01"));
+        w->ConfiguraPaginaBanco();
+        QApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(w, foto(QStringLiteral("payables_modality_cnab240_credit.png"))));
+        auto* grupo = w->findChild<QWidget*>(QStringLiteral("rgTipoServicoBradesco"));
+        ASSERT_NE(grupo, nullptr);
+        ASSERT_TRUE(grupo->isVisible());
+        QStringList cortadas;
+        for (auto* r : grupo->findChildren<QRadioButton*>())
+            if (r->isVisible() && (r->sizeHint().width() > r->width() || !grupo->rect().contains(r->geometry())))
+                cortadas << r->text();
+        EXPECT_EQ(cortadas, QStringList());
         poe(m, "MODALIDADE_PAGAMENTO", Variant());
     });
 }
