@@ -621,6 +621,113 @@ TEST_F(ClerkDay, ADateAndAValueTypedAndSavedAreThereWhenTheInvoiceIsOpenedAgain)
     EXPECT_TRUE(mostrados[1].startsWith(QStringLiteral("1.234,5"))) << mostrados[1].toStdString();
 }
 
+// The payables of an open invoice: its financial tab's "Adiciona" generates the title and opens it
+// in the payables' title form; there the clerk adds a payment modality ("Adiciona" of the title's
+// modality page), a credit into the supplier's Banco do Brasil account, saves it and the title.
+TEST_F(ClerkDay, TheInvoicesTitleIsGeneratedAndItsPaymentModalitySet)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    const int linha = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("7790")));
+    ASSERT_GE(linha, 0);
+    const QDate vence = QDate::currentDate().addDays(30);
+    QStringList vistos;
+    auto anota = [&vistos](QWidget* janela) {
+        auto* poll = new QTimer(janela);
+        QObject::connect(poll, &QTimer::timeout, [&vistos, janela] {
+            QWidget* q = korvel::test::modalWindow();
+            if (!q || q == janela || !q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                return;
+            vistos << q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            shots->Take(q, QStringLiteral("titulo-mensagem"));
+            bool respondida = false;
+            for (auto* b : q->findChildren<QAbstractButton*>())
+                if (!respondida && (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK"))) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    respondida = true;
+                }
+            if (!respondida)
+                q->close();
+        });
+        poll->start(20);
+        return poll;
+    };
+    whenModal([&](QWidget* d) {
+        vistos << d->objectName();
+        abreAba(d, "PageControl1", QStringLiteral("Financeiro"));
+        shots->Take(d, QStringLiteral("nota-financeiro-aberta"));
+        // With the cost system in use the titles wait for the invoice's value to be distributed:
+        // the whole value to the packaging account and the shipping cost object.
+        whenModal([&](QWidget* custo) {
+            vistos << custo->objectName();
+            for (const auto& [nome, codigo] : {std::pair{"DBEdit2", "3102"}, std::pair{"DBEdit1", "520"}}) {
+                auto* e = em<QLineEdit>(custo, nome);
+                e->setFocus();
+                QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(e, QString::fromLatin1(codigo));
+                QTest::keyClick(e, Qt::Key_Tab);
+            }
+            shots->Take(custo, QStringLiteral("nota-distribuicao"));
+            clica(em(custo, "B_Grava"));
+            // The form stays on the saved row; the clerk leaves it.
+            if (korvel::test::modalWindow() == custo)
+                clica(em(custo, "B_Sair"));
+        }, 1500, d);
+        clica(em(d, "b_AdicionaCusto"));
+        whenModal([&](QWidget* titulo) {
+            vistos << titulo->objectName();
+            shots->Take(titulo, QStringLiteral("titulo-gerado"));
+            // Without a purchase order to propose it, the due date is the clerk's: the form waits
+            // on it.
+            QWidget* vencimento = foco(titulo);
+            QTest::keyClicks(vencimento, vence.toString(QStringLiteral("ddMMyyyy")));
+            QTest::keyClick(vencimento, Qt::Key_Tab);
+            abreAba(titulo, "PageControl1", QStringLiteral("Modalidade Pagamento"));
+            whenModal([&](QWidget* modalidade) {
+                vistos << modalidade->objectName();
+                auto* banco = em<QLineEdit>(modalidade, "DBEdit2");
+                banco->setFocus();
+                QTest::keyClicks(banco, QStringLiteral("1"));
+                QTest::keyClick(banco, Qt::Key_Tab);
+                // The bank's first way of posting: a credit into the supplier's account.
+                auto* forma = em<QComboBox>(modalidade, "dbFormaLancamento");
+                ASSERT_NE(forma, nullptr);
+                forma->setFocus();
+                QTest::keyClick(forma, Qt::Key_Down);
+                QTest::keyClick(forma, Qt::Key_Tab);
+                shots->Take(modalidade, QStringLiteral("titulo-modalidade"));
+                clica(em(modalidade, "B_Grava"));
+                if (korvel::test::modalWindow() == modalidade)
+                    clica(em(modalidade, "B_Sair"));
+            }, 1500, titulo);
+            clica(em(titulo, "SpeedButton1"));
+            clica(em(titulo, "B_Grava"));
+            shots->Take(titulo, QStringLiteral("titulo-gravado"));
+            QTest::keyClick(foco(titulo), Qt::Key_Escape);
+            if (korvel::test::modalWindow() == titulo)
+                titulo->close();
+        }, 1500, d);
+        clica(em(d, "b_add_vencimento"));
+        shots->Take(d, QStringLiteral("nota-titulo-gerado"));
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    // Every question on the way is answered yes and taken note of.
+    QTimer* respostas = anota(l);
+    abreLinha(t, linha);
+    delete respostas;
+    EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "F_Nota_Entrada_Detalhe_Custo_Novo", "F_Titulo_Pagar_Detalhe",
+                                   "F_Titulo_Pagar_Detalhe_Modalidade", "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    oracle::Session* s = module->Session();
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) || ' ' || TO_CHAR(SUM(VALOR)) || ' ' || MAX(TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY')) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 9")).AsString(),
+              QStringLiteral("1 1744,5 ") + vence.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT M.MODALIDADE_PAGAMENTO || ' ' || M.CODIGO_BANCO_MODALIDADE FROM KORVEL_FIN.TITULO_PAGAR_MODALIDADE M, KORVEL_FIN.TITULO_PAGAR T"
+                                            " WHERE M.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_NOTA_ENTRADA = 9")).AsString(),
+              QStringLiteral("01 1"));
+}
+
 // The end of the day: "Sair" closes the list; the host then unloads the module.
 TEST_F(ClerkDay, TheClerkQuits)
 {
