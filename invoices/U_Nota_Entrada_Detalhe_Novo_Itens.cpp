@@ -1183,10 +1183,11 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
                                      "QUANTIDADE_OS_MANUTENCAO, COUNT(*) LINHAS FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE "
                                      "SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada and codigo_material = :codigo_material and "
                                      "codigo_almoxarifado = :codigo_almoxarifado"));
-    // The distribution the item editor has open, else the current item's.
+    // The distribution the item editor has open, else the current item's. An editor left from an
+    // item seen before is not open: its rows are another item's, maybe another invoice's.
     TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
     TDataSet* origem = q;
-    if (ed && ed->Q_Objeto_Custo_Empenho && ed->Q_Objeto_Custo_Empenho->Active())
+    if (ed && ed->isVisible() && ed->Q_Objeto_Custo_Empenho && ed->Q_Objeto_Custo_Empenho->Active())
         origem = ed->Q_Objeto_Custo_Empenho;
     for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO"})
         rateio->ParamByName(QString::fromLatin1(c))->SetValue(f(origem, c)->Value());

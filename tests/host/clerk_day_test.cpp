@@ -786,6 +786,236 @@ TEST_F(ClerkDay, ADateAndAValueTypedAndSavedAreThereWhenTheInvoiceIsOpenedAgain)
     EXPECT_TRUE(mostrados[1].startsWith(QStringLiteral("1.234,5"))) << mostrados[1].toStdString();
 }
 
+// The payables of an open invoice: its financial tab's "Adiciona" generates the title and opens it
+// in the payables' title form; there the clerk adds a payment modality ("Adiciona" of the title's
+// modality page), a credit into the supplier's Banco do Brasil account, saves it and the title.
+TEST_F(ClerkDay, TheInvoicesTitleIsGeneratedAndItsPaymentModalitySet)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    const int linha = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("7790")));
+    ASSERT_GE(linha, 0);
+    const QDate vence = QDate::currentDate().addDays(30);
+    QStringList vistos;
+    auto anota = [&vistos](QWidget* janela) {
+        auto* poll = new QTimer(janela);
+        QObject::connect(poll, &QTimer::timeout, [&vistos, janela] {
+            QWidget* q = korvel::test::modalWindow();
+            if (!q || q == janela || !q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                return;
+            vistos << q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            shots->Take(q, QStringLiteral("titulo-mensagem"));
+            bool respondida = false;
+            for (auto* b : q->findChildren<QAbstractButton*>())
+                if (!respondida && (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK"))) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    respondida = true;
+                }
+            if (!respondida)
+                q->close();
+        });
+        poll->start(20);
+        return poll;
+    };
+    whenModal([&](QWidget* d) {
+        vistos << d->objectName();
+        abreAba(d, "PageControl1", QStringLiteral("Financeiro"));
+        shots->Take(d, QStringLiteral("nota-financeiro-aberta"));
+        // With the cost system in use the titles wait for the invoice's value to be distributed:
+        // the whole value to the packaging account and the shipping cost object.
+        whenModal([&](QWidget* custo) {
+            vistos << custo->objectName();
+            for (const auto& [nome, codigo] : {std::pair{"DBEdit2", "3102"}, std::pair{"DBEdit1", "520"}}) {
+                auto* e = em<QLineEdit>(custo, nome);
+                e->setFocus();
+                QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(e, QString::fromLatin1(codigo));
+                QTest::keyClick(e, Qt::Key_Tab);
+            }
+            shots->Take(custo, QStringLiteral("nota-distribuicao"));
+            clica(em(custo, "B_Grava"));
+            // The form stays on the saved row; the clerk leaves it.
+            if (korvel::test::modalWindow() == custo)
+                clica(em(custo, "B_Sair"));
+        }, 1500, d);
+        clica(em(d, "b_AdicionaCusto"));
+        whenModal([&](QWidget* titulo) {
+            vistos << titulo->objectName();
+            shots->Take(titulo, QStringLiteral("titulo-gerado"));
+            // Without a purchase order to propose it, the due date is the clerk's: the form waits
+            // on it.
+            QWidget* vencimento = foco(titulo);
+            QTest::keyClicks(vencimento, vence.toString(QStringLiteral("ddMMyyyy")));
+            QTest::keyClick(vencimento, Qt::Key_Tab);
+            abreAba(titulo, "PageControl1", QStringLiteral("Modalidade Pagamento"));
+            whenModal([&](QWidget* modalidade) {
+                vistos << modalidade->objectName();
+                auto* banco = em<QLineEdit>(modalidade, "DBEdit2");
+                banco->setFocus();
+                QTest::keyClicks(banco, QStringLiteral("1"));
+                QTest::keyClick(banco, Qt::Key_Tab);
+                // The bank's first way of posting: a credit into the supplier's account.
+                auto* forma = em<QComboBox>(modalidade, "dbFormaLancamento");
+                ASSERT_NE(forma, nullptr);
+                forma->setFocus();
+                QTest::keyClick(forma, Qt::Key_Down);
+                QTest::keyClick(forma, Qt::Key_Tab);
+                shots->Take(modalidade, QStringLiteral("titulo-modalidade"));
+                clica(em(modalidade, "B_Grava"));
+                if (korvel::test::modalWindow() == modalidade)
+                    clica(em(modalidade, "B_Sair"));
+            }, 1500, titulo);
+            clica(em(titulo, "SpeedButton1"));
+            clica(em(titulo, "B_Grava"));
+            shots->Take(titulo, QStringLiteral("titulo-gravado"));
+            QTest::keyClick(foco(titulo), Qt::Key_Escape);
+            if (korvel::test::modalWindow() == titulo)
+                titulo->close();
+        }, 1500, d);
+        clica(em(d, "b_add_vencimento"));
+        shots->Take(d, QStringLiteral("nota-titulo-gerado"));
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    // Every question on the way is answered yes and taken note of.
+    QTimer* respostas = anota(l);
+    abreLinha(t, linha);
+    delete respostas;
+    EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "F_Nota_Entrada_Detalhe_Custo_Novo", "F_Titulo_Pagar_Detalhe",
+                                   "F_Titulo_Pagar_Detalhe_Modalidade", "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    oracle::Session* s = module->Session();
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) || ' ' || TO_CHAR(SUM(VALOR)) || ' ' || MAX(TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY')) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 9")).AsString(),
+              QStringLiteral("1 1744,5 ") + vence.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT M.MODALIDADE_PAGAMENTO || ' ' || M.CODIGO_BANCO_MODALIDADE FROM KORVEL_FIN.TITULO_PAGAR_MODALIDADE M, KORVEL_FIN.TITULO_PAGAR T"
+                                            " WHERE M.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_NOTA_ENTRADA = 9")).AsString(),
+              QStringLiteral("01 1"));
+}
+
+// Minuano's NF-e 9123 and then Rodosul's CT-e 4567 that carries it, from the import tab to closed
+// invoices: each ticked, its mapping form filled with the clerk's part (the entry date, the category:
+// 2 for the NF-e, 3 for the CT-e; the materials of the two items Minuano never sold before, 5302 for
+// the trays and 5304 for the corner boards, typed into the item grid) and imported.
+TEST_F(ClerkDay, MinuanosNFeAndRodosulsCTeAreImportedToClosedInvoices)
+{
+    QWidget* l = lista();
+    using Materiais = std::vector<std::pair<const char*, const char*>>;
+    // What the clerk met on the way: the windows and each message's text.
+    auto importa = [l](const QString& numero, const QString& categoriaEntrada, const Materiais& materiais) {
+        auto* abas = em<QTabWidget>(l, "pgPrincipal");
+        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(1).center());
+        QTableView* t = grade(l, "grd_ImportacaoXml");
+        auto* inicio = em<QLineEdit>(l, "edtEmissaoInicial");
+        inicio->setFocus();
+        QTest::keyClick(inicio, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(inicio, QDate::currentDate().addDays(-7).toString(QStringLiteral("ddMMyyyy")));
+        QTest::keyClick(inicio, Qt::Key_Tab);
+        clica(em(l, "btnLocaliza"));
+        const int linha = int(coluna(t, QStringLiteral("Documento")).indexOf(numero));
+        EXPECT_GE(linha, 0) << numero.toStdString();
+        if (linha < 0)
+            return QStringList();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(linha, 3)).center());
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(linha, 0)).center());
+        QStringList vistos;
+        whenModal([&vistos, categoriaEntrada, materiais](QWidget* m) {
+            vistos << m->objectName();
+            korvel::test::pumpEvents(50);
+            auto* entrada = em<QLineEdit>(m, "edt_Data");
+            entrada->setFocus();
+            QTest::keyClicks(entrada, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+            QTest::keyClick(entrada, Qt::Key_Tab);
+            QWidget* categoria = foco(m);
+            QTest::keyClicks(categoria, categoriaEntrada);
+            QTest::keyClick(categoria, Qt::Key_Tab);
+            korvel::test::pumpEvents(50);
+            // The codes never sold before get their materials typed in their rows.
+            QTableView* itens = grade(m, "cxGrid1");
+            ASSERT_NE(itens, nullptr);
+            for (const auto& [codigo, material] : materiais) {
+                const int r = int(coluna(itens, QStringLiteral("Código")).indexOf(QString::fromLatin1(codigo)));
+                ASSERT_GE(r, 0) << codigo;
+                const QRect celula = itens->visualRect(itens->model()->index(r, 7));
+                QTest::mouseClick(itens->viewport(), Qt::LeftButton, {}, celula.center());
+                for (const QChar c : QString::fromLatin1(material)) {
+                    QWidget* editor = QApplication::focusWidget() ? QApplication::focusWidget() : itens;
+                    QTest::keyClick(editor, c.toLatin1());
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                korvel::test::pumpEvents(20);
+            }
+            shots->Take(m, QStringLiteral("importacao-materiais"));
+            clica(em(m, "B_Grava"));
+            // The form stays on the imported document; the clerk leaves it.
+            if (korvel::test::modalWindow() == m)
+                clica(em(m, "B_Sair"));
+        });
+        // Every message of the import is answered and taken note of; the invoice's form it opens is
+        // left with Esc.
+        auto* poll = new QTimer(l);
+        QList<QPointer<QWidget>> tratadas;
+        QObject::connect(poll, &QTimer::timeout, [&vistos, &tratadas] {
+            QWidget* q = korvel::test::modalWindow();
+            if (!q || tratadas.contains(QPointer<QWidget>(q)))
+                return;
+            if (auto* texto = q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                tratadas << q;
+                vistos << texto->text();
+                shots->Take(q, QStringLiteral("importacao-mensagem"));
+                for (auto* b : q->findChildren<QAbstractButton*>())
+                    if (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK")) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return;
+                    }
+                q->close();
+            } else if (q->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Novo")) {
+                tratadas << q;
+                vistos << q->objectName();
+                shots->Take(q, QStringLiteral("importacao-nota"));
+                QTest::keyClick(foco(q), Qt::Key_Escape);
+            } else if (!q->objectName().startsWith(QLatin1String("F_Nota_Entrada_DE_PARA"))) {
+                tratadas << q;
+                QStringList textos;
+                for (QWidget* w : q->findChildren<QWidget*>())
+                    if (w->isVisible() && w->metaObject()->indexOfProperty("text") >= 0 && !w->property("text").toString().isEmpty())
+                        textos << w->property("text").toString();
+                vistos << q->objectName() + QStringLiteral(": ") + textos.join(QStringLiteral(" | "));
+                shots->Take(q, QStringLiteral("importacao-outra"));
+                q->close();
+            }
+        });
+        poll->start(20);
+        clica(em(l, "b_importa_nota"));
+    delete poll;
+        QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(0).center());
+        return vistos;
+    };
+    oracle::Session* s = module->Session();
+    auto nota = [s](const char* numero) {
+        return s->selectValue(QStringLiteral("SELECT N.SITUACAO || ' ' || N.SEQUENCIAL_CATEGORIA_ENTRADA || ' ' || TO_CHAR(N.VALOR_TOTAL) FROM KORVEL_MAT.NOTA_ENTRADA N"
+                                             " WHERE N.NOTA_ENTRADA = :N AND N.CODIGO_EMPRESA = 1"),
+                              {{QStringLiteral("N"), QString::fromLatin1(numero)}})
+            .AsString();
+    };
+    auto importada = [](const char* numero) {
+        return QStringList({"F_Nota_Entrada_DE_PARA_Produtos_V3_Novo", QStringLiteral("Documento %1 - Dados Importados com sucesso.").arg(QString::fromLatin1(numero)),
+                            "F_Nota_Entrada_Detalhe_Novo"});
+    };
+
+    EXPECT_EQ(importa(QStringLiteral("9123"), QStringLiteral("2"), {{"BND-1120", "5302"}, {"CNT-2010", "5304"}}), importada("9123"));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    EXPECT_EQ(nota("9123"), QStringLiteral("F 2 4860"));
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT LISTAGG(I.CODIGO_MATERIAL, ' ') WITHIN GROUP (ORDER BY I.CODIGO_MATERIAL) FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.NOTA_ENTRADA N"
+                                            " WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.NOTA_ENTRADA = 9123 AND N.CODIGO_EMPRESA = 1")).AsString(),
+              QStringLiteral("1002 5301 5302 5304"));
+
+    // The CT-e's freight, once the NF-e it carries is closed.
+    EXPECT_EQ(importa(QStringLiteral("4567"), QStringLiteral("3"), {}), importada("4567"));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    EXPECT_EQ(nota("4567"), QStringLiteral("F 3 1875,4"));
+}
+
 // The end of the day: "Sair" closes the list; the host then unloads the module.
 TEST_F(ClerkDay, TheClerkQuits)
 {
