@@ -55,20 +55,13 @@ void TF_eDoc::montaAbastecimentoViagem()
     ppImageAbastecimento->Height = 60;
     ppImageAbastecimento->Stretch = true;
     rotulo(topo, QStringLiteral("ABASTECIMENTO DE VIAGEM"), 110, 16, w - 110, 12, true)->Alignment = taCenter;
-    struct Coluna {
-        const char* titulo;
-        const char* campo;
-        int x, largura;
-        TAlignment alinhamento;
-        const char* mascara;
-    };
-    const Coluna colunas[] = {
+    const Coluna colunasAbastecimento[] = {
         {"Ordem", "CODIGO_ORDEM_ABASTECIMENTO", 0, 60, taRightJustify, ""},
         {"Viagem", "VIAGEM", 70, 190, taLeftJustify, ""},
         {"Data", "DATA_EMISSAO", 262, 70, taLeftJustify, "dd/mm/yyyy"},
         {"Motorista", "MOTORISTA", 334, 150, taLeftJustify, ""},
-        {"Posto", "FORNECEDOR", 486, 200, taLeftJustify, ""},
-        {"Litros", "LITROS", 688, w - 688, taRightJustify, "#,##0.000"},
+        {"Posto", "FORNECEDOR", 486, 166, taLeftJustify, ""},
+        {"Litros", "LITROS", 654, w - 654, taRightJustify, "#,##0.000"},
     };
     auto* detalhe = ppRViagemAbastecimento->CreateBand(rbDetail);
     detalhe->Name = QStringLiteral("ppDetailBandAbastecimento");
@@ -76,10 +69,7 @@ void TF_eDoc::montaAbastecimentoViagem()
     detalhe->BeforePrint = [this](TQRBand*, bool&) {
         ppLinhaDivisoria->Enabled = Q_CTE_Viagem_Abastecimento->FieldByName(QStringLiteral("PAG_PAR_IMPAR"))->AsInteger() == 1;
     };
-    for (const Coluna& c : colunas) {
-        rotulo(topo, QString::fromUtf8(c.titulo), c.x, 76, c.largura, 8, true)->Alignment = c.alinhamento;
-        dado(detalhe, Q_CTE_Viagem_Abastecimento, c.campo, c.x, 2, c.largura, 8, c.alinhamento, c.mascara);
-    }
+    colunas(topo, 76, 8, detalhe, Q_CTE_Viagem_Abastecimento, 2, 8, colunasAbastecimento);
     ppLinhaDivisoria = detalhe->Add<TQRShape>();
     ppLinhaDivisoria->Name = QStringLiteral("ppLinhaDivisoria");
     ppLinhaDivisoria->Shape = qrsHorLine;

@@ -138,14 +138,7 @@ void TF_eDoc::criaRelatorioConferencia()
     itensTopo->Name = QStringLiteral("ppItensTitulo");
     itensTopo->Height = 30;
     rotulo(itensTopo, QStringLiteral("Dados do Produto / Serviço"), 0, 2, 200, 7, true);
-    struct Coluna {
-        const char* titulo;
-        const char* campo;
-        int x, largura;
-        TAlignment alinhamento;
-        const char* mascara;
-    };
-    const Coluna colunas[] = {
+    const Coluna colunasItens[] = {
         {"Código", "CODIGO_PRODUTO", 0, 50, taLeftJustify, ""},
         {"Descrição", "DESCRICAO", 52, 190, taLeftJustify, ""},
         {"NCM/SH", "NCM", 244, 48, taLeftJustify, ""},
@@ -158,10 +151,7 @@ void TF_eDoc::criaRelatorioConferencia()
         {"Valor ICMS", "VALOR_ICMS", 568, 56, taRightJustify, kMoeda},
         {"Alíq. ICMS", "ALIQUOTA_ICMS", 626, 50, taRightJustify, kMoeda},
     };
-    for (const Coluna& col : colunas) {
-        rotulo(itensTopo, QString::fromUtf8(col.titulo), col.x, 16, col.largura, 5, true)->Alignment = col.alinhamento;
-        dado(itens, Q_DanfeConferenciaItem, col.campo, col.x, 0, col.largura, 6, col.alinhamento, col.mascara);
-    }
+    colunas(itensTopo, 16, 5, itens, Q_DanfeConferenciaItem, 0, 6, colunasItens);
     itens->HeaderBand = itensTopo;
 
     // The group footer closes the NF-e's page.

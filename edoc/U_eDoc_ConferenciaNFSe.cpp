@@ -112,14 +112,7 @@ void TF_eDoc::montaConferenciaNFSe()
     itensTopo->Name = QStringLiteral("ppItensTituloNFSe");
     itensTopo->Height = 28;
     rotulo(itensTopo, QStringLiteral("Discriminação dos Serviços"), 0, 2, 200, 7, true);
-    struct Coluna {
-        const char* titulo;
-        const char* campo;
-        int x, largura;
-        TAlignment alinhamento;
-        const char* mascara;
-    };
-    const Coluna colunas[] = {
+    const Coluna colunasItens[] = {
         {"Código", "CODIGO_PRODUTO", 0, 60, taLeftJustify, ""},
         {"Descrição", "DESCRICAO", 62, 330, taLeftJustify, ""},
         {"Un.", "UNIDADE", 394, 30, taLeftJustify, ""},
@@ -127,10 +120,7 @@ void TF_eDoc::montaConferenciaNFSe()
         {"Valor Unit.", "VALOR_UNITARIO", 508, 80, taRightJustify, "#,##0.0000"},
         {"Valor Total", "VALOR_TOTAL", 590, 90, taRightJustify, kMoeda},
     };
-    for (const Coluna& col : colunas) {
-        rotulo(itensTopo, QString::fromUtf8(col.titulo), col.x, 15, col.largura, 6, true)->Alignment = col.alinhamento;
-        dado(itens, Q_DanfeConferenciaItem, col.campo, col.x, 0, col.largura, 7, col.alinhamento, col.mascara);
-    }
+    colunas(itensTopo, 15, 6, itens, Q_DanfeConferenciaItem, 0, 7, colunasItens);
     itens->HeaderBand = itensTopo;
 
     auto* rodape = RelatorioNFSe->CreateBand(rbGroupFooter);

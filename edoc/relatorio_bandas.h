@@ -5,6 +5,8 @@
 
 #include <QFont>
 
+#include <cstddef>
+
 namespace korvel::edoc::bandas {
 
 using namespace korvel::report;
@@ -46,6 +48,26 @@ inline TQRDBText* dado(TQRBand* banda, TDataSet* ds, const char* coluna, int x, 
     t->Alignment = alinhamento;
     t->Font = fonte(pontos);
     return t;
+}
+
+// One column of a grid of data: its bold title in the header band, its field in the detail band.
+struct Coluna {
+    const char* titulo;
+    const char* campo;
+    int x, largura;
+    TAlignment alinhamento;
+    const char* mascara;
+};
+
+// The grid's columns laid out: titles at yTitulo of `titulos`, fields at yDado of `linhas`.
+template <std::size_t N>
+void colunas(TQRBand* titulos, int yTitulo, int pontosTitulo, TQRBand* linhas, TDataSet* ds, int yDado, int pontosDado,
+             const Coluna (&lista)[N])
+{
+    for (const Coluna& c : lista) {
+        rotulo(titulos, QString::fromUtf8(c.titulo), c.x, yTitulo, c.largura, pontosTitulo, true)->Alignment = c.alinhamento;
+        dado(linhas, ds, c.campo, c.x, yDado, c.largura, pontosDado, c.alinhamento, c.mascara);
+    }
 }
 
 inline void caixa(TQRBand* banda, int x, int y, int largura, int altura)

@@ -153,14 +153,7 @@ void TF_NFe::criaRelatorio()
     itensTopo->Name = QStringLiteral("ppItensTitulo");
     itensTopo->Height = 30;
     rotulo(itensTopo, QStringLiteral("Dados do Produto / Serviço"), 0, 2, 200, 7, true);
-    struct Coluna {
-        const char* titulo;
-        const char* campo;
-        int x, largura;
-        TAlignment alinhamento;
-        const char* mascara;
-    };
-    const Coluna colunas[] = {
+    const Coluna colunasItens[] = {
         {"Código", "CODIGO_PRODUTO", 0, 44, taLeftJustify, ""},
         {"Descrição", "DESCRICAO", 46, 150, taLeftJustify, ""},
         {"NCM/SH", "NCM", 198, 44, taLeftJustify, ""},
@@ -176,10 +169,7 @@ void TF_NFe::criaRelatorio()
         {"Alíq. ICMS", "ALIQUOTA_ICMS", 640, 50, taRightJustify, kMoeda},
         {"Alíq. IPI", "ALIQUOTA_IPI", 692, 50, taRightJustify, kMoeda},
     };
-    for (const Coluna& col : colunas) {
-        rotulo(itensTopo, QString::fromUtf8(col.titulo), col.x, 16, col.largura, 5, true)->Alignment = col.alinhamento;
-        dado(itens, Q_RelatorioItens, col.campo, col.x, 0, col.largura, 6, col.alinhamento, col.mascara);
-    }
+    colunas(itensTopo, 16, 5, itens, Q_RelatorioItens, 0, 6, colunasItens);
     itens->HeaderBand = itensTopo;
 
     // Group footer: the additional information.
