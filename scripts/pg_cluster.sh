@@ -50,7 +50,7 @@ start)
     # change case (UTF-8 character type). Durability is not wanted of a cluster thrown away.
     $SUDO pg_createcluster 15 "$name" -s "$state/socket" -d "$state/data" -l "$state/server.log" \
         -o fsync=off -o synchronous_commit=off -o full_page_writes=off \
-        -o max_connections=200 -o shared_buffers=64MB \
+        -o max_connections=200 -o shared_buffers=64MB -o deadlock_timeout=100ms \
         -- --no-sync --auth-local=trust --auth-host=reject -E UTF8 --lc-collate=C --lc-ctype=C.UTF-8 >/dev/null
     # The socket only: no TCP port, so clusters of several build folders never collide.
     printf "listen_addresses = ''\n" | $SUDO tee -a "/etc/postgresql/15/$name/postgresql.conf" >/dev/null

@@ -1,5 +1,7 @@
 #include "platform/data/database.h"
 
+#include "platform/core/settings.h"
+
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
@@ -64,6 +66,21 @@ void TDatabase::SetConnected(bool on)
         Close();
 }
 
+// How long a change waits for a row or table that another workstation holds before ORA-00054:
+// the installation's LOCK_TIMEOUT_MS, or -1 for the engine's own bound.
+int TDatabase::installationLockTimeoutMs() const
+{
+    const QString text = korvel::InstallationSetting(QStringLiteral("LOCK_TIMEOUT_MS")).trimmed();
+    if (text.isEmpty())
+        return -1;
+    bool ok = false;
+    const int ms = text.toInt(&ok);
+    if (!ok || ms < 0)
+        throw EDatabaseError(QStringLiteral("%1: LOCK_TIMEOUT_MS da instalação deve ser um número inteiro de milissegundos (0 ou mais), não \"%2\"")
+                                 .arg(databaseName_, text));
+    return ms;
+}
+
 void TDatabase::Open()
 {
     if (Connected())
@@ -74,8 +91,10 @@ void TDatabase::Open()
     if (server.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: the parameter SERVER NAME names no database").arg(databaseName_));
     QString user = params_.Values(QStringLiteral("USER NAME")).trimmed();
+    const int lockTimeoutMs = installationLockTimeoutMs();
     try {
         auto database = oracle::Database::open(server);
+        if (lockTimeoutMs >= 0) database->setLockTimeoutMs(lockTimeoutMs);
         ownHandle_ = oracle::handleForSession(user.isEmpty() ? database->openSession() : database->openSession(user.toUpper()));
     } catch (const std::exception& e) {
         throw EDatabaseError(QStringLiteral("Unable to open database %1: %2").arg(server, QString::fromUtf8(e.what())));

@@ -78,6 +78,7 @@ public:
     void StatementExecuted();
 
 private:
+    int installationLockTimeoutMs() const;
     friend class TDBDataSet;
     void attach(TDBDataSet* ds);
     void detach(TDBDataSet* ds);
