@@ -75,6 +75,9 @@ struct Translation {
     };
     std::vector<BindFit> bindFits;
     QString plainSql;
+    // Binds written as they are into a NUMBER or a DATE column (index in params, the column's
+    // type): a date bound for a number, or a number for a date, is refused when it runs.
+    std::vector<std::pair<int, ColumnType>> bindWrites;
     // `sql` inserts one row of binds, Nulls, numbers and texts, each at most in its column's
     // ORA_FIT_NUMBER / ORA_FIT_TEXT, into a table of the main database: its only change is that
     // row, and nothing it runs changes anything else.

@@ -712,6 +712,12 @@ void Statement::execute()
     d->atEnd = true;
     if (tr.kind != Translation::Kind::Query && tr.kind != Translation::Kind::Dml) [[unlikely]]
         return d->runControl(s, di);
+    for (const auto& [i, column] : tr.bindWrites) {
+        const Variant::Type bound = d->values[size_t(i)].type();
+        if (column == ColumnType::Number && bound == Variant::Type::Date) raiseOra(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+        if (column == ColumnType::Date && (bound == Variant::Type::Integer || bound == Variant::Type::Double || bound == Variant::Type::Currency))
+            raiseOra(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+    }
     if (s.server) [[unlikely]]
         return d->runOnServer(s, di);
     if (tr.kind == Translation::Kind::Dml) {

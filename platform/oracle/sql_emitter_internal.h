@@ -79,6 +79,11 @@ struct FuncType {
 
 
 int widestText(const TypeInfo& result, const std::vector<TypeInfo>& values);
+// True when an expression's type is known whatever the binds hold: literals, columns, the typed
+// functions and arithmetic of such operands.
+bool knownType(const ExprP& e);
+// ORA-00932 when a value of `got` stands where Oracle takes only `expected` (number and date).
+void refuseNumberDateMix(ColumnType expected, ColumnType got);
 const QHash<QString, FuncType>& builtinFunctions();
 bool isAggregate(const QString& n);
 bool hasAggregate(const ExprP& e);
@@ -331,6 +336,12 @@ private:
             else if (v.type.type == ColumnType::Number && v.sql != QLatin1String("NULL")) sql = fnCall(QStringLiteral("TO_CHAR"), {v.sql}, {v.type});
         }
         if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) sql = fnCall(QStringLiteral("TO_NUMBER"), {v.sql}, {v.type});
+        // A date is never a number's value, nor a number a date's.
+        if (m.type == ColumnType::Number || m.type == ColumnType::Date) {
+            refuseNumberDateMix(m.type, v.type.type);
+            static const QRegularExpression bareBind(QStringLiteral("^\\?([0-9]+)$"));
+            if (const auto b = bareBind.match(v.sql); b.hasMatch()) out_.bindWrites.emplace_back(b.captured(1).toInt() - 1, m.type);
+        }
         if (unconverted) *unconverted = sql == v.sql;
         if (sql == QLatin1String("NULL")) return sql;
         // On the server the column's own type rounds and refuses; a text's length is checked here
