@@ -46,7 +46,15 @@ ColumnType columnTypeOf(const QString& oracleBaseType);
 struct TypeInfo {
     ColumnType type = ColumnType::Unknown;
     int size = 0, scale = 0;
+    bool blankPadded = false;   // a CHAR(n) column's value: n characters, compared blank-padded
 };
+
+// CHAR(n) and NCHAR(n): kept blank-padded to n.
+inline bool blankPaddedType(const QString& oracleType)
+{
+    const QString base = oracleType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
+    return base == QLatin1String("CHAR") || base == QLatin1String("NCHAR") || base == QLatin1String("CHARACTER");
+}
 
 struct Translation {
     enum class Kind { Query, Dml, Ddl, Commit, Rollback, Lock, Block, SetRole, Savepoint, RollbackTo };

@@ -714,6 +714,18 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             a.sql = unpadded(e.args[0]->text);
             b.sql = unpadded(e.args[1]->text);
         }
+        // A CHAR column against a CHAR column or a literal compares blank-padded: the literal is
+        // padded to the column's width (the column's index still serves), two columns unpadded.
+        if (a.type.blankPadded || b.type.blankPadded) {
+            const bool aLiteral = e.args[0]->k == Expr::K::String && !e.args[0]->text.isEmpty();
+            const bool bLiteral = e.args[1]->k == Expr::K::String && !e.args[1]->text.isEmpty();
+            if (a.type.blankPadded && bLiteral) b.sql = paddedLiteral(e.args[1]->text, a.type.size);
+            else if (b.type.blankPadded && aLiteral) a.sql = paddedLiteral(e.args[0]->text, b.type.size);
+            else if (a.type.blankPadded && b.type.blankPadded && a.type.size != b.type.size) {
+                a.sql = fnCall(QStringLiteral("RTRIM"), {a.sql}, {a.type});
+                b.sql = fnCall(QStringLiteral("RTRIM"), {b.sql}, {b.type});
+            }
+        }
         // A number against a date is ORA-00932 where both types are certain (columns, literals,
         // the conversion functions); a bind or a function of one may still be either.
         if (typeFamily(a.type.type) != typeFamily(b.type.type) && (a.type.type == ColumnType::Date || b.type.type == ColumnType::Date)
@@ -726,6 +738,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         // A date against text compares as text in the NLS date format.
         else if (a.type.type == ColumnType::Date && b.type.type == ColumnType::Text) a.sql = textOf(a);
         else if (b.type.type == ColumnType::Date && a.type.type == ColumnType::Text) b.sql = textOf(b);
+        if (exactComparison(a, b)) return {QStringLiteral("(ORA_CMP(%1, %2) %3 0)").arg(a.sql, b.sql, e.text), {ColumnType::Number}};
         return {QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql), {ColumnType::Number}};
     }
     case Expr::K::Case: {
@@ -824,12 +837,20 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
                 items << values.back().sql;
                 numbers = numbers || (values.back().type.type == ColumnType::Number && knownType(e.args[i]));
             }
+            if (a.type.blankPadded)
+                for (size_t i = 1; i < e.args.size(); ++i)
+                    if (e.args[i]->k == Expr::K::String && !e.args[i]->text.isEmpty()) items[int(i - 1)] = values[i - 1].sql = paddedLiteral(e.args[i]->text, a.type.size);
             // A text against a list that holds numbers compares as = does with each: as a number
             // where the item is one (ORA-01722 when the text is none).
             if (a.type.type == ColumnType::Text && numbers) {
                 QStringList tests;
                 for (const Emitted& v : values)
                     tests << QStringLiteral("%1 = %2").arg(v.type.type == ColumnType::Number ? fnCall(QStringLiteral("TO_NUMBER"), {a.sql}, {a.type}) : a.sql, v.sql);
+                return {QStringLiteral("(%1(%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), tests.join(QStringLiteral(" OR "))), {ColumnType::Number}};
+            }
+            if (std::any_of(values.begin(), values.end(), [&](const Emitted& v) { return exactComparison(a, v); })) {
+                QStringList tests;
+                for (const Emitted& v : values) tests << QStringLiteral("ORA_CMP(%1, %2) = 0").arg(a.sql, v.sql);
                 return {QStringLiteral("(%1(%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), tests.join(QStringLiteral(" OR "))), {ColumnType::Number}};
             }
             list = items.join(QStringLiteral(", "));
@@ -840,6 +861,9 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         Emitted a = expr(e.args[0], scope);
         Emitted lo = expr(e.args[1], scope, a.type.type);
         Emitted hi = expr(e.args[2], scope, a.type.type);
+        if (exactComparison(a, lo) || exactComparison(a, hi))
+            return {QStringLiteral("(%1(ORA_CMP(%2, %3) >= 0 AND ORA_CMP(%2, %4) <= 0))").arg(e.negated ? QStringLiteral("NOT ") : QString(), a.sql, lo.sql, hi.sql),
+                    {ColumnType::Number}};
         return {QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql), {ColumnType::Number}};
     }
     case Expr::K::Like: {
@@ -859,6 +883,31 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         unsupported(QStringLiteral("INTERVAL"));
     }
     unsupported(QStringLiteral("expression"));
+}
+
+// Two numbers compare as their exact decimals when either is computed by the engine's decimal
+// arithmetic: its double is only the nearest to a value of up to 40 digits. Stored numbers and
+// binds keep SQLite's own comparison (and its indexes).
+// A literal compared with a CHAR(n) value: its trailing blanks do not count, and it is as wide as
+// the value.
+QString Emitter::paddedLiteral(const QString& text, int width)
+{
+    QString t = text;
+    while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+    if (t.size() < width) t += QString(width - t.size(), QLatin1Char(' '));
+    return quoteText(t);
+}
+
+bool Emitter::exactComparison(const Emitted& a, const Emitted& b) const
+{
+    if (dialect_ || a.type.type != ColumnType::Number || b.type.type != ColumnType::Number) return false;
+    static const QStringList computed = {QStringLiteral("ORA_ADD("), QStringLiteral("ORA_SUB("), QStringLiteral("ORA_MUL("), QStringLiteral("ORA_DIV("),
+                                         QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
+                                         QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER(")};
+    auto isComputed = [](const QString& sql) {
+        return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return sql.startsWith(f); });
+    };
+    return isComputed(a.sql) || isComputed(b.sql);
 }
 
 // A condition: on the server a number there (TRUE and FALSE of PL/SQL are 1 and 0) is one

@@ -197,7 +197,8 @@ private:
         s.table = t.name;
         s.isTable = true;
         s.stored = t.kind == TableMeta::Kind::Table && t.dbAlias == QLatin1String("main");
-        for (const auto& c : t.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}, c.hidden, c.notNull});
+        for (const auto& c : t.columns)
+            s.cols.push_back({c.name, {c.type, c.size, c.scale, c.type == ColumnType::Text && c.size > 0 && blankPaddedType(c.oracleType)}, c.hidden, c.notNull});
         return s;
     }
 
@@ -346,10 +347,13 @@ private:
         if (sql == QLatin1String("NULL")) return sql;
         // On the server the column's own type rounds and refuses; a text's length is checked here
         // to name the column as Oracle does.
+        // A CHAR(n) column keeps its value blank-padded to n.
+        const bool padded = m.type == ColumnType::Text && m.size > 0 && blankPaddedType(m.oracleType);
+        auto pad = [&](const QString& fitted) { return padded ? fnCall(QStringLiteral("RPAD"), {fitted, QString::number(m.size)}, {{ColumnType::Text}}) : fitted; };
         if (dialect_) {
             if (m.type == ColumnType::Text && m.size > 0)
-                return fnCall(QStringLiteral("ORA_FIT_TEXT"), {sql, QString::number(m.size), quoteText(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name))},
-                              {{ColumnType::Text}});
+                return pad(fnCall(QStringLiteral("ORA_FIT_TEXT"), {sql, QString::number(m.size), quoteText(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name))},
+                              {{ColumnType::Text}}));
             if (m.type == ColumnType::Number && v.type.type != ColumnType::Number) return fnCall(QStringLiteral("TO_NUMBER"), {sql}, {v.type});
             return sql;
         }
@@ -371,6 +375,7 @@ private:
         } else if (m.type == ColumnType::Text && m.size > 0) {
             const QString column = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name);
             const QString wrapped = QStringLiteral("ORA_FIT_TEXT(%1, %2, '%3')").arg(sql, QString::number(m.size), column);
+            if (padded) return pad(wrapped);
             if (sql == v.sql) candidate(v, wrapped, {0, ColumnType::Text, 0, 0, m.size});
             return wrapped;
         }
@@ -402,6 +407,8 @@ private:
     QString window(const WindowSpec& w, Scope* scope);
     Emitted hoisted(const RoutineInfo& routine, const Expr& e, Scope* scope);
     QString condition(const ExprP& e, Scope* scope);
+    bool exactComparison(const Emitted& a, const Emitted& b) const;
+    static QString paddedLiteral(const QString& text, int width);
     bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
     const SourceCol* storedColumn(const Expr& e, const Emitted& v, Scope* scope) const;
     bool shortText(const Expr& x, const Emitted& v, Scope* scope);

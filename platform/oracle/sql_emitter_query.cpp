@@ -185,6 +185,16 @@ bool hasRownum(const ExprP& e)
     return false;
 }
 
+// An analytic function of the expression's own query block (a subquery's are its own).
+bool hasAnalytic(const ExprP& e)
+{
+    if (!e) return false;
+    if (e->over) return true;
+    for (const auto& a : e->args)
+        if (hasAnalytic(a)) return true;
+    return false;
+}
+
 bool isRownum(const ExprP& e) { return e && e->k == Expr::K::Column && e->parts.size() == 1 && e->parts[0] == QLatin1String("ROWNUM") && !e->quoted; }
 
 
@@ -373,7 +383,13 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     // rows come first, and these are rows it may give.
     const bool singleTable = c.from.size() == 1 && c.from[0]->k == TableRef::K::Table && scope.sources.size() == 1;
     const bool sorted = orderBy && !orderBy->empty();
-    if ((!limit.isEmpty() && (grouped || (sorted && singleTable))) || rownumAggregated) {
+    // Analytic functions see only the rows ROWNUM let through.
+    bool analytic = false;
+    for (const auto& it : c.items) analytic = analytic || hasAnalytic(it.expr);
+    if (orderBy)
+        for (const auto& o : *orderBy) analytic = analytic || hasAnalytic(o.expr);
+    if ((!limit.isEmpty() && (grouped || analytic || (sorted && singleTable))) || rownumAggregated) {
+        if (!singleTable && analytic && !grouped) unsupported(QStringLiteral("ROWNUM beside an analytic function over a join"));
         if (!singleTable) unsupported(QStringLiteral("ROWNUM with GROUP BY, DISTINCT or an aggregate over a join"));
         QString inner = QStringLiteral("SELECT *") + (rownumAggregated ? QStringLiteral(", ROW_NUMBER() OVER () AS \"KRV$ROWNUM\"") : QString())
                       + QStringLiteral(" FROM ") + from;

@@ -668,6 +668,29 @@ void arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
+// ORA_CMP(a, b): -1, 0 or 1 as the exact decimals compare (Null with a Null), for computed
+// numbers whose double is only the nearest to their value (1/3*3 is not 1).
+void compareFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNullArg(argv[0]) || isNullArg(argv[1])) return sqlite3_result_null(ctx);
+    try {
+        qint64 ca, cb;
+        int sa, sb;
+        if (fastOperand(argv[0], ca, sa) && fastOperand(argv[1], cb, sb)) {
+            const int scale = std::max(sa, sb);
+            const i128 a = i128(ca) * pow10i(scale - sa), b = i128(cb) * pow10i(scale - sb);
+            return sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+        }
+        const NlsSettings& nls = nlsOf(ctx);
+        const int c = compare(valueDecimal(argv[0], nls), valueDecimal(argv[1], nls));
+        sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
 // SUM and AVG: an exact scaled sum while every value is an amount, the general decimal otherwise.
 struct SumState {
     bool exact = true;
@@ -1073,6 +1096,7 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_MUL", 2, flags, nls, arithmetic<Op::Mul>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_DIV", 2, flags, nls, arithmetic<Op::Div>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_ADD_TERMS", -1, flags, nls, addTermsFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_CMP", 2, flags, nls, compareFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "SQRT", 1, flags, nls, sqrtFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_LITERAL", 1, flags, nls, literalFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_SINGLE_ROW", 1, SQLITE_UTF8, nullptr, nullptr, singleRowStep, singleRowFinal, nullptr);
