@@ -901,13 +901,22 @@ QString Emitter::paddedLiteral(const QString& text, int width)
 bool Emitter::exactComparison(const Emitted& a, const Emitted& b) const
 {
     if (dialect_ || a.type.type != ColumnType::Number || b.type.type != ColumnType::Number) return false;
+    return computedNumber(a) || computedNumber(b);
+}
+
+// What a computed number is grouped and sorted by: its exact decimal's key.
+QString Emitter::exactKey(const Emitted& v) const
+{
+    if (dialect_ || v.type.type != ColumnType::Number || !computedNumber(v)) return v.sql;
+    return QStringLiteral("ORA_NUMKEY(%1)").arg(v.sql);
+}
+
+bool Emitter::computedNumber(const Emitted& v) const
+{
     static const QStringList computed = {QStringLiteral("ORA_ADD("), QStringLiteral("ORA_SUB("), QStringLiteral("ORA_MUL("), QStringLiteral("ORA_DIV("),
                                          QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
                                          QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER(")};
-    auto isComputed = [](const QString& sql) {
-        return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return sql.startsWith(f); });
-    };
-    return isComputed(a.sql) || isComputed(b.sql);
+    return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return v.sql.startsWith(f); });
 }
 
 // A condition: on the server a number there (TRUE and FALSE of PL/SQL are 1 and 0) is one

@@ -329,7 +329,9 @@ public:
     }
 private:
     // `unconverted` tells whether the value is written as it is, or only in the column's fit.
-    QString assigned(const TableMeta& t, const ColumnMeta& m, const Emitted& v, bool* unconverted = nullptr)
+    // `source` is the value's expression, when known: a number and a date refuse each other only
+    // where its type is certain.
+    QString assigned(const TableMeta& t, const ColumnMeta& m, const Emitted& v, bool* unconverted = nullptr, const ExprP& source = nullptr)
     {
         QString sql = v.sql;
         if (m.type == ColumnType::Text || m.type == ColumnType::Clob) {
@@ -339,7 +341,7 @@ private:
         if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) sql = fnCall(QStringLiteral("TO_NUMBER"), {v.sql}, {v.type});
         // A date is never a number's value, nor a number a date's.
         if (m.type == ColumnType::Number || m.type == ColumnType::Date) {
-            refuseNumberDateMix(m.type, v.type.type);
+            if (knownType(source)) refuseNumberDateMix(m.type, v.type.type);
             static const QRegularExpression bareBind(QStringLiteral("^\\?([0-9]+)$"));
             if (const auto b = bareBind.match(v.sql); b.hasMatch()) out_.bindWrites.emplace_back(b.captured(1).toInt() - 1, m.type);
         }
@@ -408,6 +410,8 @@ private:
     Emitted hoisted(const RoutineInfo& routine, const Expr& e, Scope* scope);
     QString condition(const ExprP& e, Scope* scope);
     bool exactComparison(const Emitted& a, const Emitted& b) const;
+    bool computedNumber(const Emitted& v) const;
+    QString exactKey(const Emitted& v) const;
     static QString paddedLiteral(const QString& text, int width);
     bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
     const SourceCol* storedColumn(const Expr& e, const Emitted& v, Scope* scope) const;

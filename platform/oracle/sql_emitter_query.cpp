@@ -50,7 +50,7 @@ QString Emitter::orderList(const std::vector<OrderItem>& items, Scope* scope, co
         bool neverNull = false;
         if (!done) {
             if (!scope) unsupported(QStringLiteral("ORDER BY expression in a compound query"));
-            s = expr(it.expr, scope).sql;
+            s = exactKey(expr(it.expr, scope));
             neverNull = it.nulls == 0 && neverNullColumn(e, *scope);
         }
         if (it.desc) s += QStringLiteral(" DESC");
@@ -499,7 +499,7 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     if (where) s += QStringLiteral(" WHERE ") + expr(where, &scope).sql;
     if (!c.groupBy.empty()) {
         QStringList g;
-        for (const auto& e : c.groupBy) g << expr(e, &scope).sql;
+        for (const auto& e : c.groupBy) g << exactKey(expr(e, &scope));
         s += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
     }
     if (c.having) s += QStringLiteral(" HAVING ") + expr(c.having, &scope).sql;
@@ -639,7 +639,7 @@ void Emitter::insert(const SqlStatement& st)
             for (size_t i = 0; i < row.size(); ++i) {
                 const Emitted v = expr(row[i], &scope, metas[i]->type);
                 bool unconverted = false;
-                vals << assigned(t, *metas[i], v, &unconverted);
+                vals << assigned(t, *metas[i], v, &unconverted, row[i]);
                 oneRow = oneRow && unconverted && plainValue(*row[i], v.sql);
             }
             vals << extraVals;
@@ -661,7 +661,9 @@ void Emitter::insert(const SqlStatement& st)
             const QString name = QStringLiteral("\"KRV$C%1\"").arg(i + 1);
             positions << name;
             const Emitted v{name, {q.columns[i].type}};
-            const QString a = assigned(t, *metas[i], v);
+            const auto& items = st.query->cores.front().items;
+            const ExprP source = st.query->cores.size() == 1 && items.size() == q.columns.size() ? items[i].expr : nullptr;
+            const QString a = assigned(t, *metas[i], v, nullptr, source);
             convert = convert || a != v.sql;
             converted << a;
         }
@@ -690,7 +692,7 @@ void Emitter::update(const SqlStatement& st)
         if (a.cols.size() == 1) {
             const ColumnMeta* m = t.column(a.cols[0]);
             if (!m || m->hidden) invalidIdentifier(QStringList{a.cols[0]});
-            sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(t, *m, expr(a.value, &scope, m->type));
+            sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(t, *m, expr(a.value, &scope, m->type), nullptr, a.value);
         } else {
             QStringList cs;
             for (const auto& c : a.cols) {

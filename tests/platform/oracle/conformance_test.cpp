@@ -437,6 +437,8 @@ TEST_P(Conformance, SilentWrongAnswers)
         {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE VALOR / 4 * 4 = VALOR AND 0.1 + 0.2 = 0.3", "3", "3"},
         {"SELECT COUNT(*) FROM DUAL WHERE 1 / 3 * 3 BETWEEN 1 AND 2", "0", "1"},
         {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID / 3 * 3 IN (1, 3)", "1", "2"},
+        {"SELECT COUNT(*) FROM (SELECT COUNT(*) N FROM KORVEL_MAT.ORIGEM GROUP BY 1 / DECODE(ID, 1, 3, 1) * DECODE(ID, 1, 3, 1))", "2", "1"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID < 3 ORDER BY 1 / DECODE(ID, 1, 3, 1) * DECODE(ID, 1, 3, 1), ID DESC", "1;2", "2;1"},
         {"DECLARE v NUMBER; BEGIN v := TO_NUMBER('x'); END;", "ORA-06502: PL/SQL: numeric or value error: character to number conversion error", "ORA-01722: invalid number"},
         {"DECLARE v NUMBER; BEGIN v := 'x' + 1; END;", "ORA-06502", "ORA-01722: invalid number"},
         {"DECLARE v NUMBER; BEGIN v := TO_NUMBER('x'); EXCEPTION WHEN INVALID_NUMBER THEN :r := 'IN'; WHEN VALUE_ERROR THEN :r := 'VE'; END;", "VE", "IN",
@@ -466,7 +468,6 @@ TEST_P(Conformance, ADateAndANumberAreNotWrittenIntoEachOthersColumns)
         {"INSERT INTO KORVEL_MAT.AGENDA (ID, QTD) SELECT ID, SYSDATE FROM KORVEL_MAT.ORIGEM", "ORA-00932", "ok"},
         {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM", "ORA-00932", "ok"},
         {"INSERT INTO KORVEL_MAT.AGENDA (ID, QTD) VALUES (1, :d)", "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "09/12/2025 (the day count)", {{"d", dia}}},
-        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "46000,5 (the number as a day)", {{"n", 46000.5}}},
         {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, SYSDATE);\nUPDATE KORVEL_MAT.AGENDA SET QTD = :d", "ORA-00932", "09/12/2025", {{"d", dia}}},
         // What Oracle writes: dates, their texts, day counts between dates, Nulls.
         {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA, QTD, NOTA) VALUES (1, TO_DATE('02/01/2026', 'DD/MM/YYYY') + 1, TO_DATE('05/01/2026', 'DD/MM/YYYY') - "

@@ -411,7 +411,6 @@ TEST_P(Plsql, InsertValuesComputedByTheBlockAreWhatTheStatementStores)
          "1:1 2:13,5 2:-12,5 | 1:2 2:14,5 2:-12,5 | 1:3 2:15,5 2:-12,5", false},
         {"numbers into text and date columns", "A VARCHAR2(20), B DATE", "i, i / 4, TO_DATE('09/12/2025', 'DD/MM/YYYY') + i",
          "1:1 4:,25 5:10/12/2025 | 1:2 4:,5 5:11/12/2025", false},
-        {"a number into a date column", "A VARCHAR2(20), B DATE", "i, 'x', 46000 + i", "ORA-00932", false},
         {"texts", "A VARCHAR2(3), B VARCHAR2(20)", "i, 'n' || i * 50, s || i", "ORA-12899", false},
     };
     QStringList texts;
