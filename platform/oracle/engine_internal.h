@@ -46,7 +46,15 @@ ColumnType columnTypeOf(const QString& oracleBaseType);
 struct TypeInfo {
     ColumnType type = ColumnType::Unknown;
     int size = 0, scale = 0;
+    bool blankPadded = false;   // a CHAR(n) column's value: n characters, compared blank-padded
 };
+
+// CHAR(n) and NCHAR(n): kept blank-padded to n.
+inline bool blankPaddedType(const QString& oracleType)
+{
+    const QString base = oracleType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
+    return base == QLatin1String("CHAR") || base == QLatin1String("NCHAR") || base == QLatin1String("CHARACTER");
+}
 
 struct Translation {
     enum class Kind { Query, Dml, Ddl, Commit, Rollback, Lock, Block, SetRole, Savepoint, RollbackTo };
@@ -75,6 +83,9 @@ struct Translation {
     };
     std::vector<BindFit> bindFits;
     QString plainSql;
+    // Binds written as they are into a NUMBER or a DATE column (index in params, the column's
+    // type): a date bound for a number, or a number for a date, is refused when it runs.
+    std::vector<std::pair<int, ColumnType>> bindWrites;
     // `sql` inserts one row of binds, Nulls, numbers and texts, each at most in its column's
     // ORA_FIT_NUMBER / ORA_FIT_TEXT, into a table of the main database: its only change is that
     // row, and nothing it runs changes anything else.

@@ -712,6 +712,11 @@ void Statement::execute()
     d->atEnd = true;
     if (tr.kind != Translation::Kind::Query && tr.kind != Translation::Kind::Dml) [[unlikely]]
         return d->runControl(s, di);
+    // The system's dates are TDateTime doubles: a number bound for a DATE column is a date, but a
+    // date bound for a NUMBER column is refused.
+    for (const auto& [i, column] : tr.bindWrites)
+        if (column == ColumnType::Number && d->values[size_t(i)].type() == Variant::Type::Date)
+            raiseOra(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
     if (s.server) [[unlikely]]
         return d->runOnServer(s, di);
     if (tr.kind == Translation::Kind::Dml) {

@@ -983,13 +983,20 @@ private:
     Variant readScratch_;   // a bind read by value, for the evaluator
 
     // A table-free expression is evaluated here; anything else runs as the statement.
+    // A text that is no number is VALUE_ERROR in the block's own expressions; only its SQL
+    // statements raise INVALID_NUMBER.
     Variant eval(const QString& sql)
     {
-        if (const auto f = fastExpressions.load(std::memory_order_relaxed) ? plsql::fastExpression(sql) : nullptr) {
-            Variant v;
-            if (plsql::evaluate(*f, &Interpreter::readBind, this, s_.nls(), v)) return v;
+        try {
+            if (const auto f = fastExpressions.load(std::memory_order_relaxed) ? plsql::fastExpression(sql) : nullptr) {
+                Variant v;
+                if (plsql::evaluate(*f, &Interpreter::readBind, this, s_.nls(), v)) return v;
+            }
+            return evalStatement(sql);
+        } catch (const OracleError& e) {
+            if (e.code() != 1722) throw;
+            raiseOra(6502, QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
         }
-        return evalStatement(sql);
     }
 
     Variant evalStatement(const QString& sql)

@@ -405,6 +405,11 @@ std::optional<int> compareVals(const Val& a, const Val& b)
         return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
     }
     if (!isNumber(a) || !isNumber(b)) throw GiveUp{};   // a number met by text converts by the bind's type
+    // A value of more digits than its double compares as its decimal (1/3*3 is not 1).
+    if (a.exact || b.exact) {
+        const int c = compare(decimalOf(a), decimalOf(b));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
     if (a.k == Val::K::Int && b.k == Val::K::Int) return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
     if (a.k == Val::K::Real && b.k == Val::K::Real) {
         if (std::isnan(a.d) || std::isnan(b.d)) throw GiveUp{};

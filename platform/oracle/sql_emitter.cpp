@@ -59,6 +59,30 @@ int widestText(const TypeInfo& result, const std::vector<TypeInfo>& values)
     return widest;
 }
 
+bool knownType(const ExprP& e)
+{
+    if (!e) return false;
+    switch (e->k) {
+    case Expr::K::Number: case Expr::K::Column: return true;
+    case Expr::K::String: return !e->text.isEmpty();
+    case Expr::K::Unary: case Expr::K::Binary:
+        return std::all_of(e->args.begin(), e->args.end(), [](const ExprP& a) { return knownType(a); });
+    case Expr::K::Func: {
+        if (e->parts.size() > 1) return false;
+        if (certainType(e)) return true;
+        const auto it = builtinFunctions().find(e->text);
+        return it != builtinFunctions().end() && it->followArg < 0 && it->type != ColumnType::Unknown;
+    }
+    default: return false;
+    }
+}
+
+void refuseNumberDateMix(ColumnType expected, ColumnType got)
+{
+    if ((expected == ColumnType::Number && got == ColumnType::Date) || (expected == ColumnType::Date && got == ColumnType::Number))
+        raiseOra(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(expected), typeName(got)));
+}
+
 const QHash<QString, FuncType>& builtinFunctions()
 {
     static const QHash<QString, FuncType> f = {
@@ -381,6 +405,18 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         }
         args.push_back(a);
     }
+    // NVL's second value takes the first one's type: a number and a date never meet there, and
+    // a number or a date after a text is its text.
+    if ((name == QLatin1String("NVL") || name == QLatin1String("COALESCE")) && args.size() >= 2) {
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (knownType(e.args[0]) && knownType(e.args[i])) refuseNumberDateMix(args[0].type.type, args[i].type.type);
+            if (args[0].type.type == ColumnType::Text && knownType(e.args[0]) && e.args[i]->k != Expr::K::Null) {
+                if (args[i].type.type == ColumnType::Date) args[i] = {textOf(args[i]), {ColumnType::Text}};
+                else if (args[i].type.type == ColumnType::Number) args[i] = {fnCall(QStringLiteral("TO_CHAR"), {args[i].sql}, {args[i].type}), {ColumnType::Text}};
+            }
+        }
+    }
+    if ((name == QLatin1String("SUM") || name == QLatin1String("AVG")) && !args.empty()) refuseNumberDateMix(ColumnType::Number, args[0].type.type);
     TypeInfo type{it->type};
     if (it->followArg >= 0 && it->followArg < int(args.size())) type = args[it->followArg].type;
     if (name == QLatin1String("DECODE") && type.type == ColumnType::Unknown && args.size() > 3) type = args[3].type;
@@ -589,6 +625,8 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
                 for (size_t i = 1; i < terms.size(); ++i) {
                     const QString& op = e.parts[int(i - 1)];
                     if (acc.type.type == ColumnType::Date || terms[i].type.type == ColumnType::Date) {
+                        if (op == QLatin1String("+") && acc.type.type == ColumnType::Date && terms[i].type.type == ColumnType::Date)
+                            raiseOra(975, QStringLiteral("date + date not allowed"));
                         const TypeInfo t = op == QLatin1String("+") || terms[i].type.type != ColumnType::Date ? TypeInfo{ColumnType::Date} : TypeInfo{ColumnType::Number};
                         acc = {dialect_ ? dialect_->dateArithmetic(acc.sql, op, terms[i].sql, acc.type.type == ColumnType::Date && terms[i].type.type == ColumnType::Date)
                                         : QStringLiteral("(%1 %2 %3)").arg(acc.sql, op, terms[i].sql), t};
@@ -635,6 +673,8 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         if (dates && (e.text == QLatin1String("+") || e.text == QLatin1String("-"))) {
             // Date arithmetic: date +/- days is a date, date - date a number of days (the stored
             // day fractions, as they are).
+            if (e.text == QLatin1String("+") && a.type.type == ColumnType::Date && b.type.type == ColumnType::Date)
+                raiseOra(975, QStringLiteral("date + date not allowed"));
             TypeInfo t{ColumnType::Number};
             if (e.text == QLatin1String("+") || b.type.type != ColumnType::Date) t = {ColumnType::Date};
             if (dialect_) {
@@ -674,6 +714,18 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             a.sql = unpadded(e.args[0]->text);
             b.sql = unpadded(e.args[1]->text);
         }
+        // A CHAR column against a CHAR column or a literal compares blank-padded: the literal is
+        // padded to the column's width (the column's index still serves), two columns unpadded.
+        if (a.type.blankPadded || b.type.blankPadded) {
+            const bool aLiteral = e.args[0]->k == Expr::K::String && !e.args[0]->text.isEmpty();
+            const bool bLiteral = e.args[1]->k == Expr::K::String && !e.args[1]->text.isEmpty();
+            if (a.type.blankPadded && bLiteral) b.sql = paddedLiteral(e.args[1]->text, a.type.size);
+            else if (b.type.blankPadded && aLiteral) a.sql = paddedLiteral(e.args[0]->text, b.type.size);
+            else if (a.type.blankPadded && b.type.blankPadded && a.type.size != b.type.size) {
+                a.sql = fnCall(QStringLiteral("RTRIM"), {a.sql}, {a.type});
+                b.sql = fnCall(QStringLiteral("RTRIM"), {b.sql}, {b.type});
+            }
+        }
         // A number against a date is ORA-00932 where both types are certain (columns, literals,
         // the conversion functions); a bind or a function of one may still be either.
         if (typeFamily(a.type.type) != typeFamily(b.type.type) && (a.type.type == ColumnType::Date || b.type.type == ColumnType::Date)
@@ -686,6 +738,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         // A date against text compares as text in the NLS date format.
         else if (a.type.type == ColumnType::Date && b.type.type == ColumnType::Text) a.sql = textOf(a);
         else if (b.type.type == ColumnType::Date && a.type.type == ColumnType::Text) b.sql = textOf(b);
+        if (exactComparison(a, b)) return {QStringLiteral("(ORA_CMP(%1, %2) %3 0)").arg(a.sql, b.sql, e.text), {ColumnType::Number}};
         return {QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql), {ColumnType::Number}};
     }
     case Expr::K::Case: {
@@ -702,15 +755,27 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             s += QLatin1Char(' ') + op.sql;
         }
         auto resultHint = [&] { return convertible(hint) != ColumnType::Unknown ? convertible(hint) : convertible(t.type); };
+        // Every result is of one type: Oracle converts none of them to another's (ORA-00932).
+        ColumnType firstKnown = ColumnType::Unknown;
+        auto sameType = [&](const ExprP& x, const Emitted& v) {
+            if (!knownType(x)) return;
+            const ColumnType own = x->k == Expr::K::String ? ColumnType::Text : v.type.type == ColumnType::Clob ? ColumnType::Text : v.type.type;
+            if (typeFamily(own) == 0) return;
+            if (firstKnown == ColumnType::Unknown) firstKnown = own;
+            else if (typeFamily(own) != typeFamily(firstKnown))
+                raiseOra(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(firstKnown), typeName(own)));
+        };
         for (size_t i = 1; i + 1 < e.args.size(); i += 2) {
             s += QStringLiteral(" WHEN ") + (e.args.front() ? expr(e.args[i], scope, operand).sql : condition(e.args[i], scope));
             Emitted then = expr(e.args[i + 1], scope, resultHint());
+            sameType(e.args[i + 1], then);
             if (t.type == ColumnType::Unknown) t = then.type;
             results.push_back(then.type);
             s += QStringLiteral(" THEN ") + then.sql;
         }
         if (e.args.back()) {
             Emitted el = expr(e.args.back(), scope, resultHint());
+            sameType(e.args.back(), el);
             if (t.type == ColumnType::Unknown) t = el.type;
             results.push_back(el.type);
             s += QStringLiteral(" ELSE ") + el.sql;
@@ -765,7 +830,29 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             list = query(*e.sub, scope).sql;
         } else {
             QStringList items;
-            for (size_t i = 1; i < e.args.size(); ++i) items << expr(e.args[i], scope, a.type.type).sql;
+            std::vector<Emitted> values;
+            bool numbers = false;
+            for (size_t i = 1; i < e.args.size(); ++i) {
+                values.push_back(expr(e.args[i], scope, a.type.type));
+                items << values.back().sql;
+                numbers = numbers || (values.back().type.type == ColumnType::Number && knownType(e.args[i]));
+            }
+            if (a.type.blankPadded)
+                for (size_t i = 1; i < e.args.size(); ++i)
+                    if (e.args[i]->k == Expr::K::String && !e.args[i]->text.isEmpty()) items[int(i - 1)] = values[i - 1].sql = paddedLiteral(e.args[i]->text, a.type.size);
+            // A text against a list that holds numbers compares as = does with each: as a number
+            // where the item is one (ORA-01722 when the text is none).
+            if (a.type.type == ColumnType::Text && numbers) {
+                QStringList tests;
+                for (const Emitted& v : values)
+                    tests << QStringLiteral("%1 = %2").arg(v.type.type == ColumnType::Number ? fnCall(QStringLiteral("TO_NUMBER"), {a.sql}, {a.type}) : a.sql, v.sql);
+                return {QStringLiteral("(%1(%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), tests.join(QStringLiteral(" OR "))), {ColumnType::Number}};
+            }
+            if (std::any_of(values.begin(), values.end(), [&](const Emitted& v) { return exactComparison(a, v); })) {
+                QStringList tests;
+                for (const Emitted& v : values) tests << QStringLiteral("ORA_CMP(%1, %2) = 0").arg(a.sql, v.sql);
+                return {QStringLiteral("(%1(%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), tests.join(QStringLiteral(" OR "))), {ColumnType::Number}};
+            }
             list = items.join(QStringLiteral(", "));
         }
         return {QStringLiteral("(%1 %2IN (%3))").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), list), {ColumnType::Number}};
@@ -774,6 +861,9 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         Emitted a = expr(e.args[0], scope);
         Emitted lo = expr(e.args[1], scope, a.type.type);
         Emitted hi = expr(e.args[2], scope, a.type.type);
+        if (exactComparison(a, lo) || exactComparison(a, hi))
+            return {QStringLiteral("(%1(ORA_CMP(%2, %3) >= 0 AND ORA_CMP(%2, %4) <= 0))").arg(e.negated ? QStringLiteral("NOT ") : QString(), a.sql, lo.sql, hi.sql),
+                    {ColumnType::Number}};
         return {QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql), {ColumnType::Number}};
     }
     case Expr::K::Like: {
@@ -793,6 +883,40 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         unsupported(QStringLiteral("INTERVAL"));
     }
     unsupported(QStringLiteral("expression"));
+}
+
+// Two numbers compare as their exact decimals when either is computed by the engine's decimal
+// arithmetic: its double is only the nearest to a value of up to 40 digits. Stored numbers and
+// binds keep SQLite's own comparison (and its indexes).
+// A literal compared with a CHAR(n) value: its trailing blanks do not count, and it is as wide as
+// the value.
+QString Emitter::paddedLiteral(const QString& text, int width)
+{
+    QString t = text;
+    while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+    if (t.size() < width) t += QString(width - t.size(), QLatin1Char(' '));
+    return quoteText(t);
+}
+
+bool Emitter::exactComparison(const Emitted& a, const Emitted& b) const
+{
+    if (dialect_ || a.type.type != ColumnType::Number || b.type.type != ColumnType::Number) return false;
+    return computedNumber(a) || computedNumber(b);
+}
+
+// What a computed number is grouped and sorted by: its exact decimal's key.
+QString Emitter::exactKey(const Emitted& v) const
+{
+    if (dialect_ || v.type.type != ColumnType::Number || !computedNumber(v)) return v.sql;
+    return QStringLiteral("ORA_NUMKEY(%1)").arg(v.sql);
+}
+
+bool Emitter::computedNumber(const Emitted& v) const
+{
+    static const QStringList computed = {QStringLiteral("ORA_ADD("), QStringLiteral("ORA_SUB("), QStringLiteral("ORA_MUL("), QStringLiteral("ORA_DIV("),
+                                         QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
+                                         QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER(")};
+    return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return v.sql.startsWith(f); });
 }
 
 // A condition: on the server a number there (TRUE and FALSE of PL/SQL are 1 and 0) is one

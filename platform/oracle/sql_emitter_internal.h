@@ -79,6 +79,11 @@ struct FuncType {
 
 
 int widestText(const TypeInfo& result, const std::vector<TypeInfo>& values);
+// True when an expression's type is known whatever the binds hold: literals, columns, the typed
+// functions and arithmetic of such operands.
+bool knownType(const ExprP& e);
+// ORA-00932 when a value of `got` stands where Oracle takes only `expected` (number and date).
+void refuseNumberDateMix(ColumnType expected, ColumnType got);
 const QHash<QString, FuncType>& builtinFunctions();
 bool isAggregate(const QString& n);
 bool hasAggregate(const ExprP& e);
@@ -192,7 +197,8 @@ private:
         s.table = t.name;
         s.isTable = true;
         s.stored = t.kind == TableMeta::Kind::Table && t.dbAlias == QLatin1String("main");
-        for (const auto& c : t.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}, c.hidden, c.notNull});
+        for (const auto& c : t.columns)
+            s.cols.push_back({c.name, {c.type, c.size, c.scale, c.type == ColumnType::Text && c.size > 0 && blankPaddedType(c.oracleType)}, c.hidden, c.notNull});
         return s;
     }
 
@@ -323,7 +329,9 @@ public:
     }
 private:
     // `unconverted` tells whether the value is written as it is, or only in the column's fit.
-    QString assigned(const TableMeta& t, const ColumnMeta& m, const Emitted& v, bool* unconverted = nullptr)
+    // `source` is the value's expression, when known: a number and a date refuse each other only
+    // where its type is certain.
+    QString assigned(const TableMeta& t, const ColumnMeta& m, const Emitted& v, bool* unconverted = nullptr, const ExprP& source = nullptr)
     {
         QString sql = v.sql;
         if (m.type == ColumnType::Text || m.type == ColumnType::Clob) {
@@ -331,14 +339,23 @@ private:
             else if (v.type.type == ColumnType::Number && v.sql != QLatin1String("NULL")) sql = fnCall(QStringLiteral("TO_CHAR"), {v.sql}, {v.type});
         }
         if (m.type == ColumnType::Number && v.type.type == ColumnType::Text) sql = fnCall(QStringLiteral("TO_NUMBER"), {v.sql}, {v.type});
+        // A date is never a number's value, nor a number a date's.
+        if (m.type == ColumnType::Number || m.type == ColumnType::Date) {
+            if (knownType(source)) refuseNumberDateMix(m.type, v.type.type);
+            static const QRegularExpression bareBind(QStringLiteral("^\\?([0-9]+)$"));
+            if (const auto b = bareBind.match(v.sql); b.hasMatch()) out_.bindWrites.emplace_back(b.captured(1).toInt() - 1, m.type);
+        }
         if (unconverted) *unconverted = sql == v.sql;
         if (sql == QLatin1String("NULL")) return sql;
         // On the server the column's own type rounds and refuses; a text's length is checked here
         // to name the column as Oracle does.
+        // A CHAR(n) column keeps its value blank-padded to n.
+        const bool padded = m.type == ColumnType::Text && m.size > 0 && blankPaddedType(m.oracleType);
+        auto pad = [&](const QString& fitted) { return padded ? fnCall(QStringLiteral("RPAD"), {fitted, QString::number(m.size)}, {{ColumnType::Text}}) : fitted; };
         if (dialect_) {
             if (m.type == ColumnType::Text && m.size > 0)
-                return fnCall(QStringLiteral("ORA_FIT_TEXT"), {sql, QString::number(m.size), quoteText(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name))},
-                              {{ColumnType::Text}});
+                return pad(fnCall(QStringLiteral("ORA_FIT_TEXT"), {sql, QString::number(m.size), quoteText(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name))},
+                              {{ColumnType::Text}}));
             if (m.type == ColumnType::Number && v.type.type != ColumnType::Number) return fnCall(QStringLiteral("TO_NUMBER"), {sql}, {v.type});
             return sql;
         }
@@ -360,6 +377,7 @@ private:
         } else if (m.type == ColumnType::Text && m.size > 0) {
             const QString column = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name);
             const QString wrapped = QStringLiteral("ORA_FIT_TEXT(%1, %2, '%3')").arg(sql, QString::number(m.size), column);
+            if (padded) return pad(wrapped);
             if (sql == v.sql) candidate(v, wrapped, {0, ColumnType::Text, 0, 0, m.size});
             return wrapped;
         }
@@ -391,6 +409,10 @@ private:
     QString window(const WindowSpec& w, Scope* scope);
     Emitted hoisted(const RoutineInfo& routine, const Expr& e, Scope* scope);
     QString condition(const ExprP& e, Scope* scope);
+    bool exactComparison(const Emitted& a, const Emitted& b) const;
+    bool computedNumber(const Emitted& v) const;
+    QString exactKey(const Emitted& v) const;
+    static QString paddedLiteral(const QString& text, int width);
     bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
     const SourceCol* storedColumn(const Expr& e, const Emitted& v, Scope* scope) const;
     bool shortText(const Expr& x, const Emitted& v, Scope* scope);

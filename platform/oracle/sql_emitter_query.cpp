@@ -50,7 +50,7 @@ QString Emitter::orderList(const std::vector<OrderItem>& items, Scope* scope, co
         bool neverNull = false;
         if (!done) {
             if (!scope) unsupported(QStringLiteral("ORDER BY expression in a compound query"));
-            s = expr(it.expr, scope).sql;
+            s = exactKey(expr(it.expr, scope));
             neverNull = it.nulls == 0 && neverNullColumn(e, *scope);
         }
         if (it.desc) s += QStringLiteral(" DESC");
@@ -182,6 +182,16 @@ bool hasRownum(const ExprP& e)
     if (e->k == Expr::K::Column && e->parts.size() == 1 && e->parts[0] == QLatin1String("ROWNUM") && !e->quoted) return true;
     for (const auto& a : e->args)
         if (hasRownum(a)) return true;
+    return false;
+}
+
+// An analytic function of the expression's own query block (a subquery's are its own).
+bool hasAnalytic(const ExprP& e)
+{
+    if (!e) return false;
+    if (e->over) return true;
+    for (const auto& a : e->args)
+        if (hasAnalytic(a)) return true;
     return false;
 }
 
@@ -373,7 +383,13 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     // rows come first, and these are rows it may give.
     const bool singleTable = c.from.size() == 1 && c.from[0]->k == TableRef::K::Table && scope.sources.size() == 1;
     const bool sorted = orderBy && !orderBy->empty();
-    if ((!limit.isEmpty() && (grouped || (sorted && singleTable))) || rownumAggregated) {
+    // Analytic functions see only the rows ROWNUM let through.
+    bool analytic = false;
+    for (const auto& it : c.items) analytic = analytic || hasAnalytic(it.expr);
+    if (orderBy)
+        for (const auto& o : *orderBy) analytic = analytic || hasAnalytic(o.expr);
+    if ((!limit.isEmpty() && (grouped || analytic || (sorted && singleTable))) || rownumAggregated) {
+        if (!singleTable && analytic && !grouped) unsupported(QStringLiteral("ROWNUM beside an analytic function over a join"));
         if (!singleTable) unsupported(QStringLiteral("ROWNUM with GROUP BY, DISTINCT or an aggregate over a join"));
         QString inner = QStringLiteral("SELECT *") + (rownumAggregated ? QStringLiteral(", ROW_NUMBER() OVER () AS \"KRV$ROWNUM\"") : QString())
                       + QStringLiteral(" FROM ") + from;
@@ -483,7 +499,7 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     if (where) s += QStringLiteral(" WHERE ") + expr(where, &scope).sql;
     if (!c.groupBy.empty()) {
         QStringList g;
-        for (const auto& e : c.groupBy) g << expr(e, &scope).sql;
+        for (const auto& e : c.groupBy) g << exactKey(expr(e, &scope));
         s += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
     }
     if (c.having) s += QStringLiteral(" HAVING ") + expr(c.having, &scope).sql;
@@ -623,7 +639,7 @@ void Emitter::insert(const SqlStatement& st)
             for (size_t i = 0; i < row.size(); ++i) {
                 const Emitted v = expr(row[i], &scope, metas[i]->type);
                 bool unconverted = false;
-                vals << assigned(t, *metas[i], v, &unconverted);
+                vals << assigned(t, *metas[i], v, &unconverted, row[i]);
                 oneRow = oneRow && unconverted && plainValue(*row[i], v.sql);
             }
             vals << extraVals;
@@ -645,7 +661,9 @@ void Emitter::insert(const SqlStatement& st)
             const QString name = QStringLiteral("\"KRV$C%1\"").arg(i + 1);
             positions << name;
             const Emitted v{name, {q.columns[i].type}};
-            const QString a = assigned(t, *metas[i], v);
+            const auto& items = st.query->cores.front().items;
+            const ExprP source = st.query->cores.size() == 1 && items.size() == q.columns.size() ? items[i].expr : nullptr;
+            const QString a = assigned(t, *metas[i], v, nullptr, source);
             convert = convert || a != v.sql;
             converted << a;
         }
@@ -674,7 +692,7 @@ void Emitter::update(const SqlStatement& st)
         if (a.cols.size() == 1) {
             const ColumnMeta* m = t.column(a.cols[0]);
             if (!m || m->hidden) invalidIdentifier(QStringList{a.cols[0]});
-            sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(t, *m, expr(a.value, &scope, m->type));
+            sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(t, *m, expr(a.value, &scope, m->type), nullptr, a.value);
         } else {
             QStringList cs;
             for (const auto& c : a.cols) {

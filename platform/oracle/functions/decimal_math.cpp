@@ -668,6 +668,57 @@ void arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
+// ORA_CMP(a, b): -1, 0 or 1 as the exact decimals compare (Null with a Null), for computed
+// numbers whose double is only the nearest to their value (1/3*3 is not 1).
+void compareFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNullArg(argv[0]) || isNullArg(argv[1])) return sqlite3_result_null(ctx);
+    try {
+        qint64 ca, cb;
+        int sa, sb;
+        if (fastOperand(argv[0], ca, sa) && fastOperand(argv[1], cb, sb)) {
+            const int scale = std::max(sa, sb);
+            const i128 a = i128(ca) * pow10i(scale - sa), b = i128(cb) * pow10i(scale - sb);
+            return sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+        }
+        const NlsSettings& nls = nlsOf(ctx);
+        const int c = compare(valueDecimal(argv[0], nls), valueDecimal(argv[1], nls));
+        sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+// ORA_NUMKEY(x): a key whose bytes sort as the exact decimal does and are equal only for equal
+// values, for grouping and sorting computed numbers by their full digits.
+void numberKeyFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNullArg(argv[0])) return sqlite3_result_null(ctx);
+    try {
+        const Decimal d = valueDecimal(argv[0], nlsOf(ctx)).normalized();
+        std::string key;
+        if (d.isZero()) {
+            key.push_back(char(0x80));
+        } else {
+            const unsigned exponent = unsigned(d.point + 0x8000);
+            const bool neg = d.negative;
+            key.push_back(char(neg ? 0x40 : 0xC0));
+            key.push_back(char(neg ? 0xFF - (exponent >> 8) : exponent >> 8));
+            key.push_back(char(neg ? 0xFF - (exponent & 0xFF) : exponent & 0xFF));
+            for (char c : d.digits) key.push_back(char(neg ? 0xFF - static_cast<unsigned char>(c) : static_cast<unsigned char>(c)));
+            // A negative value of fewer digits is the greater one: its end sorts after any digit.
+            if (neg) key.push_back(char(0xFF));
+        }
+        sqlite3_result_blob(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
 // SUM and AVG: an exact scaled sum while every value is an amount, the general decimal otherwise.
 struct SumState {
     bool exact = true;
@@ -1073,6 +1124,8 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_MUL", 2, flags, nls, arithmetic<Op::Mul>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_DIV", 2, flags, nls, arithmetic<Op::Div>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_ADD_TERMS", -1, flags, nls, addTermsFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_CMP", 2, flags, nls, compareFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_NUMKEY", 1, flags, nls, numberKeyFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "SQRT", 1, flags, nls, sqrtFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_LITERAL", 1, flags, nls, literalFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_SINGLE_ROW", 1, SQLITE_UTF8, nullptr, nullptr, singleRowStep, singleRowFinal, nullptr);

@@ -423,6 +423,82 @@ TEST_P(Conformance, AHugeTextResultIsRefusedWithinTheMemoryLimit)
     });
 }
 
+// Answers the engine once gave silently wrong: ROWNUM counted after the analytics of its query
+// block, computed numbers compared as doubles, conversion errors of PL/SQL assignments, CHAR
+// without its blanks.
+TEST_P(Conformance, SilentWrongAnswers)
+{
+    run({
+        {"SELECT COUNT(*) OVER () FROM KORVEL_MAT.ORIGEM WHERE ROWNUM <= 2", "2;2", "3;3"},
+        {"SELECT SUM(VALOR) OVER (), ROW_NUMBER() OVER (ORDER BY ID) FROM KORVEL_MAT.ORIGEM WHERE ROWNUM = 1 AND ID = 3", "200|1", "200|1"},
+        {"SELECT CASE WHEN 1 / 3 * 3 = 1 THEN 'igual' ELSE 'diferente' END FROM DUAL", "diferente", "igual"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 1 / 3 * 3 < 1 AND 1 / 3 * 3 <> 1 AND 1 > 1 / 3 * 3", "1", "0"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE VALOR / 3 * 3 = VALOR AND ID = 1", "0", "1"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE VALOR / 4 * 4 = VALOR AND 0.1 + 0.2 = 0.3", "3", "3"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 1 / 3 * 3 BETWEEN 1 AND 2", "0", "1"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID / 3 * 3 IN (1, 3)", "1", "2"},
+        {"SELECT COUNT(*) FROM (SELECT COUNT(*) N FROM KORVEL_MAT.ORIGEM GROUP BY 1 / DECODE(ID, 1, 3, 1) * DECODE(ID, 1, 3, 1))", "2", "1"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID < 3 ORDER BY 1 / DECODE(ID, 1, 3, 1) * DECODE(ID, 1, 3, 1), ID DESC", "1;2", "2;1"},
+        {"DECLARE v NUMBER; BEGIN v := TO_NUMBER('x'); END;", "ORA-06502: PL/SQL: numeric or value error: character to number conversion error", "ORA-01722: invalid number"},
+        {"DECLARE v NUMBER; BEGIN v := 'x' + 1; END;", "ORA-06502", "ORA-01722: invalid number"},
+        {"DECLARE v NUMBER; BEGIN v := TO_NUMBER('x'); EXCEPTION WHEN INVALID_NUMBER THEN :r := 'IN'; WHEN VALUE_ERROR THEN :r := 'VE'; END;", "VE", "IN",
+         {{"r", Variant()}}},
+        {"DECLARE v NUMBER; BEGIN SELECT TO_NUMBER('x') INTO v FROM DUAL; END;", "ORA-01722: invalid number", "ORA-01722: invalid number"},
+        {"DECLARE v NUMBER; BEGIN IF TO_NUMBER('x') > 1 THEN NULL; END IF; END;", "ORA-06502", "ORA-01722: invalid number"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nSELECT '[' || UF || ']', LENGTH(UF) FROM KORVEL_MAT.TITULO", "[S ]|2", "[S]|1"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nSELECT COUNT(*) FROM KORVEL_MAT.TITULO WHERE UF = 'S' AND UF = 'S ' AND 'S' = UF", "1", "0"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, :u);\nSELECT '[' || UF || ']' FROM KORVEL_MAT.TITULO WHERE UF IN ('S', 'P') AND UF > 'R'", "[S ]",
+         "[S]", {{"u", "S"}}},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nUPDATE KORVEL_MAT.TITULO SET UF = 'P';\nSELECT UF || '.' FROM KORVEL_MAT.TITULO", "P .", "P."},
+        {"DECLARE c CHAR(2); BEGIN c := 'abc'; END;", "ORA-06502: PL/SQL: numeric or value error: character string buffer too small", "ORA-06502: PL/SQL: numeric or value error: character string buffer too small"},
+    });
+}
+
+// A date is never written into a NUMBER column, nor a number into a DATE column: Oracle refuses
+// the statement, where the engine once stored the day count or the number read as a day.
+TEST_P(Conformance, ADateAndANumberAreNotWrittenIntoEachOthersColumns)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.AGENDA (ID NUMBER(10), DIA DATE, QTD NUMBER, NOTA VARCHAR2(30))"));
+    const Variant dia = Variant::FromDate(46000.5);
+    run({
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, QTD) VALUES (1, SYSDATE)", "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "ok"},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, 5)", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "ok"},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, SYSDATE);\nUPDATE KORVEL_MAT.AGENDA SET QTD = DIA", "ORA-00932", "ok"},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, SYSDATE);\nUPDATE KORVEL_MAT.AGENDA SET DIA = ID + 1", "ORA-00932", "ok"},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, QTD) SELECT ID, SYSDATE FROM KORVEL_MAT.ORIGEM", "ORA-00932", "ok"},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM", "ORA-00932", "ok"},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, QTD) VALUES (1, :d)", "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "09/12/2025 (the day count)", {{"d", dia}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, SYSDATE);\nUPDATE KORVEL_MAT.AGENDA SET QTD = :d", "ORA-00932", "09/12/2025", {{"d", dia}}},
+        // What Oracle writes: dates, their texts, day counts between dates, Nulls.
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA, QTD, NOTA) VALUES (1, TO_DATE('02/01/2026', 'DD/MM/YYYY') + 1, TO_DATE('05/01/2026', 'DD/MM/YYYY') - "
+         "TO_DATE('02/01/2026', 'DD/MM/YYYY'), SYSDATE - SYSDATE);\nSELECT DIA, QTD, NOTA FROM KORVEL_MAT.AGENDA", "03/01/2026|3|0", "03/01/2026|3|0"},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA, QTD) VALUES (:i, :d, NULL);\nUPDATE KORVEL_MAT.AGENDA SET DIA = '07/01/2026', NOTA = DIA;\n"
+         "SELECT DIA, NOTA FROM KORVEL_MAT.AGENDA", "07/01/2026|09/12/2025", "07/01/2026|09/12/2025", {{"i", 1}, {"d", dia}}},
+    });
+}
+
+// Type errors Oracle raises when the statement is parsed: results of mixed types, a date added
+// to a date, a date summed; and an IN list of text and numbers converts as = does.
+TEST_P(Conformance, MixedTypesAreRefusedAsOracleRefusesThem)
+{
+    run({
+        {"SELECT CASE WHEN ID = 1 THEN 1 ELSE 'a' END FROM KORVEL_MAT.ORIGEM", "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR", "ORA-01722: invalid number"},
+        {"SELECT CASE WHEN ID = 1 THEN SYSDATE ELSE 1 END FROM KORVEL_MAT.ORIGEM", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "28/12/2026;31/12/1899;31/12/1899"},
+        {"SELECT CASE ID WHEN 1 THEN SIGLA ELSE ID END FROM KORVEL_MAT.ORIGEM", "ORA-00932: inconsistent datatypes: expected CHAR got NUMBER", "curta;2;3"},
+        {"SELECT CASE WHEN ID = 1 THEN SIGLA WHEN ID = 2 THEN NULL ELSE TO_CHAR(ID) END FROM KORVEL_MAT.ORIGEM ORDER BY ID", "curta;<null>;3", "curta;<null>;3"},
+        {"SELECT NVL(SYSDATE, 0) FROM DUAL", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "28/12/2026"},
+        {"SELECT NVL(VALOR, SYSDATE) FROM KORVEL_MAT.ORIGEM", "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "100;1300,004;200"},
+        {"SELECT NVL(SIGLA, 0), NVL(VALOR, '5') FROM KORVEL_MAT.ORIGEM WHERE ID = 1", "curta|100", "curta|100 (on the server: COALESCE types character varying and integer cannot be matched)"},
+        {"SELECT SYSDATE + SYSDATE FROM DUAL", "ORA-00975: date + date not allowed", "26/12/2153"},
+        {"SELECT COUNT(*) FROM DUAL WHERE SYSDATE + 1 + SYSDATE > SYSDATE", "ORA-00975", "1"},
+        {"SELECT SUM(SYSDATE) FROM DUAL", "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "46384,2068048727"},
+        {"SELECT AVG(SYSDATE - 1) FROM DUAL", "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "46383,2068048843"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE SIGLA IN ('meio', 1)", "ORA-01722: invalid number", "1"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID IN ('1', 2)", "2", "2"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE SIGLA NOT IN ('meio', 'curta')", "1", "1"},
+    });
+}
+
 // Screens and the engine read a double as a decimal two ways: the short reading of an amount's
 // double and the fifteen-digit one. Wherever the short one answers it must be the same decimal.
 TEST(DecimalOfDouble, TheShortReadingIsTheFifteenDigitOne)

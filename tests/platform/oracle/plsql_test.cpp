@@ -225,8 +225,7 @@ TEST_P(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
          {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}, {"f", null}},
          "A=2:0,333333333333333 B=2:1 C=1:1 D=2:2,5 E=1:3 F=1:-7"},
         {"a third's digits reach the next operator", "DECLARE t NUMBER; BEGIN IF 1/3*3 = 1 THEN :a := 'um'; ELSE :a := 'outro'; END IF;"
-         " t := 1/3; IF t*3 = 1 THEN :b := 'um'; ELSE :b := 'outro'; END IF; END;", {{"a", null}, {"b", null}}, nullptr,
-         "the server compares 1/3*3 exactly (Oracle's 'outro'), where the evaluator and the embedded engine compare it as a double"},
+         " t := 1/3; IF t*3 = 1 THEN :b := 'um'; ELSE :b := 'outro'; END IF; END;", {{"a", null}, {"b", null}}, "A=4:outro B=4:outro"},
         {"amounts", "BEGIN :a := 0.1 + 0.2; :b := 123456789012.34 * 1000.001; :c := 0.0000001 * 0.0000003; :d := 1.005 * 1000;"
          " :e := 12730.4 - 0.3 - 12730.1; :f := 99999999999999999 + 1; END;",
          {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}, {"f", null}},
@@ -247,7 +246,7 @@ TEST_P(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
          {{"a", null}, {"b", null}, {"c", null}}, "A=2:13,5 B=2:-12,5 C=1:25"},
         {"text against a number", "DECLARE s VARCHAR2(10) := '5'; n NUMBER := 5; BEGIN IF s = 5 THEN :a := 'sim'; END IF; IF n = '5' THEN :b := 'sim'; END IF;"
          " IF n = '5' OR n > 10 THEN :c := 'sim'; END IF; END;", {{"a", null}, {"b", null}, {"c", null}}, "A=4:sim B=4:sim C=4:sim"},
-        {"a text that is no number", "DECLARE s VARCHAR2(10) := 'abc'; BEGIN :a := s + 1; END;", {{"a", null}}, "ORA-01722"},
+        {"a text that is no number", "DECLARE s VARCHAR2(10) := 'abc'; BEGIN :a := s + 1; END;", {{"a", null}}, "ORA-06502"},
         {"texts compare case-sensitively", "DECLARE a VARCHAR2(5) := 'B'; b VARCHAR2(5) := 'a'; BEGIN IF a < b THEN :r := 'B<a'; END IF;"
          " IF a || 'x' = 'Bx' THEN :s := 'igual'; END IF; END;", {{"r", null}, {"s", null}}, "R=4:B<a S=4:igual"},
         {"a block's bind", "BEGIN :r := :n * 2 + 0.5; IF :t = 'x' THEN :s := :t || :n; END IF; END;",
@@ -410,7 +409,8 @@ TEST_P(Plsql, InsertValuesComputedByTheBlockAreWhatTheStatementStores)
         {"zero divisor", "A NUMBER, B NUMBER", "i, i / (i - i), 0", "ORA-01476", false},
         {"a text in arithmetic", "A NUMBER(15,2), B NUMBER", "i, s + i, -s",
          "1:1 2:13,5 2:-12,5 | 1:2 2:14,5 2:-12,5 | 1:3 2:15,5 2:-12,5", false},
-        {"numbers into text and date columns", "A VARCHAR2(20), B DATE", "i, i / 4, 46000 + i", "1:1 4:,25 5:10/12/2025 | 1:2 4:,5 5:11/12/2025", false},
+        {"numbers into text and date columns", "A VARCHAR2(20), B DATE", "i, i / 4, TO_DATE('09/12/2025', 'DD/MM/YYYY') + i",
+         "1:1 4:,25 5:10/12/2025 | 1:2 4:,5 5:11/12/2025", false},
         {"texts", "A VARCHAR2(3), B VARCHAR2(20)", "i, 'n' || i * 50, s || i", "ORA-12899", false},
     };
     QStringList texts;

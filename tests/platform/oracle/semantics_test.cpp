@@ -173,11 +173,13 @@ TEST_P(Semantics, TextMeetsNumbersByNls)
         {"places as text past any number's digits", "SELECT ROUND(2.45, '1000000000000000000000000'), TRUNC(2.45, '-1000000000000000000000000') FROM DUAL",
          {}, {"2,45|0"}},
         {"a sign", "SELECT -'1,5' FROM DUAL", {}, {"-1,5"}},
-        {"CASE results and compared values", "SELECT CASE VALOR_TOTAL WHEN '3,3' THEN 1 ELSE 0 END, CASE WHEN 1 = 1 THEN 2 ELSE '0,5' END + 1"
+        {"CASE results and compared values", "SELECT CASE VALOR_TOTAL WHEN '3,3' THEN 1 ELSE 0 END, CASE WHEN 1 = 1 THEN 2 ELSE TO_NUMBER('0,5') END + 1"
          " FROM KORVEL_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 500", {}, {"1|3"}},
     });
     runErrors(*this, {
         {"text that is no number in arithmetic", "SELECT 'abc' + 1 FROM DUAL", {}, "ORA-01722"},
+        // CASE converts none of its results to another's type, a text that reads as a number neither.
+        {"CASE results of a number and a text", "SELECT CASE WHEN 1 = 1 THEN 2 ELSE '0,5' END + 1 FROM DUAL", {}, "ORA-00932"},
         {"text that is no number against a NUMBER column", "SELECT * FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL < 'abc'", {}, "ORA-01722"},
         {"a bind that is no number", "SELECT * FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V", {{"V", "abc"}}, "ORA-01722"},
         {"a point where the comma belongs", "SELECT * FROM KORVEL_MAT.NOTA_ENTRADA WHERE VALOR_TOTAL = :V", {{"V", "1.5"}}, "ORA-01722"},
