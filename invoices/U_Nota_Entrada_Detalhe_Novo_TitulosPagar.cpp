@@ -135,16 +135,9 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTitulosPagar()
     Q_Empenho->SQL().SetText(
         QStringLiteral("SELECT /*PRG #1754*/ CODIGO_EMPENHO FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"));
 
-    // The commercial-agreement discount of the items of the invoice's return bulletins.
-    Q_TaxaDescontoContratual->SQL().SetText(QStringLiteral(
-        "SELECT /*PRG #1754*/ MAX(NVL(IP.DESCONTO_CONTRATUAL, 0)) DESCONTO_CONTRATUAL FROM KORVEL_VEN.ITEM_PEDIDO IP, "
-        "KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI, KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B "
-        "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV "
-        "AND IP.SEQUENCIAL_ITEM_PEDIDO = BI.SEQUENCIAL_ITEM_PEDIDO"));
     // The commercial-agreement flag of the sales parameters, read with the others.
     Q_Parametros->SQL().SetText(Q_Parametros->SQL().Text().replace(
         QStringLiteral("F.UTILIZA_COMPENSACAO_FINANCEIRA"), QStringLiteral("F.UTILIZA_COMPENSACAO_FINANCEIRA, P.GERA_DESC_TIT_ACORDO_COMERCIAL")));
-    Q_TaxaDescontoContratual->BeforeOpen = nullptr;
 
     // A carrier instalment: one title of the invoice, written as the finance schema expects it.
     Q_GeraTituloPagar->SQL().Clear();
