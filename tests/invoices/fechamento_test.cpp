@@ -245,6 +245,40 @@ TEST_F(Fechamento, TheRefreshOfTheItemsOfAnImportedInvoiceIsAllOrNothing)
     }
 }
 
+// The close of a domestic supplier's imported invoice runs each item through the tax-code
+// checks on the editor's rate and value edits, which read the item being refreshed although the
+// editor never showed it: an item of 12 % closes without a word, one of 0 % is told (the ICMS
+// message leaves the item postable).
+TEST_F(Fechamento, TheCloseChecksEachItemsOwnRatesThoughTheEditorNeverShowedIt)
+{
+    run("UPDATE KORVEL_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = (SELECT ID_PAIS FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET IMPORTADA = 1, PESO_BRUTO = NULL, PESO_LIQUIDO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    struct Caso {
+        double aliquota;
+        const char* aviso;  // nullptr: none
+    };
+    const Caso casos[] = {{12, nullptr}, {0, "A alíquota de ICMS deve ser maior que zero. Por favor verifique!"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.aliquota);
+        run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+        session->execute("UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_NATUREZA_OPERACAO = '1.101', CODIGO_SITUACAO_TRIBUTARIA = '000',"
+                         " BASE_CALCULO_ICMS = 100, ICMS = :A, VALOR_ICMS_NFE = :A, SITUACAO_TRIBUTARIA_IPI = '03',"
+                         " SITUACAO_TRIBUTARIA_PIS = '70', SITUACAO_TRIBUTARIA_COFINS = '70', CODIGO_BASE_CREDITO = 2,"
+                         " CODIGO_TIPO_CREDITO = 101, QUANTIDADE_UND = 1, QUANTIDADE_CONVERSAO = 1, VALOR_UNITARIO_ITEM = 100,"
+                         " CODIGO_ALMOXARIFADO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011",
+                         {{"A", c.aliquota}});
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); },
+               [&](UiScript& script) {
+                   if (c.aviso)
+                       script.ExpectMessage(QString::fromUtf8(c.aviso), mrOk);
+               });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        erros.clear();
+        EXPECT_EQ(situacao(), QStringLiteral("F"));
+    }
+}
+
 // A closed invoice reopens to A with its write-off cleared; a closed tax period refuses it.
 TEST_F(Fechamento, ReopeningAClosedInvoice)
 {
