@@ -794,9 +794,11 @@ int TF_IntegracaoMonitoramentoViagens::BuscaEquipamentoPlaca(const QString& APla
 {
     TQuery q(nullptr);
     q.SetDatabaseName(kDataBase);
+    // The vehicle's asset is optional: a plate of equipment with no asset row is still found.
     q.SQL().Add(QStringLiteral("select e.codigo_equipamento"));
-    q.SQL().Add(QStringLiteral("  from korvel_fro.equipamento e"));
+    q.SQL().Add(QStringLiteral("  from korvel_fro.equipamento e, korvel_fis.bem b"));
     q.SQL().Add(QStringLiteral(" where e.ativo_inativo = 'A'"));
+    q.SQL().Add(QStringLiteral("   and b.id_bem(+) = e.id_bem"));
     q.SQL().Add(QStringLiteral("   and replace(replace(e.numero_placa, '-', ''), ' ', '') = replace(replace(:placa, '-', ''), ' ', '')"));
     q.SQL().Add(QStringLiteral(" order by e.codigo_equipamento"));
     q.ParamByName(QStringLiteral("placa"))->SetAsString(APlaca);

@@ -795,6 +795,9 @@ public:
     void LiberaValorDesoneracao(bool marcada, bool peloUsuario);
     // What showing the editor does for the tax pages once the row is set up.
     void PreparaPaginasTributos();
+    // Binds every data-aware control to the detail form's item rows (or to the editor's own
+    // source over MainTable when no detail form is there).
+    void ligaDados();
 
 protected:
     void moveEvent(QMoveEvent* e) override;
@@ -838,9 +841,6 @@ private:
     void criaEstoque();
     void criaPaginasInferiores();
     void ligaEventos();
-    // Binds every data-aware control to the detail form's item rows (or to the editor's own
-    // source over MainTable when no detail form is there).
-    void ligaDados();
     // The screen rule of a moved window: back inside the screen, the bottom keeping a margin.
     void mantemNaTela(int margemInferior);
     // The common end of the header value exits.

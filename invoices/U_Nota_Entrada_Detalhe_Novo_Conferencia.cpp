@@ -87,6 +87,108 @@ TTabSheet* aba(TPageControl* pc, const QString& nome, const QString& titulo)
     return t;
 }
 
+// The component lines of the reception comparison, one per product, summed from eight sources:
+// the reception items of materials and of products (the products of the supplier's own
+// reception), the re-billed and the received-back items of the invoice's return bulletins, the
+// items of its complement invoices, the items of the issued invoices returning it, and its stock
+// adjustments in and out. Sources kept by material name the material's product when it has one.
+// A reception item counts its composition's pieces when its product is assembled from one (a
+// product item only when it has no origin product), else its own quantity when the product
+// counts dispatched quantities and the item has one, else 1. Weights count only for kilograms.
+const char* const kRecepcaoFisicaDet[] = {
+    "SELECT /*PRG #1754*/ Y.*,",
+    // The invoice item's material the product is: its own, or the one of a product it composes.
+    "       NVL((SELECT MIN(IE.CODIGO_MATERIAL) FROM KORVEL_MAT.ITEM_ENTRADA IE",
+    "             WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND IE.CODIGO_MATERIAL = Y.CODIGO_MATERIAL),",
+    "           (SELECT MIN(IE.CODIGO_MATERIAL) FROM KORVEL_MAT.ITEM_ENTRADA IE, KORVEL_VEN.PRODUTO PP, KORVEL_VEN.COMPOSICAO C",
+    "             WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND PP.CODIGO_MATERIAL = IE.CODIGO_MATERIAL",
+    "               AND C.SEQUENCIAL_PRODUTO = PP.SEQUENCIAL_PRODUTO AND C.SEQUENCIAL_PRODUTO_ITEM = Y.SEQUENCIAL_PRODUTO))",
+    "         CODIGO_MATERIAL_PAI",
+    "  FROM (SELECT '    ' || Z.CODIGO || ' - ' || Z.DESCRICAO_PRODUTO PRODUTO, Z.DESCRICAO_PRODUTO, Z.UNIDADE, Z.CODIGO_MATERIAL,",
+    "               Z.SEQUENCIAL_PRODUTO, 0 QTDE_NOTA, 0 PESO_NOTA,",
+    "               SUM(Z.QTDE_RECEPCAO) QTDE_RECEPCAO, SUM(Z.PESO_RECEPCAO * Z.KG) PESO_RECEPCAO,",
+    "               SUM(Z.QTDE_REFATURAMENTO) QTDE_REFATURAMENTO, SUM(Z.PESO_REFATURAMENTO * Z.KG) PESO_REFATURAMENTO,",
+    "               SUM(Z.QTDE_COMPLEMENTO) QTDE_COMPLEMENTO, SUM(Z.PESO_COMPLEMENTO * Z.KG) PESO_COMPLEMENTO,",
+    "               SUM(Z.QTDE_DEVOLUCAO) QTDE_DEVOLUCAO, SUM(Z.PESO_DEVOLUCAO * Z.KG) PESO_DEVOLUCAO,",
+    "               SUM(Z.QTDE_AJUSTE_ENTRADA) QTDE_AJUSTE_ENTRADA, SUM(Z.QTDE_AJUSTE_SAIDA) QTDE_AJUSTE_SAIDA",
+    "          FROM (SELECT NVL(P.CODIGO_PRODUTO, TO_CHAR(U.CODIGO_MATERIAL)) CODIGO, NVL(P.DESCRICAO, M.NOME) DESCRICAO_PRODUTO,",
+    "                       NVL(M.CODIGO_UNIDADE_MEDIDA, 'UN') UNIDADE, NVL(P.CODIGO_MATERIAL, U.CODIGO_MATERIAL) CODIGO_MATERIAL,",
+    "                       P.SEQUENCIAL_PRODUTO, CASE WHEN UPPER(NVL(M.CODIGO_UNIDADE_MEDIDA, 'UN')) = 'KG' THEN 1 ELSE 0 END KG,",
+    "                       NVL(U.QTDE_RECEPCAO, 0) QTDE_RECEPCAO, NVL(U.PESO_RECEPCAO, 0) PESO_RECEPCAO,",
+    "                       NVL(U.QTDE_REFATURAMENTO, 0) QTDE_REFATURAMENTO, NVL(U.PESO_REFATURAMENTO, 0) PESO_REFATURAMENTO,",
+    "                       NVL(U.QTDE_COMPLEMENTO, 0) QTDE_COMPLEMENTO, NVL(U.PESO_COMPLEMENTO, 0) PESO_COMPLEMENTO,",
+    "                       NVL(U.QTDE_DEVOLUCAO, 0) QTDE_DEVOLUCAO, NVL(U.PESO_DEVOLUCAO, 0) PESO_DEVOLUCAO,",
+    "                       NVL(U.QTDE_AJUSTE_ENTRADA, 0) QTDE_AJUSTE_ENTRADA, NVL(U.QTDE_AJUSTE_SAIDA, 0) QTDE_AJUSTE_SAIDA",
+    "                  FROM (",
+    // 1. Reception of materials: the items of the receptions of the invoice's number and series.
+    "                        SELECT IM.CODIGO_PRODUTO, PR.CODIGO_MATERIAL,",
+    "                               CASE WHEN NVL(PR.ROMANEIO_COMPOSICAO, 0) = 1",
+    "                                    THEN (SELECT NVL(SUM(C.QUANTIDADE), 0) FROM KORVEL_VEN.COMPOSICAO C WHERE C.SEQUENCIAL_PRODUTO = PR.SEQUENCIAL_PRODUTO)",
+    "                                    WHEN NVL(PR.APURACAO_QUANTIDADE_EXPEDIDA, 0) <> 0 AND NVL(IM.QUANTIDADE, 0) <> 0 THEN IM.QUANTIDADE",
+    "                                    ELSE 1 END QTDE_RECEPCAO,",
+    "                               IM.PESO PESO_RECEPCAO, 0 QTDE_REFATURAMENTO, 0 PESO_REFATURAMENTO, 0 QTDE_COMPLEMENTO, 0 PESO_COMPLEMENTO,",
+    "                               0 QTDE_DEVOLUCAO, 0 PESO_DEVOLUCAO, 0 QTDE_AJUSTE_ENTRADA, 0 QTDE_AJUSTE_SAIDA",
+    "                          FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_VEN.RECEPCAO_PRODUTO RP, KORVEL_VEN.ITEM_RECEPCAO_MATERIAL IM,",
+    "                               KORVEL_VEN.PRODUTO PR",
+    "                         WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota",
+    "                           AND RP.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND RP.SERIE = N.SERIE",
+    "                           AND IM.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND PR.CODIGO_PRODUTO = IM.CODIGO_PRODUTO",
+    "                        UNION ALL",
+    // 2. Reception of products: the same receptions, by the supplier's entity.
+    "                        SELECT IR.CODIGO_PRODUTO, PR.CODIGO_MATERIAL,",
+    "                               CASE WHEN NVL(PR.ROMANEIO_COMPOSICAO, 0) = 1 AND IR.SEQUENCIAL_PRODUTO_ORIGEM IS NULL",
+    "                                    THEN (SELECT NVL(SUM(C.QUANTIDADE), 0) FROM KORVEL_VEN.COMPOSICAO C WHERE C.SEQUENCIAL_PRODUTO = PR.SEQUENCIAL_PRODUTO)",
+    "                                    WHEN NVL(PR.APURACAO_QUANTIDADE_EXPEDIDA, 0) <> 0 AND NVL(IR.QUANTIDADE, 0) <> 0 THEN IR.QUANTIDADE",
+    "                                    ELSE 1 END QTDE_RECEPCAO,",
+    "                               IR.PESO PESO_RECEPCAO, 0, 0, 0, 0, 0, 0, 0, 0",
+    "                          FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.RECEPCAO_PRODUTO RP,",
+    "                               KORVEL_VEN.ITEM_RECEPCAO_PRODUTO IR, KORVEL_VEN.PRODUTO PR",
+    "                         WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR",
+    "                           AND RP.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND RP.SERIE = N.SERIE",
+    "                           AND (F.ID_ENTIDADE IS NULL OR RP.ID_ENTIDADE = F.ID_ENTIDADE)",
+    "                           AND IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND PR.CODIGO_PRODUTO = IR.CODIGO_PRODUTO",
+    "                        UNION ALL",
+    // 3 and 4. The items of the return lots of the invoice's occurrence bulletins: re-billed, or received back.
+    "                        SELECT IL.CODIGO_PRODUTO, PR.CODIGO_MATERIAL,",
+    "                               CASE WHEN NVL(IL.REFATURAMENTO, 0) = 0 THEN IL.QUANTIDADE ELSE 0 END,",
+    "                               CASE WHEN NVL(IL.REFATURAMENTO, 0) = 0 THEN IL.PESO ELSE 0 END,",
+    "                               CASE WHEN NVL(IL.REFATURAMENTO, 0) = 1 THEN IL.QUANTIDADE ELSE 0 END,",
+    "                               CASE WHEN NVL(IL.REFATURAMENTO, 0) = 1 THEN IL.PESO ELSE 0 END, 0, 0, 0, 0, 0, 0",
+    "                          FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_VEN.LOTE_DEVOLUCAO L, KORVEL_VEN.ITEM_LOTE_DEVOLUCAO IL,",
+    "                               KORVEL_VEN.PRODUTO PR",
+    "                         WHERE B.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV",
+    "                           AND IL.ID_LOTE_DEVOLUCAO = L.ID_LOTE_DEVOLUCAO AND PR.CODIGO_PRODUTO = IL.CODIGO_PRODUTO",
+    "                        UNION ALL",
+    // 5. The items of the partner's invoices complementing this one.
+    "                        SELECT (SELECT MIN(P2.CODIGO_PRODUTO) FROM KORVEL_VEN.PRODUTO P2 WHERE P2.CODIGO_MATERIAL = IC.CODIGO_MATERIAL),",
+    "                               IC.CODIGO_MATERIAL, 0, 0, 0, 0, IC.QUANTIDADE, IC.QUANTIDADE, 0, 0, 0, 0",
+    "                          FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.NOTA_ENTRADA NC, KORVEL_MAT.ITEM_ENTRADA IC",
+    "                         WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota",
+    "                           AND NC.NOTA_COMPLEMENTO = N.NOTA_ENTRADA AND NC.SERIE_COMPLEMENTO = N.SERIE",
+    "                           AND NC.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND NC.SEQUENCIAL_NOTA_ENTRADA <> N.SEQUENCIAL_NOTA_ENTRADA",
+    "                           AND NVL(NC.CODIGO_FORNECEDOR, 0) = NVL(N.CODIGO_FORNECEDOR, 0) AND NVL(NC.SITUACAO, 'A') <> 'C'",
+    "                           AND IC.SEQUENCIAL_NOTA_ENTRADA = NC.SEQUENCIAL_NOTA_ENTRADA",
+    "                        UNION ALL",
+    // 6. The items of the issued invoices returning this one's goods.
+    "                        SELECT (SELECT MIN(P2.CODIGO_PRODUTO) FROM KORVEL_VEN.PRODUTO P2 WHERE P2.CODIGO_MATERIAL = ID.CODIGO_MATERIAL),",
+    "                               ID.CODIGO_MATERIAL, 0, 0, 0, 0, 0, 0, ID.QUANTIDADE, ID.QUANTIDADE, 0, 0",
+    "                          FROM KORVEL_MAT.ITEM_NOTA_DEVOLUCAO ID, KORVEL_MAT.NOTA_DEVOLUCAO ND, KORVEL_MAT.NOTA_SAIDA NS",
+    "                         WHERE ID.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND ND.ID_NOTA_DEVOLUCAO = ID.ID_NOTA_DEVOLUCAO",
+    "                           AND NS.SEQUENCIAL_NOTA_SAIDA = ND.SEQUENCIAL_NOTA_SAIDA AND NS.SITUACAO = 'I'",
+    "                        UNION ALL",
+    // 7 and 8. The invoice's stock adjustments, in and out.
+    "                        SELECT (SELECT MIN(P2.CODIGO_PRODUTO) FROM KORVEL_VEN.PRODUTO P2 WHERE P2.CODIGO_MATERIAL = A.CODIGO_MATERIAL),",
+    "                               A.CODIGO_MATERIAL, 0, 0, 0, 0, 0, 0, 0, 0,",
+    "                               CASE WHEN A.OPERACAO = 'E' THEN A.QUANTIDADE ELSE 0 END,",
+    "                               CASE WHEN A.OPERACAO = 'S' THEN A.QUANTIDADE ELSE 0 END",
+    "                          FROM KORVEL_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE A",
+    "                         WHERE A.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota",
+    "                       ) U",
+    "                  LEFT JOIN KORVEL_VEN.PRODUTO P ON P.CODIGO_PRODUTO = U.CODIGO_PRODUTO",
+    "                  LEFT JOIN KORVEL_MAT.MATERIAL M ON M.CODIGO_MATERIAL = NVL(P.CODIGO_MATERIAL, U.CODIGO_MATERIAL)) Z",
+    "         GROUP BY Z.CODIGO, Z.DESCRICAO_PRODUTO, Z.UNIDADE, Z.CODIGO_MATERIAL, Z.SEQUENCIAL_PRODUTO) Y",
+    " ORDER BY CODIGO_MATERIAL_PAI, PRODUTO"};
+
 // Mandatory divergences read red; the selected row white on dark blue.
 void desenhaDivergencia(TcxGridTableView* v, int r, TcxCellStyle& s)
 {
@@ -116,33 +218,9 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
         Q_DivergenciaRecepcaoFisica->ParamByName(QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"))->SetValue(MainTable->FieldByName(kChave)->Value());
     };
     Q_DivergenciaRecepcaoFisica->AfterOpen = [this](TDataSet* ds) { Q_DivergenciaRecepcaoFisicaAfterOpen(ds); };
-    // The component lines under each reception row: the products received for the invoice.
+    // The component lines under each reception row, one per product, from every source that moves it.
     Q_DivergenciaRecepcaoFisicaDet->SQL().Clear();
-    for (const char* l : {
-             "SELECT /*PRG #1754*/ X.*,",
-             // The invoice item's material the product is: its own, or the one of a product it composes.
-             "       NVL((SELECT MIN(IE.CODIGO_MATERIAL) FROM KORVEL_MAT.ITEM_ENTRADA IE",
-             "             WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND IE.CODIGO_MATERIAL = X.CODIGO_MATERIAL),",
-             "           (SELECT MIN(IE.CODIGO_MATERIAL) FROM KORVEL_MAT.ITEM_ENTRADA IE, KORVEL_VEN.PRODUTO PP, KORVEL_VEN.COMPOSICAO C",
-             "             WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND PP.CODIGO_MATERIAL = IE.CODIGO_MATERIAL",
-             "               AND C.SEQUENCIAL_PRODUTO = PP.SEQUENCIAL_PRODUTO AND C.SEQUENCIAL_PRODUTO_ITEM = X.SEQUENCIAL_PRODUTO))",
-             "         CODIGO_MATERIAL_PAI",
-             "  FROM (SELECT '    ' || P.CODIGO_PRODUTO || ' - ' || P.DESCRICAO PRODUTO, P.DESCRICAO DESCRICAO_PRODUTO,",
-             "               MAX(NVL(M.CODIGO_UNIDADE_MEDIDA, 'UN')) UNIDADE, P.CODIGO_MATERIAL, P.SEQUENCIAL_PRODUTO,",
-             "               0 QTDE_NOTA, 0 PESO_NOTA, COUNT(IR.ID_ITEM_RECEPCAO_PRODUTO) QTDE_RECEPCAO,",
-             "               NVL(SUM(CASE WHEN UPPER(NVL(M.CODIGO_UNIDADE_MEDIDA, 'UN')) = 'KG' THEN IR.PESO ELSE 0 END), 0) PESO_RECEPCAO,",
-             "               0 QTDE_REFATURAMENTO, 0 PESO_REFATURAMENTO, 0 QTDE_COMPLEMENTO, 0 PESO_COMPLEMENTO,",
-             "               0 QTDE_DEVOLUCAO, 0 PESO_DEVOLUCAO, 0 QTDE_AJUSTE_ENTRADA, 0 QTDE_AJUSTE_SAIDA",
-             "          FROM KORVEL_VEN.RECEPCAO_PRODUTO RP, KORVEL_VEN.ITEM_RECEPCAO_PRODUTO IR, KORVEL_VEN.PRODUTO P,",
-             "               KORVEL_MAT.MATERIAL M, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F",
-             "         WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota",
-             "           AND F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR",
-             "           AND RP.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND RP.SERIE = N.SERIE",
-             "           AND (F.ID_ENTIDADE IS NULL OR RP.ID_ENTIDADE = F.ID_ENTIDADE)",
-             "           AND IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND P.CODIGO_PRODUTO = IR.CODIGO_PRODUTO",
-             "           AND M.CODIGO_MATERIAL(+) = P.CODIGO_MATERIAL",
-             "         GROUP BY P.CODIGO_PRODUTO, P.DESCRICAO, P.CODIGO_MATERIAL, P.SEQUENCIAL_PRODUTO) X",
-             " ORDER BY CODIGO_MATERIAL_PAI, PRODUTO"})
+    for (const char* l : kRecepcaoFisicaDet)
         Q_DivergenciaRecepcaoFisicaDet->SQL().Add(QString::fromUtf8(l));
     Q_DivergenciaRecepcaoFisicaDet->BeforeOpen = [this](TDataSet*) {
         Q_DivergenciaRecepcaoFisicaDet->ParamByName(QStringLiteral("p_sequencial_nota"))->SetValue(MainTable->FieldByName(kChave)->Value());
@@ -239,7 +317,8 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
                                 Coluna{"PESO_NOTA", "Nota Kg", 80}, Coluna{"QTDE_RECEPCAO", "Recepção Pç", 80},
                                 Coluna{"PESO_RECEPCAO", "Recepção Kg", 90}, Coluna{"QTDE_REFATURAMENTO", "Refat. Pç", 70},
                                 Coluna{"PESO_REFATURAMENTO", "Refat. Kg", 80}, Coluna{"PESO_COMPLEMENTO", "NF Compl.", 80},
-                                Coluna{"PESO_DEVOLUCAO", "NF Dev.", 80}}) {
+                                Coluna{"PESO_DEVOLUCAO", "NF Dev.", 80}, Coluna{"QTDE_AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90},
+                                Coluna{"QTDE_AJUSTE_SAIDA", "Ajus.Saída(+)", 90}}) {
             TcxGridColumn* col = view_RecepcaoFisicaDet->CreateColumn(QStringLiteral("view_RecepcaoFisicaDet") + QString::fromLatin1(c.campo));
             col->SetFieldName(QString::fromLatin1(c.campo));
             col->SetCaption(QString::fromUtf8(c.titulo));

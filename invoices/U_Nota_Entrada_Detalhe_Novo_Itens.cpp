@@ -657,6 +657,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
             Abort();
         if (!ed)
             naoDisponivel();
+        // The rate and value edits read the item being posted, also when the editor is not
+        // showing it (the close's refresh of an imported invoice's items): bound as a show binds them.
+        if (ed->MainTable == q && !ed->isVisible())
+            ed->ligaDados();
         if (!ValidaSituacaoTributariaICMS(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->AsString(), true, ed->DBEdit4,
                                           NFE_transferenciaICMS, ed->DBEdit44, nullptr,
                                           f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->AsString(), 0)

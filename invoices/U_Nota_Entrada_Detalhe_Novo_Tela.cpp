@@ -573,12 +573,13 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
         "DELETE /*PRG #1754*/ FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
     Q_VerificaTransportadora = consulta(this, QStringLiteral("Q_VerificaTransportadora"), {
         "SELECT /*PRG #1754*/ N.SEQUENCIAL_TRANSPORTADORA FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
-    // The contractual discount of the payable generation; that generation is not in this form yet.
+    // The commercial-agreement discount of the items of the invoice's return bulletins, which the
+    // payable generation puts on the title.
     Q_TaxaDescontoContratual = consulta(this, QStringLiteral("Q_TaxaDescontoContratual"), {
-        "SELECT /*PRG #1754*/ MAX(NVL(IP.DESCONTO_CONTRATUAL,0)) DESCONTO_CONTRATUAL FROM KORVEL_VEN.ITEM_PEDIDO IP WHERE 1 = 0"});
-    Q_TaxaDescontoContratual->BeforeOpen = [](TDataSet*) {
-        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
-    };
+        "SELECT /*PRG #1754*/ MAX(NVL(IP.DESCONTO_CONTRATUAL, 0)) DESCONTO_CONTRATUAL FROM KORVEL_VEN.ITEM_PEDIDO IP, "
+        "KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI, KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B "
+        "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV "
+        "AND IP.SEQUENCIAL_ITEM_PEDIDO = BI.SEQUENCIAL_ITEM_PEDIDO"});
     Q_Empenho = consulta(this, QStringLiteral("Q_Empenho"), {
         "SELECT /*PRG #1754*/ E.CODIGO_EMPENHO, E.DESCRICAO FROM KORVEL_GER.EMPENHO E WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO"});
     Q_ParametrosFinanceiro = consulta(this, QStringLiteral("Q_ParametrosFinanceiro"), {

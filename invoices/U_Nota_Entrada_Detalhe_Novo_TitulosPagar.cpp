@@ -135,16 +135,9 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTitulosPagar()
     Q_Empenho->SQL().SetText(
         QStringLiteral("SELECT /*PRG #1754*/ CODIGO_EMPENHO FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"));
 
-    // The commercial-agreement discount of the items of the invoice's return bulletins.
-    Q_TaxaDescontoContratual->SQL().SetText(QStringLiteral(
-        "SELECT /*PRG #1754*/ MAX(NVL(IP.DESCONTO_CONTRATUAL, 0)) DESCONTO_CONTRATUAL FROM KORVEL_VEN.ITEM_PEDIDO IP, "
-        "KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI, KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B "
-        "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV "
-        "AND IP.SEQUENCIAL_ITEM_PEDIDO = BI.SEQUENCIAL_ITEM_PEDIDO"));
     // The commercial-agreement flag of the sales parameters, read with the others.
     Q_Parametros->SQL().SetText(Q_Parametros->SQL().Text().replace(
         QStringLiteral("F.UTILIZA_COMPENSACAO_FINANCEIRA"), QStringLiteral("F.UTILIZA_COMPENSACAO_FINANCEIRA, P.GERA_DESC_TIT_ACORDO_COMERCIAL")));
-    Q_TaxaDescontoContratual->BeforeOpen = nullptr;
 
     // A carrier instalment: one title of the invoice, written as the finance schema expects it.
     Q_GeraTituloPagar->SQL().Clear();
@@ -171,13 +164,22 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTitulosPagar()
     for (const char* l : {
              "SELECT /*PRG #1754*/ R.SEQUENCIAL_TITULO_RECEBER, R.NUMERO_TITULO, R.DATA_EMISSAO, R.DATA_VENCIMENTO, R.VALOR,",
              "       R.MORA_DIARIA, R.MULTA, I.CIFRA, KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(R.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO,",
-             "       (SELECT NVL(SUM(RF.VALOR_LIQUIDO), 0) FROM KORVEL_FIN.RECEBIMENTO_FATURA RF",
-             "         WHERE RF.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER",
-             "           AND EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO C2, KORVEL_FIN.TRANSACAO_RECEBER_PAGAR TRP",
-             "                        WHERE C2.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
-             "                          AND C2.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER",
-             "                          AND TRP.SEQUENCIAL_TITULO_PAGAR = C2.SEQUENCIAL_TITULO_PAGAR",
-             "                          AND TRP.SEQUENCIAL_RECEBIMENTO_FATURA = RF.SEQUENCIAL_RECEBIMENTO_FATURA)) VALOR_COMPENSADO",
+             // Each receipt once: the liquidation that settled the receivable against the
+             // compensation row's payable, and only the receipts that liquidation effected.
+             "       (SELECT NVL(SUM(X.VALOR_LIQUIDO), 0)",
+             "          FROM (SELECT DISTINCT RF.SEQUENCIAL_RECEBIMENTO_FATURA, RF.SEQUENCIAL_TITULO_RECEBER, RF.VALOR_LIQUIDO",
+             "                  FROM KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO C2, KORVEL_FIN.TRANSACAO_TITULO_RECEBER TTR,",
+             "                       KORVEL_FIN.TRANSACAO_RECEBER_PAGAR TRP, KORVEL_FIN.TRANSACAO_BAIXAS_EFETUADAS TBE,",
+             "                       KORVEL_FIN.RECEBIMENTO_FATURA RF",
+             "                 WHERE C2.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+             "                   AND TTR.SEQUENCIAL_TITULO_RECEBER = C2.SEQUENCIAL_TITULO_RECEBER",
+             "                   AND TRP.ID_TRANSACAO_LIQUIDACAO = TTR.ID_TRANSACAO_LIQUIDACAO",
+             "                   AND TRP.SEQUENCIAL_TITULO_PAGAR = C2.SEQUENCIAL_TITULO_PAGAR",
+             "                   AND TBE.ID_TRANSACAO_LIQUIDACAO = TTR.ID_TRANSACAO_LIQUIDACAO",
+             "                   AND TBE.SEQUENCIAL_RECEBIMENTO_FATURA = TRP.SEQUENCIAL_RECEBIMENTO_FATURA",
+             "                   AND RF.SEQUENCIAL_RECEBIMENTO_FATURA = TBE.SEQUENCIAL_RECEBIMENTO_FATURA",
+             "                   AND RF.SEQUENCIAL_TITULO_RECEBER = C2.SEQUENCIAL_TITULO_RECEBER) X",
+             "         WHERE X.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER) VALOR_COMPENSADO",
              "  FROM KORVEL_FIN.TITULO_RECEBER R LEFT JOIN KORVEL_FIN.INDICE I ON I.CODIGO_INDICE = R.CODIGO_INDICE",
              " WHERE R.SEQUENCIAL_TITULO_RECEBER IN (SELECT C.SEQUENCIAL_TITULO_RECEBER FROM KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO C",
              "                                        WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)",

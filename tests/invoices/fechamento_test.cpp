@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTabBar>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -241,6 +242,40 @@ TEST_F(Fechamento, TheRefreshOfTheItemsOfAnImportedInvoiceIsAllOrNothing)
         EXPECT_EQ(situacao(), QString::fromLatin1(c.situacao));
         EXPECT_EQ(valor("SELECT VALOR_UNITARIO FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9011") != QStringLiteral("0,01"),
                   c.primeiroRefeito);
+    }
+}
+
+// The close of a domestic supplier's imported invoice runs each item through the tax-code
+// checks on the editor's rate and value edits, which read the item being refreshed although the
+// editor never showed it: an item of 12 % closes without a word, one of 0 % is told (the ICMS
+// message leaves the item postable).
+TEST_F(Fechamento, TheCloseChecksEachItemsOwnRatesThoughTheEditorNeverShowedIt)
+{
+    run("UPDATE KORVEL_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = (SELECT ID_PAIS FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)");
+    run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET IMPORTADA = 1, PESO_BRUTO = NULL, PESO_LIQUIDO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    struct Caso {
+        double aliquota;
+        const char* aviso;  // nullptr: none
+    };
+    const Caso casos[] = {{12, nullptr}, {0, "A alíquota de ICMS deve ser maior que zero. Por favor verifique!"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.aliquota);
+        run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+        session->execute("UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_NATUREZA_OPERACAO = '1.101', CODIGO_SITUACAO_TRIBUTARIA = '000',"
+                         " BASE_CALCULO_ICMS = 100, ICMS = :A, VALOR_ICMS_NFE = :A, SITUACAO_TRIBUTARIA_IPI = '03',"
+                         " SITUACAO_TRIBUTARIA_PIS = '70', SITUACAO_TRIBUTARIA_COFINS = '70', CODIGO_BASE_CREDITO = 2,"
+                         " CODIGO_TIPO_CREDITO = 101, QUANTIDADE_UND = 1, QUANTIDADE_CONVERSAO = 1, VALOR_UNITARIO_ITEM = 100,"
+                         " CODIGO_ALMOXARIFADO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011",
+                         {{"A", c.aliquota}});
+        session->commit();
+        naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) { clica(d->b_conferir_nota); },
+               [&](UiScript& script) {
+                   if (c.aviso)
+                       script.ExpectMessage(QString::fromUtf8(c.aviso), mrOk);
+               });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        erros.clear();
+        EXPECT_EQ(situacao(), QStringLiteral("F"));
     }
 }
 
@@ -913,6 +948,96 @@ TEST_F(Fechamento, TheReceptionGridOpensEachMaterialOntoItsReceivedProducts)
         EXPECT_TRUE(SaveScreenshot(d, QDir(pasta).filePath("invoices_conferencia_recepcao.png")));
     }, [&](UiScript& script) { divergencias(script); });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Under each material of the invoice the conference lists every product that moved it, summed
+// from each source (worked by hand; material 1001 weighs in KG, 1002 in boxes):
+//   P-BOI (counts dispatched quantities): reception items 5 (its 5) + 1 (no quantity: 1) + the
+//     material reception's 2, of 100 + 20 + 15 kg, and the bulletin's lot item received back
+//     (3, 30 kg): 11 / 165; the lot item re-billed 4 / 40; complement invoice 8813 6 kg; the
+//     issued return 2 kg; adjustments 1.5 in and 0.5 out. Another entity's reception of the same
+//     number, another invoice's bulletin and adjustment, a cancelled complement and a return not
+//     issued count for nothing.
+//   P-KIT (assembled from 2 + 3 pieces): an item without origin 5, one cut from P-BOI 1: 6 / 40.
+//   P-CX (boxes): 1 piece, no weight.
+TEST_F(Fechamento, TheReceptionGridSumsEverySourceOfAProduct)
+{
+    run("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET POSSUI_RECEPCAO_FISICA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
+    run("UPDATE KORVEL_MAT.MATERIAL SET CODIGO_UNIDADE_MEDIDA = 'KG' WHERE CODIGO_MATERIAL = 1001");
+    run("UPDATE KORVEL_MAT.MATERIAL SET CODIGO_UNIDADE_MEDIDA = 'CX' WHERE CODIGO_MATERIAL = 1002");
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, "
+        "VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL) VALUES (9012, 901, 1002, 1, 0, 0, 0, 0)");
+    run("INSERT INTO KORVEL_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, SEQUENCIAL_PRODUTO, ROMANEIO_COMPOSICAO, "
+        "APURACAO_QUANTIDADE_EXPEDIDA) SELECT 'P-BOI', 'Boi inteiro', 1001, 1, 0, 1 FROM DUAL UNION ALL "
+        "SELECT 'P-KIT', 'Kit churrasco', 1001, 3, 1, 0 FROM DUAL UNION ALL SELECT 'P-CX', 'Caixa', 1002, 6, 0, 0 FROM DUAL");
+    run("INSERT INTO KORVEL_VEN.COMPOSICAO (ID_COMPOSICAO, SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_ITEM, QUANTIDADE) "
+        "SELECT 1, 3, 4, 2 FROM DUAL UNION ALL SELECT 2, 3, 5, 3 FROM DUAL");
+    run("INSERT INTO KORVEL_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE) "
+        "SELECT 1, 1, 8812, '1', 1 FROM DUAL UNION ALL SELECT 2, 1, 8812, '1', 999 FROM DUAL");
+    run("INSERT INTO KORVEL_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO, QUANTIDADE, PESO, "
+        "SEQUENCIAL_PRODUTO_ORIGEM) SELECT 1, 1, 'P-BOI', 5, 100, NULL FROM DUAL UNION ALL SELECT 2, 1, 'P-BOI', 0, 20, NULL FROM DUAL "
+        "UNION ALL SELECT 3, 1, 'P-KIT', 1, 30, NULL FROM DUAL UNION ALL SELECT 4, 1, 'P-KIT', 1, 10, 1 FROM DUAL "
+        "UNION ALL SELECT 5, 2, 'P-BOI', 7, 70, NULL FROM DUAL UNION ALL SELECT 6, 1, 'P-CX', 1, 12, NULL FROM DUAL");
+    run("INSERT INTO KORVEL_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO, QUANTIDADE, PESO) "
+        "VALUES (1, 2, 'P-BOI', 2, 15)");
+    run("INSERT INTO KORVEL_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA) "
+        "SELECT 51, 901 FROM DUAL UNION ALL SELECT 52, 902 FROM DUAL");
+    run("INSERT INTO KORVEL_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV) SELECT 41, 51 FROM DUAL UNION ALL SELECT 42, 52 FROM DUAL");
+    run("INSERT INTO KORVEL_VEN.ITEM_LOTE_DEVOLUCAO (ID_ITEM_LOTE_DEVOLUCAO, ID_LOTE_DEVOLUCAO, CODIGO_PRODUTO, QUANTIDADE, PESO, REFATURAMENTO) "
+        "SELECT 1, 41, 'P-BOI', 3, 30, 0 FROM DUAL UNION ALL SELECT 2, 41, 'P-BOI', 4, 40, 1 FROM DUAL UNION ALL "
+        "SELECT 3, 42, 'P-BOI', 9, 90, 0 FROM DUAL");
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, "
+        "ID_MODELO_DOCUMENTO_EFD, IMPORTADA, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO) "
+        "SELECT 903, 1, 8813, '1', 'NF', 10, TRUNC(SYSDATE) - 1, TRUNC(SYSDATE) - 1, 6, 6, 'M', 'F', 2, 1, 3, 0, 8812, '1' FROM DUAL UNION ALL "
+        "SELECT 904, 1, 8814, '1', 'NF', 10, TRUNC(SYSDATE) - 1, TRUNC(SYSDATE) - 1, 50, 50, 'M', 'C', 2, 1, 3, 0, 8812, '1' FROM DUAL");
+    run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, "
+        "VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL) "
+        "SELECT 9031, 903, 1001, 6, 1, 6, 0, 6 FROM DUAL UNION ALL SELECT 9041, 904, 1001, 50, 1, 50, 0, 50 FROM DUAL");
+    run("INSERT INTO KORVEL_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, SITUACAO) "
+        "SELECT 62, 1, 3002, '1', 'I' FROM DUAL UNION ALL SELECT 63, 1, 3003, '1', 'D' FROM DUAL");
+    run("INSERT INTO KORVEL_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA) SELECT 71, 62 FROM DUAL UNION ALL SELECT 72, 63 FROM DUAL");
+    run("INSERT INTO KORVEL_MAT.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE) "
+        "SELECT 1, 71, 901, 1001, 2 FROM DUAL UNION ALL SELECT 2, 72, 901, 1001, 40 FROM DUAL");
+    run("INSERT INTO KORVEL_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (CODIGO_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, QUANTIDADE, OPERACAO) "
+        "SELECT 1001, 901, 1.5, 'E' FROM DUAL UNION ALL SELECT 1001, 901, 0.5, 'S' FROM DUAL UNION ALL SELECT 1001, 902, 9, 'E' FROM DUAL");
+    // Product, parent material, then pieces and kilograms of reception, re-billing, complement
+    // and return, and the adjustments in and out.
+    std::vector<std::vector<QString>> linhas;
+    const char* const campos[] = {"QTDE_RECEPCAO", "PESO_RECEPCAO", "QTDE_REFATURAMENTO", "PESO_REFATURAMENTO", "QTDE_COMPLEMENTO",
+                                  "PESO_COMPLEMENTO", "QTDE_DEVOLUCAO", "PESO_DEVOLUCAO", "QTDE_AJUSTE_ENTRADA", "QTDE_AJUSTE_SAIDA"};
+    const QString pasta = test::binaryDir();
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        d->setWindowState(Qt::WindowNoState);
+        d->setGeometry(0, 0, 1366, 740);
+        QApplication::processEvents();
+        QTabBar* abas = d->PageControl1->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(d->PageControl1->indexOf(d->TabSheetConferencia)).center());
+        ASSERT_EQ(d->PageControl1->ActivePage(), d->TabSheetConferencia);
+        TQuery* q = d->Q_DivergenciaRecepcaoFisicaDet;
+        ASSERT_TRUE(q->Active());
+        for (q->First(); !q->Eof(); q->Next()) {
+            std::vector<QString> l{q->FieldByName(QStringLiteral("PRODUTO"))->AsString().trimmed(),
+                                   q->FieldByName(QStringLiteral("CODIGO_MATERIAL_PAI"))->AsString()};
+            for (const char* c : campos)
+                l.push_back(QString::number(q->FieldByName(QString::fromLatin1(c))->AsFloat(), 'f', 1));
+            linhas.push_back(l);
+        }
+        TcxGridTableView* mestre = d->view_RecepcaoFisica;
+        ASSERT_EQ(mestre->ViewData()->RowCount(), 2);
+        EXPECT_EQ(mestre->DetailRecords(0).size(), 2u) << "material 1001 opens onto P-BOI and P-KIT";
+        EXPECT_EQ(mestre->DetailRecords(1).size(), 1u) << "material 1002 onto P-CX";
+        EXPECT_TRUE(SaveScreenshot(d, QDir(pasta).filePath("invoices_conferencia_fontes.png")));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(linhas, (std::vector<std::vector<QString>>{
+                          {"P-BOI - Boi inteiro", "1001", "11.0", "165.0", "4.0", "40.0", "6.0", "6.0", "2.0", "2.0", "1.5", "0.5"},
+                          {"P-KIT - Kit churrasco", "1001", "6.0", "40.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0"},
+                          {"P-CX - Caixa", "1002", "1.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0"}}));
 }
 
 } // namespace

@@ -749,6 +749,60 @@ TEST_F(TitulosNota, AReceivableChosenForCompensationPointsAtTheNewTitle)
               (Linhas{{"9601", "8812/1"}}));
 }
 
+// The compensated receivables of the invoice on the financial tab: what each one compensated
+// is what the liquidations that settled it against the invoice's title effected, each receipt
+// once. Receivable R-1 (9601): liquidation 71 effected receipts 81 (60.00, set against the
+// title twice) and 82 (40.00); receipt 83 (25.00) was set against the title but not effected
+// (reversed), so it counts for nothing: 100.00. R-2 (9602): receipt 86 (70.00) of liquidation
+// 73 counts; receipt 85 (50.00) was set against another supplier's title: 70.00. R-3 (9603)
+// has a receipt effected by liquidation 74, which settled another receivable: 0.00.
+TEST_F(TitulosNota, ACompensatedReceivableShowsWhatItsLiquidationsEffected)
+{
+    run("UPDATE KORVEL_FIN.PARAMETROS SET UTILIZA_COMPENSACAO_FINANCEIRA = 1 WHERE CODIGO_EMPRESA = 1");
+    run("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR_TITULO, VALOR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+        "DATA_EMISSAO, DATA_VENCIMENTO, ORIGEM, SEQUENCIAL_NOTA_ENTRADA) "
+        "SELECT 5501, '8812/1', 1000.01, 1000.01, 1, 10, TRUNC(SYSDATE) - 1, TRUNC(SYSDATE) + 30, 'M', 901 FROM DUAL UNION ALL "
+        "SELECT 5502, 'X-1', 50, 50, 1, 11, TRUNC(SYSDATE) - 1, TRUNC(SYSDATE) + 30, 'M', NULL FROM DUAL");
+    run("INSERT INTO KORVEL_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, VALOR_TITULO, VALOR, VALOR_RECEBIDO, CODIGO_CLIENTE, "
+        "CODIGO_EMPRESA, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO) "
+        "SELECT 9601, 'R-1', 200, 200, 0, 10, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 5 FROM DUAL UNION ALL "
+        "SELECT 9602, 'R-2', 150, 150, 0, 10, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 10 FROM DUAL UNION ALL "
+        "SELECT 9603, 'R-3', 90, 90, 0, 10, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 15 FROM DUAL UNION ALL "
+        "SELECT 9604, 'R-4', 30, 30, 0, 12, 1, 1, TRUNC(SYSDATE) - 20, TRUNC(SYSDATE) + 15 FROM DUAL");
+    run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA_COMPENSACAO (ID_NOTA_ENTRADA_COMPENSACAO, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_RECEBER, "
+        "SEQUENCIAL_TITULO_PAGAR) SELECT NULL, 901, 9601, 5501 FROM DUAL UNION ALL SELECT NULL, 901, 9602, 5501 FROM DUAL "
+        "UNION ALL SELECT NULL, 901, 9603, 5501 FROM DUAL");
+    run("INSERT INTO KORVEL_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO) "
+        "SELECT 81, 9601, 60 FROM DUAL UNION ALL SELECT 82, 9601, 40 FROM DUAL UNION ALL SELECT 83, 9601, 25 FROM DUAL UNION ALL "
+        "SELECT 85, 9602, 50 FROM DUAL UNION ALL SELECT 86, 9602, 70 FROM DUAL UNION ALL SELECT 87, 9603, 33 FROM DUAL");
+    run("INSERT INTO KORVEL_FIN.TRANSACAO_TITULO_RECEBER (ID_TRANSACAO_LIQUIDACAO, SEQUENCIAL_TITULO_RECEBER) "
+        "SELECT 71, 9601 FROM DUAL UNION ALL SELECT 73, 9602 FROM DUAL UNION ALL SELECT 74, 9604 FROM DUAL");
+    run("INSERT INTO KORVEL_FIN.TRANSACAO_RECEBER_PAGAR (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, ID_TRANSACAO_LIQUIDACAO) "
+        "SELECT 81, 5501, 71 FROM DUAL UNION ALL SELECT 81, 5501, 71 FROM DUAL UNION ALL SELECT 82, 5501, 71 FROM DUAL UNION ALL "
+        "SELECT 83, 5501, 71 FROM DUAL UNION ALL SELECT 85, 5502, 73 FROM DUAL UNION ALL SELECT 86, 5501, 73 FROM DUAL UNION ALL "
+        "SELECT 87, 5501, 74 FROM DUAL");
+    run("INSERT INTO KORVEL_FIN.TRANSACAO_BAIXAS_EFETUADAS (ID_TRANSACAO_LIQUIDACAO, SEQUENCIAL_RECEBIMENTO_FATURA) "
+        "SELECT 71, 81 FROM DUAL UNION ALL SELECT 71, 82 FROM DUAL UNION ALL SELECT 73, 85 FROM DUAL UNION ALL "
+        "SELECT 73, 86 FROM DUAL UNION ALL SELECT 74, 87 FROM DUAL");
+    Linhas vistos;
+    QString rodape;
+    naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
+        ASSERT_TRUE(d->tbsTituloReceber->TabVisible());
+        d->pgcTitulos->SetActivePage(d->tbsTituloReceber);
+        TcxGridDBTableView* v = d->view_Titulo_Compensacao;
+        TcxGridColumn* titulo = v->GetColumnByFieldName(QStringLiteral("NUMERO_TITULO"));
+        TcxGridColumn* compensado = v->GetColumnByFieldName(QStringLiteral("VALOR_COMPENSADO"));
+        ASSERT_TRUE(titulo && compensado);
+        for (int r = 0; r < v->DataController()->RecordCount(); ++r)
+            vistos.push_back({v->DataController()->DisplayText(r, titulo->Index()), v->DataController()->DisplayText(r, compensado->Index())});
+        rodape = v->FooterSummaryText(compensado);
+        ASSERT_TRUE(SaveScreenshot(d, foto(QStringLiteral("titulos_nota_compensados.png"))));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(vistos, (Linhas{{"R-1", "100,00"}, {"R-2", "70,00"}, {"R-3", "0,00"}}));
+    EXPECT_EQ(rodape, QStringLiteral("170,00"));
+}
+
 // A return bulletin's item sold under a commercial agreement of 2.5 %: with the company's sales
 // parameter on, the title carries the percentage as its discount, from the later of its due
 // date (the entry day, 14/01) and today (15/01); with it off, no discount (the payables form's
