@@ -104,8 +104,6 @@ const QList<Accepted> kErrosCertos = {
 // Faults the sweep found that are not mended yet, each with who mends it; the list shrinks as
 // they are.
 const QList<Accepted> kDefeitosAbertos = {
-    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_add_item"), QStringLiteral("Situação Tributária de IPI não cadastrado"),
-     QStringLiteral("[item editor] a new item left blank with Esc and \"Não\" still meets the IPI situation check")},
 };
 
 class Varredura : public ::testing::Test {
