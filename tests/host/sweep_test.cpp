@@ -99,6 +99,17 @@ const QList<Accepted> kErrosCertos = {
      QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since: the supplier rule refuses them")},
     {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_adiciona_tributacao"), QStringLiteral("Informe a Natureza de Operação"),
      QStringLiteral("a tax row is asked for before the invoice's nature of operation is typed")},
+    // The same steps chosen from the grids' context menus.
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("menu *"), QStringLiteral("Informe o Fornecedor"),
+     QStringLiteral("a step of a new invoice chosen from a grid's menu while it has no supplier yet")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("menu *"), QStringLiteral("Data de Emissão deve ser preenchida"),
+     QStringLiteral("a step of a new invoice chosen from a grid's menu while it has no issue date yet")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("SpeedButton8"), QStringLiteral("Informe o Fornecedor"),
+     QStringLiteral("a new invoice has no supplier yet")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("menu grd_Titulo_Pagar: \"Adiciona\""), QStringLiteral("Fornecedor encontra-se inativado"),
+     QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since (the titles' menu)")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("menu grd_Tributacao: \"Adiciona\""), QStringLiteral("Informe a Natureza de Operação"),
+     QStringLiteral("a tax row is asked for (the taxes' menu) before the invoice's nature of operation is typed")},
 };
 
 // Faults the sweep found that are not mended yet, each with who mends it; the list shrinks as
