@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 #include <QPainter>
 #include <QMessageBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFile>
 #include <QBuffer>
@@ -1158,18 +1159,16 @@ TEST_F(ClerkDay, AnOutgoingNFeIsSentPrintedExportedAndCancelledInTheManager)
         }
         if (auto* d = qobject_cast<QFileDialog*>(w)) {
             vistos << QStringLiteral("pasta");
-            // The folder typed and entered, then chosen with Return on the empty name.
-            auto* nome = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(nome, nullptr);
-            nome->setFocus();
-            nome->clear();
-            QTest::keyClicks(nome, pasta + QLatin1Char('/'));
-            QTest::keyClick(nome, Qt::Key_Return);
-            korvel::test::pumpEvents(50);
-            if (d->isVisible()) {
-                nome->clear();
-                QTest::keyClick(nome, Qt::Key_Return);
-            }
+            // The dialog shown in the folder she keeps the XMLs in, chosen with its button.
+            d->setDirectory(pasta);
+            korvel::test::pumpEvents(20);
+            auto* caixa = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_NE(caixa, nullptr);
+            QPushButton* escolhe = caixa->button(QDialogButtonBox::Open);
+            if (!escolhe && !caixa->buttons().isEmpty())
+                escolhe = qobject_cast<QPushButton*>(caixa->buttons().first());
+            ASSERT_NE(escolhe, nullptr);
+            QTest::mouseClick(escolhe, Qt::LeftButton);
             return;
         }
         if (w->objectName() == QLatin1String("F_eDocCancelamento")) {
