@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -249,7 +250,52 @@ void Sweeper::Sweep(QWidget* window, const QString& view, int depth, const QStri
         }
     }
     if (aberta())
+        SweepShortcuts(janela, view, depth);
+    if (aberta())
         passada(true);
+}
+
+void Sweeper::SweepShortcuts(QWidget* window, const QString& view, int depth)
+{
+    QPointer<QWidget> janela(window);
+    // The items of the window's own menus that its grids' context menus did not show, by their
+    // keys; "Sair" and the keys that close the window (Esc, Alt+F4) are its own button's,
+    // pressed last.
+    const QSet<QString> vistos = menuCaptions_.value(view);
+    QMap<QString, QString> teclas;
+    for (QObject* o : window->findChildren<QObject*>()) {
+        if (!o->inherits("korvel::ui::TMenuItem"))
+            continue;
+        QObject* menu = o->parent();
+        while (menu && menu->inherits("korvel::ui::TMenuItem"))
+            menu = menu->parent();
+        if (!menu || !menu->inherits("korvel::ui::TMenu") || menu->parent() != window)
+            continue;
+        const QString tecla = o->property("korvelAtalho").toString();
+        const QString legenda = semAtalho(o->property("korvelLegenda").toString());
+        if (tecla.isEmpty() || legenda == QLatin1String("Sair") || tecla == QLatin1String("Esc") || tecla == QLatin1String("Alt+F4")
+            || vistos.contains(legenda))
+            continue;
+        if (!teclas.contains(tecla))
+            teclas.insert(tecla, legenda);
+    }
+    for (auto it = teclas.begin(); it != teclas.end(); ++it) {
+        if (!janela || !janela->isVisible())
+            return;
+        const QKeySequence seq(it.key());
+        if (seq.isEmpty())
+            continue;
+        ++keys_;
+        const QString controle = QStringLiteral("key %1 (\"%2\")").arg(it.key(), it.value());
+        Press(view, controle, depth, [janela, seq] {
+            if (janela)
+                QTest::keySequence(janela->focusWidget() ? janela->focusWidget() : janela.data(), seq);
+        });
+        if (!janela || !janela->isVisible()) {
+            outcomes_ << Outcome{view, controle, Kind::Closed, QString()};
+            return;
+        }
+    }
 }
 
 namespace {
@@ -321,11 +367,12 @@ void Sweeper::SweepMenus(QWidget* window, const QString& view, int depth, QSet<Q
         // First the menu is opened and read, then closed; each enabled item is then chosen from a
         // menu opened again, the choice made from a timer of its own once the menu is up.
         QStringList itens;
+        QSet<QString>& vistosNoMenu = menuCaptions_[view];
         bool veio = false;
-        auto escolhe = [&itens, &veio](int indice) {
+        auto escolhe = [&itens, &veio, &vistosNoMenu](int indice) {
             auto* t = new QTimer;
             t->setInterval(10);
-            QObject::connect(t, &QTimer::timeout, [t, indice, &itens, &veio] {
+            QObject::connect(t, &QTimer::timeout, [t, indice, &itens, &veio, &vistosNoMenu] {
                 QMenu* m = menuAberto();
                 if (!m)
                     return;
@@ -336,6 +383,8 @@ void Sweeper::SweepMenus(QWidget* window, const QString& view, int depth, QSet<Q
                 if (indice < 0) {
                     for (QAction* a : lista)
                         itens << (a->isEnabled() ? QString() : QStringLiteral("-")) + semAtalho(a->text().section(QLatin1Char('\t'), 0, 0));
+                    for (QAction* a : m->actions())
+                        vistosNoMenu << semAtalho(a->text().section(QLatin1Char('\t'), 0, 0));
                     m->close();
                     return;
                 }
@@ -619,6 +668,7 @@ QStringList Sweeper::Figures() const
     out << QStringLiteral("forms opened: %1").arg(formsSeen_.size());
     out << QStringLiteral("controls pressed: %1").arg(pressed_);
     out << QStringLiteral("context menus opened: %1, their items pressed: %2").arg(menus_).arg(menuItems_);
+    out << QStringLiteral("keys of menu items no context menu showed, pressed: %1").arg(keys_);
     for (auto it = porTipo.begin(); it != porTipo.end(); ++it)
         out << QStringLiteral("  %1: %2").arg(it.key()).arg(it.value());
     return out;

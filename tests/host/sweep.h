@@ -71,6 +71,10 @@ public:
     // first row and presses each enabled item of it in turn, as the buttons are pressed.
     void SweepMenus(QWidget* window, const QString& view, int depth, QSet<QString>& done);
 
+    // Presses, with the focus where the window has it, the key of every item of the window's
+    // menus that no grid's context menu showed (reached only by its key), each key once.
+    void SweepShortcuts(QWidget* window, const QString& view, int depth);
+
     // An outcome the caller saw itself (an opener the module does not export).
     void Record(const Outcome& o) { outcomes_ << o; }
     const QList<Outcome>& Outcomes() const { return outcomes_; }
@@ -102,7 +106,8 @@ private:
     QList<Outcome> outcomes_;
     QSet<QString> formsSeen_;
     int pressed_ = 0;
-    int menus_ = 0, menuItems_ = 0;
+    int menus_ = 0, menuItems_ = 0, keys_ = 0;
+    QMap<QString, QSet<QString>> menuCaptions_;  // per window, the items its context menus showed
 };
 
 // The texts a window shows: a message box's text, or the labels and memos of a form.
