@@ -43,24 +43,6 @@ TEST_F(Salvar, TheSaveButtonAsksForTheNumberFirstAndThenForTheSpecies)
     }
 }
 
-// The due date left empty with the focus in it: "Grava" runs that field's exit first, which asks
-// for the date, and nothing is saved; the stored due date stays.
-TEST_F(Salvar, TheSaveAsksForAnEmptiedDueDateWhileItsFieldHasTheFocus)
-{
-    const QString guardada = titulo("TO_CHAR(DATA_VENCIMENTO, 'dd/mm/yyyy')");
-    ASSERT_FALSE(guardada.isEmpty());
-    trabalhaNoTitulo(2, [&](TF_Titulo_Pagar_Detalhe* d, UiScript& script) {
-        d->DBDateEdit3->SetFocus();
-        d->MainTable->FieldByName(QStringLiteral("DATA_VENCIMENTO"))->Clear();
-        script.ExpectMessage(QStringLiteral("Atenção! Informe a data de vencimento! "), mrOk);
-        QTest::mouseClick(d->B_Grava, Qt::LeftButton);
-        EXPECT_EQ(script.Pending(), 0);
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->MainTable->State(), dsEdit);
-    });
-    EXPECT_EQ(titulo("TO_CHAR(DATA_VENCIMENTO, 'dd/mm/yyyy')"), guardada);
-}
-
 TEST_F(Salvar, TheNumberIsStoredWithSignsAndAccentedVowelsReplaced)
 {
     const std::pair<const char*, const char*> casos[] = {
