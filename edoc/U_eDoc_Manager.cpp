@@ -12,10 +12,12 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 
 namespace korvel::edoc {
 
@@ -196,10 +198,52 @@ QString TF_eDoc::requisicaoGet(const QString& caminho)
     return enviaAoManager(r);
 }
 
+namespace {
+
+const char kAguardandoManager[] = "korvelAguardandoManager";
+
+// While the manager has not answered, the form's action buttons and its mode list wait with the
+// clerk under the wait pointer; they come back as they were once the reply is in.
+class EsperaManager {
+public:
+    explicit EsperaManager(TF_eDoc& form) : form_(form)
+    {
+        form_.setProperty(kAguardandoManager, true);
+        for (TControl* c : std::initializer_list<TControl*>{form.btnEnvia, form.btnResolve, form.btnCancela, form.btnImprime, form.btnPreview,
+                                                            form.btnReenvia, form.btnExporta, form.btnInutiliza, form.btnEncerra,
+                                                            form.btnAtualizaStatus, form.btnObservacoesRomaneio, form.btnObservacoesCompraGado,
+                                                            form.btnDocumentos, form.btnTermoCompromisso, form.btnComprovante, form.comboModo})
+            if (c && c->Enabled()) {
+                c->SetEnabled(false);
+                desligados_.push_back(c);
+            }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~EsperaManager()
+    {
+        QApplication::restoreOverrideCursor();
+        for (TControl* c : desligados_)
+            c->SetEnabled(true);
+        form_.setProperty(kAguardandoManager, QVariant());
+    }
+    EsperaManager(const EsperaManager&) = delete;
+    EsperaManager& operator=(const EsperaManager&) = delete;
+
+private:
+    TF_eDoc& form_;
+    std::vector<TControl*> desligados_;
+};
+
+} // namespace
+
 // An error status keeps what the manager said with it: its EXCEPTION line is the reason the
-// clerk needs, not the bare status.
+// clerk needs, not the bare status. One request at a time: what would start another while one
+// waits (a handler the wait let run) is told to wait for the answer.
 QString TF_eDoc::enviaAoManager(const net::HttpRequest& r)
 {
+    if (property(kAguardandoManager).toBool())
+        throw Exception(QStringLiteral("Aguarde! O Manager eDoc ainda não respondeu à solicitação anterior."));
+    EsperaManager espera(*this);
     try {
         return IdHTTP1->Send(r).Text();
     } catch (const net::EHttpProtocolError& e) {

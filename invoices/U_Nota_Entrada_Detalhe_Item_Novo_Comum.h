@@ -32,9 +32,7 @@ inline void grava(TDataSet* ds, const char* nome, const Variant& v)
 inline void grava(TDataSet* ds, const char* nome, const Valor& v) { grava(ds, nome, v.AsVariant()); }
 
 // The invoice detail form and its invoice row (the browse form's current invoice).
-// Brazil as the invoice's country code names it: 55, or 1058, the central bank's code that the
-// NF-e's cPais and installations numbering their country table by it use.
-inline bool paisNacional(int codigo) { return codigo == 55 || codigo == 1058; }
+using detalhe::paisNacional;
 
 inline TF_Nota_Entrada_Detalhe_Novo* detalheNota() { return F_Nota_Entrada_Detalhe_Novo; }
 inline TDataSet* notaAberta() { return F_Nota_Entrada_Detalhe_Novo ? F_Nota_Entrada_Detalhe_Novo->MainTable : nullptr; }

@@ -132,4 +132,8 @@ Variant pesquisaGlobal5(const QString& sql, int coluna, const Variant& operador,
 Variant pesquisaGlobal2(const QString& sql, int coluna, const Variant& operador, const Variant& campo,
                         const Valores& valores = {});
 
+// Brazil as the invoice's country code names it: 55, or 1058, the central bank's code that the
+// NF-e's cPais and installations numbering their country table by it use.
+inline bool paisNacional(int codigo) { return codigo == 55 || codigo == 1058; }
+
 } // namespace korvel::invoices::detalhe

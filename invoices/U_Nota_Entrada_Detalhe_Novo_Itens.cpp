@@ -583,8 +583,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
 // has no IPI of its own: code 003.
 bool TF_Nota_Entrada_Detalhe_Novo::ipiDeEstrangeiro()
 {
+    // A Brazilian invoice by either of Brazil's codes takes no foreign IPI code.
     TField* pais = MainTable->FindField(QStringLiteral("CODIGO_PAIS"));
-    if (pais && !pais->IsNull() && pais->AsInteger() == 55)
+    if (pais && !pais->IsNull() && detalhe::paisNacional(pais->AsInteger()))
         return false;
     // The configuration is not written by the close's refresh of the item costs: read once for it.
     const quint64 refresco = RefrescoCustoItens();

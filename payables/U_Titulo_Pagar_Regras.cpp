@@ -112,8 +112,11 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(TDataSet* DataSet)
     for (const char* n : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO"})
         f(n)->SetDisplayFormat(f("VALOR")->DisplayFormat());
 
-    if (invoices::F_Nota_Entrada_Detalhe_Novo) {
-        TDataSet* nota = invoices::F_Nota_Entrada_Detalhe_Novo->MainTable;
+    // The invoice the detail form holds: a form kept without one (the list made it, no invoice
+    // was opened yet) gives the title nothing.
+    TDataSet* notaDoDetalhe = invoices::F_Nota_Entrada_Detalhe_Novo ? invoices::F_Nota_Entrada_Detalhe_Novo->MainTable : nullptr;
+    if (notaDoDetalhe && notaDoDetalhe->Active() && !notaDoDetalhe->IsEmpty()) {
+        TDataSet* nota = notaDoDetalhe;
         auto n = [nota](const char* c) { return nota->FieldByName(QString::fromLatin1(c)); };
         f("SEQUENCIAL_NOTA_ENTRADA")->SetValue(n("SEQUENCIAL_NOTA_ENTRADA")->Value());
         f("CODIGO_EMPRESA")->SetValue(n("CODIGO_EMPRESA")->Value());

@@ -159,8 +159,18 @@ void TF_DetailGrid5::B_GravaClick(QObject*)
 }
 
 void TF_DetailGrid5::B_SairClick(QObject*) { Close(); }
-void TF_DetailGrid5::Novo1Click(QObject*) { B_Novo->Click(); }
-void TF_DetailGrid5::Grava1Click(QObject*) { B_Grava->Click(); }
+// The menu's items press their buttons as a clerk would: a button the form hid or disabled
+// (a form without a record to add or save) is not pressed through its item either.
+void TF_DetailGrid5::Novo1Click(QObject*)
+{
+    if (B_Novo->Visible() && B_Novo->Enabled())
+        B_Novo->Click();
+}
+void TF_DetailGrid5::Grava1Click(QObject*)
+{
+    if (B_Grava->Visible() && B_Grava->Enabled())
+        B_Grava->Click();
+}
 void TF_DetailGrid5::Sair1Click(QObject*) { B_Sair->Click(); }
 
 void TF_DetailGrid5::FormCreate(QObject*)

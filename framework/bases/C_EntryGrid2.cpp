@@ -117,6 +117,8 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* owner) : TForm(owner)
     Sair1 = PopupMenu1->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"), TextToShortCut(QStringLiteral("Alt+F4")));
     N3 = PopupMenu1->Add(QStringLiteral("N3"), QStringLiteral("-"));
     Permisses1 = PopupMenu1->Add(QStringLiteral("Permisses1"), QStringLiteral("Permissões"));
+    // The item has no action of its own: choosing it does nothing.
+    Permisses1->OnClick = [](QObject*) {};
     SetPopupMenu(PopupMenu1);
 
     B_Altera->OnClick = [this](QObject* s) { B_AlteraClick(s); };

@@ -112,6 +112,11 @@ private:
 
         int qtKey = ke->key();
         QString text = ke->text();
+        // Alt with a key is a menu key on the enterprise system's desktop: when no menu took it,
+        // it types nothing into the control (an "Alt+V" of a disabled item left a "v" in a
+        // number field, whose save then failed).
+        if ((ke->modifiers() & Qt::AltModifier) && !(ke->modifiers() & Qt::ControlModifier))
+            text.clear();
         if (typed != ch) {
             text = QString(typed);
             qtKey = typed == QChar(13) ? int(Qt::Key_Return) : typed == QChar(27) ? int(Qt::Key_Escape) : int(typed.toUpper().unicode());

@@ -90,6 +90,11 @@ TMenuItem::TMenuItem(QObject* parentMenu, const QString& name, const QString& ca
     setObjectName(name);
     if (auto p = qobject_cast<TMenuItem*>(parentMenu))
         p->items_.append(this);
+    // What the item is called and the key that chooses it, readable from outside the module (the
+    // tests that press every key a form's menus answer).
+    setProperty("korvelLegenda", caption);
+    if (shortcut)
+        setProperty("korvelAtalho", ShortCutToText(shortcut));
 }
 
 TMenuItem* TMenuItem::Add(const QString& name, const QString& caption, TShortCut shortcut)

@@ -7,6 +7,10 @@
 #include "platform/net/http.h"
 #include "platform/ui/dbcontrols.h"
 
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include <QCursor>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -118,6 +122,69 @@ TEST_F(ManagerRoad, TheListsEDocButtonOpensTheNFeAndTheStatusFillsThePanel)
         EXPECT_EQ(q.Header("Accept"), QByteArray("*/*"));
         EXPECT_FALSE(texto(q.Header("Cookie")).contains(QStringLiteral("s3nh")));
     }
+}
+
+// The manager is slow to answer the opening's mode question: while it waits the clerk sees the
+// wait pointer and the action buttons and the mode list wait too, so a click that reaches
+// "Atualiza" then starts nothing (before, it started a second request on the busy client, which
+// answered with the HTTP library's own English text); once the answer is in, each control is as
+// it was and "Atualiza" asks for the status.
+TEST_F(ManagerRoad, WhileTheOpeningWaitsForTheManagerItsButtonsWaitToo)
+{
+    manager.Reply(200, "04/02/2026 10:00:00", "text/plain");
+    manager.Reply(test::CannedReply{200, "[Config]\r\nModoOperacao=Normal\r\n", "text/plain", {}, 350});
+    manager.Reply(200, statusReply("2 - Homologação", "Normal", "Serviço SCAN em operação", "107 - Serviço em Operação"),
+                  "text/plain");
+    abreLista();
+    posiciona(10);
+    struct Durante {
+        bool visto = false, atualiza = true, modo = true, espera = false;
+        int pedidos = 0;
+    } durante;
+    QTimer espia;
+    espia.setSingleShot(true);
+    QObject::connect(&espia, &QTimer::timeout, [&] {
+        auto* m = edoc::F_eDoc;
+        if (!m)
+            return;
+        durante.visto = true;
+        durante.atualiza = m->btnAtualizaStatus->Widget()->isEnabled();
+        durante.modo = m->comboModo->Widget()->isEnabled();
+        const QCursor* c = QApplication::overrideCursor();
+        durante.espera = c && c->shape() == Qt::WaitCursor;
+        // As a click the screen already held would reach the button.
+        QWidget* b = m->btnAtualizaStatus->Widget();
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        durante.pedidos = manager.RequestCount();
+    });
+    bool aberto = false;
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_eDoc"), [&](TForm* f) {
+        aberto = true;
+        auto* m = static_cast<edoc::TF_eDoc*>(f);
+        EXPECT_EQ(manager.RequestCount(), 2) << "nothing was asked while the mode was awaited";
+        EXPECT_TRUE(m->btnAtualizaStatus->Enabled());
+        EXPECT_TRUE(m->btnEnvia->Enabled());
+        EXPECT_TRUE(m->comboModo->Enabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(m->FSemControle);
+        clica(m->btnAtualizaStatus);
+        EXPECT_EQ(manager.RequestCount(), 3);
+        m->Close();
+    });
+    espia.start(120);
+    clica(lista->BtneDoc);
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(script.Pending(), 0);
+    ASSERT_TRUE(durante.visto);
+    EXPECT_TRUE(durante.espera) << "the wait pointer shows while the manager is awaited";
+    EXPECT_FALSE(durante.atualiza);
+    EXPECT_FALSE(durante.modo);
+    EXPECT_EQ(durante.pedidos, 2);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    const auto r = manager.Requests();
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r[2].target, QStringLiteral("/ManagerAPIWeb/nfe/status"));
 }
 
 TEST_F(ManagerRoad, AnImportedDocumentShowsOnlyItsPageWithPreviewPrintAndExport)

@@ -6,9 +6,18 @@
 #include "test_support.h"
 
 #include "database/database.h"
+#include "host/openers.h"
 #include "platform/oracle/engine.h"
 
 #include <QAbstractButton>
+#include <QTextEdit>
+#include <QPdfWriter>
+#include <QPainter>
+#include <QMessageBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFile>
+#include <QBuffer>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -26,6 +35,8 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "tests/support/qstring_print.h"
 
@@ -1014,6 +1025,241 @@ TEST_F(ClerkDay, MinuanosNFeAndRodosulsCTeAreImportedToClosedInvoices)
     EXPECT_EQ(importa(QStringLiteral("4567"), QStringLiteral("3"), {}), importada("4567"));
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
     EXPECT_EQ(nota("4567"), QStringLiteral("F 3 1875,4"));
+}
+
+// The manager that stands for the outside e-document manager: it answers each request by what
+// is asked, remembers the batch it was sent and the cancellation, renders the DANFE as a PDF at
+// an address of its own, and hands out the XML it authorised.
+struct ManagerDoDia {
+    QString base;
+    QString chave;
+    QByteArray pdf;
+    QByteArray xml;
+    std::mutex mutex;
+    bool enviada = false, cancelada = false;
+
+    std::optional<korvel::test::CannedReply> responde(const korvel::test::RecordedRequest& r)
+    {
+        auto texto = [](const QByteArray& b) { return korvel::test::CannedReply{200, b, "text/plain"}; };
+        std::lock_guard lock(mutex);
+        const QString& c = r.path;
+        if (c == QLatin1String("/ManagerAPIWeb/nfe/modo")) {
+            if (r.target.contains(QLatin1String("GETVENCIMENTOCERTIFICADO"), Qt::CaseInsensitive))
+                return texto("28/12/2030 10:00:00");
+            return texto("[Config]\r\nModoOperacao=Normal\r\nNumeroAutomatico=0\r\n");
+        }
+        if (c == QLatin1String("/ManagerAPIWeb/nfe/envia")) {
+            enviada = true;
+            return texto("OK|Lote recebido");
+        }
+        if (c == QLatin1String("/ManagerAPIWeb/nfe/cancela")) {
+            cancelada = true;
+            return texto("OK|135|Cancelamento de NF-e homologado");
+        }
+        if (c == QLatin1String("/ManagerAPIWeb/nfe/consulta")) {
+            if (r.target.contains(QLatin1String("xmlcancdestinatario")))
+                return texto("000000000<procCancNFe versao=\"4.00\"><retCancNFe><chNFe>" + chave.toUtf8() + "</chNFe></retCancNFe></procCancNFe>");
+            // protocol|key|code|reason|state|e-mail sent|addresses|cancelled|authorised|number|series|cancellation protocol
+            if (cancelada)
+                return texto("152260000009801|" + chave.toUtf8()
+                             + "|101|Cancelamento de NF-e homologado|Cancelada|0||27/12/2026 16:20:00|27/12/2026 10:15:30|2101|1|152260000009899");
+            if (enviada)
+                return texto("152260000009801|" + chave.toUtf8() + "|100|Autorizado o uso da NF-e|Autorizada|0|||27/12/2026 10:15:30|2101|1|");
+            return texto("");
+        }
+        if (c == QLatin1String("/ManagerAPIWeb/nfe/xml"))
+            return texto(xml);
+        if (c == QLatin1String("/ManagerAPIWeb/nfe/imprime"))
+            return texto(r.target.contains(QLatin1String("url=1")) ? (base + QStringLiteral("/danfe/") + chave + QStringLiteral(".pdf")).toUtf8()
+                                                                   : QByteArray("OK"));
+        if (c.startsWith(QLatin1String("/danfe/")))
+            return korvel::test::CannedReply{200, pdf, "application/pdf"};
+        return texto("OK");
+    }
+};
+
+// A one-page PDF as the manager renders a DANFE.
+QByteArray danfeDoManager(const QString& chave)
+{
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter w(&b);
+        w.setTitle(QStringLiteral("DANFE ") + chave);
+        QPainter p(&w);
+        p.drawText(200, 400, QStringLiteral("DANFE ") + chave);
+    }
+    return b.data();
+}
+
+// The clerk's day in the manager, on the outgoing NF-e 2101 the demo holds in typing: opened as
+// the enterprise system's menu opens it (the manager on its NF-e view), "Envia" sends it and it
+// comes back authorised with its XML; "Imprime" has the manager render its DANFE, which reaches
+// the printer; "Exporta XML" saves the authorised XML in the folder she picks; "Cancela", with
+// her justification, cancels it at the manager and in the database. Each step is checked in the
+// database (and the files) after it.
+TEST_F(ClerkDay, AnOutgoingNFeIsSentPrintedExportedAndCancelledInTheManager)
+{
+    oracle::Session* s = module->Session();
+    const QString chave = s->selectValue(QStringLiteral("SELECT CHAVE_ACESSO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9801")).AsString();
+    ASSERT_EQ(chave.size(), 44);
+    ASSERT_EQ(s->selectValue(QStringLiteral("SELECT SITUACAO FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9801")).AsString(), QStringLiteral("D"));
+
+    // The printer: a stand-in lp on the PATH that keeps each file it is given.
+    const QString spool = QDir(*home).filePath(QStringLiteral("spool_gerenciador"));
+    QDir().mkpath(spool);
+    {
+        QFile lp(QDir(spool).filePath(QStringLiteral("lp")));
+        ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+        lp.write(QStringLiteral("#!/bin/sh\nd='%1'\nfor a; do f=\"$a\"; done\necho \"$*\" >> \"$d/lp.log\"\ncp \"$f\" \"$d/job.pdf\"\n").arg(spool).toUtf8());
+        lp.close();
+        lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    korvel::test::ScopedEnv path("PATH", (spool + QLatin1Char(':') + qEnvironmentVariable("PATH")).toLocal8Bit().constData());
+    korvel::test::ScopedEnv espera("KORVEL_EDOC_TIMEOUT_MS", "1500");
+    const QString pasta = QDir(*home).filePath(QStringLiteral("xml_exportados"));
+    QDir().mkpath(pasta);
+
+    korvel::test::FakeService fake;
+    ManagerDoDia m;
+    m.base = fake.BaseUrl();
+    m.chave = chave;
+    m.pdf = danfeDoManager(chave);
+    m.xml = "<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe" + chave.toUtf8() + "\"/></NFe><protNFe/></nfeProc>";
+    fake.SetResponder([&m](const korvel::test::RecordedRequest& r) { return m.responde(r); });
+    s->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+    s->execute(QStringLiteral("INSERT INTO KORVEL_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA,"
+                              " EDOC_DELIMITADOR) VALUES (1, '127.0.0.1', :PORTA, 'frigorifico', 'fiscal', 'segredo', '|')"),
+               {{QStringLiteral("PORTA"), QString::number(fake.Port())}});
+    // The company prints its documents through the PDFs the manager renders.
+    s->execute(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET IMPRIME_DOCUMENTO_PDF = 1 WHERE CODIGO_EMPRESA = 1"));
+    s->commit();
+
+    // What the clerk answers: the questions of the steps yes, the messages OK, the folder typed
+    // into the folder dialog, the justification typed into the cancellation dialog.
+    QStringList vistos;
+    QList<QPointer<QWidget>> tratadas;
+    QTimer atende;
+    atende.setInterval(20);
+    QObject::connect(&atende, &QTimer::timeout, [&] {
+        QWidget* w = korvel::test::modalWindow();
+        if (!w || w->objectName() == QLatin1String("F_eDoc") || tratadas.contains(QPointer<QWidget>(w)))
+            return;
+        tratadas << w;
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            vistos << box->text();
+            for (const char* b : {"Sim", "OK", "Ok"})
+                for (QAbstractButton* botao : box->buttons())
+                    if (botao->text().remove('&') == QString::fromUtf8(b)) {
+                        QTest::mouseClick(botao, Qt::LeftButton);
+                        return;
+                    }
+            box->reject();
+            return;
+        }
+        if (auto* d = qobject_cast<QFileDialog*>(w)) {
+            vistos << QStringLiteral("pasta");
+            // The dialog shown in the folder she keeps the XMLs in, chosen with its button.
+            d->setDirectory(pasta);
+            korvel::test::pumpEvents(20);
+            auto* caixa = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_NE(caixa, nullptr);
+            QPushButton* escolhe = caixa->button(QDialogButtonBox::Open);
+            if (!escolhe && !caixa->buttons().isEmpty())
+                escolhe = qobject_cast<QPushButton*>(caixa->buttons().first());
+            ASSERT_NE(escolhe, nullptr);
+            QTest::mouseClick(escolhe, Qt::LeftButton);
+            return;
+        }
+        if (w->objectName() == QLatin1String("F_eDocCancelamento")) {
+            vistos << w->objectName();
+            shots->Take(w, QStringLiteral("gerenciador-cancelamento"));
+            auto* memo = w->findChild<QWidget*>(QStringLiteral("MemoJustificativaCancelamento"));
+            ASSERT_NE(memo, nullptr);
+            memo->setFocus();
+            QTest::keyClicks(memo, QStringLiteral("Pedido cancelado pelo cliente antes da entrega"));
+            if (auto* r = w->findChild<QAbstractButton*>(QStringLiteral("rdbDesistenciaVenda")); r && r->isVisible())
+                QTest::mouseClick(r, Qt::LeftButton);
+            QWidget* ok = w->findChild<QWidget*>(QStringLiteral("B_Sair"));
+            ASSERT_NE(ok, nullptr);
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+            return;
+        }
+        vistos << w->objectName();
+        w->close();
+    });
+    atende.start();
+
+    auto linha = [s] {
+        return s->selectValue(QStringLiteral("SELECT situacao || '|' || NVL(numero_protocolo, '-') || '|' || NVL(numero_protocolo_cancelamento, '-')"
+                                             " || '|' || CASE WHEN arquivo_nfe IS NULL THEN 'sem xml' ELSE 'xml' END"
+                                             " || '|' || CASE WHEN xml_cancelamento IS NULL THEN 'sem cancelamento' ELSE 'cancelamento' END"
+                                             "  FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 9801"))
+            .AsString();
+    };
+    QStringList passos;
+    bool aberto = false;
+    korvel::test::whenModal([&](QWidget* g) {
+        aberto = true;
+        auto botao = [g](const char* nome) { return g->findChild<QWidget*>(QString::fromLatin1(nome)); };
+        auto progresso = [g] {
+            auto* r = g->findChild<QTextEdit*>(QStringLiteral("RichProgresso"));
+            return r ? r->toPlainText() : QString();
+        };
+        shots->Take(g, QStringLiteral("gerenciador-digitacao"));
+        // Envia: the batch goes out, the manager authorises it, its XML is kept.
+        clica(botao("btnEnvia"));
+        passos << QStringLiteral("envia: ") + linha();
+        EXPECT_TRUE(progresso().contains(QStringLiteral("NFe: 2101 : Autorizado o uso da NF-e"))) << progresso().toStdString();
+        EXPECT_EQ(s->selectValue(QStringLiteral("SELECT arquivo_nfe FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 9801")).AsString(),
+                  QString::fromUtf8(m.xml));
+        shots->Take(g, QStringLiteral("gerenciador-autorizada"));
+        // Imprime: the DANFE the manager renders reaches the printer whole.
+        clica(botao("btnImprime"));
+        QFile impresso(QDir(spool).filePath(QStringLiteral("job.pdf")));
+        EXPECT_TRUE(impresso.open(QIODevice::ReadOnly)) << "nothing reached the printer";
+        const QByteArray pagina = impresso.readAll();
+        EXPECT_TRUE(pagina.startsWith("%PDF")) << pagina.left(20).toStdString();
+        EXPECT_TRUE(pagina.contains("/Type /Page") || pagina.contains("/Type/Page"));
+        passos << QStringLiteral("imprime: ") + linha();
+        // Exporta XML: the authorised XML in the folder she picked, named by its key.
+        clica(botao("btnExporta"));
+        QFile exportado(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
+        EXPECT_TRUE(exportado.open(QIODevice::ReadOnly)) << progresso().toStdString();
+        EXPECT_EQ(exportado.readAll().trimmed(), m.xml);
+        EXPECT_TRUE(progresso().contains(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta)) << progresso().toStdString();
+        passos << QStringLiteral("exporta: ") + linha();
+        // Cancela: her justification, the manager's cancellation, the database's.
+        clica(botao("btnCancela"));
+        passos << QStringLiteral("cancela: ") + linha();
+        shots->Take(g, QStringLiteral("gerenciador-cancelada"));
+        QTest::keyClick(foco(g), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == g)
+            g->close();
+    }, 3000);
+    const host::Opener* opener = host::FindOpener(QStringLiteral("nfe"));
+    ASSERT_NE(opener, nullptr);
+    QString message;
+    EXPECT_TRUE(host::Open(module->module.library, module->handle, *opener, 1, {9801}, message)) << message.toStdString();
+    atende.stop();
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(passos, QStringList({QStringLiteral("envia: A|152260000009801|-|xml|sem cancelamento"),
+                                   QStringLiteral("imprime: A|152260000009801|-|xml|sem cancelamento"),
+                                   QStringLiteral("exporta: A|152260000009801|-|xml|sem cancelamento"),
+                                   QStringLiteral("cancela: C|152260000009801|152260000009899|xml|cancelamento")}))
+        << vistos.join('|').toStdString();
+    EXPECT_TRUE(vistos.contains(QStringLiteral("Documentos impressos na impressora padrão!"))) << vistos.join('|').toStdString();
+    EXPECT_TRUE(vistos.contains(QStringLiteral("F_eDocCancelamento"))) << vistos.join('|').toStdString();
+    // What went over the wire, in the order the clerk's steps asked for it.
+    QStringList caminhos;
+    for (const auto& r : fake.Requests())
+        if (caminhos.isEmpty() || caminhos.last() != r.path)
+            caminhos << r.path;
+    for (const char* c : {"/ManagerAPIWeb/nfe/envia", "/ManagerAPIWeb/nfe/imprime", "/ManagerAPIWeb/nfe/xml", "/ManagerAPIWeb/nfe/cancela"})
+        EXPECT_TRUE(caminhos.contains(QString::fromLatin1(c))) << c << " " << caminhos.join(' ').toStdString();
+    s->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+    s->execute(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET IMPRIME_DOCUMENTO_PDF = NULL WHERE CODIGO_EMPRESA = 1"));
+    s->commit();
 }
 
 // The end of the day: "Sair" closes the list; the host then unloads the module.

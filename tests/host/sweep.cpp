@@ -1,13 +1,20 @@
 #include "sweep.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -207,8 +214,15 @@ void Sweeper::Sweep(QWidget* window, const QString& view, int depth, const QStri
         }
         return true;
     };
+    // The context menus of the grids and lists shown now, each once.
+    QSet<QString> menus;
+    auto menusVistos = [&] {
+        if (aberta())
+            SweepMenus(janela, view, depth, menus);
+    };
     if (!passada(false))
         return;
+    menusVistos();
     // Each page of the window's page controls shows its own buttons: the clerk clicks its tab.
     QStringList paginas;
     for (QTabWidget* t : janela->findChildren<QTabWidget*>())
@@ -232,10 +246,189 @@ void Sweeper::Sweep(QWidget* window, const QString& view, int depth, const QStri
             });
             if (!passada(false))
                 return;
+            menusVistos();
         }
     }
     if (aberta())
+        SweepShortcuts(janela, view, depth);
+    if (aberta())
         passada(true);
+}
+
+void Sweeper::SweepShortcuts(QWidget* window, const QString& view, int depth)
+{
+    QPointer<QWidget> janela(window);
+    // The items of the window's own menus that its grids' context menus did not show, by their
+    // keys; "Sair" and the keys that close the window (Esc, Alt+F4) are its own button's,
+    // pressed last.
+    const QSet<QString> vistos = menuCaptions_.value(view);
+    QMap<QString, QString> teclas;
+    for (QObject* o : window->findChildren<QObject*>()) {
+        if (!o->inherits("korvel::ui::TMenuItem"))
+            continue;
+        QObject* menu = o->parent();
+        while (menu && menu->inherits("korvel::ui::TMenuItem"))
+            menu = menu->parent();
+        if (!menu || !menu->inherits("korvel::ui::TMenu") || menu->parent() != window)
+            continue;
+        const QString tecla = o->property("korvelAtalho").toString();
+        const QString legenda = semAtalho(o->property("korvelLegenda").toString());
+        if (tecla.isEmpty() || legenda == QLatin1String("Sair") || tecla == QLatin1String("Esc") || tecla == QLatin1String("Alt+F4")
+            || vistos.contains(legenda))
+            continue;
+        if (!teclas.contains(tecla))
+            teclas.insert(tecla, legenda);
+    }
+    for (auto it = teclas.begin(); it != teclas.end(); ++it) {
+        if (!janela || !janela->isVisible())
+            return;
+        const QKeySequence seq(it.key());
+        if (seq.isEmpty())
+            continue;
+        ++keys_;
+        const QString controle = QStringLiteral("key %1 (\"%2\")").arg(it.key(), it.value());
+        Press(view, controle, depth, [janela, seq] {
+            if (janela)
+                QTest::keySequence(janela->focusWidget() ? janela->focusWidget() : janela.data(), seq);
+        });
+        if (!janela || !janela->isVisible()) {
+            outcomes_ << Outcome{view, controle, Kind::Closed, QString()};
+            return;
+        }
+    }
+}
+
+namespace {
+
+// The grid or list a view belongs to, named by its nearest named ancestor in the window.
+QString nomeDaGrade(QAbstractItemView* v, QWidget* window)
+{
+    for (QWidget* w = v; w && w != window; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    return QString::fromLatin1(v->metaObject()->className());
+}
+
+// A right click on the view's first row (its middle when it has none): the press selects the
+// row, the context event asks for its menu.
+void botaoDireito(QAbstractItemView* v)
+{
+    QWidget* vp = v->viewport();
+    QPoint p = vp->rect().center();
+    if (QAbstractItemModel* m = v->model(); m && m->rowCount() > 0 && m->columnCount() > 0) {
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QRect r = v->visualRect(m->index(0, c));
+            if (r.isValid() && vp->rect().contains(r.center())) {
+                p = r.center();
+                break;
+            }
+        }
+    }
+    QTest::mousePress(vp, Qt::RightButton, {}, p);
+    QTest::mouseRelease(vp, Qt::RightButton, {}, p);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, vp->mapToGlobal(p));
+    QApplication::sendEvent(vp, &e);
+}
+
+// The items of a shown menu a clerk can choose: visible, not separators, not submenus.
+QList<QAction*> itensDoMenu(QMenu* m)
+{
+    QList<QAction*> out;
+    for (QAction* a : m->actions())
+        if (a->isVisible() && !a->isSeparator() && !a->menu())
+            out << a;
+    return out;
+}
+
+// The module's own context menu up now (not an edit's standard one).
+QMenu* menuAberto()
+{
+    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return m && m->isVisible() && m->objectName() != QLatin1String("qt_edit_menu") ? m : nullptr;
+}
+
+} // namespace
+
+void Sweeper::SweepMenus(QWidget* window, const QString& view, int depth, QSet<QString>& done)
+{
+    QPointer<QWidget> janela(window);
+    QList<QPair<QString, QPointer<QAbstractItemView>>> grades;
+    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>())
+        if (v->window() == window && v->isVisible() && v->isEnabled() && !qobject_cast<QMenu*>(v->parentWidget())) {
+            const QString nome = nomeDaGrade(v, window);
+            if (!done.contains(nome)) {
+                done.insert(nome);
+                grades << qMakePair(nome, QPointer<QAbstractItemView>(v));
+            }
+        }
+    for (const auto& [nome, grade] : grades) {
+        if (!janela || !janela->isVisible() || !grade || !grade->isVisible())
+            continue;
+        // First the menu is opened and read, then closed; each enabled item is then chosen from a
+        // menu opened again, the choice made from a timer of its own once the menu is up.
+        QStringList itens;
+        QSet<QString>& vistosNoMenu = menuCaptions_[view];
+        bool veio = false;
+        auto escolhe = [&itens, &veio, &vistosNoMenu](int indice) {
+            auto* t = new QTimer;
+            t->setInterval(10);
+            QObject::connect(t, &QTimer::timeout, [t, indice, &itens, &veio, &vistosNoMenu] {
+                QMenu* m = menuAberto();
+                if (!m)
+                    return;
+                t->stop();
+                t->deleteLater();
+                veio = true;
+                const QList<QAction*> lista = itensDoMenu(m);
+                if (indice < 0) {
+                    for (QAction* a : lista)
+                        itens << (a->isEnabled() ? QString() : QStringLiteral("-")) + semAtalho(a->text().section(QLatin1Char('\t'), 0, 0));
+                    for (QAction* a : m->actions())
+                        vistosNoMenu << semAtalho(a->text().section(QLatin1Char('\t'), 0, 0));
+                    m->close();
+                    return;
+                }
+                if (indice >= lista.size() || !lista[indice]->isEnabled()) {
+                    m->close();
+                    return;
+                }
+                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(lista[indice]).center());
+            });
+            t->start();
+            return QPointer<QTimer>(t);
+        };
+        // A menu that never came leaves no chooser behind to act on the next one.
+        QPointer<QTimer> escolhendo;
+        Press(view, QStringLiteral("menu of %1").arg(nome), 0, [&] {
+            escolhendo = escolhe(-1);
+            if (grade)
+                botaoDireito(grade);
+        });
+        delete escolhendo.data();
+        if (!veio)
+            continue;
+        ++menus_;
+        for (int i = 0; i < itens.size(); ++i) {
+            // Disabled items are not pressed; "Sair" is the window's own button's, pressed last.
+            if (itens[i].startsWith(QLatin1Char('-')) || itens[i] == QLatin1String("Sair"))
+                continue;
+            if (!janela || !janela->isVisible() || !grade || !grade->isVisible())
+                break;
+            ++menuItems_;
+            const QString controle = QStringLiteral("menu %1: \"%2\"").arg(nome, itens[i]);
+            QPointer<QWidget> dono = janela;
+            Press(view, controle, depth, [&, i] {
+                escolhendo = escolhe(i);
+                if (grade)
+                    botaoDireito(grade);
+            });
+            delete escolhendo.data();
+            if (!dono || !dono->isVisible()) {
+                outcomes_ << Outcome{view, controle, Kind::Closed, QString()};
+                return;
+            }
+        }
+    }
 }
 
 void Sweeper::Press(const QString& window, const QString& control, int depth, const std::function<void()>& press)
@@ -274,6 +467,12 @@ void Sweeper::Press(const QString& window, const QString& control, int depth, co
         }
         if (!w)
             return;
+        // The module waits for the manager under the wait pointer: its window is gone through
+        // once the answer is in, as a clerk waits for it.
+        if (const QCursor* c = QApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor) {
+            vista = nullptr;
+            return;
+        }
         // A window is gone through once what its showing started (a request to the manager
         // waiting in a loop of its own) has ended: after it has been up a little while.
         if (w != vista) {
@@ -315,6 +514,9 @@ void Sweeper::Press(const QString& window, const QString& control, int depth, co
     }
     if (found.isEmpty())
         found << Outcome{window, control, Kind::Nothing, QString()};
+    if (rastro)
+        for (const Outcome& o : found)
+            std::fprintf(stderr, "sweep:   -> %s: %s\n", qPrintable(KindName(o.kind)), qPrintable(o.text.left(160)));
     outcomes_ << found;
 }
 
@@ -394,10 +596,24 @@ void Sweeper::handleWindow(QWidget* w, const QString& window, const QString& con
     // Its loop ends once this handler returns; one that does not is the watchdog's.
 }
 
+namespace {
+// An entry's control is a name, or a pattern with "*" (a menu item of whichever grid).
+bool controlMatches(const QString& entry, const QString& control)
+{
+    if (!entry.contains(QLatin1Char('*')))
+        return entry == control;
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(entry, QRegularExpression::UnanchoredWildcardConversion)
+                                  .prepend(QLatin1Char('^'))
+                                  .append(QLatin1Char('$')))
+        .match(control)
+        .hasMatch();
+}
+} // namespace
+
 bool Sweeper::accepted(const QList<Accepted>& list, const Outcome& o, QSet<int>* used) const
 {
     for (int i = 0; i < list.size(); ++i)
-        if (o.window == list[i].window && o.control == list[i].control && o.text.contains(list[i].text)) {
+        if (o.window == list[i].window && controlMatches(list[i].control, o.control) && o.text.contains(list[i].text)) {
             used->insert(i);
             return true;
         }
@@ -451,6 +667,8 @@ QStringList Sweeper::Figures() const
     QStringList out;
     out << QStringLiteral("forms opened: %1").arg(formsSeen_.size());
     out << QStringLiteral("controls pressed: %1").arg(pressed_);
+    out << QStringLiteral("context menus opened: %1, their items pressed: %2").arg(menus_).arg(menuItems_);
+    out << QStringLiteral("keys of menu items no context menu showed, pressed: %1").arg(keys_);
     for (auto it = porTipo.begin(); it != porTipo.end(); ++it)
         out << QStringLiteral("  %1: %2").arg(it.key()).arg(it.value());
     return out;

@@ -67,6 +67,14 @@ public:
     // `window`/`control`.
     void Press(const QString& window, const QString& control, int depth, const std::function<void()>& press);
 
+    // Opens the context menu of every shown grid or list of the window with a right click on its
+    // first row and presses each enabled item of it in turn, as the buttons are pressed.
+    void SweepMenus(QWidget* window, const QString& view, int depth, QSet<QString>& done);
+
+    // Presses, with the focus where the window has it, the key of every item of the window's
+    // menus that no grid's context menu showed (reached only by its key), each key once.
+    void SweepShortcuts(QWidget* window, const QString& view, int depth);
+
     // An outcome the caller saw itself (an opener the module does not export).
     void Record(const Outcome& o) { outcomes_ << o; }
     const QList<Outcome>& Outcomes() const { return outcomes_; }
@@ -79,6 +87,8 @@ public:
     QStringList Figures() const;
     int FormsOpened() const { return int(formsSeen_.size()); }
     int ControlsPressed() const { return pressed_; }
+    int MenuItemsPressed() const { return menuItems_; }
+    int MenusOpened() const { return menus_; }
 
     // Each press's wait for its windows is bounded: a window that stays up longer is closed.
     int pressLimitMs = 6000;
@@ -96,12 +106,15 @@ private:
     QList<Outcome> outcomes_;
     QSet<QString> formsSeen_;
     int pressed_ = 0;
+    int menus_ = 0, menuItems_ = 0, keys_ = 0;
+    QMap<QString, QSet<QString>> menuCaptions_;  // per window, the items its context menus showed
 };
 
 // The texts a window shows: a message box's text, or the labels and memos of a form.
 QString WindowText(QWidget* w);
 // The controls of a window the sweep presses: visible, enabled push and tool buttons of the
 // window itself (not of the windows it opens), in reading order, with their names.
+// (Grids' and lists' context menus are reached by SweepMenus.)
 QList<QPair<QString, QPointer<QWidget>>> Pressable(QWidget* window);
 
 } // namespace korvel::test::varredura

@@ -89,6 +89,10 @@ const QList<Accepted> kErrosCertos = {
      QStringLiteral("the report is asked for before its company is chosen")},
     {QStringLiteral("F_Rel_Nota_Entrada_Unica"), QStringLiteral("B_Imprime"), QStringLiteral("A empresa destino deve ser informada"),
      QStringLiteral("the report is asked for before its company is chosen")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("key *"), QStringLiteral("Fornecedor encontra-se inativado"),
+     QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since (the form's keys Ctrl+S, Ins)")},
+    {QStringLiteral("F_Rel_Nota_Entrada_Unica"), QStringLiteral("key *"), QStringLiteral("A empresa destino deve ser informada"),
+     QStringLiteral("the report is asked for by its key (Ctrl+L, Ctrl+P) before its company is chosen")},
     {QStringLiteral("F_FiltroGlobal"), QStringLiteral("SpeedButton12"), QStringLiteral("Selecione um campo disponível"),
      QStringLiteral("the filter's add button is pressed with no field chosen")},
     {QStringLiteral("F_eDoc:NFe"), QStringLiteral("btnPreview"), QStringLiteral("um endereço que não é do seu servidor"),
@@ -99,13 +103,30 @@ const QList<Accepted> kErrosCertos = {
      QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since: the supplier rule refuses them")},
     {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_adiciona_tributacao"), QStringLiteral("Informe a Natureza de Operação"),
      QStringLiteral("a tax row is asked for before the invoice's nature of operation is typed")},
+    // The same steps chosen from the grids' context menus.
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("menu *"), QStringLiteral("Informe o Fornecedor"),
+     QStringLiteral("a step of a new invoice chosen from a grid's menu while it has no supplier yet")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("menu *"), QStringLiteral("Data de Emissão deve ser preenchida"),
+     QStringLiteral("a step of a new invoice chosen from a grid's menu while it has no issue date yet")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("SpeedButton8"), QStringLiteral("Informe o Fornecedor"),
+     QStringLiteral("a new invoice has no supplier yet")},
+    {QStringLiteral("F_Titulo_Pagar_Detalhe"), QStringLiteral("*"), QStringLiteral("Informe o Fornecedor!"),
+     QStringLiteral("the payee of a new title (the form's menu \"Novo\") is asked for before its supplier")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_conferir_nota"), QStringLiteral("já passaram por aprovação financeira"),
+     QStringLiteral("a closed demo invoice whose titles were approved is not reopened (met when the detail forms are swept first)")},
+    {QStringLiteral("F_Titulo_Pagar_Detalhe"), QStringLiteral("*"), QStringLiteral("Fornecedor inexistente ou inativo"),
+     QStringLiteral("a new title (the form's menu \"Novo\") has no supplier yet")},
+    {QStringLiteral("F_Titulo_Pagar_Detalhe"), QStringLiteral("*"), QStringLiteral("Numero do Titulo Precisa Ser Preenchido"),
+     QStringLiteral("a new title (the form's menu \"Novo\") has no number yet")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("menu grd_Titulo_Pagar: \"Adiciona\""), QStringLiteral("Fornecedor encontra-se inativado"),
+     QStringLiteral("the demo's cancelled invoices are of a supplier deactivated since (the titles' menu)")},
+    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("menu grd_Tributacao: \"Adiciona\""), QStringLiteral("Informe a Natureza de Operação"),
+     QStringLiteral("a tax row is asked for (the taxes' menu) before the invoice's nature of operation is typed")},
 };
 
 // Faults the sweep found that are not mended yet, each with who mends it; the list shrinks as
 // they are.
 const QList<Accepted> kDefeitosAbertos = {
-    {QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), QStringLiteral("b_add_item"), QStringLiteral("Situação Tributária de IPI não cadastrado"),
-     QStringLiteral("[item editor] a new item left blank with Esc and \"Não\" still meets the IPI situation check")},
 };
 
 class Varredura : public ::testing::Test {

@@ -179,7 +179,7 @@ protected:
                  "10, 1000, 1000, 99, '1.101', '040', 0, 0, 0, 1, 'C')",
                  "COMMIT"})
             run(s);
-        notaDoPais(1058);
+        notaDoPais(598);
     }
     // The browse row with the supplier's country code given.
     void notaDoPais(int pais)
@@ -1213,8 +1213,10 @@ TEST_F(ItensNota, AForeignSuppliersItemTakesIpiCode003)
     };
     const Caso casos[] = {
         {55, 55, "", ""},
-        {1058, 55, "003", "003"},
-        {1058, 5860, "003", ""},
+        // Brazil by the central bank's code (the demo's) is no foreign country either.
+        {1058, 55, "", ""},
+        {598, 55, "003", "003"},
+        {598, 5860, "003", ""},
         {55, 5860, "003", ""},
     };
     for (const Caso& c : casos) {

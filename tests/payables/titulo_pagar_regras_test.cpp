@@ -3,6 +3,8 @@
 // of amounts to cents.
 #include "payables_fixture.h"
 
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+
 using namespace korvel;
 using namespace korvel::payables;
 using namespace korvel::ui;
@@ -51,6 +53,25 @@ TEST_F(Regras, NewTitleDefaultsFollowTheCurrentCompanyAndItsParameters)
         lista->Free();
         lista = nullptr;
     }
+}
+
+// The incoming-invoice detail form the list keeps before any invoice was opened holds none: a
+// title added from the payables list then takes its defaults from the list alone (it used to
+// read the missing invoice and end the program).
+TEST_F(Regras, ANewTitleTakesNothingFromAnInvoiceFormThatHoldsNoInvoice)
+{
+    auto* detalhe = ui::CreateForm<invoices::TF_Nota_Entrada_Detalhe_Novo>(nullptr);
+    invoices::TF_Nota_Entrada_Detalhe_Novo* antes = invoices::F_Nota_Entrada_Detalhe_Novo;
+    invoices::F_Nota_Entrada_Detalhe_Novo = detalhe;
+    detalhe->MainTable = nullptr;
+    TQuery* q = titulos();
+    q->Append();
+    EXPECT_EQ(campo("ORIGEM")->AsString(), QStringLiteral("D"));
+    EXPECT_TRUE(campo("SEQUENCIAL_NOTA_ENTRADA")->IsNull());
+    EXPECT_EQ(campo("CODIGO_ESPECIE")->AsString(), QStringLiteral("DUP"));
+    q->Cancel();
+    invoices::F_Nota_Entrada_Detalhe_Novo = antes;
+    detalhe->Free();
 }
 
 // Each check on the demo as loaded, a case of its own.

@@ -48,6 +48,7 @@ struct FakeService::Impl {
     std::deque<CannedReply> script;
     bool hasDefault = false;
     CannedReply defaultReply;
+    Responder responder;
     QList<RecordedRequest> requests;
     int unexpected = 0;
 
@@ -63,10 +64,18 @@ struct FakeService::Impl {
 
         CannedReply reply;
         bool found = true;
+        Responder answer;
+        {
+            std::lock_guard lock(mutex);
+            answer = responder;
+        }
+        const std::optional<CannedReply> answered = answer ? answer(recorded) : std::nullopt;
         {
             std::lock_guard lock(mutex);
             requests.append(recorded);
-            if (!script.empty()) {
+            if (answered) {
+                reply = *answered;
+            } else if (!script.empty()) {
                 reply = script.front();
                 script.pop_front();
             } else if (hasDefault) {
@@ -178,6 +187,12 @@ void FakeService::Reply(int status, const QByteArray& body, const QByteArray& co
     reply.body = body;
     reply.contentType = contentType;
     Reply(reply);
+}
+
+void FakeService::SetResponder(Responder responder)
+{
+    std::lock_guard lock(d->mutex);
+    d->responder = std::move(responder);
 }
 
 void FakeService::SetDefaultReply(const CannedReply& reply)

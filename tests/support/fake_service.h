@@ -6,7 +6,9 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace korvel::test {
 
@@ -68,6 +70,11 @@ public:
     void Reply(int status, const QByteArray& body = {}, const QByteArray& contentType = "application/json");
     // The reply once the queue is empty; without one such a request gets a 599 and counts as unexpected.
     void SetDefaultReply(const CannedReply& reply);
+
+    // A service that answers by what is asked: called (on the server's thread) for each request
+    // before the queue; a reply it gives is sent, an empty one leaves the request to the queue.
+    using Responder = std::function<std::optional<CannedReply>(const RecordedRequest&)>;
+    void SetResponder(Responder responder);
 
     QList<RecordedRequest> Requests() const;
     int RequestCount() const;

@@ -296,6 +296,19 @@ TEST_F(PlatformUi, MenuShortcutsWorkWhereTheirMenuApplies)
     EXPECT_EQ(sair, 1) << "the form's menu is reached from any control";
     QTest::keyClick(f.E_Codigo, Qt::Key_Insert);
     EXPECT_EQ(disabled, 0);
+    // A menu key whose item is disabled (or that no menu has) types nothing into the control;
+    // the letter alone still does.
+    TMenuItem* vencimentos = form.Add("Vencimentos1", "&Vencimentos", TextToShortCut("Alt+V"));
+    vencimentos->SetEnabled(false);
+    EXPECT_EQ(vencimentos->property("korvelAtalho").toString(), QStringLiteral("Alt+V"));
+    EXPECT_EQ(vencimentos->property("korvelLegenda").toString(), QStringLiteral("&Vencimentos"));
+    f.E_Codigo->SetText(QStringLiteral("12"));
+    QTest::keyClick(f.E_Codigo, Qt::Key_End);
+    QTest::keyClick(f.E_Codigo, Qt::Key_V, Qt::AltModifier);
+    QTest::keyClick(f.E_Codigo, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(f.E_Codigo->Text(), QStringLiteral("12"));
+    QTest::keyClick(f.E_Codigo, Qt::Key_V);
+    EXPECT_EQ(f.E_Codigo->Text(), QStringLiteral("12v"));
 
     EXPECT_EQ(TextToShortCut("Alt+Enter"), int(VK_RETURN) | int(scAlt));
     EXPECT_EQ(ShortCutToText(TextToShortCut("ctrl+f")), "Ctrl+F");
