@@ -450,6 +450,9 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     if (name == QLatin1String("EXTRACT")) fn = QStringLiteral("ORA_EXTRACT");
     else if (name == QLatin1String("SUM")) fn = QStringLiteral("ORA_SUM");
     else if (name == QLatin1String("AVG")) fn = QStringLiteral("ORA_AVG");
+    // The least and greatest of computed numbers by their exact decimals (not in a window).
+    else if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && !e.over && args.size() == 1 && exactKey(args[0]) != args[0].sql)
+        fn = QStringLiteral("ORA_") + name;
     // SUM(a * b) and AVG(a * b) add each product exactly in one step (ORA_SUM_MUL(a, b)).
     if (fn.startsWith(QLatin1String("ORA_")) && (name == QLatin1String("SUM") || name == QLatin1String("AVG")) && !e.distinct && !e.starArg
         && e.args.size() == 1 && e.args[0]->k == Expr::K::Binary && e.args[0]->text == QLatin1String("*") && e.args[0]->args.size() == 2
@@ -827,7 +830,12 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         Emitted a = expr(e.args[0], scope);
         QString list;
         if (e.sub) {
-            list = query(*e.sub, scope).sql;
+            const QueryResult q = query(*e.sub, scope);
+            list = q.sql;
+            // A computed number on either side: the exact keys are compared.
+            if (a.type.type == ColumnType::Number && !q.keySql.isEmpty() && (q.computed || exactKey(a) != a.sql))
+                return {QStringLiteral("(%1 %2IN (%3))").arg(QStringLiteral("ORA_NUMKEY(%1)").arg(a.sql), e.negated ? QStringLiteral("NOT ") : QString(), q.keySql),
+                        {ColumnType::Number}};
         } else {
             QStringList items;
             std::vector<Emitted> values;
@@ -915,7 +923,8 @@ bool Emitter::computedNumber(const Emitted& v) const
 {
     static const QStringList computed = {QStringLiteral("ORA_ADD("), QStringLiteral("ORA_SUB("), QStringLiteral("ORA_MUL("), QStringLiteral("ORA_DIV("),
                                          QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
-                                         QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER(")};
+                                         QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER("),
+                                         QStringLiteral("ORA_MIN("), QStringLiteral("ORA_MAX(")};
     return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return v.sql.startsWith(f); });
 }
 

@@ -202,6 +202,9 @@ void fnDecode(Args& a)
             match = exprNull;
         else if (exprNull)
             match = false;
+        else if (numeric && (sqlite3_value_subtype(a.argv[0]) != 0 || sqlite3_value_subtype(a.argv[i]) != 0))
+            // A computed number's double is only the nearest to its digits: 1/3*3 is not 1.
+            match = compare(a.decimal(0), a.decimal(i)) == 0;
         else if (numeric)
             match = a.number(i) == exprNumber;
         else

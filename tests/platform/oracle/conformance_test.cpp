@@ -454,6 +454,37 @@ TEST_P(Conformance, SilentWrongAnswers)
     });
 }
 
+// Computed numbers whose doubles are the same but whose decimals are not (1/3*3 and 1) stay apart
+// wherever rows are compared: DISTINCT, the set operators, MIN and MAX, DECODE, ORDER BY a
+// select-list position or alias.
+TEST_P(Conformance, ComputedNumbersStayExactWhereRowsAreCompared)
+{
+#define KRV_ONE_OR_NEARLY "1 / DECODE(ID, 1, 3, 1) * DECODE(ID, 1, 3, 1)"
+    run({
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT " KRV_ONE_OR_NEARLY " FROM KORVEL_MAT.ORIGEM)", "2", "1"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT " KRV_ONE_OR_NEARLY " V, SIGLA FROM KORVEL_MAT.ORIGEM WHERE ID <> 3)", "2", "2"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT ID / 4 * 4, 0.1 + 0.2 FROM KORVEL_MAT.ORIGEM WHERE ID IN (1, 2) UNION ALL SELECT 1, 0.3 FROM DUAL)", "3", "3"},
+        {"SELECT DISTINCT 0 - " KRV_ONE_OR_NEARLY " V FROM KORVEL_MAT.ORIGEM ORDER BY V DESC", "-1;-1", "-1"},
+        {"SELECT COUNT(*) FROM (SELECT 1 / 3 * 3 FROM DUAL UNION SELECT 1 FROM DUAL)", "2", "1"},
+        {"SELECT COUNT(*) FROM (SELECT 1 / 3 * 3 FROM DUAL INTERSECT SELECT 1 FROM DUAL)", "0", "1"},
+        {"SELECT COUNT(*) FROM (SELECT 1 / 3 * 3 FROM DUAL MINUS SELECT 1 FROM DUAL)", "1", "0"},
+        {"SELECT COUNT(*) FROM (SELECT 0.1 + 0.2 FROM DUAL UNION SELECT 0.3 FROM DUAL UNION SELECT VALOR / 4 * 4 FROM KORVEL_MAT.ORIGEM WHERE ID = 2)", "2", "2"},
+        {"SELECT 1 / 3 * 3 V, 'a' L FROM DUAL UNION SELECT 1, 'b' FROM DUAL ORDER BY 1 DESC", "1|b;1|a", "1|a;1|b"},
+        {"SELECT 1 / 3 * 3 V, 'a' L FROM DUAL UNION ALL SELECT 1, 'b' FROM DUAL ORDER BY V", "1|a;1|b", "1|a;1|b"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID IN (SELECT 1 / 3 * 3 FROM DUAL UNION SELECT 2 FROM DUAL)", "2", "1;2"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE " KRV_ONE_OR_NEARLY " IN (SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID = 1)", "2", "3"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE " KRV_ONE_OR_NEARLY " NOT IN (SELECT DISTINCT 1 FROM KORVEL_MAT.ORIGEM)", "1", "0"},
+        {"SELECT CASE WHEN MIN(" KRV_ONE_OR_NEARLY ") < 1 THEN 'menor' ELSE 'igual' END FROM KORVEL_MAT.ORIGEM", "menor", "igual"},
+        {"SELECT CASE WHEN MAX(0 - " KRV_ONE_OR_NEARLY ") > -1 THEN 'maior' ELSE 'igual' END FROM KORVEL_MAT.ORIGEM", "maior", "igual"},
+        {"SELECT MIN(VALOR / 4 * 4), MAX(VALOR / 4 * 4), MIN(SIGLA) FROM KORVEL_MAT.ORIGEM", "100|1300,004|bem mais longa que cinco", "100|1300,004|bem mais longa que cinco"},
+        {"SELECT DECODE(1 / 3 * 3, 1, 'um', 'outro'), DECODE(1, 1 / 3 * 3, 'um', 'outro'), DECODE(0.1 + 0.2, 0.3, 'igual', 'outro') FROM DUAL", "outro|outro|igual",
+         "um|um|igual"},
+        {"SELECT ID, " KRV_ONE_OR_NEARLY " V FROM KORVEL_MAT.ORIGEM WHERE ID < 3 ORDER BY 2, 1 DESC", "1|1;2|1", "2|1;1|1"},
+        {"SELECT ID, " KRV_ONE_OR_NEARLY " V FROM KORVEL_MAT.ORIGEM WHERE ID < 3 ORDER BY V, ID DESC", "1|1;2|1", "2|1;1|1"},
+    });
+#undef KRV_ONE_OR_NEARLY
+}
+
 // A date is never written into a NUMBER column, nor a number into a DATE column: Oracle refuses
 // the statement, where the engine once stored the day count or the number read as a day.
 TEST_P(Conformance, ADateAndANumberAreNotWrittenIntoEachOthersColumns)
