@@ -752,11 +752,18 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         // else the first result's, as Oracle converts text to them.
         auto convertible = [](ColumnType c) { return c == ColumnType::Number || c == ColumnType::Date ? c : ColumnType::Unknown; };
         ColumnType operand = ColumnType::Unknown;
+        TypeInfo operandType;
         if (e.args.front()) {
             const Emitted op = expr(e.args.front(), scope);
             operand = convertible(op.type.type);
+            operandType = op.type;
             s += QLatin1Char(' ') + op.sql;
         }
+        // A CHAR operand meets a literal blank-padded, as = does.
+        auto whenValue = [&](const ExprP& x) {
+            if (operandType.blankPadded && x->k == Expr::K::String && !x->text.isEmpty()) return paddedLiteral(x->text, operandType.size);
+            return expr(x, scope, operand).sql;
+        };
         auto resultHint = [&] { return convertible(hint) != ColumnType::Unknown ? convertible(hint) : convertible(t.type); };
         // Every result is of one type: Oracle converts none of them to another's (ORA-00932).
         ColumnType firstKnown = ColumnType::Unknown;
@@ -769,7 +776,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
                 raiseOra(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(firstKnown), typeName(own)));
         };
         for (size_t i = 1; i + 1 < e.args.size(); i += 2) {
-            s += QStringLiteral(" WHEN ") + (e.args.front() ? expr(e.args[i], scope, operand).sql : condition(e.args[i], scope));
+            s += QStringLiteral(" WHEN ") + (e.args.front() ? whenValue(e.args[i]) : condition(e.args[i], scope));
             Emitted then = expr(e.args[i + 1], scope, resultHint());
             sameType(e.args[i + 1], then);
             if (t.type == ColumnType::Unknown) t = then.type;
@@ -798,10 +805,18 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             // Text becomes a number by the session's decimal character, as Oracle converts it.
             if (a.type.type == ColumnType::Text) return {fnCall(QStringLiteral("TO_NUMBER"), {a.sql}, {a.type}), t};
             return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
-        case ColumnType::Text:
-            if (a.type.type == ColumnType::Date) return {fnCall(QStringLiteral("ORA_TO_CHAR_DATE"), {a.sql}, {a.type}), t};
-            if (a.type.type == ColumnType::Number) return {fnCall(QStringLiteral("TO_CHAR"), {a.sql}, {a.type}), t};
-            return {QStringLiteral("CAST(%1 AS TEXT)").arg(a.sql), t};
+        case ColumnType::Text: {
+            QString text = QStringLiteral("CAST(%1 AS TEXT)").arg(a.sql);
+            if (a.type.type == ColumnType::Date) text = fnCall(QStringLiteral("ORA_TO_CHAR_DATE"), {a.sql}, {a.type});
+            else if (a.type.type == ColumnType::Number) text = fnCall(QStringLiteral("TO_CHAR"), {a.sql}, {a.type});
+            // CHAR(n) is n characters, blank-padded (or cut, as CAST does), and compares blank-padded.
+            if (blankPaddedType(e.text)) {
+                t.size = std::max(t.size, 1);
+                t.blankPadded = true;
+                text = fnCall(QStringLiteral("RPAD"), {text, QString::number(t.size)}, {{ColumnType::Text}, {ColumnType::Number}});
+            }
+            return {text, t};
+        }
         case ColumnType::Date:
             if (a.type.type == ColumnType::Text) return {fnCall(QStringLiteral("TO_DATE"), {a.sql}, {a.type}), t};
             return {a.sql, t};

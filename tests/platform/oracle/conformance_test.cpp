@@ -485,6 +485,34 @@ TEST_P(Conformance, ComputedNumbersStayExactWhereRowsAreCompared)
 #undef KRV_ONE_OR_NEARLY
 }
 
+// CHAR values are blank-padded to their width, in columns and in PL/SQL variables, and compare
+// blank-padded only with other CHAR values and literals; a VARCHAR2 (a variable, a bind) meets
+// them as it is, blanks and all.
+TEST_P(Conformance, CharValuesCompareBlankPaddedOnlyWithCharsAndLiterals)
+{
+#define KRV_SAME "THEN :r := 'igual'; ELSE :r := 'diferente'; END IF; END;"
+    const Binds r{{"r", Variant()}};
+    run({
+        {"DECLARE c CHAR(3); BEGIN c := 'a'; :r := '[' || c || ']' || LENGTH(c); END;", "[a  ]3", "[a]1", r},
+        {"DECLARE c CHAR(3) := 'a'; BEGIN IF c = 'a' AND c = 'a ' AND 'a' = c AND c IN ('b', 'a') " KRV_SAME, "igual", "diferente", r},
+        {"DECLARE c CHAR(3) := 'a'; BEGIN :r := CASE c WHEN 'a' THEN 'igual' ELSE 'diferente' END; END;", "igual", "igual", r},
+        {"DECLARE c CHAR(3) := 'a'; v VARCHAR2(3) := 'a'; BEGIN IF c = v " KRV_SAME, "diferente", "igual", r},
+        {"DECLARE c CHAR(3) := 'a'; v VARCHAR2(3) := 'a  '; BEGIN IF c = v " KRV_SAME, "igual", "diferente", r},
+        {"DECLARE a CHAR(3) := 'a'; b CHAR(5) := 'a'; BEGIN IF a = b AND LENGTH(b) = 5 " KRV_SAME, "igual", "diferente", r},
+        {"DECLARE v VARCHAR2(3) := 'a '; BEGIN IF v = 'a' " KRV_SAME, "diferente", "diferente", r},
+        {"DECLARE c CHAR; BEGIN c := 'ab'; END;", "ORA-06502: PL/SQL: numeric or value error: character string buffer too small", "ok"},
+        {"DECLARE c CHAR; BEGIN c := 'b'; :r := c || '.'; END;", "b.", "b.", r},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nDECLARE c CHAR(4) := 'S'; n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM KORVEL_MAT.TITULO "
+         "WHERE UF = c; :r := n; END;", "1", "0", r},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nDECLARE v VARCHAR2(4) := 'S'; n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM KORVEL_MAT.TITULO "
+         "WHERE UF = v; :r := n; END;", "0", "0", r},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nSELECT COUNT(*) FROM KORVEL_MAT.TITULO WHERE UF = :u", "0", "0", {{"u", "S"}}},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nSELECT COUNT(*) FROM KORVEL_MAT.TITULO WHERE UF = :u", "1", "1", {{"u", "S "}}},
+        {"SELECT CAST('a' AS CHAR(3)) || '.', LENGTH(CAST('abcd' AS CHAR(2))), CASE WHEN CAST('a' AS CHAR(3)) = 'a' THEN 'igual' END FROM DUAL", "a  .|2|igual", "a.|4|igual"},
+    });
+#undef KRV_SAME
+}
+
 // A date is never written into a NUMBER column, nor a number into a DATE column: Oracle refuses
 // the statement, where the engine once stored the day count or the number read as a day.
 TEST_P(Conformance, ADateAndANumberAreNotWrittenIntoEachOthersColumns)
