@@ -453,6 +453,9 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     // The least and greatest of computed numbers by their exact decimals (not in a window).
     else if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && !e.over && args.size() == 1 && exactKey(args[0]) != args[0].sql)
         fn = QStringLiteral("ORA_") + name;
+    else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) && !args.empty() && args[0].type.type == ColumnType::Number
+             && std::any_of(args.begin(), args.end(), [&](const Emitted& a) { return exactKey(a) != a.sql; }))
+        fn = QStringLiteral("ORA_") + name;
     // SUM(a * b) and AVG(a * b) add each product exactly in one step (ORA_SUM_MUL(a, b)).
     if (fn.startsWith(QLatin1String("ORA_")) && (name == QLatin1String("SUM") || name == QLatin1String("AVG")) && !e.distinct && !e.starArg
         && e.args.size() == 1 && e.args[0]->k == Expr::K::Binary && e.args[0]->text == QLatin1String("*") && e.args[0]->args.size() == 2
@@ -939,7 +942,8 @@ bool Emitter::computedNumber(const Emitted& v) const
     static const QStringList computed = {QStringLiteral("ORA_ADD("), QStringLiteral("ORA_SUB("), QStringLiteral("ORA_MUL("), QStringLiteral("ORA_DIV("),
                                          QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
                                          QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER("),
-                                         QStringLiteral("ORA_MIN("), QStringLiteral("ORA_MAX(")};
+                                         QStringLiteral("ORA_MIN("), QStringLiteral("ORA_MAX("), QStringLiteral("ORA_GREATEST("),
+                                         QStringLiteral("ORA_LEAST(")};
     return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return v.sql.startsWith(f); });
 }
 

@@ -455,8 +455,8 @@ TEST_P(Conformance, SilentWrongAnswers)
 }
 
 // Computed numbers whose doubles are the same but whose decimals are not (1/3*3 and 1) stay apart
-// wherever rows are compared: DISTINCT, the set operators, MIN and MAX, DECODE, ORDER BY a
-// select-list position or alias.
+// wherever values are compared: DISTINCT, the set operators, MIN and MAX, DECODE, ORDER BY a
+// select-list position or alias, GREATEST and LEAST.
 TEST_P(Conformance, ComputedNumbersStayExactWhereRowsAreCompared)
 {
 #define KRV_ONE_OR_NEARLY "1 / DECODE(ID, 1, 3, 1) * DECODE(ID, 1, 3, 1)"
@@ -477,6 +477,8 @@ TEST_P(Conformance, ComputedNumbersStayExactWhereRowsAreCompared)
         {"SELECT CASE WHEN MIN(" KRV_ONE_OR_NEARLY ") < 1 THEN 'menor' ELSE 'igual' END FROM KORVEL_MAT.ORIGEM", "menor", "igual"},
         {"SELECT CASE WHEN MAX(0 - " KRV_ONE_OR_NEARLY ") > -1 THEN 'maior' ELSE 'igual' END FROM KORVEL_MAT.ORIGEM", "maior", "igual"},
         {"SELECT MIN(VALOR / 4 * 4), MAX(VALOR / 4 * 4), MIN(SIGLA) FROM KORVEL_MAT.ORIGEM", "100|1300,004|bem mais longa que cinco", "100|1300,004|bem mais longa que cinco"},
+        {"SELECT CASE WHEN LEAST(1, 1 / 3 * 3) < 1 AND GREATEST(1 / 3 * 3, 1) = 1 AND GREATEST(ID, 1 / 3 * 3) = ID THEN 'exato' ELSE 'duplo' END "
+         "FROM KORVEL_MAT.ORIGEM WHERE ID = 1", "exato", "duplo"},
         {"SELECT DECODE(1 / 3 * 3, 1, 'um', 'outro'), DECODE(1, 1 / 3 * 3, 'um', 'outro'), DECODE(0.1 + 0.2, 0.3, 'igual', 'outro') FROM DUAL", "outro|outro|igual",
          "um|um|igual"},
         {"SELECT ID, " KRV_ONE_OR_NEARLY " V FROM KORVEL_MAT.ORIGEM WHERE ID < 3 ORDER BY 2, 1 DESC", "1|1;2|1", "2|1;1|1"},
