@@ -206,6 +206,8 @@ bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& 
         }
         if (found) {
             out.sql = quoteId(found->alias) + QLatin1Char('.') + quoteId(col->name);
+            // A computed number of an inline view is read back whole from its exact key.
+            if (!col->exactKey.isEmpty()) out.sql = QStringLiteral("ORA_KEY_NUMBER(%1.%2)").arg(quoteId(found->alias), quoteId(col->exactKey));
             out.type = col->type;
             return true;
         }
@@ -943,7 +945,7 @@ bool Emitter::computedNumber(const Emitted& v) const
                                          QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
                                          QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER("),
                                          QStringLiteral("ORA_MIN("), QStringLiteral("ORA_MAX("), QStringLiteral("ORA_GREATEST("),
-                                         QStringLiteral("ORA_LEAST(")};
+                                         QStringLiteral("ORA_LEAST("), QStringLiteral("ORA_KEY_NUMBER(")};
     return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return v.sql.startsWith(f); });
 }
 

@@ -49,6 +49,7 @@ struct SourceCol {
     TypeInfo type;
     bool hidden = false;
     bool notNull = false;   // a base table's NOT NULL column
+    QString exactKey;       // an inline view's computed number: the hidden column of its exact key
 };
 
 struct Source {
@@ -225,6 +226,10 @@ private:
         // the column is a computed number (its double only the nearest to its value).
         QString keySql;
         bool computed = false;
+        // The query with, after its columns, the exact key of each computed number among them
+        // ("KRV$K<n>" for column n from 1); empty when it gives none.
+        QString keyedSql;
+        std::vector<bool> keyed;
     };
     QueryResult query(const Query& q, Scope* parent);
     // A query block's text in its pieces: "SELECT [DISTINCT] ", each result column's value, the

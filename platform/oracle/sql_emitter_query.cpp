@@ -99,6 +99,18 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         Source s;
         s.alias = r.alias.isEmpty() ? QStringLiteral("KRV$Q%1").arg(++aliasCounter_) : r.alias;
         for (const auto& c : q.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
+        // Its computed numbers come with their exact keys, read back in their place.
+        if (!q.keyedSql.isEmpty()) {
+            for (size_t k = 0; k < q.keyed.size(); ++k) {
+                if (!q.keyed[k]) continue;
+                const QString key = QStringLiteral("KRV$K%1").arg(k + 1);
+                s.cols[k].exactKey = key;
+                SourceCol hidden{key, {ColumnType::Unknown}};
+                hidden.hidden = true;
+                s.cols.push_back(hidden);
+            }
+            q.sql = q.keyedSql;
+        }
         scope.sources.push_back(s);
         return QLatin1Char('(') + q.sql + QStringLiteral(") AS ") + quoteId(s.alias);
     }
@@ -441,8 +453,12 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
                 for (const auto& col : src.cols) {
                     if (col.hidden) continue;
                     values << quoteId(src.alias) + QLatin1Char('.') + quoteId(col.name);
-                    items << values.back() + QStringLiteral(" AS ") + quoteId(col.name);
                     keys.emplace_back();
+                    if (!col.exactKey.isEmpty()) {
+                        keys.back() = quoteId(src.alias) + QLatin1Char('.') + quoteId(col.exactKey);
+                        values.back() = QStringLiteral("ORA_KEY_NUMBER(%1)").arg(keys.back());
+                    }
+                    items << values.back() + QStringLiteral(" AS ") + quoteId(col.name);
                     columns.push_back({col.name, col.type.type, col.type.size, col.type.scale});
                 }
             }
@@ -554,6 +570,15 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
             r.computed = !p.keys[0].isEmpty();
             r.keySql = p.head + (r.computed ? p.keys[0] : QStringLiteral("ORA_NUMKEY(%1)").arg(p.values[0])) + p.rest + tail;
         }
+        if (std::any_of(p.keys.begin(), p.keys.end(), [](const QString& k) { return !k.isEmpty(); }) && p.values.size() == r.columns.size()) {
+            QStringList items;
+            for (size_t k = 0; k < r.columns.size(); ++k) items << p.values[int(k)] + QStringLiteral(" AS ") + quoteId(r.columns[k].name);
+            for (size_t k = 0; k < p.keys.size(); ++k) {
+                r.keyed.push_back(!p.keys[k].isEmpty());
+                if (r.keyed.back()) items << QStringLiteral("%1 AS \"KRV$K%2\"").arg(p.keys[k]).arg(k + 1);
+            }
+            r.keyedSql = p.head + items.join(QStringLiteral(", ")) + p.rest + tail;
+        }
         // The server locks the rows read (the embedded engine's sessions hold rows on writing).
         if (dialect_ && q.forUpdate) {
             r.sql += QStringLiteral(" FOR UPDATE");
@@ -626,13 +651,21 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
             outerKeys.push_back(keyed[k] ? QStringLiteral("\"KRV$K%1\"").arg(k + 1) : QString());
         }
         r.sql = QStringLiteral("SELECT %1 FROM (%2) AS \"KRV$U\"").arg(names.join(QStringLiteral(", ")), r.sql);
+        for (size_t k = 0; k < keyed.size(); ++k)
+            if (keyed[k]) names << QStringLiteral("\"KRV$K%1\"").arg(k + 1);
+        r.keyed = keyed;
+        r.keyedSql = QStringLiteral("SELECT %1 FROM (%2) AS \"KRV$U\"").arg(names.join(QStringLiteral(", ")), compound);
     }
     if (!dialect_ && r.columns.size() == 1 && r.columns[0].type == ColumnType::Number) {
         r.computed = anyKeyed;
         r.keySql = anyKeyed ? QStringLiteral("SELECT \"KRV$K1\" FROM (%1) AS \"KRV$U\"").arg(compound)
                             : QStringLiteral("SELECT ORA_NUMKEY(\"KRV$U\".%1) FROM (%2) AS \"KRV$U\"").arg(quoteId(r.columns[0].name), r.sql);
     }
-    if (!q.orderBy.empty()) r.sql += QStringLiteral(" ORDER BY ") + orderList(q.orderBy, nullptr, &r.columns, &outerKeys);
+    if (!q.orderBy.empty()) {
+        const QString order = QStringLiteral(" ORDER BY ") + orderList(q.orderBy, nullptr, &r.columns, &outerKeys);
+        r.sql += order;
+        if (!r.keyedSql.isEmpty()) r.keyedSql += order;
+    }
     return r;
 }
 
