@@ -746,7 +746,17 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         // A date against text compares as text in the NLS date format.
         else if (a.type.type == ColumnType::Date && b.type.type == ColumnType::Text) a.sql = textOf(a);
         else if (b.type.type == ColumnType::Date && a.type.type == ColumnType::Text) b.sql = textOf(b);
-        if (exactComparison(a, b)) return {QStringLiteral("(ORA_CMP(%1, %2) %3 0)").arg(a.sql, b.sql, e.text), {ColumnType::Number}};
+        if (exactComparison(a, b)) {
+            const QString exact = QStringLiteral("(ORA_CMP(%1, %2) %3 0)").arg(a.sql, b.sql, e.text);
+            // Against a stored column, SQLite's own comparison of the doubles goes first, so that
+            // the column's index still narrows the rows: the doubles keep the decimals' order.
+            static const QHash<QString, QString> implied = {{QStringLiteral("="), QStringLiteral("=")}, {QStringLiteral("<"), QStringLiteral("<=")},
+                                                            {QStringLiteral("<="), QStringLiteral("<=")}, {QStringLiteral(">"), QStringLiteral(">=")},
+                                                            {QStringLiteral(">="), QStringLiteral(">=")}};
+            if (implied.contains(e.text) && (storedColumn(*e.args[0], a, scope) || storedColumn(*e.args[1], b, scope)))
+                return {QStringLiteral("(%1 %2 %3 AND %4)").arg(a.sql, implied.value(e.text), b.sql, exact), {ColumnType::Number}};
+            return {exact, {ColumnType::Number}};
+        }
         return {QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql), {ColumnType::Number}};
     }
     case Expr::K::Case: {
