@@ -119,6 +119,21 @@ public:
     QString name;
 };
 
+// The width of a CHAR(n) or NCHAR(n) declared type (upper case without blanks, CHAR alone is
+// CHAR(1)); 0 for any other type.
+int charTypeWidth(const QString& type)
+{
+    const QString base = type.section(QLatin1Char('('), 0, 0);
+    if (base != QLatin1String("CHAR") && base != QLatin1String("NCHAR")) return 0;
+    if (!type.contains(QLatin1Char('('))) return 1;
+    int width = 0;
+    for (QChar c : type.section(QLatin1Char('('), 1)) {
+        if (!c.isDigit()) break;
+        width = std::min(width * 10 + c.digitValue(), 32767);
+    }
+    return width;
+}
+
 class Parser {
 public:
     explicit Parser(const QString& text) : text_(text), toks_(sql::tokenize(text)) {}
@@ -135,8 +150,27 @@ private:
     const QString& text_;
     std::vector<Token> toks_;
     size_t p_ = 0;
-    // Names declared in the enclosing scopes, with their kind.
+    // Names declared in the enclosing scopes, with their kind; beside each scope, the width of
+    // its CHAR(n) variables.
     std::vector<QHash<QString, Decl::K>> scopes_;
+    std::vector<QHash<QString, int>> charWidths_;
+    void openScope()
+    {
+        scopes_.emplace_back();
+        charWidths_.emplace_back();
+    }
+    void closeScope()
+    {
+        scopes_.pop_back();
+        charWidths_.pop_back();
+    }
+    // The width of a CHAR(n) variable of that name, 0 when the name is no such variable.
+    int charWidth(const QString& name) const
+    {
+        for (size_t i = scopes_.size(); i-- > 0;)
+            if (scopes_[i].contains(name)) return charWidths_[i].value(name);
+        return 0;
+    }
 
     const Token& peek(int a = 0) const { return toks_[std::min(p_ + a, toks_.size() - 1)]; }
     const Token& take() { const Token& t = toks_[p_]; if (p_ + 1 < toks_.size()) ++p_; return t; }
@@ -188,6 +222,9 @@ private:
                     i += 2;
                 } else if (k && *k == Decl::K::Variable) {
                     piece = QLatin1Char(':') + kVarPrefix + n;
+                    // A CHAR(n) variable is of its type in the statement too: it compares
+                    // blank-padded with literals and other CHAR values, not with a VARCHAR2.
+                    if (const int width = charWidth(n)) piece = QStringLiteral("CAST ( %1 AS CHAR(%2) )").arg(piece).arg(width);
                 } else if (n == QLatin1String("SQLERRM") || n == QLatin1String("SQLCODE")) {
                     piece = QLatin1Char(':') + kVarPrefix + n;
                 } else if (n == QLatin1String("TRUE")) {
@@ -259,7 +296,7 @@ private:
     {
         auto b = std::make_shared<PStmt>();
         b->k = PStmt::K::Block;
-        scopes_.emplace_back();
+        openScope();
         if (acceptKw("DECLARE")) declarations(*b);
         expectKw("BEGIN");
         b->body = statements();
@@ -274,7 +311,7 @@ private:
         }
         expectKw("END");
         if (peek().t == Token::T::Ident && !isKw("IF") && !isKw("LOOP")) take();   // END label
-        scopes_.pop_back();
+        closeScope();
         return b;
     }
 
@@ -306,6 +343,7 @@ private:
             }
             expectSym(";");
             scopes_.back().insert(d.name, d.k);
+            if (const int width = d.k == Decl::K::Variable ? charTypeWidth(d.type) : 0) charWidths_.back().insert(d.name, width);
             b.decls.push_back(d);
         }
     }
@@ -315,8 +353,8 @@ private:
     {
         d.name = take().text;
         d.k = Decl::K::Cursor;
-        scopes_.emplace_back();
-        struct Pop { std::vector<QHash<QString, Decl::K>>& s; ~Pop() { s.pop_back(); } } pop{scopes_};
+        openScope();
+        struct Pop { Parser& p; ~Pop() { p.closeScope(); } } pop{*this};
         if (acceptSym("(")) {
             do {
                 CursorParam p;
@@ -544,10 +582,10 @@ private:
                 s->sql2 = expressionTo({"LOOP"});
             }
             expectKw("LOOP");
-            scopes_.emplace_back();
+            openScope();
             scopes_.back().insert(s->target, s->k == PStmt::K::ForQuery ? Decl::K::Record : Decl::K::Variable);
             s->body = loopBody();
-            scopes_.pop_back();
+            closeScope();
             return s;
         }
         if (acceptKw("EXIT")) {
@@ -831,6 +869,12 @@ private:
         }
         if (texts.contains(base) && size > 0 && v.type() == Variant::Type::String && v.AsString().size() > size)
             raiseOra(6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
+        // A CHAR(n) variable holds its value blank-padded to n, as a CHAR(n) column does.
+        if (const int width = charTypeWidth(type); width > 0 && v.type() == Variant::Type::String) {
+            const QString text = v.AsString();
+            if (text.size() > width) raiseOra(6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
+            if (text.size() < width) return Variant(text + QString(width - text.size(), QLatin1Char(' ')));
+        }
         return v;
     }
 

@@ -206,6 +206,8 @@ bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& 
         }
         if (found) {
             out.sql = quoteId(found->alias) + QLatin1Char('.') + quoteId(col->name);
+            // A computed number of an inline view is read back whole from its exact key.
+            if (!col->exactKey.isEmpty()) out.sql = QStringLiteral("ORA_KEY_NUMBER(%1.%2)").arg(quoteId(found->alias), quoteId(col->exactKey));
             out.type = col->type;
             return true;
         }
@@ -450,6 +452,12 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     if (name == QLatin1String("EXTRACT")) fn = QStringLiteral("ORA_EXTRACT");
     else if (name == QLatin1String("SUM")) fn = QStringLiteral("ORA_SUM");
     else if (name == QLatin1String("AVG")) fn = QStringLiteral("ORA_AVG");
+    // The least and greatest of computed numbers by their exact decimals (not in a window).
+    else if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && !e.over && args.size() == 1 && exactKey(args[0]) != args[0].sql)
+        fn = QStringLiteral("ORA_") + name;
+    else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) && !args.empty() && args[0].type.type == ColumnType::Number
+             && std::any_of(args.begin(), args.end(), [&](const Emitted& a) { return exactKey(a) != a.sql; }))
+        fn = QStringLiteral("ORA_") + name;
     // SUM(a * b) and AVG(a * b) add each product exactly in one step (ORA_SUM_MUL(a, b)).
     if (fn.startsWith(QLatin1String("ORA_")) && (name == QLatin1String("SUM") || name == QLatin1String("AVG")) && !e.distinct && !e.starArg
         && e.args.size() == 1 && e.args[0]->k == Expr::K::Binary && e.args[0]->text == QLatin1String("*") && e.args[0]->args.size() == 2
@@ -738,7 +746,17 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         // A date against text compares as text in the NLS date format.
         else if (a.type.type == ColumnType::Date && b.type.type == ColumnType::Text) a.sql = textOf(a);
         else if (b.type.type == ColumnType::Date && a.type.type == ColumnType::Text) b.sql = textOf(b);
-        if (exactComparison(a, b)) return {QStringLiteral("(ORA_CMP(%1, %2) %3 0)").arg(a.sql, b.sql, e.text), {ColumnType::Number}};
+        if (exactComparison(a, b)) {
+            const QString exact = QStringLiteral("(ORA_CMP(%1, %2) %3 0)").arg(a.sql, b.sql, e.text);
+            // Against a stored column, SQLite's own comparison of the doubles goes first, so that
+            // the column's index still narrows the rows: the doubles keep the decimals' order.
+            static const QHash<QString, QString> implied = {{QStringLiteral("="), QStringLiteral("=")}, {QStringLiteral("<"), QStringLiteral("<=")},
+                                                            {QStringLiteral("<="), QStringLiteral("<=")}, {QStringLiteral(">"), QStringLiteral(">=")},
+                                                            {QStringLiteral(">="), QStringLiteral(">=")}};
+            if (implied.contains(e.text) && (storedColumn(*e.args[0], a, scope) || storedColumn(*e.args[1], b, scope)))
+                return {QStringLiteral("(%1 %2 %3 AND %4)").arg(a.sql, implied.value(e.text), b.sql, exact), {ColumnType::Number}};
+            return {exact, {ColumnType::Number}};
+        }
         return {QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql), {ColumnType::Number}};
     }
     case Expr::K::Case: {
@@ -749,11 +767,18 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         // else the first result's, as Oracle converts text to them.
         auto convertible = [](ColumnType c) { return c == ColumnType::Number || c == ColumnType::Date ? c : ColumnType::Unknown; };
         ColumnType operand = ColumnType::Unknown;
+        TypeInfo operandType;
         if (e.args.front()) {
             const Emitted op = expr(e.args.front(), scope);
             operand = convertible(op.type.type);
+            operandType = op.type;
             s += QLatin1Char(' ') + op.sql;
         }
+        // A CHAR operand meets a literal blank-padded, as = does.
+        auto whenValue = [&](const ExprP& x) {
+            if (operandType.blankPadded && x->k == Expr::K::String && !x->text.isEmpty()) return paddedLiteral(x->text, operandType.size);
+            return expr(x, scope, operand).sql;
+        };
         auto resultHint = [&] { return convertible(hint) != ColumnType::Unknown ? convertible(hint) : convertible(t.type); };
         // Every result is of one type: Oracle converts none of them to another's (ORA-00932).
         ColumnType firstKnown = ColumnType::Unknown;
@@ -766,7 +791,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
                 raiseOra(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(firstKnown), typeName(own)));
         };
         for (size_t i = 1; i + 1 < e.args.size(); i += 2) {
-            s += QStringLiteral(" WHEN ") + (e.args.front() ? expr(e.args[i], scope, operand).sql : condition(e.args[i], scope));
+            s += QStringLiteral(" WHEN ") + (e.args.front() ? whenValue(e.args[i]) : condition(e.args[i], scope));
             Emitted then = expr(e.args[i + 1], scope, resultHint());
             sameType(e.args[i + 1], then);
             if (t.type == ColumnType::Unknown) t = then.type;
@@ -795,10 +820,18 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             // Text becomes a number by the session's decimal character, as Oracle converts it.
             if (a.type.type == ColumnType::Text) return {fnCall(QStringLiteral("TO_NUMBER"), {a.sql}, {a.type}), t};
             return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
-        case ColumnType::Text:
-            if (a.type.type == ColumnType::Date) return {fnCall(QStringLiteral("ORA_TO_CHAR_DATE"), {a.sql}, {a.type}), t};
-            if (a.type.type == ColumnType::Number) return {fnCall(QStringLiteral("TO_CHAR"), {a.sql}, {a.type}), t};
-            return {QStringLiteral("CAST(%1 AS TEXT)").arg(a.sql), t};
+        case ColumnType::Text: {
+            QString text = QStringLiteral("CAST(%1 AS TEXT)").arg(a.sql);
+            if (a.type.type == ColumnType::Date) text = fnCall(QStringLiteral("ORA_TO_CHAR_DATE"), {a.sql}, {a.type});
+            else if (a.type.type == ColumnType::Number) text = fnCall(QStringLiteral("TO_CHAR"), {a.sql}, {a.type});
+            // CHAR(n) is n characters, blank-padded (or cut, as CAST does), and compares blank-padded.
+            if (blankPaddedType(e.text)) {
+                t.size = std::max(t.size, 1);
+                t.blankPadded = true;
+                text = fnCall(QStringLiteral("RPAD"), {text, QString::number(t.size)}, {{ColumnType::Text}, {ColumnType::Number}});
+            }
+            return {text, t};
+        }
         case ColumnType::Date:
             if (a.type.type == ColumnType::Text) return {fnCall(QStringLiteral("TO_DATE"), {a.sql}, {a.type}), t};
             return {a.sql, t};
@@ -827,7 +860,12 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         Emitted a = expr(e.args[0], scope);
         QString list;
         if (e.sub) {
-            list = query(*e.sub, scope).sql;
+            const QueryResult q = query(*e.sub, scope);
+            list = q.sql;
+            // A computed number on either side: the exact keys are compared.
+            if (a.type.type == ColumnType::Number && !q.keySql.isEmpty() && (q.computed || exactKey(a) != a.sql))
+                return {QStringLiteral("(%1 %2IN (%3))").arg(QStringLiteral("ORA_NUMKEY(%1)").arg(a.sql), e.negated ? QStringLiteral("NOT ") : QString(), q.keySql),
+                        {ColumnType::Number}};
         } else {
             QStringList items;
             std::vector<Emitted> values;
@@ -915,7 +953,9 @@ bool Emitter::computedNumber(const Emitted& v) const
 {
     static const QStringList computed = {QStringLiteral("ORA_ADD("), QStringLiteral("ORA_SUB("), QStringLiteral("ORA_MUL("), QStringLiteral("ORA_DIV("),
                                          QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
-                                         QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER(")};
+                                         QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER("),
+                                         QStringLiteral("ORA_MIN("), QStringLiteral("ORA_MAX("), QStringLiteral("ORA_GREATEST("),
+                                         QStringLiteral("ORA_LEAST("), QStringLiteral("ORA_KEY_NUMBER(")};
     return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return v.sql.startsWith(f); });
 }
 

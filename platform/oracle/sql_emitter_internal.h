@@ -49,6 +49,7 @@ struct SourceCol {
     TypeInfo type;
     bool hidden = false;
     bool notNull = false;   // a base table's NOT NULL column
+    QString exactKey;       // an inline view's computed number: the hidden column of its exact key
 };
 
 struct Source {
@@ -221,13 +222,30 @@ private:
     struct QueryResult {
         QString sql;
         std::vector<ColumnInfo> columns;
+        // A query of one NUMBER column: the same query giving each value's exact key, and whether
+        // the column is a computed number (its double only the nearest to its value).
+        QString keySql;
+        bool computed = false;
+        // The query with, after its columns, the exact key of each computed number among them
+        // ("KRV$K<n>" for column n from 1); empty when it gives none.
+        QString keyedSql;
+        std::vector<bool> keyed;
     };
     QueryResult query(const Query& q, Scope* parent);
+    // A query block's text in its pieces: "SELECT [DISTINCT] ", each result column's value, the
+    // rest from FROM on; and per column the exact key of a computed number (empty for others).
+    struct CoreParts {
+        QString head;
+        QStringList values;
+        QString rest;
+        std::vector<QString> keys;
+    };
     QString core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
-                 QString* orderSql, QString* limitSql);
+                 QString* orderSql, QString* limitSql, CoreParts* parts = nullptr);
     QString fromClause(const SelectCore& c, Scope& scope, ExprP& where);
     QString tableRef(const TableRef& r, Scope& scope);
-    QString orderList(const std::vector<OrderItem>& items, Scope* scope, const std::vector<ColumnInfo>* resultCols);
+    QString orderList(const std::vector<OrderItem>& items, Scope* scope, const std::vector<ColumnInfo>* resultCols,
+                      const std::vector<QString>* resultKeys = nullptr);
 
     // ---- expressions
     struct Emitted {

@@ -25,8 +25,13 @@ bool neverNullColumn(const Expr& e, const Scope& scope)
     return found && from->isTable && !from->nullable && !from->outerMarked && found->notNull;
 }
 
-QString Emitter::orderList(const std::vector<OrderItem>& items, Scope* scope, const std::vector<ColumnInfo>* resultCols)
+QString Emitter::orderList(const std::vector<OrderItem>& items, Scope* scope, const std::vector<ColumnInfo>* resultCols,
+                           const std::vector<QString>* resultKeys)
 {
+    // A result column that is a computed number sorts by its exact key.
+    auto keyOf = [&](size_t k, const QString& plain) {
+        return resultKeys && k < resultKeys->size() && !(*resultKeys)[k].isEmpty() ? (*resultKeys)[k] : plain;
+    };
     QStringList out;
     for (const auto& it : items) {
         QString s;
@@ -34,13 +39,14 @@ QString Emitter::orderList(const std::vector<OrderItem>& items, Scope* scope, co
         bool done = false;
         if (resultCols) {
             if (e.k == Expr::K::Number) {
-                s = e.text;
+                s = keyOf(size_t(e.text.toInt() - 1), e.text);
                 done = true;
             } else if (e.k == Expr::K::Column && e.parts.size() == 1) {
                 // A select-list name wins over a column of the same name, as on Oracle.
-                for (const auto& c : *resultCols) {
+                for (size_t k = 0; k < resultCols->size(); ++k) {
+                    const auto& c = (*resultCols)[k];
                     if (c.name.compare(e.parts[0], e.quoted ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
-                        s = quoteId(c.name);
+                        s = keyOf(k, quoteId(c.name));
                         done = true;
                         break;
                     }
@@ -93,6 +99,18 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         Source s;
         s.alias = r.alias.isEmpty() ? QStringLiteral("KRV$Q%1").arg(++aliasCounter_) : r.alias;
         for (const auto& c : q.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
+        // Its computed numbers come with their exact keys, read back in their place.
+        if (!q.keyedSql.isEmpty()) {
+            for (size_t k = 0; k < q.keyed.size(); ++k) {
+                if (!q.keyed[k]) continue;
+                const QString key = QStringLiteral("KRV$K%1").arg(k + 1);
+                s.cols[k].exactKey = key;
+                SourceCol hidden{key, {ColumnType::Unknown}};
+                hidden.hidden = true;
+                s.cols.push_back(hidden);
+            }
+            q.sql = q.keyedSql;
+        }
         scope.sources.push_back(s);
         return QLatin1Char('(') + q.sql + QStringLiteral(") AS ") + quoteId(s.alias);
     }
@@ -314,7 +332,7 @@ QString Emitter::fromClause(const SelectCore& c, Scope& scope, ExprP& where)
 }
 
 QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
-                      QString* orderSql, QString* limitSql)
+                      QString* orderSql, QString* limitSql, CoreParts* parts)
 {
     Scope scope;
     scope.parent = parent;
@@ -418,7 +436,8 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
         Sink(LookupJoins*& c, LookupJoins* mine) : current(c), outer(c) { current = mine; }
         ~Sink() { current = outer; }
     };
-    QStringList items;
+    QStringList items, values;
+    std::vector<QString> keys;
     std::optional<Sink> sink;
     if (lookups.room > 0) sink.emplace(lookups_, &lookups);
     for (const auto& it : c.items) {
@@ -433,7 +452,13 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
                 }
                 for (const auto& col : src.cols) {
                     if (col.hidden) continue;
-                    items << quoteId(src.alias) + QLatin1Char('.') + quoteId(col.name) + QStringLiteral(" AS ") + quoteId(col.name);
+                    values << quoteId(src.alias) + QLatin1Char('.') + quoteId(col.name);
+                    keys.emplace_back();
+                    if (!col.exactKey.isEmpty()) {
+                        keys.back() = quoteId(src.alias) + QLatin1Char('.') + quoteId(col.exactKey);
+                        values.back() = QStringLiteral("ORA_KEY_NUMBER(%1)").arg(keys.back());
+                    }
+                    items << values.back() + QStringLiteral(" AS ") + quoteId(col.name);
                     columns.push_back({col.name, col.type.type, col.type.size, col.type.scale});
                 }
             }
@@ -446,6 +471,9 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
             else name = it.heading;
         }
         items << e.sql + QStringLiteral(" AS ") + quoteId(name);
+        values << e.sql;
+        const QString key = exactKey(e);
+        keys.push_back(key != e.sql ? key : QString());
         columns.push_back({name, e.type.type, e.type.size, e.type.scale});
     }
     sink.reset();
@@ -492,18 +520,31 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
             if (it.expr->k != Expr::K::Star && !covered(it.expr)) refuse();
         if (c.having && !covered(c.having)) refuse();
     }
+    // DISTINCT over computed numbers groups by their exact keys: SQLite's DISTINCT compares the
+    // doubles. Analytic values are computed after grouping, so they keep DISTINCT.
+    bool analyticItems = false;
+    for (const auto& it : c.items) analyticItems = analyticItems || hasAnalytic(it.expr);
+    const bool distinctByKeys = c.distinct && !aggregated && !analyticItems
+                                && std::any_of(keys.begin(), keys.end(), [](const QString& k) { return !k.isEmpty(); });
     QString s = QStringLiteral("SELECT ");
-    if (c.distinct) s += QStringLiteral("DISTINCT ");
+    if (c.distinct && !distinctByKeys) s += QStringLiteral("DISTINCT ");
+    const QString head = s;
     s += items.join(QStringLiteral(", "));
+    const qsizetype restAt = s.size();
     s += QStringLiteral(" FROM ") + from;
     if (where) s += QStringLiteral(" WHERE ") + expr(where, &scope).sql;
     if (!c.groupBy.empty()) {
         QStringList g;
         for (const auto& e : c.groupBy) g << exactKey(expr(e, &scope));
         s += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
+    } else if (distinctByKeys) {
+        QStringList g;
+        for (size_t k = 0; k < keys.size(); ++k) g << (keys[k].isEmpty() ? values[int(k)] : keys[k]);
+        s += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
     }
     if (c.having) s += QStringLiteral(" HAVING ") + expr(c.having, &scope).sql;
-    if (orderBy && orderSql && !orderBy->empty()) *orderSql = orderList(*orderBy, &scope, &columns);
+    if (orderBy && orderSql && !orderBy->empty()) *orderSql = orderList(*orderBy, &scope, &columns, &keys);
+    if (parts) *parts = {head, values, s.mid(restAt), keys};
     if (limitSql) *limitSql = limit;
     else if (!limit.isEmpty()) s += QStringLiteral(" LIMIT ") + limit;
     return s;
@@ -519,9 +560,25 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
     QueryResult r;
     if (q.cores.size() == 1) {
         QString order, limit;
-        r.sql = core(q.cores[0], parent, r.columns, &q.orderBy, &order, &limit);
-        if (!order.isEmpty()) r.sql += QStringLiteral(" ORDER BY ") + order;
-        if (!limit.isEmpty()) r.sql += QStringLiteral(" LIMIT ") + limit;
+        CoreParts p;
+        r.sql = core(q.cores[0], parent, r.columns, &q.orderBy, &order, &limit, &p);
+        QString tail;
+        if (!order.isEmpty()) tail += QStringLiteral(" ORDER BY ") + order;
+        if (!limit.isEmpty()) tail += QStringLiteral(" LIMIT ") + limit;
+        r.sql += tail;
+        if (!dialect_ && r.columns.size() == 1 && r.columns[0].type == ColumnType::Number && p.values.size() == 1) {
+            r.computed = !p.keys[0].isEmpty();
+            r.keySql = p.head + (r.computed ? p.keys[0] : QStringLiteral("ORA_NUMKEY(%1)").arg(p.values[0])) + p.rest + tail;
+        }
+        if (std::any_of(p.keys.begin(), p.keys.end(), [](const QString& k) { return !k.isEmpty(); }) && p.values.size() == r.columns.size()) {
+            QStringList items;
+            for (size_t k = 0; k < r.columns.size(); ++k) items << p.values[int(k)] + QStringLiteral(" AS ") + quoteId(r.columns[k].name);
+            for (size_t k = 0; k < p.keys.size(); ++k) {
+                r.keyed.push_back(!p.keys[k].isEmpty());
+                if (r.keyed.back()) items << QStringLiteral("%1 AS \"KRV$K%2\"").arg(p.keys[k]).arg(k + 1);
+            }
+            r.keyedSql = p.head + items.join(QStringLiteral(", ")) + p.rest + tail;
+        }
         // The server locks the rows read (the embedded engine's sessions hold rows on writing).
         if (dialect_ && q.forUpdate) {
             r.sql += QStringLiteral(" FOR UPDATE");
@@ -532,11 +589,12 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
         return r;
     }
     QStringList parts;
+    std::vector<CoreParts> pieces(q.cores.size());
+    std::vector<QString> limits(q.cores.size()), texts(q.cores.size());
+    std::vector<std::vector<ColumnInfo>> blockColumns(q.cores.size());
     for (size_t i = 0; i < q.cores.size(); ++i) {
-        std::vector<ColumnInfo> cols;
-        QString limit;
-        QString s = core(q.cores[i], parent, cols, nullptr, nullptr, &limit);
-        if (!limit.isEmpty()) s = dialect_ ? dialect_->derived(s + QStringLiteral(" LIMIT ") + limit) : QStringLiteral("SELECT * FROM (%1 LIMIT %2)").arg(s, limit);
+        std::vector<ColumnInfo>& cols = blockColumns[i];
+        texts[i] = core(q.cores[i], parent, cols, nullptr, nullptr, &limits[i], &pieces[i]);
         if (i == 0) {
             r.columns = cols;
         } else {
@@ -547,14 +605,67 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
                     raiseOra(1790, QStringLiteral("expression must have same datatype as corresponding expression"));
             }
         }
+    }
+    // A column where a block gives a computed number: each block gives beside it its exact key,
+    // so that UNION, INTERSECT and MINUS tell apart numbers whose doubles are the same.
+    std::vector<bool> keyed(r.columns.size(), false);
+    bool anyKeyed = false;
+    for (size_t k = 0; k < r.columns.size() && !dialect_; ++k) {
+        bool computed = false, numbers = true;
+        for (size_t i = 0; i < q.cores.size(); ++i) {
+            const CoreParts& p = pieces[i];
+            computed = computed || (k < p.keys.size() && !p.keys[k].isEmpty());
+            numbers = numbers && p.keys.size() == r.columns.size()
+                      && (blockColumns[i][k].type == ColumnType::Number || p.values[int(k)] == QLatin1String("NULL"));
+        }
+        keyed[k] = computed && numbers;
+        anyKeyed = anyKeyed || keyed[k];
+    }
+    for (size_t i = 0; i < q.cores.size(); ++i) {
+        const CoreParts& p = pieces[i];
+        QString s;
+        if (anyKeyed) {
+            QStringList items;
+            for (int k = 0; k < p.values.size(); ++k) items << QStringLiteral("%1 AS \"KRV$C%2\"").arg(p.values[k]).arg(k + 1);
+            for (size_t k = 0; k < keyed.size(); ++k)
+                if (keyed[k]) items << QStringLiteral("%1 AS \"KRV$K%2\"").arg(p.keys[k].isEmpty() ? QStringLiteral("ORA_NUMKEY(%1)").arg(p.values[int(k)]) : p.keys[k]).arg(k + 1);
+            s = p.head + items.join(QStringLiteral(", ")) + p.rest;
+        } else {
+            s = texts[i];
+        }
+        if (!limits[i].isEmpty())
+            s = dialect_ ? dialect_->derived(s + QStringLiteral(" LIMIT ") + limits[i]) : QStringLiteral("SELECT * FROM (%1 LIMIT %2)").arg(s, limits[i]);
         if (i > 0) {
             const QString op = q.setOps[i - 1];
             parts << (op == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : op);
         }
         parts << s;
     }
-    r.sql = parts.join(QLatin1Char(' '));
-    if (!q.orderBy.empty()) r.sql += QStringLiteral(" ORDER BY ") + orderList(q.orderBy, nullptr, &r.columns);
+    const QString compound = parts.join(QLatin1Char(' '));
+    r.sql = compound;
+    std::vector<QString> outerKeys;
+    if (anyKeyed) {
+        QStringList names;
+        for (size_t k = 0; k < r.columns.size(); ++k) {
+            names << QStringLiteral("\"KRV$C%1\" AS %2").arg(k + 1).arg(quoteId(r.columns[k].name));
+            outerKeys.push_back(keyed[k] ? QStringLiteral("\"KRV$K%1\"").arg(k + 1) : QString());
+        }
+        r.sql = QStringLiteral("SELECT %1 FROM (%2) AS \"KRV$U\"").arg(names.join(QStringLiteral(", ")), r.sql);
+        for (size_t k = 0; k < keyed.size(); ++k)
+            if (keyed[k]) names << QStringLiteral("\"KRV$K%1\"").arg(k + 1);
+        r.keyed = keyed;
+        r.keyedSql = QStringLiteral("SELECT %1 FROM (%2) AS \"KRV$U\"").arg(names.join(QStringLiteral(", ")), compound);
+    }
+    if (!dialect_ && r.columns.size() == 1 && r.columns[0].type == ColumnType::Number) {
+        r.computed = anyKeyed;
+        r.keySql = anyKeyed ? QStringLiteral("SELECT \"KRV$K1\" FROM (%1) AS \"KRV$U\"").arg(compound)
+                            : QStringLiteral("SELECT ORA_NUMKEY(\"KRV$U\".%1) FROM (%2) AS \"KRV$U\"").arg(quoteId(r.columns[0].name), r.sql);
+    }
+    if (!q.orderBy.empty()) {
+        const QString order = QStringLiteral(" ORDER BY ") + orderList(q.orderBy, nullptr, &r.columns, &outerKeys);
+        r.sql += order;
+        if (!r.keyedSql.isEmpty()) r.keyedSql += order;
+    }
     return r;
 }
 

@@ -719,6 +719,65 @@ void numberKeyFn(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
+// ORA_MIN and ORA_MAX: the least or greatest of computed numbers by their exact decimals, given
+// with their full digits (their doubles may tie where the values do not).
+struct ExtremeState {
+    Decimal* best = nullptr;
+};
+
+template <bool Greatest>
+void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNullArg(argv[0])) return;
+    try {
+        auto* st = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, int(sizeof(ExtremeState))));
+        if (!st) return sqlite3_result_error_nomem(ctx);
+        const Decimal d = valueDecimal(argv[0], nlsOf(ctx));
+        if (!st->best) st->best = new Decimal(d);
+        else if (Greatest ? compare(d, *st->best) > 0 : compare(d, *st->best) < 0) *st->best = d;
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void extremeFinal(sqlite3_context* ctx)
+{
+    auto* st = static_cast<ExtremeState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!st || !st->best) return sqlite3_result_null(ctx);
+    try {
+        resultDecimal(ctx, *st->best);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    }
+    delete st->best;
+    st->best = nullptr;
+}
+
+// ORA_KEY_NUMBER(key): the number ORA_NUMKEY gave that key for, with its full digits.
+void keyNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_BLOB) return sqlite3_result_null(ctx);
+    const auto* key = static_cast<const unsigned char*>(sqlite3_value_blob(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    if (size == 1 && key[0] == 0x80) return sqlite3_result_int64(ctx, 0);
+    if (size < 4 || (key[0] != 0x40 && key[0] != 0xC0)) return sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+    const bool neg = key[0] == 0x40;
+    auto byte = [&](int i) { return neg ? 0xFF - key[i] : key[i]; };
+    Decimal d;
+    d.negative = neg;
+    d.point = int((unsigned(byte(1)) << 8) | unsigned(byte(2))) - 0x8000;
+    for (int i = 3; i < size - (neg ? 1 : 0); ++i) d.digits.push_back(char(byte(i)));
+    try {
+        resultDecimal(ctx, d);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
 // SUM and AVG: an exact scaled sum while every value is an amount, the general decimal otherwise.
 struct SumState {
     bool exact = true;
@@ -1126,6 +1185,9 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_ADD_TERMS", -1, flags, nls, addTermsFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_CMP", 2, flags, nls, compareFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_NUMKEY", 1, flags, nls, numberKeyFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_KEY_NUMBER", 1, flags, nls, keyNumberFn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_MIN", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, nullptr, extremeStep<false>, extremeFinal, nullptr);
+    sqlite3_create_function_v2(db, "ORA_MAX", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, nullptr, extremeStep<true>, extremeFinal, nullptr);
     sqlite3_create_function_v2(db, "SQRT", 1, flags, nls, sqrtFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_LITERAL", 1, flags, nls, literalFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_SINGLE_ROW", 1, SQLITE_UTF8, nullptr, nullptr, singleRowStep, singleRowFinal, nullptr);

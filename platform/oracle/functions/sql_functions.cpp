@@ -202,6 +202,9 @@ void fnDecode(Args& a)
             match = exprNull;
         else if (exprNull)
             match = false;
+        else if (numeric && (sqlite3_value_subtype(a.argv[0]) != 0 || sqlite3_value_subtype(a.argv[i]) != 0))
+            // A computed number's double is only the nearest to its digits: 1/3*3 is not 1.
+            match = compare(a.decimal(0), a.decimal(i)) == 0;
         else if (numeric)
             match = a.number(i) == exprNumber;
         else
@@ -230,6 +233,26 @@ void extreme(Args& a, bool greatest)
         notEnoughArguments();
     if (a.anyNull()) {
         a.setNull();
+        return;
+    }
+    // A computed number among them: by the exact decimals, as their doubles may tie.
+    bool computed = false;
+    for (int i = 0; i < a.argc && a.isNumeric(0); ++i) computed = computed || sqlite3_value_subtype(a.argv[i]) != 0;
+    if (computed) {
+        int best = 0;
+        Decimal bestValue = a.decimal(0);
+        for (int i = 1; i < a.argc; ++i) {
+            const Decimal v = a.decimal(i);
+            const int c = compare(v, bestValue);
+            if (greatest ? c > 0 : c < 0) {
+                best = i;
+                bestValue = v;
+            }
+        }
+        if (a.isNumeric(best))
+            a.setValue(best);
+        else
+            resultDecimal(a.ctx, bestValue);
         return;
     }
     if (a.isNumeric(0)) {
@@ -1049,6 +1072,9 @@ const Registration kFunctions[] = {
     {"DECODE", 1, -1, call<fnDecode>, true},
     {"GREATEST", 1, -1, call<fnGreatest>, true},
     {"LEAST", 1, -1, call<fnLeast>, true},
+    // Of computed numbers, whose result is one too.
+    {"ORA_GREATEST", 1, -1, call<fnGreatest>, true},
+    {"ORA_LEAST", 1, -1, call<fnLeast>, true},
     {"ORA_CONCAT", 1, -1, call<fnConcat>, true},
     {"UPPER", 1, 1, call<fnUpper>, true},
     {"LOWER", 1, 1, call<fnLower>, true},

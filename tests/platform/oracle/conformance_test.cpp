@@ -454,6 +454,71 @@ TEST_P(Conformance, SilentWrongAnswers)
     });
 }
 
+// Computed numbers whose doubles are the same but whose decimals are not (1/3*3 and 1) stay apart
+// wherever values are compared: DISTINCT, the set operators, MIN and MAX, DECODE, ORDER BY a
+// select-list position or alias, GREATEST and LEAST.
+TEST_P(Conformance, ComputedNumbersStayExactWhereRowsAreCompared)
+{
+#define KRV_ONE_OR_NEARLY "1 / DECODE(ID, 1, 3, 1) * DECODE(ID, 1, 3, 1)"
+    run({
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT " KRV_ONE_OR_NEARLY " FROM KORVEL_MAT.ORIGEM)", "2", "1"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT " KRV_ONE_OR_NEARLY " V, SIGLA FROM KORVEL_MAT.ORIGEM WHERE ID <> 3)", "2", "2"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT ID / 4 * 4, 0.1 + 0.2 FROM KORVEL_MAT.ORIGEM WHERE ID IN (1, 2) UNION ALL SELECT 1, 0.3 FROM DUAL)", "3", "3"},
+        {"SELECT DISTINCT 0 - " KRV_ONE_OR_NEARLY " V FROM KORVEL_MAT.ORIGEM ORDER BY V DESC", "-1;-1", "-1"},
+        {"SELECT COUNT(*) FROM (SELECT 1 / 3 * 3 FROM DUAL UNION SELECT 1 FROM DUAL)", "2", "1"},
+        {"SELECT COUNT(*) FROM (SELECT 1 / 3 * 3 FROM DUAL INTERSECT SELECT 1 FROM DUAL)", "0", "1"},
+        {"SELECT COUNT(*) FROM (SELECT 1 / 3 * 3 FROM DUAL MINUS SELECT 1 FROM DUAL)", "1", "0"},
+        {"SELECT COUNT(*) FROM (SELECT 0.1 + 0.2 FROM DUAL UNION SELECT 0.3 FROM DUAL UNION SELECT VALOR / 4 * 4 FROM KORVEL_MAT.ORIGEM WHERE ID = 2)", "2", "2"},
+        {"SELECT 1 / 3 * 3 V, 'a' L FROM DUAL UNION SELECT 1, 'b' FROM DUAL ORDER BY 1 DESC", "1|b;1|a", "1|a;1|b"},
+        {"SELECT 1 / 3 * 3 V, 'a' L FROM DUAL UNION ALL SELECT 1, 'b' FROM DUAL ORDER BY V", "1|a;1|b", "1|a;1|b"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID IN (SELECT 1 / 3 * 3 FROM DUAL UNION SELECT 2 FROM DUAL)", "2", "1;2"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE " KRV_ONE_OR_NEARLY " IN (SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID = 1)", "2", "3"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE " KRV_ONE_OR_NEARLY " NOT IN (SELECT DISTINCT 1 FROM KORVEL_MAT.ORIGEM)", "1", "0"},
+        {"SELECT COUNT(*) FROM (SELECT 1 / 3 * 3 X FROM DUAL) WHERE X = 1", "0", "1"},
+        {"SELECT COUNT(*) FROM (SELECT X FROM (SELECT 1 / 3 * 3 X FROM DUAL UNION ALL SELECT 1 FROM DUAL) GROUP BY X)", "2", "1"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT * FROM (SELECT " KRV_ONE_OR_NEARLY " X, ID / ID Y FROM KORVEL_MAT.ORIGEM))", "2", "1"},
+        {"SELECT L FROM (SELECT 1 / 3 * 3 V, 'a' L FROM DUAL UNION ALL SELECT 1, 'b' FROM DUAL ORDER BY 1 DESC) WHERE ROWNUM = 1", "b", "b"},
+        {"SELECT CASE WHEN MIN(" KRV_ONE_OR_NEARLY ") < 1 THEN 'menor' ELSE 'igual' END FROM KORVEL_MAT.ORIGEM", "menor", "igual"},
+        {"SELECT CASE WHEN MAX(0 - " KRV_ONE_OR_NEARLY ") > -1 THEN 'maior' ELSE 'igual' END FROM KORVEL_MAT.ORIGEM", "maior", "igual"},
+        {"SELECT MIN(VALOR / 4 * 4), MAX(VALOR / 4 * 4), MIN(SIGLA) FROM KORVEL_MAT.ORIGEM", "100|1300,004|bem mais longa que cinco", "100|1300,004|bem mais longa que cinco"},
+        {"SELECT CASE WHEN LEAST(1, 1 / 3 * 3) < 1 AND GREATEST(1 / 3 * 3, 1) = 1 AND GREATEST(ID, 1 / 3 * 3) = ID THEN 'exato' ELSE 'duplo' END "
+         "FROM KORVEL_MAT.ORIGEM WHERE ID = 1", "exato", "duplo"},
+        {"SELECT DECODE(1 / 3 * 3, 1, 'um', 'outro'), DECODE(1, 1 / 3 * 3, 'um', 'outro'), DECODE(0.1 + 0.2, 0.3, 'igual', 'outro') FROM DUAL", "outro|outro|igual",
+         "um|um|igual"},
+        {"SELECT ID, " KRV_ONE_OR_NEARLY " V FROM KORVEL_MAT.ORIGEM WHERE ID < 3 ORDER BY 2, 1 DESC", "1|1;2|1", "2|1;1|1"},
+        {"SELECT ID, " KRV_ONE_OR_NEARLY " V FROM KORVEL_MAT.ORIGEM WHERE ID < 3 ORDER BY V, ID DESC", "1|1;2|1", "2|1;1|1"},
+    });
+#undef KRV_ONE_OR_NEARLY
+}
+
+// CHAR values are blank-padded to their width, in columns and in PL/SQL variables, and compare
+// blank-padded only with other CHAR values and literals; a VARCHAR2 (a variable, a bind) meets
+// them as it is, blanks and all.
+TEST_P(Conformance, CharValuesCompareBlankPaddedOnlyWithCharsAndLiterals)
+{
+#define KRV_SAME "THEN :r := 'igual'; ELSE :r := 'diferente'; END IF; END;"
+    const Binds r{{"r", Variant()}};
+    run({
+        {"DECLARE c CHAR(3); BEGIN c := 'a'; :r := '[' || c || ']' || LENGTH(c); END;", "[a  ]3", "[a]1", r},
+        {"DECLARE c CHAR(3) := 'a'; BEGIN IF c = 'a' AND c = 'a ' AND 'a' = c AND c IN ('b', 'a') " KRV_SAME, "igual", "diferente", r},
+        {"DECLARE c CHAR(3) := 'a'; BEGIN :r := CASE c WHEN 'a' THEN 'igual' ELSE 'diferente' END; END;", "igual", "igual", r},
+        {"DECLARE c CHAR(3) := 'a'; v VARCHAR2(3) := 'a'; BEGIN IF c = v " KRV_SAME, "diferente", "igual", r},
+        {"DECLARE c CHAR(3) := 'a'; v VARCHAR2(3) := 'a  '; BEGIN IF c = v " KRV_SAME, "igual", "diferente", r},
+        {"DECLARE a CHAR(3) := 'a'; b CHAR(5) := 'a'; BEGIN IF a = b AND LENGTH(b) = 5 " KRV_SAME, "igual", "diferente", r},
+        {"DECLARE v VARCHAR2(3) := 'a '; BEGIN IF v = 'a' " KRV_SAME, "diferente", "diferente", r},
+        {"DECLARE c CHAR; BEGIN c := 'ab'; END;", "ORA-06502: PL/SQL: numeric or value error: character string buffer too small", "ok"},
+        {"DECLARE c CHAR; BEGIN c := 'b'; :r := c || '.'; END;", "b.", "b.", r},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nDECLARE c CHAR(4) := 'S'; n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM KORVEL_MAT.TITULO "
+         "WHERE UF = c; :r := n; END;", "1", "0", r},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nDECLARE v VARCHAR2(4) := 'S'; n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM KORVEL_MAT.TITULO "
+         "WHERE UF = v; :r := n; END;", "0", "0", r},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nSELECT COUNT(*) FROM KORVEL_MAT.TITULO WHERE UF = :u", "0", "0", {{"u", "S"}}},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, UF) VALUES (1, 'S');\nSELECT COUNT(*) FROM KORVEL_MAT.TITULO WHERE UF = :u", "1", "1", {{"u", "S "}}},
+        {"SELECT CAST('a' AS CHAR(3)) || '.', LENGTH(CAST('abcd' AS CHAR(2))), CASE WHEN CAST('a' AS CHAR(3)) = 'a' THEN 'igual' END FROM DUAL", "a  .|2|igual", "a.|4|igual"},
+    });
+#undef KRV_SAME
+}
+
 // A date is never written into a NUMBER column, nor a number into a DATE column: Oracle refuses
 // the statement, where the engine once stored the day count or the number read as a day.
 TEST_P(Conformance, ADateAndANumberAreNotWrittenIntoEachOthersColumns)

@@ -73,6 +73,30 @@ TEST_F(Statistics, ATableAnalysedSmallIsStillSearchedByIndexWhenJoinedPerRow)
     EXPECT_GE(statRows(db->handle(), "KORVEL.IX_EVENTO_CHAVE"), 1000);
 }
 
+// A computed number met by an indexed column compares exactly and the index still finds the rows.
+TEST_F(Statistics, AComputedNumberAgainstAnIndexedColumnIsStillSearchedByIndex)
+{
+    auto db = Database::open(QStringLiteral(":memory:"));
+    auto s = db->openSession();
+    create(*s);
+    const struct { const char* sql; qint64 a; QString rows; const char* search; } cases[] = {
+        {"SELECT ID FROM KORVEL.NOTA N WHERE N.ID = :A / 3 * 3", 1, QString(), "SEARCH N USING"},
+        {"SELECT ID FROM KORVEL.NOTA N WHERE N.ID = :A / 3 * 3", 3, QStringLiteral("3"), "SEARCH N USING"},
+        {"SELECT ID FROM KORVEL.NOTA N WHERE N.ID < :A / 3 * 3 ORDER BY ID", 3, QStringLiteral("1,2"), "SEARCH N USING"},
+        {"SELECT ID FROM KORVEL.NOTA N WHERE :A / 3 * 3 >= N.ID ORDER BY ID", 1, QString(), "SEARCH N USING"},
+    };
+    for (const auto& c : cases) {
+        auto st = s->prepare(QString::fromUtf8(c.sql));
+        st->bind(QStringLiteral("A"), Variant(c.a));
+        st->execute();
+        QStringList rows;
+        while (st->next()) rows << st->value(0).AsString();
+        EXPECT_EQ(rows.join(QLatin1Char(',')), c.rows) << c.sql << " with " << c.a;
+        const QString plan = planOf(db->handle(), st->translatedSql());
+        EXPECT_TRUE(plan.contains(QString::fromUtf8(c.search))) << c.sql << "\n" << plan.toStdString();
+    }
+}
+
 TEST_F(Statistics, ABulkLoadIsAnalysedAtItsCommit)
 {
     auto db = Database::open(QStringLiteral(":memory:"));
