@@ -17,7 +17,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Frete_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
-#include "platform/core/exceptions.h"
+#include "platform/core/nao_disponivel.h"
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
@@ -159,6 +159,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     : TF_DetailGrid2(owner)
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
+    registraNotaDeOrigem();
     SetCaption(txt::Caption);
     SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
     SetClientSize(1280, 760);

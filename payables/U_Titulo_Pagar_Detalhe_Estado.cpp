@@ -5,7 +5,7 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/screen_helpers.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "payables/nota_de_origem.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
@@ -215,8 +215,8 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
 
     // 16. A due date added from an invoice.
     gerou_parcela = 0;
-    if (invoices::F_Nota_Entrada_Detalhe_Novo && invoices::F_Nota_Entrada_Detalhe_Novo->flag == QLatin1String("Adiciona")) {
-        if (invoices::F_Nota_Entrada_Detalhe_Novo->InsereDataVencimentoTitulo.isEmpty()) {
+    if (const auto origem = NotaDeOrigemAberta(); origem && origem->flag == QLatin1String("Adiciona")) {
+        if (origem->dataVencimento.isEmpty()) {
             f("DATA_VENCIMENTO_ORIGINAL")->Clear();
             f("DATA_VENCIMENTO")->Clear();
         }

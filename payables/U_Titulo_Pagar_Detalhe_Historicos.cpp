@@ -4,7 +4,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
-#include "invoices/anexo_armazenado.h"
+#include "framework/files/anexo_armazenado.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
@@ -457,7 +457,7 @@ void TF_Titulo_Pagar_Detalhe::AbreAnexo()
     auto q = abreConsulta({QStringLiteral("SELECT /*PRG #4044*/ NOME_ARQUIVO, ARQUIVO FROM KORVEL_FIN.TITULO_PAGAR_ANEXOS WHERE ID_TITULO_PAGAR_ANEXOS = :ID")},
                           {{QStringLiteral("ID"), Q_TituloPagarAnexos->FieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS"))->Value()}});
     if (!q->IsEmpty())
-        invoices::AbreAnexoArmazenado(q->Fields(0)->AsString(), q->Fields(1)->AsBytes());
+        framework::AbreAnexoArmazenado(q->Fields(0)->AsString(), q->Fields(1)->AsBytes());
 }
 
 void TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick(QObject*)

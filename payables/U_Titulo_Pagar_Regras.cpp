@@ -4,7 +4,7 @@
 #include "payables/U_Titulo_Pagar.h"
 
 #include "framework/core/U_Rotinas_BD.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "payables/nota_de_origem.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
@@ -112,8 +112,8 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(TDataSet* DataSet)
     for (const char* n : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO"})
         f(n)->SetDisplayFormat(f("VALOR")->DisplayFormat());
 
-    if (invoices::F_Nota_Entrada_Detalhe_Novo) {
-        TDataSet* nota = invoices::F_Nota_Entrada_Detalhe_Novo->MainTable;
+    if (const auto origem = NotaDeOrigemAberta()) {
+        TDataSet* nota = origem->nota;
         auto n = [nota](const char* c) { return nota->FieldByName(QString::fromLatin1(c)); };
         f("SEQUENCIAL_NOTA_ENTRADA")->SetValue(n("SEQUENCIAL_NOTA_ENTRADA")->Value());
         f("CODIGO_EMPRESA")->SetValue(n("CODIGO_EMPRESA")->Value());
