@@ -26,12 +26,6 @@ namespace {
 
 TField* campoTitulo(TDataSet* ds, const char* nome) { return ds->FieldByName(QString::fromLatin1(nome)); }
 
-QString usuarioBanco()
-{
-    QString u;
-    U_Rotinas_BD::RetornaUsuario(u);
-    return u;
-}
 
 QString dataCurta(TDateTime d)
 {
@@ -75,7 +69,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(TDataSet* DataSet)
     f("RAZAO_SOCIAL_LOCAL")->SetValue(nomeLocal);
 
     f("CODIGO_USUARIO")->SetValue(Variant(U_Rotinas_BD::RetornaCodigoUsuario()));
-    f("USUARIO_CRIACAO")->SetAsString(usuarioBanco());
+    f("USUARIO_CRIACAO")->SetAsString(comum::usuarioBanco());
     f("ORIGEM")->SetAsString(QStringLiteral("D"));
     f("MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("00"));
     for (const char* n : {"VALOR", "VALOR_PAGO", "VALOR_LIQUIDO", "DESPESAS", "ABATIMENTO", "DESCONTO", "MULTA", "MORA_DIARIA",
@@ -91,7 +85,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(TDataSet* DataSet)
          QStringLiteral(" WHERE E.SEQUENCIAL_ESPECIE_TITULO IN (SELECT U.ID_ESPECIE_TITULO FROM KORVEL_FIN.ESPECIE_TITULO_USUARIO U"),
          QStringLiteral("                                        WHERE UPPER(TRIM(U.USUARIO)) = UPPER(TRIM(:USUARIO)))"),
          QStringLiteral(" ORDER BY DECODE(E.CODIGO_ESPECIE, 'DUP', 1, 'TIT', 2, 3), E.CODIGO_ESPECIE")},
-        {{QStringLiteral("USUARIO"), usuarioBanco()}});
+        {{QStringLiteral("USUARIO"), comum::usuarioBanco()}});
     if (especie->IsEmpty()) {
         f("SEQUENCIAL_ESPECIE_TITULO")->SetValue(Variant(0));
         f("CODIGO_ESPECIE")->Clear();
@@ -244,7 +238,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(TDataSet* DataSet)
     auto especieUsuario = abreConsulta(
         {QStringLiteral("SELECT /*PRG #4043*/ COUNT(*) FROM KORVEL_FIN.ESPECIE_TITULO_USUARIO U"),
          QStringLiteral(" WHERE U.ID_ESPECIE_TITULO = :ESPECIE AND UPPER(TRIM(U.USUARIO)) = UPPER(TRIM(:USUARIO))")},
-        {{QStringLiteral("ESPECIE"), f("SEQUENCIAL_ESPECIE_TITULO")->Value()}, {QStringLiteral("USUARIO"), usuarioBanco()}});
+        {{QStringLiteral("ESPECIE"), f("SEQUENCIAL_ESPECIE_TITULO")->Value()}, {QStringLiteral("USUARIO"), comum::usuarioBanco()}});
     if (especieUsuario->Fields(0)->AsInteger() == 0) {
         MessageDlg(QStringLiteral("Espécie de título não permitida para o usuário! Por favor, verifique!"), mtError, {mbOK});
         if (F_Detalhe && F_Detalhe->DBEdit15->CanFocus())
