@@ -63,6 +63,16 @@ std::vector<CampoDef> camposDistribuicao();
 void emEdicao(TDataSet* t);
 void posta(TDataSet* t);
 
+// --- learning ------------------------------------------------------------------------------------
+// The freight parameter a CT-e's category learns from an item as saved: the insert's lines and
+// values, the category and description of the key and the new row's id among them.
+struct InsercaoParametroCte {
+    QStringList linhas;
+    std::vector<std::pair<QString, Variant>> valores;
+};
+InsercaoParametroCte insercaoParametroCte(const std::vector<std::pair<QString, Variant>>& chave,
+                                          const std::vector<std::pair<QString, Variant>>& item);
+
 // --- the document's texts ------------------------------------------------------------------------
 // A named child of a node, looked up without adding it; a missing node or child gives null.
 Ref<IXMLNode> filho(const Ref<IXMLNode>& no, const QString& nome);
