@@ -758,4 +758,32 @@ TcxGridDBTableView* criaGrade(TcxGrid* grade, QObject* dono, const char* nomeVie
     return view;
 }
 
+GrupoTitulos grupoTitulos(QWidget* paineis, QObject* dono, int largura, TDataSource* titulos,
+                          const std::vector<ColunaDef>& colunas, const std::vector<const char*>& ocultas)
+{
+    GrupoTitulos g;
+    g.grupo = grupo(paineis, "grpTituloPagar", QStringLiteral("Títulos a Pagar"));
+    g.grupo->SetAlign(alLeft);
+    g.grupo->SetWidth(largura);
+    g.botoes = componente<TPanel>(g.grupo, "pTituloPagar");
+    g.botoes->SetAlign(alTop);
+    g.botoes->SetHeight(30);
+    g.botoes->SetBevelOuter(bvNone);
+    g.inserir = componente<TSpeedButton>(g.botoes, "sbInserirTitulo");
+    g.inserir->SetCaption(QStringLiteral("Inclui Titulo"));
+    g.inserir->SetBounds(4, 3, 100, 24);
+    g.excluir = componente<TSpeedButton>(g.botoes, "sbExcluirTitulo");
+    g.excluir->SetCaption(QStringLiteral("Exclui Titulo"));
+    g.excluir->SetBounds(108, 3, 100, 24);
+    g.grade = componente<TcxGrid>(g.grupo, "cxGrid2");
+    g.grade->SetAlign(alClient);
+    g.visao = criaGrade(g.grade, dono, "cxGrid2DBTableView1", titulos, colunas);
+    for (const char* oculta : ocultas)
+        g.visao->GetColumnByFieldName(QString::fromLatin1(oculta))->SetVisible(false);
+    g.visao->SetShowFooter(true);
+    g.visao->GetColumnByFieldName(QStringLiteral("Valor"))->SetFooterSummary(skSum, QStringLiteral("###,###,###,##0.00"));
+    g.grupo->AlignControls();
+    return g;
+}
+
 } // namespace korvel::xml_import::comum
