@@ -47,6 +47,10 @@ namespace procCTe_v200 {
 class IXMLCteProc;
 }
 
+namespace korvel::invoices {
+class Valor;
+}
+
 namespace korvel::xml_import {
 
 namespace comum {
@@ -496,6 +500,13 @@ private:
     void agregaItens();
     void aprendeConversoesEDePara();
     void gravaItens();
+    // The columns of one item row, by tax, and its insert.
+    using ColunasItem = std::vector<std::pair<QString, Variant>>;
+    void poeIpiItem(TRxMemoryData* w, ColunasItem& v, bool cte, const invoices::Valor& totalNota);
+    Variant poeIcmsItem(TRxMemoryData* w, ColunasItem& v, double material, double item, const invoices::Valor& mercadoria, bool cte,
+                        const invoices::Valor& totalNota);
+    void poePisCofinsItem(TRxMemoryData* w, ColunasItem& v, bool cte);
+    void insereItem(const ColunasItem& v);
     void verificaDistribuicaoCusto();
     void gravaDistribuicaoCusto();
     void gravaOrdensCompraEntregues();
