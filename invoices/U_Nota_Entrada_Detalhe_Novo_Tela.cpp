@@ -17,7 +17,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Frete_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
-#include "platform/core/nao_disponivel.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
