@@ -1,6 +1,6 @@
 #include "edoc/U_AverbacaoSeguroATM.h"
 
-#include "platform/core/exceptions.h"
+#include "platform/core/nao_disponivel.h"
 #include "platform/core/settings.h"
 #include "platform/net/http.h"
 #include "platform/net/soap.h"
@@ -123,7 +123,7 @@ std::unique_ptr<ATMWebSvrPortType> ObtemServicoAverbacao(bool UseWSDL, const QSt
     Initialization();
     // The runtime posts to the endpoint; it does not read service descriptions.
     if (UseWSDL)
-        throw ::korvel::Exception(QStringLiteral("Ligação ao serviço de averbação pela descrição WSDL: não disponível nesta versão do módulo"));
+        ::korvel::RecusaNaoDisponivel(QStringLiteral("Ligação ao serviço de averbação pela descrição WSDL"));
     const QString endereco = Addr.isEmpty() ? EnderecoAverbacao(false) : Addr;
     // A password refused over plain http is told with the setting to change.
     if (HTTPRIO) {

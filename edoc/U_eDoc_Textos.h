@@ -1,10 +1,11 @@
 #pragma once
 // The manager form's messages, in one place.
 #include <QString>
+#include "platform/core/nao_disponivel.h"
 
 namespace korvel::edoc::txt {
 
-inline const QString NaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
+inline const QString& NaoDisponivel = NaoDisponivelNestaVersao();
 inline const QString NenhumDocumento = QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado");
 inline const QString ErroProcesso =
     QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.");

@@ -13,9 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrl>
 
 namespace U_IntegracaoMonitoramentoViagens {
@@ -31,46 +28,7 @@ const QColor kVermelho(255, 0, 0);
 // How long a provider's session token is used before a new one is asked for.
 constexpr double kValidadeTokenDias = 120.0 / (24 * 60);
 
-QString textoEscalar(const QJsonValue& valor)
-{
-    if (valor.isString())
-        return valor.toString();
-    if (valor.isBool())
-        return valor.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (valor.isDouble()) {
-        const double d = valor.toDouble();
-        // Only a whole number within a 64-bit integer's range is written as one; the cast of any
-        // other would be undefined.
-        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d))
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    return QString();
-}
-
-bool procuraCampo(const QJsonObject& objeto, const QString& campo, QString& achado)
-{
-    for (auto it = objeto.begin(); it != objeto.end(); ++it) {
-        const QJsonValue valor = it.value();
-        if (valor.isObject()) {
-            if (procuraCampo(valor.toObject(), campo, achado))
-                return true;
-        } else if (valor.isArray()) {
-            const QJsonArray lista = valor.toArray();
-            if (!lista.isEmpty() && lista.first().isObject() && procuraCampo(lista.first().toObject(), campo, achado))
-                return true;
-        } else if (it.key().trimmed().compare(campo, Qt::CaseInsensitive) == 0) {
-            const QString texto = textoEscalar(valor);
-            if (!texto.isEmpty()) {
-                achado = texto;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// QJsonObject keeps its members sorted by name; the search must follow the reply's own order.
+// The reply's members are searched in the order the provider wrote them.
 bool procuraCampoOrdenado(const QByteArray& json, const QString& campo, QString& achado);
 
 } // namespace
@@ -224,12 +182,12 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, do
             formulario = "password=" + QUrl::toPercentEncoding(senha) + "&username=" + QUrl::toPercentEncoding(usuario)
                          + "&grant_type=password";
         } else {
-            corpo.Add(QStringLiteral("operationCode"), QJsonValue(campo("operador")));
-            corpo.Add(QStringLiteral("userCode"), QJsonValue(usuario));
+            corpo.Add(QStringLiteral("operationCode"), campo("operador"));
+            corpo.Add(QStringLiteral("userCode"), usuario);
         }
         Integracao_Console::TJsonObjeto logado = corpo;
         if (!ravex)
-            corpo.Add(QStringLiteral("uuid"), QJsonValue(senha));
+            corpo.Add(QStringLiteral("uuid"), senha);
         const QString corpoLogado = logado.ToString();
         const QLatin1String membroToken = ravex ? QLatin1String("access_token") : QLatin1String("token");
         const double idApi = AIdAPI;
@@ -242,13 +200,17 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(const QString& ARecurso, do
                                        QStringLiteral("application/x-www-form-urlencoded"), !senha.isEmpty())
                              : executa(QStringLiteral("POST"), campo("recurso"), corpo.ToJson(), false,
                                        QStringLiteral("application/json"), !senha.isEmpty());
-            const QJsonDocument doc = QJsonDocument::fromJson(resposta.corpo);
-            if (!doc.isObject())
+            const nlohmann::ordered_json doc =
+                nlohmann::ordered_json::parse(resposta.corpo.constBegin(), resposta.corpo.constEnd(), nullptr, false);
+            if (doc.is_discarded() || !doc.is_object())
                 throw korvel::Exception(QStringLiteral("Resposta do token não é um objeto JSON"));
-            const QJsonValue valor = doc.object().value(membroToken);
-            if (!valor.isString() || valor.toString().trimmed().isEmpty())
+            const auto valor = doc.find(std::string(membroToken.data(), size_t(membroToken.size())));
+            const QString token = valor != doc.end() && valor->is_string()
+                                      ? QString::fromStdString(valor->get<std::string>()).trimmed()
+                                      : QString();
+            if (token.isEmpty())
                 throw korvel::Exception(QStringLiteral("Resposta sem o token"));
-            accessToken = valor.toString().trimmed();
+            accessToken = token;
             segredos.Add(accessToken);
 
             TQuery upd(nullptr);
@@ -295,7 +257,9 @@ QString textoEscalar(const nlohmann::ordered_json& valor)
         return QString::number(valor.get<quint64>());
     if (valor.is_number_float()) {
         const double d = valor.get<double>();
-        if (d == double(qint64(d)))
+        // Only a whole number within a 64-bit integer's range is written as one; the cast of any
+        // other would be undefined.
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d))
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
@@ -330,10 +294,7 @@ bool procuraCampoOrdenado(const QByteArray& json, const QString& campo, QString&
     const nlohmann::ordered_json documento = nlohmann::ordered_json::parse(json.constBegin(), json.constEnd(), nullptr, false);
     if (documento.is_discarded() || !documento.is_object())
         return false;
-    if (procuraOrdenado(documento, campo, achado))
-        return true;
-    // The whole tree, arrays included.
-    return procuraCampo(QJsonDocument::fromJson(json).object(), campo, achado);
+    return procuraOrdenado(documento, campo, achado);
 }
 
 } // namespace

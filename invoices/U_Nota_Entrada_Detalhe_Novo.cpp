@@ -16,6 +16,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Frete_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "payables/nota_de_origem.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid_db.h"
@@ -52,6 +53,17 @@ void habilitaEdicao(TCustomEdit* e, bool on)
 }
 
 } // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::registraNotaDeOrigem()
+{
+    // A payable title opened from the open invoice reads the invoice's row and what its form is doing.
+    payables::RegistraNotaDeOrigem([]() -> std::optional<payables::NotaDeOrigem> {
+        if (!F_Nota_Entrada_Detalhe_Novo)
+            return std::nullopt;
+        return payables::NotaDeOrigem{F_Nota_Entrada_Detalhe_Novo->MainTable, F_Nota_Entrada_Detalhe_Novo->flag,
+                                      F_Nota_Entrada_Detalhe_Novo->InsereDataVencimentoTitulo};
+    });
+}
 
 
 TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()

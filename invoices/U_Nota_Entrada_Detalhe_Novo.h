@@ -36,9 +36,13 @@ class TQuickRep;
 } // namespace report
 } // namespace korvel
 
+namespace korvel::framework::consultas {
+class ConsultasMantidas;
+}
+
 namespace korvel::invoices {
 namespace detalhe {
-class ConsultasMantidas;
+using framework::consultas::ConsultasMantidas;
 }
 
 class TF_Nota_Entrada_Novo;
@@ -945,6 +949,8 @@ public:
     void edtDataVencimentoExit(QObject* Sender);
 
 private:
+    // Hands the payables library the reader of the open invoice's state.
+    static void registraNotaDeOrigem();
     // The steps of the close handler after its common checks, and the writes that wait for
     // every check of the close to pass.
     void ramoFechamento();

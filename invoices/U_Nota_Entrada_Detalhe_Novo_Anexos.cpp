@@ -3,7 +3,7 @@
 // modified and deleted through the attachment dialog, and any of them is opened from the list.
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
-#include "invoices/anexo_armazenado.h"
+#include "framework/files/anexo_armazenado.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 
 #include "framework/files/U_Rotinas_BD_Arquivos.h"
@@ -30,47 +30,10 @@ namespace txt {
 const QString SemArquivo = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.");
 const QString SemDescricao =
     QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.");
-const QString Executavel = QStringLiteral(
-    "O arquivo \"%1\" é um programa ou script e pode alterar este computador. Deseja realmente abri-lo?");
 const QString NotaEntrada = QStringLiteral("Nota Entrada");
 } // namespace txt
 
 const QString kChaveNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
-
-// Types that run as programs when the desktop opens them.
-bool tipoExecutavel(const QString& nome)
-{
-    static const QStringList tipos = {
-        QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"), QStringLiteral("scr"),
-        QStringLiteral("pif"), QStringLiteral("msi"), QStringLiteral("msp"), QStringLiteral("cpl"), QStringLiteral("dll"),
-        QStringLiteral("vbs"), QStringLiteral("vbe"), QStringLiteral("js"),  QStringLiteral("jse"), QStringLiteral("wsf"),
-        QStringLiteral("wsh"), QStringLiteral("ps1"), QStringLiteral("hta"), QStringLiteral("jar"), QStringLiteral("lnk"),
-        QStringLiteral("reg"), QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("run"), QStringLiteral("bin"),
-        QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("deb"),
-        QStringLiteral("rpm"),
-    };
-    return tipos.contains(QFileInfo(nome).suffix().toLower());
-}
-
-// The stored name reduced to a plain file name: whatever folders it names (either separator) are
-// dropped, the characters a name may not hold become "-", and a name left empty or made only of
-// dots is replaced, so the file always lands inside the folder it is written to.
-QString NomeArquivoAnexo(const QString& armazenado)
-{
-    QString nome = armazenado;
-    nome.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    nome = nome.section(QLatin1Char('/'), -1);
-    QString limpo;
-    U_Rotinas_BD::LimpaNomeArquivo(nome, limpo);
-    QString semControle;
-    for (QChar c : limpo)
-        semControle += c.unicode() < 32 ? QLatin1Char('-') : c;
-    semControle = semControle.trimmed();
-    bool soPontos = true;
-    for (QChar c : semControle)
-        soPontos = soPontos && c == QLatin1Char('.');
-    return soPontos ? QStringLiteral("anexo") : semControle;
-}
 
 } // namespace
 
@@ -282,27 +245,7 @@ void TF_Nota_Entrada_Detalhe_Novo::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartCl
                   {{QStringLiteral("ID_ANEXO"), Q_NotaEntradaAnexos->FieldByName(QStringLiteral("ID_ANEXO"))->Value()}});
     if (q->IsEmpty())
         return;
-    AbreAnexoArmazenado(q->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString(), q->FieldByName(QStringLiteral("ARQUIVO"))->AsBytes());
-}
-
-void AbreAnexoArmazenado(const QString& NomeArmazenado, const QByteArray& Conteudo)
-{
-    // Each opening gets a folder of its own under the temporary folder, so a stored name can
-    // neither leave it nor overwrite another attachment's copy that is still open.
-    QTemporaryDir pasta(QDir(QDir::tempPath()).filePath(QStringLiteral("korvel_anexo_XXXXXX")));
-    if (!pasta.isValid())
-        throw Exception(QStringLiteral("Não foi possível criar a pasta temporária do anexo: %1").arg(pasta.errorString()));
-    pasta.setAutoRemove(false);
-    const QString nome = NomeArquivoAnexo(NomeArmazenado);
-    const QString caminho = QDir(pasta.path()).filePath(nome);
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, arquivo.errorString()));
-    arquivo.write(Conteudo);
-    arquivo.close();
-    if (tipoExecutavel(nome) && MessageDlg(txt::Executavel.arg(nome), mtWarning, {mbYes, mbNo}) != mrYes)
-        return;
-    ShellExecuteFile(QStringLiteral("open"), caminho);
+    framework::AbreAnexoArmazenado(q->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString(), q->FieldByName(QStringLiteral("ARQUIVO"))->AsBytes());
 }
 
 } // namespace korvel::invoices

@@ -12,7 +12,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/tributacao_item_entrada.h"
-#include "platform/core/exceptions.h"
+#include "platform/core/nao_disponivel.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid_db.h"
@@ -31,7 +31,7 @@ using namespace korvel::ui;
 
 namespace {
 
-const QString kNaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
+const QString& kNaoDisponivel = NaoDisponivelNestaVersao();
 
 std::unique_ptr<TQuery> sql(const QString& texto)
 {

@@ -159,6 +159,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     : TF_DetailGrid2(owner)
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
+    registraNotaDeOrigem();
     SetCaption(txt::Caption);
     SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
     SetClientSize(1280, 760);

@@ -1,6 +1,6 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo_Comum.h"
-#include "xml_import/U_Dados_XML_Novo.h"
+#include "invoices/aberturas_importacao.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/bases/translation.h"
@@ -696,7 +696,7 @@ void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
         F_Detalhe = CreateForm<TF_Nota_Entrada_Detalhe_Novo>(this, DS_Nota_Entrada);
         F_Nota_Entrada_Detalhe_Novo = F_Detalhe;
         // The XML dialog lives with the list; nothing here shows it.
-        xml_import::F_Dados_XML_Novo = CreateForm<xml_import::TF_Dados_XML_Novo>(this);
+        abreImportacao(Aberturas().criaDialogoXml, this);
     }
     abreEmpresas();
     recarregaParametros();
@@ -802,10 +802,8 @@ void TF_Nota_Entrada_Novo::FormDestroy(QObject* Sender)
             F_Nota_Entrada_Detalhe_Novo = nullptr;
         d->Free();
     }
-    if (xml_import::F_Dados_XML_Novo && xml_import::F_Dados_XML_Novo->parent() == this) {
-        xml_import::F_Dados_XML_Novo->Free();
-        xml_import::F_Dados_XML_Novo = nullptr;
-    }
+    if (Aberturas().liberaDialogoXml)
+        Aberturas().liberaDialogoXml(this);
 }
 
 void TF_Nota_Entrada_Novo::FormClose(QObject*, TCloseAction& Action)

@@ -33,11 +33,9 @@ struct TcxCellStyle;
 class TDBLookupComboBox;
 }
 
-namespace korvel::xml_import {
-class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
-}
-
 namespace korvel::invoices {
+
+class MapeamentoXml;
 
 class TF_Nota_Entrada_Detalhe_Novo;
 
@@ -242,7 +240,7 @@ public:
     QString VersaoDocumentoXML(const QString& xml, const QString& especie, const QString& chave = QString());
     void ImportaCTeXML(const QString& xml, const QString& especie);
     // The mapping form of the current versions with the document's text, not yet bound.
-    xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* criaFormMapeamento(const QString& xml);
+    MapeamentoXml* criaFormMapeamento(const QString& xml);
     int QuantidadeAutorizadasMarcadas();
     int QuantidadeMarcadas();
     void MensagemSituacaoNota(const QString& texto, bool dialogo);
@@ -263,8 +261,6 @@ public:
     void recarregaMultiCte();
     void btnImportarMultiCTEClick(QObject* Sender);
     void ImportaMultiCTe(const Variant& empresa, const QString& chave, const Variant& numero);
-    void importaMultiCTeV2(const Variant& empresa, const QString& chave, const QString& texto);
-    void importaMultiCTeV3(const Variant& empresa, const QString& chave, const QString& texto);
     void GravaLogErroMultiCTE(const QString& FProtocoloIntegracao, const QString& FMessage);
     void NotificarErroMultiCTE(QObject* Sender, const std::exception& E);
     void view_MultiCTEDblClick(QObject* Sender);

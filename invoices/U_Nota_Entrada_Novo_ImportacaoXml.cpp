@@ -2,11 +2,9 @@
 // yet, their manifestation colours, the checks before a document becomes an invoice, the ignore
 // switch, the forced download and the connection to the outside e-document manager.
 #include "invoices/U_Nota_Entrada_Novo.h"
-#include "xml_import/U_Nota_Entrada_ExportarXml.h"
 #include "invoices/U_Manager_EDoc.h"
 #include "invoices/U_Nota_Entrada_Novo_Apoio.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
-#include "xml_import/textos_de_para.h"
+#include "invoices/aberturas_importacao.h"
 
 #include "bindings/procCTe_v200.h"
 #include "bindings/procNFe_v400.h"
@@ -724,15 +722,12 @@ void TF_Nota_Entrada_Novo::ImportaCTeXML(const QString& xml, const QString& espe
         AdicionaResultado(txt::VersaoNaoSuportada, kVermelho);
         Abort();
     }
-    criaFormMapeamento(xml)->ExecutaWS(especie);
+    criaFormMapeamento(xml)->leDocumento(especie);
 }
 
-xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* TF_Nota_Entrada_Novo::criaFormMapeamento(const QString& xml)
+MapeamentoXml* TF_Nota_Entrada_Novo::criaFormMapeamento(const QString& xml)
 {
-    auto* f = CreateForm<xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(this);
-    f->XMLDocument1->SetActive(false);
-    f->XMLDocument1->SetXML(xml);
-    return f;
+    return abreImportacao(Aberturas().criaMapeamento, this, xml);
 }
 
 namespace {
@@ -741,12 +736,13 @@ class FormMapeamentoDaImportacao {
 public:
     ~FormMapeamentoDaImportacao()
     {
-        if (auto* f = xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo; f && f != antes_)
-            f->Release();
+        if (auto* f = atual(); f && f != antes_)
+            f->libera();
     }
 
 private:
-    xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* antes_ = xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+    static MapeamentoXml* atual() { return Aberturas().mapeamentoAtual ? Aberturas().mapeamentoAtual() : nullptr; }
+    MapeamentoXml* antes_ = atual();
 };
 } // namespace
 
@@ -783,10 +779,9 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
         }
         try {
             auto* f = criaFormMapeamento(xml);
-            f->CodigoEmpresa = empresa.AsFloat();
-            f->UfEmpresa = campoTexto(Q_ParametrosEDoc, "UF");
-            f->nChaveAcesso = chave;
-            f->ExecutaWS(QStringLiteral("NFE"));
+            f->defineEmpresa(empresa.AsFloat(), campoTexto(Q_ParametrosEDoc, "UF"));
+            f->defineChave(chave);
+            f->leDocumento(QStringLiteral("NFE"));
         } catch (const std::exception& e) {
             AdicionaResultado(txt::ErroImportar + ExceptionMessage(e) + QStringLiteral(" - Chave de Acesso: ") + chave, kVermelho);
             Abort();
@@ -806,16 +801,14 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
         auto f = NovaConsulta(QStringLiteral(
             "SELECT MIN(F.CODIGO_FORNECEDOR) CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.ENTIDADE E\n"
             " WHERE E.ID_ENTIDADE = F.ID_ENTIDADE AND E.CPF_CNPJ = :CNPJ"));
-        f->ParamByName(QStringLiteral("CNPJ"))->SetAsString(xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CNPJEmitente);
+        MapeamentoXml* mapeamento = abreImportacao(Aberturas().mapeamentoAtual);
+        f->ParamByName(QStringLiteral("CNPJ"))->SetAsString(mapeamento->cnpjEmitente());
         f->Open();
         if (f->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->IsNull()) {
-            AdicionaResultado(txt::FornecedorNaoCadastrado + chave
-                                  + xml_import::txt::DoEmitente(xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CNPJEmitente),
-                              kVermelho);
+            AdicionaResultado(txt::FornecedorNaoCadastrado + chave + DoEmitente(mapeamento->cnpjEmitente()), kVermelho);
             Abort();
         }
-        xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->codigo_fornecedor =
-            f->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsFloat();
+        mapeamento->defineFornecedor(f->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsFloat());
     }
     const QString versao = VersaoDocumentoXML(xml, especie);
     const bool aceita = especie == QLatin1String("NFE") ? versao == QLatin1String("4.00")
@@ -825,12 +818,11 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
         Abort();
     }
     // The mapping form creates the invoice, closes it and opens it in the detail form.
-    auto* mapeamento = xml_import::F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
-    mapeamento->CodigoEmpresa = empresa.AsFloat();
-    mapeamento->UfEmpresa = campoTexto(Q_ParametrosEDoc, "UF");
-    mapeamento->nChaveAcesso = chave;
-    mapeamento->nEspecie = especie;
-    mapeamento->ShowModal();
+    MapeamentoXml* mapeamento = abreImportacao(Aberturas().mapeamentoAtual);
+    mapeamento->defineEmpresa(empresa.AsFloat(), campoTexto(Q_ParametrosEDoc, "UF"));
+    mapeamento->defineChave(chave);
+    mapeamento->defineEspecie(especie);
+    mapeamento->mostra();
 }
 
 namespace {
@@ -898,28 +890,7 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick(QObject* Sender)
     fim();
 }
 
-void TF_Nota_Entrada_Novo::cxButton2Click(QObject*)
-{
-    auto* f = CreateForm<xml_import::TF_Nota_Entrada_ExportarXml>(this);
-    std::unique_ptr<xml_import::TF_Nota_Entrada_ExportarXml, void (*)(xml_import::TF_Nota_Entrada_ExportarXml*)> guarda(
-        f, [](xml_import::TF_Nota_Entrada_ExportarXml* e) { e->Free(); });
-    const double hoje = std::floor(U_Rotinas_BD::RetornaDataServidor());
-    f->DataInicialEd->SetDate(hoje);
-    f->DataFinalEd->SetDate(hoje);
-    f->EmpresaInicial = Q_Empresa->Active() ? Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value() : Variant();
-    f->AtualizaDados();
-    // The legend speaks the list's colours.
-    const std::pair<TCheckBox*, TLabel*> cores[] = {
-        {CkbAbertas, f->lbLegendaAbertas},     {CkbAdvertencia, f->lbLegendaAdvertencias}, {CkbDivergentes, f->lbLegendaDivergentes},
-        {CkbCanceladas, f->lbLegendaCanceladas}, {CkbDenegadas, f->lbLegendaDenegadas},   {CkbFechadas, f->lbLegendaFechadas},
-    };
-    for (const auto& [caixa, legenda] : cores) {
-        QPalette p = legenda->palette();
-        p.setColor(QPalette::WindowText, caixa->palette().color(QPalette::WindowText));
-        legenda->setPalette(p);
-    }
-    f->ShowModal();
-}
+void TF_Nota_Entrada_Novo::cxButton2Click(QObject*) { abreImportacao(Aberturas().exportaXml, *this); }
 
 void TF_Nota_Entrada_Novo::ConectaManagerEDoc()
 {

@@ -2,8 +2,7 @@
 // finished, and their import without a screen, where every problem lands in the document's error
 // column instead of a dialog.
 #include "invoices/U_Nota_Entrada_Novo.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "invoices/aberturas_importacao.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Nota_Entrada_Novo_Apoio.h"
@@ -344,66 +343,7 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(const Variant& empresa, const QString
     // While a mapping form is driven, whatever it raises is written to the document's error
     // column instead of the exception window.
     TrocaTratadorExcecao troca([this](QObject* s, const std::exception& e) { NotificarErroMultiCTE(s, e); });
-    if (versao == QLatin1String("3.00"))
-        importaMultiCTeV3(empresa, chave, texto);
-    else
-        importaMultiCTeV2(empresa, chave, texto);
-}
-
-void TF_Nota_Entrada_Novo::importaMultiCTeV2(const Variant& empresa, const QString& chave, const QString& texto)
-{
-    // The version-2 form, driven without being shown.
-    auto* f = CreateForm<xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(this);
-    struct Libera {
-        xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo* f;
-        ~Libera() { f->Release(); }
-    } libera{f};
-    f->CodigoEmpresa = empresa.AsFloat();
-    f->UfEmpresa = Q_ParametrosEDoc->FieldByName(QStringLiteral("UF"))->AsString();
-    f->nChaveAcesso = chave;
-    f->nEspecie = QStringLiteral("CTE");
-    f->XMLDocument1->SetActive(false);
-    f->XMLDocument1->SetXML(texto);
-    f->ExecutaWS(QStringLiteral("CTE"));
-    f->FormShow(f);
-    const Variant emissao = Q_MultiCTE->FieldByName(QStringLiteral("CTE_DATA_EMISSAO"))->Value();
-    f->edt_DataEmi->SetEditValue(emissao);
-    f->edt_Data->SetEditValue(emissao);
-    f->edt_CategoriaEntrada->SetText(QString::number(id_categoria_MultiCTe.AsInteger()));
-    f->edt_CategoriaEntradaExit(f->edt_CategoriaEntrada);
-    f->MultiCte_CONTA = Q_ParametroMultiCte->FieldByName(QStringLiteral("CONTA"))->AsString();
-    f->MultiCte_OBJETO_CUSTO = Q_ParametroMultiCte->FieldByName(QStringLiteral("MULTICTE_OBJETO_CUSTO"))->AsFloat();
-    f->B_GravaClick(f->B_Grava);
-}
-
-void TF_Nota_Entrada_Novo::importaMultiCTeV3(const Variant& empresa, const QString& chave, const QString& texto)
-{
-    auto* f = CreateForm<xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(this);
-    struct Libera {
-        xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* f;
-        ~Libera() { f->Release(); }
-    } libera{f};
-    f->CodigoEmpresa = empresa.AsFloat();
-    f->UfEmpresa = Q_ParametrosEDoc->FieldByName(QStringLiteral("UF"))->AsString();
-    f->nChaveAcesso = chave;
-    f->nEspecie = QStringLiteral("CTE");
-    // Set after the creation, which lowers it: the form then raises where it would ask.
-    TFlagImportacao multi(vImportacaoMultiCTe);
-    f->XMLDocument1->SetActive(false);
-    f->XMLDocument1->SetXML(texto);
-    f->ExecutaWS(QStringLiteral("CTE"));
-    f->HabilitaDesabilitaImpostoEntradaAutomatico();
-    f->CarregaDadosNotaFiscal();
-    const Variant emissao = Q_MultiCTE->FieldByName(QStringLiteral("CTE_DATA_EMISSAO"))->Value();
-    f->edt_DataEmi->SetEditValue(emissao);
-    f->edt_Data->SetEditValue(emissao);
-    f->edt_CategoriaEntrada->SetText(QString::number(id_categoria_MultiCTe.AsInteger()));
-    f->edt_CategoriaEntradaExit(f->edt_CategoriaEntrada);
-    f->MultiCte_CONTA = Q_ParametroMultiCte->FieldByName(QStringLiteral("CONTA"))->AsString();
-    f->MultiCte_OBJETO_CUSTO = Q_ParametroMultiCte->FieldByName(QStringLiteral("MULTICTE_OBJETO_CUSTO"))->AsFloat();
-    f->MultiCte_DESCR_CONTA_CONTABIL_MC = Q_ParametroMultiCte->FieldByName(QStringLiteral("DESCR_CONTA_CONTABIL_MC"))->AsString();
-    f->MultiCte_DESCR_OBJETO_CUSTO_MC = Q_ParametroMultiCte->FieldByName(QStringLiteral("DESCR_OBJETO_CUSTO_MC"))->AsString();
-    f->B_GravaClick(f->B_Grava);
+    abreImportacao(Aberturas().importaMultiCte, *this, empresa, chave, texto, versao);
 }
 
 } // namespace korvel::invoices

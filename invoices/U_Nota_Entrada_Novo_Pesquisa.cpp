@@ -6,7 +6,7 @@
 #include "framework/bases/U_PesquisaGlobal5Report.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/text/U_Utilitarios_Texto.h"
-#include "platform/core/exceptions.h"
+#include "platform/core/nao_disponivel.h"
 #include "platform/core/tstrings.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -163,7 +163,7 @@ void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick(QObject* Sender)
     Word_Search->SetFocus();
     auto* pesquisa = framework::F_PesquisaGlobal5Report;
     if (!pesquisa)
-        throw Exception(QStringLiteral("não disponível nesta versão do módulo"));
+        RecusaNaoDisponivel();
     pesquisa->parametrosPesquisa.Reset();
     pesquisa->parametrosPesquisa.Sql = QStringLiteral(
         " SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\", CGC \"CNPJ\" FROM KORVEL_MAT.FORNECEDOR ");

@@ -2,7 +2,6 @@
 // and a delete, and what follows them.
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo_Comum.h"
-#include "xml_import/U_Dados_XML_Novo.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/bases/translation.h"

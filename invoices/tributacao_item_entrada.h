@@ -13,10 +13,14 @@ namespace korvel::ui {
 class TControl;
 }
 
+namespace korvel::framework::consultas {
+class ConsultasMantidas;
+}
+
 namespace korvel::invoices {
 
 namespace detalhe {
-class ConsultasMantidas;
+using framework::consultas::ConsultasMantidas;
 }
 
 using ui::TControl;

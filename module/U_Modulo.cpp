@@ -7,6 +7,7 @@
 #include "edoc/U_eDoc.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "integrations/WSIntegracaoSafeTrace.h"
+#include "xml_import/aberturas_lista.h"
 #include "boleto/beBancoClasse.h"
 #include "boleto/forms/U_MensagemNossoNumeroForm.h"
 #include "platform/core/exceptions.h"
@@ -62,8 +63,9 @@ void InicializaModulo()
 {
     if (!gApplication) {
         // What the units register when they load: the boleto engine's bank classes, the
-        // traceability service's interface.
+        // traceability service's interface, the import's forms the invoice list opens.
         korvel::RegistrarClassesBanco();
+        korvel::xml_import::RegistraAberturasDaLista();
         korvel::InstalaMensagemNossoNumero();
         WSIntegracaoSafeTrace::Initialization();
         gApplication = new TModuleApplication();

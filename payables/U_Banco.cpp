@@ -4,7 +4,7 @@
 #include "payables/U_Banco.h"
 
 #include "framework/core/U_Rotinas_BD.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/U_Banco_TipoCodBar.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
@@ -538,7 +538,7 @@ void TF_Banco_Detalhe::B_AdicionaProdutoClick(QObject*)
 {
     gravaBancoAntes();
     const Variant banco = Lista->Q_Banco->FieldByName(QStringLiteral("CODIGO_BANCO"))->Value();
-    const Variant produto = invoices::detalhe::pesquisaGlobal5(
+    const Variant produto = framework::consultas::pesquisaGlobal5(
         QStringLiteral("SELECT p.id_produto_financeiro \"Código\", p.descricao \"Descrição\" FROM KORVEL_FIN.produto_financeiro p"
                        " WHERE not exists (SELECT 1 FROM KORVEL_FIN.banco_produto_financeiro bp"
                        " WHERE bp.id_produto_financeiro = p.id_produto_financeiro AND bp.codigo_banco = :codigo_banco)"),
@@ -652,7 +652,7 @@ void TF_Banco_Detalhe_Extrato_Bancario::DBEdit3Exit(QObject*)
 void TF_Banco_Detalhe_Extrato_Bancario::pesquisaHistorico(TDBEdit* edit, const char* tipo)
 {
     edit->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal(
+    const Variant r = framework::consultas::pesquisaGlobal(
         {QStringLiteral("SELECT hb.DESCRICAO \"Descrição\", hb.CODIGO_HISTORICO_BANCARIO \"Código\""),
          QStringLiteral("  FROM KORVEL_FIN.historico_bancario hb, KORVEL_FIN.especie_movimento esp"),
          QStringLiteral(" WHERE hb.codigo_especie_movimento = esp.codigo_especie_movimento"),

@@ -4,7 +4,7 @@
 
 #include "framework/bases/protocolo_edicao.h"
 #include "framework/core/U_Rotinas_BD.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/U_Banco.h"
 #include "payables/campos_codigo_barras.h"
 #include "payables/titulo_pagar_comum.h"
@@ -495,7 +495,7 @@ void TF_Config_Boleto::B_CampoClick(QObject*)
     QStringList linhas;
     for (const QString& c : CamposCodBarPermitidos())
         linhas << QStringLiteral("SELECT %1'%2' \"Nome do Campo\" FROM DUAL").arg(linhas.isEmpty() ? QStringLiteral("/*PRG# 3496*/ ") : QString(), c);
-    const Variant r = invoices::detalhe::pesquisaGlobal({linhas.join(QStringLiteral(" UNION ALL "))}, 1, false);
+    const Variant r = framework::consultas::pesquisaGlobal({linhas.join(QStringLiteral(" UNION ALL "))}, 1, false);
     if (r.IsNull())
         return;
     if (!comum::emEdicao(MainTable))
@@ -568,7 +568,7 @@ void TF_Copia_Config_Boleto::edtBancoExit(QObject*)
 
 void TF_Copia_Config_Boleto::b_bancoClick(QObject*)
 {
-    const Variant r = invoices::detalhe::pesquisaGlobal({QStringLiteral("SELECT /*PRG #3564*/ Nome \"Nome\", codigo_banco \"Código\""),
+    const Variant r = framework::consultas::pesquisaGlobal({QStringLiteral("SELECT /*PRG #3564*/ Nome \"Nome\", codigo_banco \"Código\""),
                                                          QStringLiteral("  FROM KORVEL_FIN.Banco"),
                                                          QStringLiteral(" WHERE nome like :wordsearch")},
                                                         2, true);

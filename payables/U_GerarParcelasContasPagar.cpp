@@ -4,7 +4,7 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/toolbar_strip.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/titulo_pagar_comum.h"
@@ -228,7 +228,7 @@ void TF_GerarParcelasContasPagar::cxRadioGroup1Click(QObject*)
 
 void TF_GerarParcelasContasPagar::B_LocalClick(QObject*)
 {
-    const Variant r = invoices::detalhe::pesquisaGlobal2(
+    const Variant r = framework::consultas::pesquisaGlobal2(
         QStringLiteral("SELECT /*PRG#6123*/ CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVEL_FIS.EMPRESA"
                        " WHERE CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()))"),
         1, 1, 2);

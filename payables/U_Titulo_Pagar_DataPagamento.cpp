@@ -100,14 +100,6 @@ QString sqlLayoutA()
                           " WHERE ") + QString::fromLatin1(kListados) + QStringLiteral(" ORDER BY T.NUMERO_TITULO");
 }
 
-TQuery* consulta(QObject* dono, const char* nome, const QString& sql)
-{
-    auto* q = new TQuery(dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().Add(sql);
-    return q;
-}
 
 TQRLabel* texto(TQRBand* banda, const QString& t, int x, int y, int w, bool negrito = false, int pontos = 9)
 {
@@ -159,23 +151,23 @@ TF_Titulo_Pagar_DataPagamento::TF_Titulo_Pagar_DataPagamento(QWidget* owner) : T
     data_pagamento = controle<ui::TcxDateEdit>(this, QStringLiteral("data_pagamento"), 120, 60, 120, 22);
     B_OK->OnClick = [this](QObject* s) { B_OKClick(s); };
 
-    Q_Empresa_Report = consulta(this, "Q_Empresa_Report", QStringLiteral(
+    Q_Empresa_Report = comum::consultaDoForm(this, "Q_Empresa_Report", QStringLiteral(
         "SELECT /*PRG #4043*/ E.RAZAO_SOCIAL, E.ENDERECO || ', ' || E.NUMERO \"Filial\", E.CIDADE || '-' || E.CEP \"Endereço\", E.CIDADE,"
         " E.CIDADE || '/' || E.UF CIDADE_UF, E.FONE FAX, E.CGC, ") + documento("E") + QStringLiteral(" CGC_FORMATADO, E.INSCRICAO_ESTADUAL,"
         " KORVEL.FORMATA_RG_INSCRICAO(E.INSCRICAO_ESTADUAL) INSCRICAO_ESTADUAL_FORMATADO FROM KORVEL_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-    Q_Firma = consulta(this, "Q_Firma", QStringLiteral(
+    Q_Firma = comum::consultaDoForm(this, "Q_Firma", QStringLiteral(
         "SELECT /*PRG #4043*/ E.RAZAO_SOCIAL, E.CIDADE, E.ENDERECO || ', ' || E.NUMERO \"Filial\", E.FONE, ") + documento("E") +
         QStringLiteral(" CGC, E.INSCRICAO_ESTADUAL FROM KORVEL_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-    Q_Recibo = consulta(this, "Q_Recibo", sqlRecibo());
+    Q_Recibo = comum::consultaDoForm(this, "Q_Recibo", sqlRecibo());
     Q_Recibo->BeforeOpen = [this](TDataSet* d) { Q_ReciboBeforeOpen(d); };
-    Q_Pagamento = consulta(this, "Q_Pagamento", QStringLiteral(
+    Q_Pagamento = comum::consultaDoForm(this, "Q_Pagamento", QStringLiteral(
         "SELECT /*PRG #4043*/ NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KORVEL_FIN.PAGAMENTO_TITULO P, KORVEL_FIN.TITULO_PAGAR T"
         "   WHERE T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND ") + QString::fromLatin1(kListados) +
         QStringLiteral("     AND NVL(T.CODIGO_CLIENTE, T.CODIGO_FORNECEDOR) = :CODIGO_FORNECEDOR), 0)"
                        " + NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KORVEL_FIN.PAGAMENTO_FATURA P, KORVEL_FIN.TITULO_PAGAR T"
                        "   WHERE T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND ") + QString::fromLatin1(kListados) +
         QStringLiteral("     AND NVL(T.CODIGO_CLIENTE, T.CODIGO_FORNECEDOR) = :CODIGO_FORNECEDOR), 0) VALOR_PAGO FROM DUAL"));
-    Q_HistoricoPagamento = consulta(this, "Q_HistoricoPagamento", QStringLiteral(
+    Q_HistoricoPagamento = comum::consultaDoForm(this, "Q_HistoricoPagamento", QStringLiteral(
         "SELECT /*PRG #4043*/ X.*, SUM(X.VALOR_LIQUIDO) OVER () TOTAL_VALOR_LIQUIDO FROM ("
         " SELECT P.DATA DATA_PAGAMENTO, T.DATA_BAIXA, P.VALOR_LIQUIDO, T.OBSERVACAO, 'Título No. ' || T.NUMERO_TITULO || ': ' NUMERO_TITULO,"
         "        (SELECT COUNT(*) FROM KORVEL_FIN.PAGAMENTO_TITULO P2 WHERE P2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
@@ -193,7 +185,7 @@ TF_Titulo_Pagar_DataPagamento::TF_Titulo_Pagar_DataPagamento(QWidget* owner) : T
         "   LEFT JOIN KORVEL_FIN.INDICE I ON I.CODIGO_INDICE = NVL(P.MOEDA_PAGAMENTO, T.CODIGO_INDICE)"
         "  WHERE ") + QString::fromLatin1(kListados) +
         QStringLiteral("    AND NVL(T.CODIGO_CLIENTE, T.CODIGO_FORNECEDOR) = :CODIGO_FORNECEDOR AND TRUNC(P.DATA) = :Data) X ORDER BY X.DATA_PAGAMENTO"));
-    Q_FormaPagamento = consulta(this, "Q_FormaPagamento", QStringLiteral(
+    Q_FormaPagamento = comum::consultaDoForm(this, "Q_FormaPagamento", QStringLiteral(
         "SELECT /*PRG #4043*/ 'Tipo: ' || B.DESCRICAO || '  Documento: ' || M.DOCUMENTO || '  Data: ' || TO_CHAR(P.DATA, 'DD/MM/YYYY')"
         " || '  Valor : ' || TO_CHAR(P.VALOR_LIQUIDO, 'FM99G999G990D00') LINHA"
         "  FROM KORVEL_FIN.PAGAMENTO_TITULO P JOIN KORVEL_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR"
@@ -202,7 +194,7 @@ TF_Titulo_Pagar_DataPagamento::TF_Titulo_Pagar_DataPagamento(QWidget* owner) : T
         " WHERE ") + QString::fromLatin1(kListados) +
         QStringLiteral("   AND NVL(T.CODIGO_CLIENTE, T.CODIGO_FORNECEDOR) = :CODIGO_FORNECEDOR AND :lista_valor_liquidado IS NOT NULL ORDER BY P.DATA"));
     Q_FormaPagamento->BeforeOpen = [this](TDataSet* d) { Q_FormaPagamentoBeforeOpen(d); };
-    Q_Recibo_layoutA = consulta(this, "Q_Recibo_layoutA", sqlLayoutA());
+    Q_Recibo_layoutA = comum::consultaDoForm(this, "Q_Recibo_layoutA", sqlLayoutA());
 
     ppReport1 = criaRecibo(QStringLiteral("ppReport1"), 'B');
     ppReport2 = criaRecibo(QStringLiteral("ppReport2"), 'C');

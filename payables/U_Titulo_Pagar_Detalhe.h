@@ -422,6 +422,11 @@ private:
     void habilitaAnexos();
     void bloqueiaEmpresa();
     void abreSatelite(TQuery* q, const Variant& chave);
+    // The steps of FormShow, in their order.
+    bool exibeAbertura(QObject* Sender, const Variant& chave);
+    void exibeValoresEHistorico(const Variant& chave);
+    QString exibeEstado(const Variant& chave, bool insercao, bool edicao, bool metodoC);
+    void exibeTravas(const Variant& chave, const QString& origemAtual, bool insercao, bool edicao);
     void criaGravacao();
     void criaPartes();
     void criaValores();

@@ -2,8 +2,8 @@
 // with those of the titles that pay it.
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
-#include "invoices/anexo_armazenado.h"
+#include "framework/bases/consultas_formulario.h"
+#include "framework/files/anexo_armazenado.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
@@ -161,7 +161,7 @@ void TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::AbreArquivo()
               : QStringLiteral("SELECT /*PRG #4044*/ NOME_ARQUIVO, ARQUIVO FROM KORVEL_FIN.TITULO_PAGAR_ANEXOS WHERE ID_TITULO_PAGAR_ANEXOS = :ID_ANEXO")},
         {{QStringLiteral("ID_ANEXO"), Q_Anexos->FieldByName(QStringLiteral("ID_ANEXO"))->Value()}});
     if (!q->IsEmpty())
-        invoices::AbreAnexoArmazenado(q->Fields(0)->AsString(), q->Fields(1)->AsBytes());
+        framework::AbreAnexoArmazenado(q->Fields(0)->AsString(), q->Fields(1)->AsBytes());
 }
 
 } // namespace korvel::payables

@@ -5,7 +5,7 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/screen_helpers.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/titulo_pagar_comum.h"
@@ -361,7 +361,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick(QObject*)
         valores.push_back({QStringLiteral("codigo_empenho"), c->FieldByName(QStringLiteral("CODIGO_EMPENHO"))->Value()});
         valores.push_back({QStringLiteral("codigo_empresa"), empresa()});
     }
-    const Variant r = invoices::detalhe::pesquisaGlobal2(s, 2, Variant(1), Variant(1), valores);
+    const Variant r = framework::consultas::pesquisaGlobal2(s, 2, Variant(1), Variant(1), valores);
     if (r.IsNull())
         return;
     editaCusto();
@@ -373,7 +373,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_empenhoClick(QObject*)
 {
     TQuery* c = custo();
     DBEdit3->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal2(SqlPesquisaEmpenho(), 2, Variant(1), Variant(1), {{QStringLiteral("codigo_empresa"), empresa()}});
+    const Variant r = framework::consultas::pesquisaGlobal2(SqlPesquisaEmpenho(), 2, Variant(1), Variant(1), {{QStringLiteral("codigo_empresa"), empresa()}});
     if (r.IsNull())
         return;
     editaCusto();
@@ -385,7 +385,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::btn_historicoClick(QObject*)
 {
     TQuery* c = custo();
     DBEdit4->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal2(
+    const Variant r = framework::consultas::pesquisaGlobal2(
         QStringLiteral(" SELECT /*PRG #6101*/ codigo_historico \"Código\", descricao \"Descrição\" FROM korvel_fis.historico order by descricao"), 1, Variant(1),
         Variant(2));
     if (r.IsNull())

@@ -10,7 +10,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/grids.h"
@@ -419,7 +419,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton4Click(QObject*)
 {
     if (Edit2->CanFocus())
         Edit2->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal5(
+    const Variant r = framework::consultas::pesquisaGlobal5(
         QStringLiteral("SELECT /*PRG #4044*/ ID_TABELA_RATEIO \"Tabela\", DESCRICAO \"Descrição\" FROM KORVEL_GER.TABELA_RATEIO"), 1, 1, 2);
     if (!r.IsNull())
         Edit2->SetText(r.AsString());

@@ -5,7 +5,7 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/screen_helpers.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "payables/nota_de_origem.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
@@ -63,12 +63,20 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
         if (auto* ligado = dynamic_cast<TDBControlBinding*>(w); ligado && !ligado->DataSource())
             ligado->SetDataSource(Browse->DS_TituloPagar);
     TQuery* t = Browse->Q_TituloPagar;
-    auto f = [t](const char* n) { return t->FieldByName(QString::fromLatin1(n)); };
-    const Variant chave = f("SEQUENCIAL_TITULO_PAGAR")->Value();
-    const QString origem = f("ORIGEM")->AsString();
+    const Variant chave = t->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value();
     const bool insercao = t->State() == dsInsert;
     const bool edicao = t->State() == dsEdit;
+    const bool metodoC = exibeAbertura(Sender, chave);
+    exibeValoresEHistorico(chave);
+    const QString origemAtual = exibeEstado(chave, insercao, edicao, metodoC);
+    exibeTravas(chave, origemAtual, insercao, edicao);
+}
 
+// Steps 1 to 7: pages, totals, configuration and the first field; true under the billing method C.
+bool TF_Titulo_Pagar_Detalhe::exibeAbertura(QObject* Sender, const Variant& chave)
+{
+    TQuery* t = Browse->Q_TituloPagar;
+    auto f = [t](const char* n) { return t->FieldByName(QString::fromLatin1(n)); };
     // 1-2. Observation page, totals, and the compensation layout of the invoice tab.
     PageControlObservacao->SetActivePage(TabSheetObservacao);
     ReabreTotal(chave);
@@ -107,6 +115,14 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     for (const char* n : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO", "DESCONTO_DIARIO"})
         f(n)->SetDisplayFormat(f("VALOR")->DisplayFormat());
 
+    return metodoC;
+}
+
+// Steps 8 to 11: the currency panels, the payment history and the title's satellites.
+void TF_Titulo_Pagar_Detalhe::exibeValoresEHistorico(const Variant& chave)
+{
+    TQuery* t = Browse->Q_TituloPagar;
+    auto f = [t](const char* n) { return t->FieldByName(QString::fromLatin1(n)); };
     // 8-9. Payment-history summary panels and today's quotation.
     const Variant nacional = configuracao(QStringLiteral("MOEDA_NACIONAL"));
     const Variant estrangeira = configuracao(QStringLiteral("MOEDA_ESTRANGEIRA1"));
@@ -164,7 +180,14 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     Q_Parametros->Open();
     abreSatelite(Q_HistoricoAprovacao, chave);
     TabSheetAprovacao->SetTabVisible(Q_Parametros->Fields(0)->AsFloat() > 1);
+}
 
+// Steps 12 to 19: the origin, a cheque already asked for, a new title or one under approval, a
+// due date added from an invoice, the preceding system's titles; the title's origin as it stands.
+QString TF_Titulo_Pagar_Detalhe::exibeEstado(const Variant& chave, bool insercao, bool edicao, bool metodoC)
+{
+    TQuery* t = Browse->Q_TituloPagar;
+    auto f = [t](const char* n) { return t->FieldByName(QString::fromLatin1(n)); };
     // 12-13.
     if ((insercao || edicao) && f("ORIGEM")->IsNull())
         f("ORIGEM")->SetAsString(QStringLiteral("M"));
@@ -215,8 +238,8 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
 
     // 16. A due date added from an invoice.
     gerou_parcela = 0;
-    if (invoices::F_Nota_Entrada_Detalhe_Novo && invoices::F_Nota_Entrada_Detalhe_Novo->flag == QLatin1String("Adiciona")) {
-        if (invoices::F_Nota_Entrada_Detalhe_Novo->InsereDataVencimentoTitulo.isEmpty()) {
+    if (const auto origem = NotaDeOrigemAberta(); origem && origem->flag == QLatin1String("Adiciona")) {
+        if (origem->dataVencimento.isEmpty()) {
             f("DATA_VENCIMENTO_ORIGINAL")->Clear();
             f("DATA_VENCIMENTO")->Clear();
         }
@@ -251,7 +274,14 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
             }
         }
     }
+    return origemAtual;
+}
 
+// Steps 20 to 31: what the title's payments, origin and invoice lock, and the colours that follow.
+void TF_Titulo_Pagar_Detalhe::exibeTravas(const Variant& chave, const QString& origemAtual, bool insercao, bool edicao)
+{
+    TQuery* t = Browse->Q_TituloPagar;
+    auto f = [t](const char* n) { return t->FieldByName(QString::fromLatin1(n)); };
     // 20. A title with payments keeps its currency.
     if (DBEdit4->Enabled()) {
         habilitaCor(DBEdit4, Q_Baixa->IsEmpty());

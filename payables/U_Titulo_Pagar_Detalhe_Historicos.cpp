@@ -4,7 +4,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
-#include "invoices/anexo_armazenado.h"
+#include "framework/files/anexo_armazenado.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
@@ -49,12 +49,6 @@ TDataSource* fonteDe(QObject* dono, TDataSet* ds)
     return f;
 }
 
-QString usuarioBanco()
-{
-    QString usuario;
-    U_Rotinas_BD::RetornaUsuario(usuario);
-    return usuario;
-}
 
 } // namespace
 
@@ -225,7 +219,7 @@ void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaAfterInsert(TDataSet* DataSet
         U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_FIN.SQ_HISTORICO_OCORRENCIA")));
     DataSet->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->SetValue(
         Browse->Q_TituloPagar->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value());
-    DataSet->FieldByName(QStringLiteral("USUARIO"))->SetAsString(usuarioBanco());
+    DataSet->FieldByName(QStringLiteral("USUARIO"))->SetAsString(comum::usuarioBanco());
     DataSet->FieldByName(QStringLiteral("DATA"))->SetAsDateTime(std::floor(agora));
     DataSet->FieldByName(QStringLiteral("DATA_CRIACAO"))->SetAsDateTime(agora);
 }
@@ -241,7 +235,7 @@ void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforePost(TDataSet* DataSet)
     auto q = abreConsulta({QStringLiteral("SELECT /*PRG #4044*/ DESCRICAO FROM KORVEL_FIN.OCORRENCIA_PAGAR WHERE ID_OCORRENCIA_PAGAR = :TIPO")},
                           {{QStringLiteral("TIPO"), tipo}});
     if (!q->IsEmpty() && !PermissaoOcorrencia(tipo)) {
-        MessageDlg(QStringLiteral("Operação não permitida! Usuário: \"") + usuarioBanco() +
+        MessageDlg(QStringLiteral("Operação não permitida! Usuário: \"") + comum::usuarioBanco() +
                        QStringLiteral("\", não tem permissão na oocorrencia a pagar: \"") + q->Fields(0)->AsString() +
                        QStringLiteral("\".  Por favor, verifique!"),
                    mtError, {mbOK});
@@ -299,7 +293,7 @@ void TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick(QObject*)
     if (!Q_HistoricoOcorrencia->Active() || Q_HistoricoOcorrencia->IsEmpty())
         return;
     TQuery* t = Browse->Q_TituloPagar;
-    const QString usuario = usuarioBanco();
+    const QString usuario = comum::usuarioBanco();
     auto funcionario = abreConsulta({QStringLiteral("SELECT /*PRG #4044*/ PERMITE_EXCLUIR_OCORRENCIA FROM KORVEL_RH.FUNCIONARIO WHERE UPPER(USERNAME) = UPPER(:USUARIO)")},
                                     {{QStringLiteral("USUARIO"), usuario.trimmed()}});
     if (funcionario->IsEmpty() || comum::inteiro(funcionario->Fields(0)->Value()) == 0)
@@ -457,7 +451,7 @@ void TF_Titulo_Pagar_Detalhe::AbreAnexo()
     auto q = abreConsulta({QStringLiteral("SELECT /*PRG #4044*/ NOME_ARQUIVO, ARQUIVO FROM KORVEL_FIN.TITULO_PAGAR_ANEXOS WHERE ID_TITULO_PAGAR_ANEXOS = :ID")},
                           {{QStringLiteral("ID"), Q_TituloPagarAnexos->FieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS"))->Value()}});
     if (!q->IsEmpty())
-        invoices::AbreAnexoArmazenado(q->Fields(0)->AsString(), q->Fields(1)->AsBytes());
+        framework::AbreAnexoArmazenado(q->Fields(0)->AsString(), q->Fields(1)->AsBytes());
 }
 
 void TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick(QObject*)

@@ -6,7 +6,7 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/screen_helpers.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
@@ -63,7 +63,7 @@ Variant nomeBanco(const Variant& codigo)
 
 Variant pesquisaBanco()
 {
-    return invoices::detalhe::pesquisaGlobal({QStringLiteral("SELECT /*PRG #6018 */ NOME \"Nome\", CODIGO_BANCO \"Código\""),
+    return framework::consultas::pesquisaGlobal({QStringLiteral("SELECT /*PRG #6018 */ NOME \"Nome\", CODIGO_BANCO \"Código\""),
                                               QStringLiteral("  FROM KORVEL_FIN.BANCO"),
                                               QStringLiteral(" WHERE NOME like :wordsearch")},
                                              2, true);
@@ -370,7 +370,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::dbeFilialCitiBankExit(QObject*)
 void TF_Titulo_Pagar_Detalhe_Modalidade::psqFilialCitiBankClick(QObject*)
 {
     dbeFilialCitiBank->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal({SQL_FilialCitiBank}, 1, false);
+    const Variant r = framework::consultas::pesquisaGlobal({SQL_FilialCitiBank}, 1, false);
     if (r.IsNull())
         return;
     TQuery* m = Detalhe->Q_Titulo_Modalidade;

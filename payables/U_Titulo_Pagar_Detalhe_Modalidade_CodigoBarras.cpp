@@ -7,7 +7,7 @@
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/core/U_Rotinas_Estacao.h"
 #include "framework/text/U_Digitos_Verificadores.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/campos_codigo_barras.h"
@@ -600,7 +600,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::pesquisaTipoCodBar(PaginaCodBar& p)
         p.bancoForn->SetFocus();
         return;
     }
-    const Variant r = invoices::detalhe::pesquisaGlobal({QStringLiteral("SELECT /*PRG #6018 */ descricao \"Descrição\", id_tipo_codbar \"Código\""),
+    const Variant r = framework::consultas::pesquisaGlobal({QStringLiteral("SELECT /*PRG #6018 */ descricao \"Descrição\", id_tipo_codbar \"Código\""),
                                                          QStringLiteral("  FROM Korvel_Fin.tipo_codbar"),
                                                          QStringLiteral(" WHERE Codigo_Banco = :codigo_banco"),
                                                          QStringLiteral("   AND descricao like :wordsearch")},

@@ -5,7 +5,7 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/screen_helpers.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Banco.h"
@@ -223,7 +223,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2KeyDown(QObject*, TKey& Key, int
 void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton6Click(QObject*)
 {
     DBEdit2->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal(
+    const Variant r = framework::consultas::pesquisaGlobal(
         {QStringLiteral("SELECT /*PRG #6018 */ Nome \"Nome\", Codigo_Banco \"Código\""), QStringLiteral("  FROM Korvel_Fin.Banco"),
          QStringLiteral(" WHERE REMESSA_PAGAMENTO_ELETRONICO is not null and Nome like :wordsearch ")},
         2, true);

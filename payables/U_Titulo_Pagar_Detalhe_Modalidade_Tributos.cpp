@@ -2,7 +2,7 @@
 // tax sub-pages, and the Unibanco GPS codes with their identification types.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -27,7 +27,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoClick(QObject* Sender)
     if (!codigo)
         return;
     codigo->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal(
+    const Variant r = framework::consultas::pesquisaGlobal(
         {QStringLiteral("SELECT /*PRG #6018 */ CODIGO \"Código\", SUBSTR(DESCRICAO, 1, 250) \"Descrição\""),
          QStringLiteral("  FROM KORVEL_RH.PARAMETRO_PAGAMENTO_INSS"), QStringLiteral(" WHERE DESCRICAO LIKE :wordsearch ")},
         1, true);
@@ -81,7 +81,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoKeyDown(QObject* Sender,
 void TF_Titulo_Pagar_Detalhe_Modalidade::psqCodPagGPSUnbClick(QObject*)
 {
     Ctl<TControl>(QStringLiteral("dbeCodReceitaUnb"))->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal({SQL_TipoDocUnb}, 1, false);
+    const Variant r = framework::consultas::pesquisaGlobal({SQL_TipoDocUnb}, 1, false);
     if (!r.IsNull() && comum::emEdicao(MainTable))
         MainTable->FieldByName(QStringLiteral("CODIGO_RECEITA_TRIBUTO"))->SetAsString(r.AsString());
 }
@@ -89,7 +89,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::psqCodPagGPSUnbClick(QObject*)
 void TF_Titulo_Pagar_Detalhe_Modalidade::psqTipoDocUnbClick(QObject*)
 {
     Ctl<TControl>(QStringLiteral("dbeTipoDocUnb"))->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal({SQL_TipoDocUnb}, 3, false);
+    const Variant r = framework::consultas::pesquisaGlobal({SQL_TipoDocUnb}, 3, false);
     if (!r.IsNull() && comum::emEdicao(MainTable))
         MainTable->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->SetAsString(r.AsString());
 }

@@ -3,7 +3,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
 
 #include "framework/core/U_Rotinas_BD.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/titulo_pagar_comum.h"
@@ -82,7 +82,7 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::B_OcorrenciaClick(QObject*)
 {
     if (DBEdit1->CanFocus())
         DBEdit1->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal(
+    const Variant r = framework::consultas::pesquisaGlobal(
         {QStringLiteral("SELECT /*PRG #4044*/ DESCRICAO \"Descrição\", ID_OCORRENCIA_PAGAR \"Código\" FROM KORVEL_FIN.OCORRENCIA_PAGAR"
                         " WHERE KORVEL_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(ID_OCORRENCIA_PAGAR) = 1 ORDER BY DESCRICAO")},
         2, true);

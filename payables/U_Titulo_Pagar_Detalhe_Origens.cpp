@@ -4,7 +4,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "payables/titulo_pagar_comum.h"
@@ -241,7 +241,7 @@ void TF_Titulo_Pagar_Detalhe::B_ContratoClick(QObject*)
     TQuery* t = Browse->Q_TituloPagar;
     if (DBEdit18->CanFocus())
         DBEdit18->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal5(
+    const Variant r = framework::consultas::pesquisaGlobal5(
         QStringLiteral("SELECT /*PRG #4044*/ C.CODIGO_EMPRESA \"Empresa\", C.ID_CONTRATO \"Contrato\", F.RAZAO_SOCIAL \"Fornecedor\","
                        " C.DATA \"Emissão\", C.DATA_VENCIMENTO \"Vencimento\", C.VALOR \"Valor\""
                        "  FROM KORVEL_FIN.CONTRATO C, KORVEL_FIN.TIPO_CONTRATO T, KORVEL_MAT.FORNECEDOR F"
@@ -279,7 +279,7 @@ void TF_Titulo_Pagar_Detalhe::b_MatriculaClick(QObject*)
     TQuery* t = Browse->Q_TituloPagar;
     if (dbdtDocumento->CanFocus())
         dbdtDocumento->SetFocus();
-    const Variant r = invoices::detalhe::pesquisaGlobal5(
+    const Variant r = framework::consultas::pesquisaGlobal5(
         QStringLiteral("SELECT /*PRG #4044*/ M.ID_MATRICULA \"Matricula\", M.ANO \"Ano\", M.ID_PESSOA_MATRICULADA \"Código\", P.NOME \"Aluno\","
                        " M.SITUACAO \"Situação\" FROM KORVEL_ACAD.MATRICULA M, KORVEL_ACAD.PESSOA P, KORVEL_ACAD.SERIE S, KORVEL_ACAD.CURSO C"
                        " WHERE M.ID_PESSOA_MATRICULADA = P.ID_PESSOA AND M.ID_SERIE = S.ID_SERIE AND S.ID_CURSO = C.ID_CURSO"

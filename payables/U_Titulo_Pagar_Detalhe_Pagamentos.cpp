@@ -88,14 +88,6 @@ TDataSource* fonte(QObject* dono, TDataSet* ds)
     return f;
 }
 
-TQuery* consulta(QObject* dono, const char* nome, const QString& sql)
-{
-    auto* q = new TQuery(dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().Add(sql);
-    return q;
-}
 
 TDBGrid* grade(QWidget* pai, const char* nome, TDataSource* f, std::initializer_list<std::pair<const char*, const char*>> colunas)
 {
@@ -146,7 +138,7 @@ void TF_Titulo_Pagar_Detalhe::criaPagamentos()
     }
 
     // The titles the advance paid.
-    Q_TipoBaixa = consulta(this, "Q_TipoBaixa", QStringLiteral(
+    Q_TipoBaixa = comum::consultaDoForm(this, "Q_TipoBaixa", QStringLiteral(
         "SELECT /*PRG #4044*/ P.*, F.RAZAO_SOCIAL, T.NUMERO_TITULO, T.DATA_BAIXA FROM KORVEL_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO P,"
         " KORVEL_FIN.TITULO_PAGAR T, KORVEL_MAT.FORNECEDOR F WHERE P.SEQUENCIAL_TITULO_ADIANTAMENTO = :CHAVE"
         " AND T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND F.CODIGO_FORNECEDOR = P.CODIGO_FORNECEDOR"
@@ -195,7 +187,7 @@ void TF_Titulo_Pagar_Detalhe::criaPagamentos()
     TabSheetAdiantamento->AlignControls();
 
     // The conversion.
-    Q_ConversaoOrigem = consulta(this, "Q_ConversaoOrigem", conversao(true));
+    Q_ConversaoOrigem = comum::consultaDoForm(this, "Q_ConversaoOrigem", conversao(true));
     Q_ConversaoDestino->SQL().SetText(conversao(false));
     for (TQuery* q : {Q_ConversaoOrigem, Q_ConversaoDestino})
         q->AfterOpen = [](TDataSet* d) { d->FieldByName(QStringLiteral("VALOR"))->SetDisplayFormat(QStringLiteral(",0.00;-,0.00")); };

@@ -4,7 +4,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "framework/bases/consultas_formulario.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
@@ -18,8 +18,8 @@ namespace korvel::payables {
 using namespace korvel::ui;
 using namespace comum;
 using ui::VK_F3;
-using invoices::detalhe::pesquisaGlobal;
-using invoices::detalhe::pesquisaGlobal5;
+using framework::consultas::pesquisaGlobal;
+using framework::consultas::pesquisaGlobal5;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "payables/U_Titulo_Pagar.h"
 
 #include "framework/core/U_Rotinas_BD.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "payables/nota_de_origem.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/titulo_pagar_comum.h"
 #include "platform/core/exceptions.h"
@@ -26,12 +26,6 @@ namespace {
 
 TField* campoTitulo(TDataSet* ds, const char* nome) { return ds->FieldByName(QString::fromLatin1(nome)); }
 
-QString usuarioBanco()
-{
-    QString u;
-    U_Rotinas_BD::RetornaUsuario(u);
-    return u;
-}
 
 QString dataCurta(TDateTime d)
 {
@@ -75,7 +69,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(TDataSet* DataSet)
     f("RAZAO_SOCIAL_LOCAL")->SetValue(nomeLocal);
 
     f("CODIGO_USUARIO")->SetValue(Variant(U_Rotinas_BD::RetornaCodigoUsuario()));
-    f("USUARIO_CRIACAO")->SetAsString(usuarioBanco());
+    f("USUARIO_CRIACAO")->SetAsString(comum::usuarioBanco());
     f("ORIGEM")->SetAsString(QStringLiteral("D"));
     f("MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("00"));
     for (const char* n : {"VALOR", "VALOR_PAGO", "VALOR_LIQUIDO", "DESPESAS", "ABATIMENTO", "DESCONTO", "MULTA", "MORA_DIARIA",
@@ -91,7 +85,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(TDataSet* DataSet)
          QStringLiteral(" WHERE E.SEQUENCIAL_ESPECIE_TITULO IN (SELECT U.ID_ESPECIE_TITULO FROM KORVEL_FIN.ESPECIE_TITULO_USUARIO U"),
          QStringLiteral("                                        WHERE UPPER(TRIM(U.USUARIO)) = UPPER(TRIM(:USUARIO)))"),
          QStringLiteral(" ORDER BY DECODE(E.CODIGO_ESPECIE, 'DUP', 1, 'TIT', 2, 3), E.CODIGO_ESPECIE")},
-        {{QStringLiteral("USUARIO"), usuarioBanco()}});
+        {{QStringLiteral("USUARIO"), comum::usuarioBanco()}});
     if (especie->IsEmpty()) {
         f("SEQUENCIAL_ESPECIE_TITULO")->SetValue(Variant(0));
         f("CODIGO_ESPECIE")->Clear();
@@ -114,9 +108,9 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(TDataSet* DataSet)
 
     // The invoice the detail form holds: a form kept without one (the list made it, no invoice
     // was opened yet) gives the title nothing.
-    TDataSet* notaDoDetalhe = invoices::F_Nota_Entrada_Detalhe_Novo ? invoices::F_Nota_Entrada_Detalhe_Novo->MainTable : nullptr;
-    if (notaDoDetalhe && notaDoDetalhe->Active() && !notaDoDetalhe->IsEmpty()) {
-        TDataSet* nota = notaDoDetalhe;
+    const auto origem = NotaDeOrigemAberta();
+    if (origem && origem->nota && origem->nota->Active() && !origem->nota->IsEmpty()) {
+        TDataSet* nota = origem->nota;
         auto n = [nota](const char* c) { return nota->FieldByName(QString::fromLatin1(c)); };
         f("SEQUENCIAL_NOTA_ENTRADA")->SetValue(n("SEQUENCIAL_NOTA_ENTRADA")->Value());
         f("CODIGO_EMPRESA")->SetValue(n("CODIGO_EMPRESA")->Value());
@@ -247,7 +241,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(TDataSet* DataSet)
     auto especieUsuario = abreConsulta(
         {QStringLiteral("SELECT /*PRG #4043*/ COUNT(*) FROM KORVEL_FIN.ESPECIE_TITULO_USUARIO U"),
          QStringLiteral(" WHERE U.ID_ESPECIE_TITULO = :ESPECIE AND UPPER(TRIM(U.USUARIO)) = UPPER(TRIM(:USUARIO))")},
-        {{QStringLiteral("ESPECIE"), f("SEQUENCIAL_ESPECIE_TITULO")->Value()}, {QStringLiteral("USUARIO"), usuarioBanco()}});
+        {{QStringLiteral("ESPECIE"), f("SEQUENCIAL_ESPECIE_TITULO")->Value()}, {QStringLiteral("USUARIO"), comum::usuarioBanco()}});
     if (especieUsuario->Fields(0)->AsInteger() == 0) {
         MessageDlg(QStringLiteral("Espécie de título não permitida para o usuário! Por favor, verifique!"), mtError, {mbOK});
         if (F_Detalhe && F_Detalhe->DBEdit15->CanFocus())

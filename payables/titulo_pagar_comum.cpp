@@ -11,6 +11,22 @@
 
 namespace korvel::payables::comum {
 
+TQuery* consultaDoForm(QObject* dono, const char* nome, const QString& sql)
+{
+    auto* q = new TQuery(dono);
+    q->setObjectName(QString::fromLatin1(nome));
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL().Add(sql);
+    return q;
+}
+
+QString usuarioBanco()
+{
+    QString usuario;
+    U_Rotinas_BD::RetornaUsuario(usuario);
+    return usuario;
+}
+
 std::unique_ptr<TQuery> abreConsulta(const QStringList& linhas, const Valores& valores)
 {
     auto q = std::make_unique<TQuery>();

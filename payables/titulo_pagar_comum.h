@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace korvel {
@@ -30,6 +31,10 @@ void executa(const QStringList& linhas, const Valores& valores = {});
 // effect at once, and neither commit nor undo anything else pending on the module's connection.
 // A failure rolls them back and is raised.
 void executaAParte(const std::vector<std::pair<QStringList, Valores>>& comandos);
+// A query owned by a form, named as its component, on Data_Base with the text; not opened.
+TQuery* consultaDoForm(QObject* dono, const char* nome, const QString& sql);
+// The session's database user.
+QString usuarioBanco();
 Variant configuracao(const QString& chave);
 // True when the configuration value equals the number (Null matches nothing).
 bool configuracaoIgual(const QString& chave, qint64 numero);

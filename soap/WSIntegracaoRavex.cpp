@@ -1,6 +1,6 @@
 #include "soap/WSIntegracaoRavex.h"
 
-#include "platform/core/exceptions.h"
+#include "platform/core/nao_disponivel.h"
 #include "platform/core/settings.h"
 #include "soap/soap_model.h"
 
@@ -147,7 +147,7 @@ std::unique_ptr<SiviraFullWebServiceSoap> ObterServicoSiviraFull(bool UseWSDL, c
 {
     // The runtime posts to the service's address; it does not read service descriptions.
     if (UseWSDL)
-        throw ::korvel::Exception(QStringLiteral("Ligação ao serviço SiviraFullWebService pela descrição WSDL lida na hora: não disponível nesta versão do módulo"));
+        ::korvel::RecusaNaoDisponivel(QStringLiteral("Ligação ao serviço SiviraFullWebService pela descrição WSDL lida na hora"));
     const QString ns = EnderecoSiviraFull();
     if (ns != gNamespace) {
         RegisterIn(ns);

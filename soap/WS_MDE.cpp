@@ -1,6 +1,6 @@
 #include "soap/WS_MDE.h"
 
-#include "platform/core/exceptions.h"
+#include "platform/core/nao_disponivel.h"
 #include "platform/core/settings.h"
 #include "soap/soap_appserver.h"
 #include "soap/soap_model.h"
@@ -79,7 +79,7 @@ QString EnderecoISDM(bool UseWSDL) {
 std::unique_ptr<THTTPRIO> GetISDM(bool UseWSDL, const QString& Addr) {
     // The runtime posts to the service's SOAP address; it does not read service descriptions.
     if (UseWSDL)
-        throw ::korvel::Exception(QStringLiteral("não disponível nesta versão do módulo"));
+        ::korvel::RecusaNaoDisponivel();
     return std::make_unique<THTTPRIO>(Addr.isEmpty() ? EnderecoISDM(false) : Addr);
 }
 

@@ -1,6 +1,6 @@
 #include "soap/WS_SMP.h"
 
-#include "platform/core/exceptions.h"
+#include "platform/core/nao_disponivel.h"
 #include "platform/core/settings.h"
 #include "platform/net/http.h"
 #include "soap/soap_model.h"
@@ -95,7 +95,7 @@ std::unique_ptr<ISMP> ObterServicoSMP(bool UseWSDL, const QString& Addr, THTTPRI
 {
     // The runtime posts to the service's address; it does not read service descriptions.
     if (UseWSDL)
-        throw ::korvel::Exception(QStringLiteral("Ligação ao serviço SMP pela descrição WSDL lida na hora: não disponível nesta versão do módulo"));
+        ::korvel::RecusaNaoDisponivel(QStringLiteral("Ligação ao serviço SMP pela descrição WSDL lida na hora"));
     const QString endereco = Addr.isEmpty() ? EnderecoSMP(false) : Addr;
     // A password refused over plain http is told with the setting to change.
     if (HTTPRIO) {

@@ -4,6 +4,7 @@
 // orders, the titles, the related documents, the XML and the unit values; the success is told only
 // once all of it is committed, and the invoice stays open.
 #include "xml_import/campos_gravacao.h"
+#include "xml_import/situacoes_tributarias.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/de_para_comum.h"
@@ -33,7 +34,6 @@ const QString kPontoSalvamento = QStringLiteral("KRV_IMPORTACAO_V1");
 using campos::campo;
 using campos::texto;
 using campos::valor;
-using campos::tresDigitos;
 
 } // namespace
 
@@ -243,12 +243,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos::gravaItensV1(std::vector<ItemAgrupado>& i
         poe("VALOR_UNITARIO_ITEM", g.unitario().AsVariant());
 
         // IPI: a credited one keeps its value out of the item's cost.
-        // The code as the company's table holds it ("03") or padded ("003"): the padded form alone
-        // misses the table's codes and would credit every item.
-        auto ipi = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI"),
-                             QStringLiteral(" WHERE CODIGO_SITUACAO_IPI IN (:C, :C3) ORDER BY CODIGO_SITUACAO_IPI")},
-                            {{QStringLiteral("C"), Variant(g.ipi)}, {QStringLiteral("C3"), Variant(tresDigitos(g.ipi))}});
-        if (!ipi->IsEmpty() && ipi->Fields(0)->AsString() != QLatin1String("1")) {
+        if (!situacoes::ipiCreditado(g.ipi)) {
             poe("VALOR_IPI", g.valorIpi.AsVariant());
             poe("CREDITA_IPI", Variant(0));
             poe("ALIQUOTA_IPI_NFE", Variant(0));
@@ -267,10 +262,8 @@ bool TF_Nota_Entrada_DE_PARA_Produtos::gravaItensV1(std::vector<ItemAgrupado>& i
         poe("VALOR_IPI_NFE", g.valorIpi.AsVariant());
 
         // ICMS.
-        auto icms = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVEL_FIS.SITUACAO_TRIBUTARIA"),
-                              QStringLiteral(" WHERE CODIGO_SITUACAO_TRIBUTARIA IN (:C, :C3) ORDER BY CODIGO_SITUACAO_TRIBUTARIA")},
-                             {{QStringLiteral("C"), Variant(g.icms)}, {QStringLiteral("C3"), Variant(tresDigitos(g.icms))}});
-        if (!icms->IsEmpty() && icms->Fields(0)->AsString() != QLatin1String("1")) {
+        const situacoes::Icms icms = situacoes::icms(g.icms);
+        if (!icms.creditado) {
             for (const char* c : {"ICMS", "ALIQUOTA_ICMS_NFE", "VALOR_ICMS_NFE", "CREDITA_ICMS"})
                 poe(c, Variant(0));
         } else {
@@ -285,9 +278,8 @@ bool TF_Nota_Entrada_DE_PARA_Produtos::gravaItensV1(std::vector<ItemAgrupado>& i
             poe("CREDITA_ICMS", Variant(1));
             geraCustoMedio = true;
         }
-        const bool st = !icms->IsEmpty() && icms->Fields(1)->AsInteger() == 1;
-        poe("CREDITA_ICMS_ST", Variant(st ? 1 : 0));
-        if (st)
+        poe("CREDITA_ICMS_ST", Variant(icms.substituicao ? 1 : 0));
+        if (icms.substituicao)
             geraCustoMedio = true;
         poe("REDUCAO_ICMS", g.reducaoIcms.AsVariant());
         poe("CODIGO_NATUREZA_OPERACAO", Variant(g.cfop));
@@ -305,10 +297,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos::gravaItensV1(std::vector<ItemAgrupado>& i
         poe("SITUACAO_TRIBUTARIA_COFINS", Variant(g.cofins));
 
         // PIS/COFINS.
-        auto pis = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
-                             QStringLiteral(" WHERE CODIGO_SITUACAO_PIS_COFINS = :C")},
-                            {{QStringLiteral("C"), Variant(g.cofins)}});
-        const bool credita = pis->IsEmpty() || (pis->Fields(0)->AsString() == QLatin1String("1") && pis->Fields(1)->AsInteger() != 1);
+        const bool credita = situacoes::pisCofinsCreditado(g.cofins);
         if (credita)
             geraCustoMedio = true;
         const Valor zero;

@@ -113,31 +113,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaParametrosCte(const QString&
                        chave);
     if (!existe->IsEmpty())
         return;
-    auto doItem = [&item](const char* nome) {
-        for (const auto& [n, v] : item)
-            if (n == QLatin1String(nome))
-                return v;
-        return Variant();
-    };
-    Valores v = chave;
-    v.emplace_back(QStringLiteral("ID"), Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_PARAMETRO_IMPORT_XML_CTE"))));
-    const std::pair<const char*, const char*> colunas[] = {
-        {"CODIGO_MATERIAL", "CODIGO_MATERIAL"},       {"UNIDADE_MEDIDA", "CODIGO_UNIDADE_MEDIDA"},
-        {"CST_ICMS", "CODIGO_SITUACAO_TRIBUTARIA"},   {"ALIQUOTA_ICMS", "ALIQUOTA_ICMS_NFE"},
-        {"CST_IPI", "SITUACAO_TRIBUTARIA_IPI"},       {"ALIQUOTA_IPI", "ALIQUOTA_IPI_NFE"},
-        {"CST_PIS_COFINS", "SITUACAO_TRIBUTARIA_PIS"}, {"ALIQUOTA_PIS", "ALIQUOTA_PIS"},
-        {"ALIQUOTA_COFINS", "ALIQUOTA_COFINS"},
-    };
-    QStringList nomes, marcadores;
-    for (const auto& [coluna, doInsert] : colunas) {
-        nomes << QString::fromLatin1(coluna);
-        marcadores << QLatin1Char(':') + QString::fromLatin1(coluna);
-        v.emplace_back(QString::fromLatin1(coluna), doItem(doInsert));
-    }
-    executa({QStringLiteral("INSERT INTO KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA,"),
-             QStringLiteral("  MATERIAL_DESCRICAO_DE, ") + nomes.join(QStringLiteral(", ")) + QStringLiteral(")"),
-             QStringLiteral("VALUES (:ID, :CATEGORIA, :DESCRICAO, ") + marcadores.join(QStringLiteral(", ")) + QStringLiteral(")")},
-            v);
+    const comum::InsercaoParametroCte insercao = comum::insercaoParametroCte(chave, item);
+    executa(insercao.linhas, insercao.valores);
 }
 
 // --- unit values after the save --------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // their entry taxes, the mappings the clerk confirmed learnt for the next import, and the cost
 // rows, delivered orders and payable titles of the new invoice.
 #include "xml_import/campos_gravacao.h"
+#include "xml_import/situacoes_tributarias.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/de_para_comum.h"
 
@@ -321,14 +322,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItens(std::vector<ItemAgrupa
         poe("VALOR_UNITARIO", (g.convertida > Valor() ? g.valor / g.convertida : g.valor).AsVariant());
         poe("VALOR_UNITARIO_ITEM", g.unitario().AsVariant());
 
-        // IPI.
-        // The code as the company's table holds it ("03"), or in its three-digit form ("003"): a
-        // lookup of the padded form alone misses the table's codes and would credit every item.
-        auto ipi = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI"),
-                             QStringLiteral(" WHERE CODIGO_SITUACAO_IPI IN (:C, :C3) ORDER BY CODIGO_SITUACAO_IPI")},
-                            {{QStringLiteral("C"), Variant(g.ipi)}, {QStringLiteral("C3"), Variant(tresDigitos(g.ipi))}});
+        // IPI. Unlike the oldest form's, a credited item's base is its own sum on a CT-e and its
+        // IPI the base at the rate.
         Valor aliquotaIpiNfe, baseIpi;
-        if (!ipi->IsEmpty() && ipi->Fields(0)->AsString() != QLatin1String("1")) {
+        if (!situacoes::ipiCreditado(g.ipi)) {
             poe("CREDITA_IPI", Variant(0));
         } else {
             poe("CREDITA_IPI", Variant(1));
@@ -347,10 +344,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItens(std::vector<ItemAgrupa
         poe("VALOR_IPI_NFE", g.valorIpi.AsVariant());
 
         // ICMS.
-        auto icms = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVEL_FIS.SITUACAO_TRIBUTARIA"),
-                              QStringLiteral(" WHERE CODIGO_SITUACAO_TRIBUTARIA IN (:C, :C3) ORDER BY CODIGO_SITUACAO_TRIBUTARIA")},
-                             {{QStringLiteral("C"), Variant(g.icms)}, {QStringLiteral("C3"), Variant(tresDigitos(g.icms))}});
-        if (!icms->IsEmpty() && icms->Fields(0)->AsString() != QLatin1String("1")) {
+        const situacoes::Icms icms = situacoes::icms(g.icms);
+        if (!icms.creditado) {
             poe("ICMS", Variant(0));
             poe("ALIQUOTA_ICMS_NFE", Variant(0));
             poe("VALOR_ICMS_NFE", Variant(0));
@@ -365,9 +360,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItens(std::vector<ItemAgrupa
             poe("CREDITA_ICMS", Variant(1));
             geraCustoMedio = true;
         }
-        const bool st = !icms->IsEmpty() && icms->Fields(1)->AsInteger() == 1;
-        poe("CREDITA_ICMS_ST", Variant(st ? 1 : 0));
-        if (st)
+        poe("CREDITA_ICMS_ST", Variant(icms.substituicao ? 1 : 0));
+        if (icms.substituicao)
             geraCustoMedio = true;
         poe("REDUCAO_ICMS", g.reducaoIcms.AsVariant());
         poe("CODIGO_NATUREZA_OPERACAO", Variant(g.cfop));
@@ -385,10 +379,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItens(std::vector<ItemAgrupa
         poe("SITUACAO_TRIBUTARIA_COFINS", Variant(g.cofins));
 
         // PIS/COFINS.
-        auto pis = nd::abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
-                             QStringLiteral(" WHERE CODIGO_SITUACAO_PIS_COFINS = :C")},
-                            {{QStringLiteral("C"), Variant(g.cofins)}});
-        const bool credita = pis->IsEmpty() || (pis->Fields(0)->AsString() == QLatin1String("1") && pis->Fields(1)->AsInteger() != 1);
+        const bool credita = situacoes::pisCofinsCreditado(g.cofins);
         Valor aliquotaPis, aliquotaCofins;
         if (credita) {
             aliquotaPis = g.aliquotaPis;

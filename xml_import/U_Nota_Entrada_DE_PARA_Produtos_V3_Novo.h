@@ -4,6 +4,7 @@
 // and related documents, and pairs every supplier value ("DE") with the company's ("PARA") in a
 // banded item grid. The browse form's import and multi-CT-e import and the XML dialog create it.
 #include "framework/bases/C_DetailGrid5.h"
+#include "invoices/aberturas_importacao.h"
 #include "platform/core/variant.h"
 #include "platform/xml/xmldom.h"
 #include "xml_import/consultas_gravacao.h"
@@ -46,6 +47,10 @@ namespace procCTe_v200 {
 class IXMLCteProc;
 }
 
+namespace korvel::invoices {
+class Valor;
+}
+
 namespace korvel::xml_import {
 
 namespace comum {
@@ -55,11 +60,21 @@ struct ContextoRegra;
 // "NFe" or "CTe": the kind of the document the form loaded last.
 extern QString vTipoDocumentoXML;
 
-class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo : public framework::TF_DetailGrid5 {
+class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo : public framework::TF_DetailGrid5, public invoices::MapeamentoXml {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner = nullptr);
     ~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo() override;
+
+    // --- as the incoming-invoice list drives it (aberturas_lista.cpp) ------------------------
+    void defineEmpresa(double codigo, const QString& uf) override;
+    void defineChave(const QString& chave) override;
+    void defineEspecie(const QString& especie) override;
+    void leDocumento(const QString& especie) override;
+    QString cnpjEmitente() const override;
+    void defineFornecedor(double codigo) override;
+    void mostra() override;
+    void libera() override;
 
     // --- state given by the caller ----------------------------------------------------------
     double CodigoEmpresa = 0;
@@ -485,6 +500,13 @@ private:
     void agregaItens();
     void aprendeConversoesEDePara();
     void gravaItens();
+    // The columns of one item row, by tax, and its insert.
+    using ColunasItem = std::vector<std::pair<QString, Variant>>;
+    void poeIpiItem(TRxMemoryData* w, ColunasItem& v, bool cte, const invoices::Valor& totalNota);
+    Variant poeIcmsItem(TRxMemoryData* w, ColunasItem& v, double material, double item, const invoices::Valor& mercadoria, bool cte,
+                        const invoices::Valor& totalNota);
+    void poePisCofinsItem(TRxMemoryData* w, ColunasItem& v, bool cte);
+    void insereItem(const ColunasItem& v);
     void verificaDistribuicaoCusto();
     void gravaDistribuicaoCusto();
     void gravaOrdensCompraEntregues();

@@ -3,6 +3,7 @@
 // tax-code tables of the category and a CT-e's freight parameters. Each mapping is kept once
 // under its key: written over when it exists, inserted when it does not.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/text/U_Utilitarios_Texto.h"
@@ -161,31 +162,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaParametrosCte()
                        chave);
     if (!existe->IsEmpty())
         return;
-    auto doItem = [this](const char* nome) {
-        for (const auto& [n, v] : itemGravado_)
-            if (n == QLatin1String(nome))
-                return v;
-        return Variant();
-    };
-    Valores v = chave;
-    v.push_back({QStringLiteral("ID"), Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_PARAMETRO_IMPORT_XML_CTE")))});
-    const std::pair<const char*, const char*> colunas[] = {
-        {"CODIGO_MATERIAL", "CODIGO_MATERIAL"},        {"UNIDADE_MEDIDA", "CODIGO_UNIDADE_MEDIDA"},
-        {"CST_ICMS", "CODIGO_SITUACAO_TRIBUTARIA"},     {"ALIQUOTA_ICMS", "ALIQUOTA_ICMS_NFE"},
-        {"CST_IPI", "SITUACAO_TRIBUTARIA_IPI"},         {"ALIQUOTA_IPI", "ALIQUOTA_IPI_NFE"},
-        {"CST_PIS_COFINS", "SITUACAO_TRIBUTARIA_PIS"},  {"ALIQUOTA_PIS", "ALIQUOTA_PIS"},
-        {"ALIQUOTA_COFINS", "ALIQUOTA_COFINS"},
-    };
-    QStringList nomes, marcadores;
-    for (const auto& [coluna, doInsert] : colunas) {
-        nomes << QString::fromLatin1(coluna);
-        marcadores << QLatin1Char(':') + QString::fromLatin1(coluna);
-        v.push_back({QString::fromLatin1(coluna), doItem(doInsert)});
-    }
-    consultasGravacao_.executa({QStringLiteral("INSERT INTO KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA,"),
-                        QStringLiteral("  MATERIAL_DESCRICAO_DE, ") + nomes.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                        QStringLiteral("VALUES (:ID, :CATEGORIA, :DESCRICAO, ") + marcadores.join(QStringLiteral(", ")) + QStringLiteral(")")},
-                       v);
+    const comum::InsercaoParametroCte insercao = comum::insercaoParametroCte(chave, itemGravado_);
+    consultasGravacao_.executa(insercao.linhas, insercao.valores);
 }
 
 } // namespace korvel::xml_import

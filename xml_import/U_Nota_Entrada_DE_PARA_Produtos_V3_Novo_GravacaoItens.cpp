@@ -50,6 +50,21 @@ double materialItem(TDataSet* t)
 }
 
 
+// The default base of an NF-e item: each term rounded to cents first.
+Valor basePadrao(TDataSet* w)
+{
+    return valorItem(w, "ProdutoValor").ArredondaPar(2) - valorItem(w, "DescontoItem").ArredondaPar(2)
+           + valorItem(w, "DespesasAcessorias").ArredondaPar(2) + valorItem(w, "ValorFrete").ArredondaPar(2);
+}
+
+// A base of the item row, set to the default base while it is zero.
+Valor baseDoItem(TDataSet* w, const char* campo)
+{
+    if (valorItem(w, campo).Zero())
+        campoItem(w, campo)->SetValue(basePadrao(w).AsVariant());
+    return valorItem(w, campo);
+}
+
 // The platform's float text of a number, as the distribution message shows it.
 QString textoFloat(double v) { return FloatToStr(v); }
 
@@ -189,17 +204,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
     const bool cte = vTipoDocumentoXML == QLatin1String("CTe");
     const bool remessa = vRealizaApontamentoRetornoNotaRemessa == 1;
     const Valor totalNota = Valor::De(NumeroDocumento(ValorTotal));
-    // The default base of an NF-e item: each term rounded to cents first.
-    auto basePadrao = [w] {
-        return valorItem(w, "ProdutoValor").ArredondaPar(2) - valorItem(w, "DescontoItem").ArredondaPar(2)
-               + valorItem(w, "DespesasAcessorias").ArredondaPar(2) + valorItem(w, "ValorFrete").ArredondaPar(2);
-    };
-    auto baseDoItem = [&](const char* campo) {
-        if (valorItem(w, campo).Zero())
-            campoItem(w, campo)->SetValue(basePadrao().AsVariant());
-        return valorItem(w, campo);
-    };
-
     for (w->First(); !w->Eof(); w->Next()) {
         w->Edit();
         const double material = materialItem(w);
@@ -233,107 +237,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
         }
         poe("VALOR_UNITARIO_ITEM", campoItem(w, "ProdutoUnitario")->Value());
 
-        // IPI.
-        TQuery* ipi = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C")},
-                        {{QStringLiteral("C"), Variant(tresDigitos(textoItem(w, "IpiPara")))}});
-        Valor aliquotaIpiNfe, baseIpi;
-        poe("VALOR_IPI", campoItem(w, "ValorIPI")->Value());
-        if (!ipi->IsEmpty() && invoices::detalhe::inteiro(ipi->Fields(0)) != 1) {
-            poe("CREDITA_IPI", Variant(0));
-        } else {
-            poe("CREDITA_IPI", Variant(1));
-            aliquotaIpiNfe = valorItem(w, "AliquotaIPI");
-            baseIpi = cte ? totalNota : baseDoItem("BaseCalculoIPI");
-        }
-        poe("BASE_CALCULO_IPI", baseIpi.AsVariant());
-        poe("ALIQUOTA_IPI_NFE", aliquotaIpiNfe.AsVariant());
-        poe("IPI", campoItem(w, "AliquotaIPI")->Value());
-        if (aliquotaIpiNfe > Valor(0))
-            campoItem(w, "ValorIPI")->SetValue((baseIpi * aliquotaIpiNfe / Valor(100)).AsVariant());
-        poe("VALOR_IPI_NFE", campoItem(w, "ValorIPI")->Value());
+        poeIpiItem(w, v, cte, totalNota);
 
-        // ICMS: with the automatic rules its routine works the base and value of this item.
-        TQuery* icms = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVEL_FIS.SITUACAO_TRIBUTARIA"),
-                          QStringLiteral(" WHERE CODIGO_SITUACAO_TRIBUTARIA = :C")},
-                         {{QStringLiteral("C"), Variant(tresDigitos(textoItem(w, "IcmsPara")))}});
-        const bool icmsTributado = icms->IsEmpty() || invoices::detalhe::inteiro(icms->Fields(0)) == 1;
-        TQuery* destaca = consultasGravacao_.abre({QStringLiteral("SELECT NVL(DESTACA_IPI_BASE_CALCULO_ICMS, 0) FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M")},
-                            {{QStringLiteral("M"), Variant(material)}});
-        const Variant destacaIpi = destaca->IsEmpty() ? Variant(0) : destaca->Fields(0)->Value();
-        if (vImpostoEntradaAutomatico && !cte) {
-            double aliquota = numeroItem(w, "AliquotaIcms"), reducao = numeroItem(w, "ReducaoIcms"), base = numeroItem(w, "BaseCalculoIcms");
-            double valorIcms = numeroItem(w, "ValorIcms"), despesas = 0, desconto = 0;
-            U_Rotinas_BD::DadosICMSItemEntrada d;
-            d.DescontoItem = campoItem(w, "DescontoItem")->Value();
-            d.CalculaValor = 1;
-            d.ValorICMS = &valorIcms;
-            d.DespesasRateio = &despesas;
-            d.DescontoRateio = &desconto;
-            d.TipoTributacao = icmsTributado ? 1 : 0;
-            d.IPIBase = invoices::detalhe::inteiro(destacaIpi) == 1 ? numeroItem(w, "ValorIPI") : 0;
-            d.Frete = numeroItem(w, "ValorFrete");
-            d.ValorMercadoria = mercadoria.AsFloat();
-            // The item's own expenses, wholly its own: the share is taken over its own value.
-            const double bruto = mercadoria.AsFloat() + d.DescontoItem.AsFloat();
-            d.TotalNota = bruto;
-            d.DespesasNota = bruto > 0 ? numeroItem(w, "DespesasAcessorias") : 0;
-            d.SequencialItem = item;
-            d.SequencialNota = SequencialNotaImportada;
-            U_Rotinas_BD::CalculaICMSItemEntrada(aliquota, reducao, base, d);
-            campoItem(w, "BaseCalculoIcms")->SetAsFloat(base);
-            campoItem(w, "ValorIcms")->SetAsFloat(valorIcms);
-        }
-        if (!icmsTributado) {
-            for (const char* c : {"ICMS", "ALIQUOTA_ICMS_NFE", "VALOR_ICMS_NFE", "CREDITA_ICMS"})
-                poe(c, Variant(0));
-        } else {
-            poe("ICMS", campoItem(w, "AliquotaIcms")->Value());
-            poe("ALIQUOTA_ICMS_NFE", campoItem(w, "AliquotaIcms")->Value());
-            poe("VALOR_ICMS_NFE", campoItem(w, "ValorIcms")->Value());
-            poe("CREDITA_ICMS", Variant(1));
-        }
-        poe("CREDITA_ICMS_ST", Variant(!icms->IsEmpty() && invoices::detalhe::inteiro(icms->Fields(1)) == 1 ? 1 : 0));
-        poe("QUANTIDADE_CAIXA", campoItem(w, "QtdeCxPc")->Value());
-        poe("REDUCAO_ICMS", campoItem(w, "ReducaoIcms")->Value());
-        poe("ALIQUOTA_REDUCAO_ICMS_ST", campoItem(w, "ReducaoIcms")->Value());
-        poe("CODIGO_NATUREZA_OPERACAO", Variant(textoItem(w, "CfopPara")));
-        poe("CODIGO_SITUACAO_TRIBUTARIA", Variant(textoItem(w, "IcmsPara")));
-        poe("BASE_CALCULO_ICMS", cte ? totalNota.AsVariant() : baseDoItem("BaseCalculoIcms").AsVariant());
-        poe("BASE_CALCULO_ICMS_ST", campoItem(w, "BaseCalculoIcmsST")->Value());
-        poe("ALIQUOTA_ICMS_ST", campoItem(w, "AliquotaIcmsST")->Value());
-        poe("VALOR_ICMS_ST", campoItem(w, "ValorIcmsST")->Value());
-        poe("SITUACAO_TRIBUTARIA_IPI", Variant(textoItem(w, "IpiPara")));
-        poe("SITUACAO_TRIBUTARIA_PIS", Variant(textoItem(w, "CofinsPara")));
-        poe("SITUACAO_TRIBUTARIA_COFINS", Variant(textoItem(w, "CofinsPara")));
-        for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
-            poe(c, Variant(textoItem(w, c)));
-        poe("FORMATO_ICMS_ST_RETIDO", campoItem(w, "FORMATO_ICMS_ST_RETIDO")->Value());
-        poe("VALOR_ICMS_ST_RETIDO", campoItem(w, "VALOR_ICMS_ST_RETIDO")->Value());
+        const Variant destacaIpi = poeIcmsItem(w, v, material, item, mercadoria, cte, totalNota);
 
-        // PIS/COFINS.
-        TQuery* pis = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, NVL(TRIBUTADO_ALIQUOTA_ZERO, 0) FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
-                         QStringLiteral(" WHERE CODIGO_SITUACAO_PIS_COFINS = :C")},
-                        {{QStringLiteral("C"), Variant(textoItem(w, "CofinsPara"))}});
-        const bool credita = pis->IsEmpty()
-                             || (invoices::detalhe::inteiro(pis->Fields(0)) == 1 && invoices::detalhe::inteiro(pis->Fields(1)) != 1);
-        const Valor basePis = cte ? valorItem(w, "BaseCalculoPIS") : baseDoItem("BaseCalculoPIS");
-        const Valor baseCofins = cte ? valorItem(w, "BaseCalculoCofins") : baseDoItem("BaseCalculoCofins");
-        poe("BASE_CALCULO_PIS", basePis.AsVariant());
-        poe("BASE_CALCULO_COFINS", baseCofins.AsVariant());
-        const Valor aliquotaPis = credita ? valorItem(w, "AliquotaPis") : Valor(0);
-        const Valor aliquotaCofins = credita ? valorItem(w, "AliquotaCofins") : Valor(0);
-        if (aliquotaPis > Valor(0))
-            campoItem(w, "ValorPIS")->SetValue((basePis * aliquotaPis / Valor(100)).AsVariant());
-        if (aliquotaCofins > Valor(0))
-            campoItem(w, "ValorCofins")->SetValue((baseCofins * aliquotaCofins / Valor(100)).AsVariant());
-        poe("ALIQUOTA_PIS", aliquotaPis.AsVariant());
-        poe("ALIQUOTA_PERCENTUAL_PIS", aliquotaPis.AsVariant());
-        poe("ALIQUOTA_COFINS", aliquotaCofins.AsVariant());
-        poe("ALIQUOTA_PERCENTUAL_COFINS", aliquotaCofins.AsVariant());
-        poe("VALOR_PIS_NFE", credita ? campoItem(w, "ValorPIS")->Value() : Variant(0));
-        poe("VALOR_COFINS_NFE", credita ? campoItem(w, "ValorCofins")->Value() : Variant(0));
-        poe("CREDITA_PIS", Variant(credita ? 1 : 0));
-        poe("CREDITA_COFINS", Variant(credita ? 1 : 0));
+        poePisCofinsItem(w, v, cte);
 
         poe("DESCONTO_NOTA", Variant(0));
         poe("VALOR_DESCONTO_ITEM", campoItem(w, "DescontoItem")->Value());
@@ -347,32 +255,158 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
         poe("DESTACA_IPI_BASE_CALCULO_ICMS", destacaIpi);
         w->Post();
 
-        QStringList colunas, marcadores;
-        for (const auto& [nome, valor] : v) {
-            if (nome == QLatin1String("IMPOSTO_AUTOMATICO"))
-                continue;
-            colunas << nome;
-            marcadores << QLatin1Char(':') + nome;
-        }
-        consultasGravacao_.executa({QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (") + colunas.join(QStringLiteral(", ")),
-                  QStringLiteral("  , VALOR_TOTAL, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO, VALOR_ACRESCIMO,"),
-                  QStringLiteral("  PERCENTUAL_DESCONTO_ITEM, ACRESCIMO_NOTA, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, CREDITO_PRESUMIDO_PIS_COFINS,"),
-                  QStringLiteral("  BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM,"),
-                  QStringLiteral("  VALOR_ORIGINAL_CIAP_BEM, DESPESAS_ADUANEIRAS, BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF,"),
-                  QStringLiteral("  LIBERADO_VALOR_PIS_NFE, LIBERADO_VALOR_COFINS_NFE, LIBERADO_VALOR_ICMS_NFE, LIBERADO_VALOR_IPI_NFE,"),
-                  QStringLiteral("  LIBERADO_VALOR_ISS)"),
-                  QStringLiteral("SELECT ") + marcadores.join(QStringLiteral(", ")),
-                  QStringLiteral("  , CASE WHEN :VALOR_IPI > 0 THEN :VALOR_MERCADORIA + :VALOR_IPI ELSE :VALOR_MERCADORIA END, 0, 0, 0, 0, 0, 0,"),
-                  QStringLiteral("  (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVEL_FIS.TIPO_CREDITO_CFOP T"),
-                  QStringLiteral("    WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
-                  QStringLiteral("  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVEL_FIS.BASE_CREDITO_CFOP B"),
-                  QStringLiteral("    WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
-                  QStringLiteral("  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :IMPOSTO_AUTOMATICO, :IMPOSTO_AUTOMATICO, :IMPOSTO_AUTOMATICO FROM DUAL")},
-                 v);
+        insereItem(v);
         itemGravado_ = v;
         if (cte)
             gravaParametrosCte();
     }
+}
+
+// The IPI columns of the item row: credited or not by its code's tax type.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poeIpiItem(TRxMemoryData* w, Valores& v, bool cte, const Valor& totalNota)
+{
+    auto poe = [&v](const char* nome, const Variant& valor) { v.push_back({QString::fromLatin1(nome), valor}); };
+    // IPI.
+    TQuery* ipi = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C")},
+                    {{QStringLiteral("C"), Variant(tresDigitos(textoItem(w, "IpiPara")))}});
+    Valor aliquotaIpiNfe, baseIpi;
+    poe("VALOR_IPI", campoItem(w, "ValorIPI")->Value());
+    if (!ipi->IsEmpty() && invoices::detalhe::inteiro(ipi->Fields(0)) != 1) {
+        poe("CREDITA_IPI", Variant(0));
+    } else {
+        poe("CREDITA_IPI", Variant(1));
+        aliquotaIpiNfe = valorItem(w, "AliquotaIPI");
+        baseIpi = cte ? totalNota : baseDoItem(w, "BaseCalculoIPI");
+    }
+    poe("BASE_CALCULO_IPI", baseIpi.AsVariant());
+    poe("ALIQUOTA_IPI_NFE", aliquotaIpiNfe.AsVariant());
+    poe("IPI", campoItem(w, "AliquotaIPI")->Value());
+    if (aliquotaIpiNfe > Valor(0))
+        campoItem(w, "ValorIPI")->SetValue((baseIpi * aliquotaIpiNfe / Valor(100)).AsVariant());
+    poe("VALOR_IPI_NFE", campoItem(w, "ValorIPI")->Value());
+}
+
+// The ICMS columns of the item row, the ST ones and the codes; the material's flag of IPI in the
+// ICMS base, which the row also carries.
+Variant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poeIcmsItem(TRxMemoryData* w, Valores& v, double material, double item, const Valor& mercadoria, bool cte,
+                                                              const Valor& totalNota)
+{
+    auto poe = [&v](const char* nome, const Variant& valor) { v.push_back({QString::fromLatin1(nome), valor}); };
+    // ICMS: with the automatic rules its routine works the base and value of this item.
+    TQuery* icms = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVEL_FIS.SITUACAO_TRIBUTARIA"),
+                      QStringLiteral(" WHERE CODIGO_SITUACAO_TRIBUTARIA = :C")},
+                     {{QStringLiteral("C"), Variant(tresDigitos(textoItem(w, "IcmsPara")))}});
+    const bool icmsTributado = icms->IsEmpty() || invoices::detalhe::inteiro(icms->Fields(0)) == 1;
+    TQuery* destaca = consultasGravacao_.abre({QStringLiteral("SELECT NVL(DESTACA_IPI_BASE_CALCULO_ICMS, 0) FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M")},
+                        {{QStringLiteral("M"), Variant(material)}});
+    const Variant destacaIpi = destaca->IsEmpty() ? Variant(0) : destaca->Fields(0)->Value();
+    if (vImpostoEntradaAutomatico && !cte) {
+        double aliquota = numeroItem(w, "AliquotaIcms"), reducao = numeroItem(w, "ReducaoIcms"), base = numeroItem(w, "BaseCalculoIcms");
+        double valorIcms = numeroItem(w, "ValorIcms"), despesas = 0, desconto = 0;
+        U_Rotinas_BD::DadosICMSItemEntrada d;
+        d.DescontoItem = campoItem(w, "DescontoItem")->Value();
+        d.CalculaValor = 1;
+        d.ValorICMS = &valorIcms;
+        d.DespesasRateio = &despesas;
+        d.DescontoRateio = &desconto;
+        d.TipoTributacao = icmsTributado ? 1 : 0;
+        d.IPIBase = invoices::detalhe::inteiro(destacaIpi) == 1 ? numeroItem(w, "ValorIPI") : 0;
+        d.Frete = numeroItem(w, "ValorFrete");
+        d.ValorMercadoria = mercadoria.AsFloat();
+        // The item's own expenses, wholly its own: the share is taken over its own value.
+        const double bruto = mercadoria.AsFloat() + d.DescontoItem.AsFloat();
+        d.TotalNota = bruto;
+        d.DespesasNota = bruto > 0 ? numeroItem(w, "DespesasAcessorias") : 0;
+        d.SequencialItem = item;
+        d.SequencialNota = SequencialNotaImportada;
+        U_Rotinas_BD::CalculaICMSItemEntrada(aliquota, reducao, base, d);
+        campoItem(w, "BaseCalculoIcms")->SetAsFloat(base);
+        campoItem(w, "ValorIcms")->SetAsFloat(valorIcms);
+    }
+    if (!icmsTributado) {
+        for (const char* c : {"ICMS", "ALIQUOTA_ICMS_NFE", "VALOR_ICMS_NFE", "CREDITA_ICMS"})
+            poe(c, Variant(0));
+    } else {
+        poe("ICMS", campoItem(w, "AliquotaIcms")->Value());
+        poe("ALIQUOTA_ICMS_NFE", campoItem(w, "AliquotaIcms")->Value());
+        poe("VALOR_ICMS_NFE", campoItem(w, "ValorIcms")->Value());
+        poe("CREDITA_ICMS", Variant(1));
+    }
+    poe("CREDITA_ICMS_ST", Variant(!icms->IsEmpty() && invoices::detalhe::inteiro(icms->Fields(1)) == 1 ? 1 : 0));
+    poe("QUANTIDADE_CAIXA", campoItem(w, "QtdeCxPc")->Value());
+    poe("REDUCAO_ICMS", campoItem(w, "ReducaoIcms")->Value());
+    poe("ALIQUOTA_REDUCAO_ICMS_ST", campoItem(w, "ReducaoIcms")->Value());
+    poe("CODIGO_NATUREZA_OPERACAO", Variant(textoItem(w, "CfopPara")));
+    poe("CODIGO_SITUACAO_TRIBUTARIA", Variant(textoItem(w, "IcmsPara")));
+    poe("BASE_CALCULO_ICMS", cte ? totalNota.AsVariant() : baseDoItem(w, "BaseCalculoIcms").AsVariant());
+    poe("BASE_CALCULO_ICMS_ST", campoItem(w, "BaseCalculoIcmsST")->Value());
+    poe("ALIQUOTA_ICMS_ST", campoItem(w, "AliquotaIcmsST")->Value());
+    poe("VALOR_ICMS_ST", campoItem(w, "ValorIcmsST")->Value());
+    poe("SITUACAO_TRIBUTARIA_IPI", Variant(textoItem(w, "IpiPara")));
+    poe("SITUACAO_TRIBUTARIA_PIS", Variant(textoItem(w, "CofinsPara")));
+    poe("SITUACAO_TRIBUTARIA_COFINS", Variant(textoItem(w, "CofinsPara")));
+    for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
+        poe(c, Variant(textoItem(w, c)));
+    poe("FORMATO_ICMS_ST_RETIDO", campoItem(w, "FORMATO_ICMS_ST_RETIDO")->Value());
+    poe("VALOR_ICMS_ST_RETIDO", campoItem(w, "VALOR_ICMS_ST_RETIDO")->Value());
+    return destacaIpi;
+}
+
+// The PIS and COFINS columns of the item row: credited or not by the code.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poePisCofinsItem(TRxMemoryData* w, Valores& v, bool cte)
+{
+    auto poe = [&v](const char* nome, const Variant& valor) { v.push_back({QString::fromLatin1(nome), valor}); };
+    // PIS/COFINS.
+    TQuery* pis = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, NVL(TRIBUTADO_ALIQUOTA_ZERO, 0) FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
+                     QStringLiteral(" WHERE CODIGO_SITUACAO_PIS_COFINS = :C")},
+                    {{QStringLiteral("C"), Variant(textoItem(w, "CofinsPara"))}});
+    const bool credita = pis->IsEmpty()
+                         || (invoices::detalhe::inteiro(pis->Fields(0)) == 1 && invoices::detalhe::inteiro(pis->Fields(1)) != 1);
+    const Valor basePis = cte ? valorItem(w, "BaseCalculoPIS") : baseDoItem(w, "BaseCalculoPIS");
+    const Valor baseCofins = cte ? valorItem(w, "BaseCalculoCofins") : baseDoItem(w, "BaseCalculoCofins");
+    poe("BASE_CALCULO_PIS", basePis.AsVariant());
+    poe("BASE_CALCULO_COFINS", baseCofins.AsVariant());
+    const Valor aliquotaPis = credita ? valorItem(w, "AliquotaPis") : Valor(0);
+    const Valor aliquotaCofins = credita ? valorItem(w, "AliquotaCofins") : Valor(0);
+    if (aliquotaPis > Valor(0))
+        campoItem(w, "ValorPIS")->SetValue((basePis * aliquotaPis / Valor(100)).AsVariant());
+    if (aliquotaCofins > Valor(0))
+        campoItem(w, "ValorCofins")->SetValue((baseCofins * aliquotaCofins / Valor(100)).AsVariant());
+    poe("ALIQUOTA_PIS", aliquotaPis.AsVariant());
+    poe("ALIQUOTA_PERCENTUAL_PIS", aliquotaPis.AsVariant());
+    poe("ALIQUOTA_COFINS", aliquotaCofins.AsVariant());
+    poe("ALIQUOTA_PERCENTUAL_COFINS", aliquotaCofins.AsVariant());
+    poe("VALOR_PIS_NFE", credita ? campoItem(w, "ValorPIS")->Value() : Variant(0));
+    poe("VALOR_COFINS_NFE", credita ? campoItem(w, "ValorCofins")->Value() : Variant(0));
+    poe("CREDITA_PIS", Variant(credita ? 1 : 0));
+    poe("CREDITA_COFINS", Variant(credita ? 1 : 0));
+}
+
+// The item row written with the columns gathered (the automatic-tax flag only in the fixed part).
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::insereItem(const Valores& v)
+{
+    QStringList colunas, marcadores;
+    for (const auto& [nome, valor] : v) {
+        if (nome == QLatin1String("IMPOSTO_AUTOMATICO"))
+            continue;
+        colunas << nome;
+        marcadores << QLatin1Char(':') + nome;
+    }
+    consultasGravacao_.executa({QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (") + colunas.join(QStringLiteral(", ")),
+              QStringLiteral("  , VALOR_TOTAL, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO, VALOR_ACRESCIMO,"),
+              QStringLiteral("  PERCENTUAL_DESCONTO_ITEM, ACRESCIMO_NOTA, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, CREDITO_PRESUMIDO_PIS_COFINS,"),
+              QStringLiteral("  BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM,"),
+              QStringLiteral("  VALOR_ORIGINAL_CIAP_BEM, DESPESAS_ADUANEIRAS, BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF,"),
+              QStringLiteral("  LIBERADO_VALOR_PIS_NFE, LIBERADO_VALOR_COFINS_NFE, LIBERADO_VALOR_ICMS_NFE, LIBERADO_VALOR_IPI_NFE,"),
+              QStringLiteral("  LIBERADO_VALOR_ISS)"),
+              QStringLiteral("SELECT ") + marcadores.join(QStringLiteral(", ")),
+              QStringLiteral("  , CASE WHEN :VALOR_IPI > 0 THEN :VALOR_MERCADORIA + :VALOR_IPI ELSE :VALOR_MERCADORIA END, 0, 0, 0, 0, 0, 0,"),
+              QStringLiteral("  (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVEL_FIS.TIPO_CREDITO_CFOP T"),
+              QStringLiteral("    WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
+              QStringLiteral("  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVEL_FIS.BASE_CREDITO_CFOP B"),
+              QStringLiteral("    WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
+              QStringLiteral("  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :IMPOSTO_AUTOMATICO, :IMPOSTO_AUTOMATICO, :IMPOSTO_AUTOMATICO FROM DUAL")},
+             v);
 }
 
 // --- cost distribution ---------------------------------------------------------------------------

@@ -196,38 +196,26 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaPaineis()
     pnlPaineis->SetBevelOuter(bvNone);
 
     // Payable titles, on the left.
-    grpTituloPagar = grupo(pnlPaineis, "grpTituloPagar", QStringLiteral("Títulos a Pagar"));
-    grpTituloPagar->SetAlign(alLeft);
-    grpTituloPagar->SetWidth(600);
-    pTituloPagar = componente<TPanel>(grpTituloPagar, "pTituloPagar");
-    pTituloPagar->SetAlign(alTop);
-    pTituloPagar->SetHeight(30);
-    pTituloPagar->SetBevelOuter(bvNone);
-    sbInserirTitulo = componente<TSpeedButton>(pTituloPagar, "sbInserirTitulo");
-    sbInserirTitulo->SetCaption(QStringLiteral("Inclui Titulo"));
-    sbInserirTitulo->SetBounds(4, 3, 100, 24);
-    sbExcluirTitulo = componente<TSpeedButton>(pTituloPagar, "sbExcluirTitulo");
-    sbExcluirTitulo->SetCaption(QStringLiteral("Exclui Titulo"));
-    sbExcluirTitulo->SetBounds(108, 3, 100, 24);
-    cxGrid2 = componente<TcxGrid>(grpTituloPagar, "cxGrid2");
-    cxGrid2->SetAlign(alClient);
-    cxGrid2DBTableView1 = criaGrade(cxGrid2, this, "cxGrid2DBTableView1", Ds_Titulos,
-                                    {
-                                        {"Fornecedor", "Fornecedor", "Fornecedor", 70, 0, false, true},
-                                        {"RazaoSocial", "Razão Social", "RazaoSocial", 170, 0, true, false},
-                                        {"NumeroDuplicata", "Duplicata", "NumeroDuplicata", 64, 0, false, false},
-                                        {"DataVencimento", "Data Vencimento", "DataVencimento", 106, 0, false, false},
-                                        {"Valor", "Valor", "Valor", 84, 0, false, false},
-                                        {"AdiantamentoDescricao", "Observação", "AdiantamentoDescricao", 84, 0, true, false},
-                                        {"Aprovado", "Aprovado", "Aprovado", 40, 0, true, false},
-                                        {"SequencialTitulo", "Título", "SequencialTitulo", 40, 0, true, false},
-                                        {"Adiantamento", "Adiantamento", "Adiantamento", 40, 0, true, false},
-                                    });
-    for (const char* oculta : {"Aprovado", "SequencialTitulo", "Adiantamento"})
-        cxGrid2DBTableView1->GetColumnByFieldName(QString::fromLatin1(oculta))->SetVisible(false);
-    cxGrid2DBTableView1->SetShowFooter(true);
-    cxGrid2DBTableView1->GetColumnByFieldName(QStringLiteral("Valor"))->SetFooterSummary(skSum, QStringLiteral("###,###,###,##0.00"));
-    grpTituloPagar->AlignControls();
+    const comum::GrupoTitulos titulos = comum::grupoTitulos(
+        pnlPaineis, this, 600, Ds_Titulos,
+        {
+            {"Fornecedor", "Fornecedor", "Fornecedor", 70, 0, false, true},
+            {"RazaoSocial", "Razão Social", "RazaoSocial", 170, 0, true, false},
+            {"NumeroDuplicata", "Duplicata", "NumeroDuplicata", 64, 0, false, false},
+            {"DataVencimento", "Data Vencimento", "DataVencimento", 106, 0, false, false},
+            {"Valor", "Valor", "Valor", 84, 0, false, false},
+            {"AdiantamentoDescricao", "Observação", "AdiantamentoDescricao", 84, 0, true, false},
+            {"Aprovado", "Aprovado", "Aprovado", 40, 0, true, false},
+            {"SequencialTitulo", "Título", "SequencialTitulo", 40, 0, true, false},
+            {"Adiantamento", "Adiantamento", "Adiantamento", 40, 0, true, false},
+        },
+        {"Aprovado", "SequencialTitulo", "Adiantamento"});
+    grpTituloPagar = titulos.grupo;
+    pTituloPagar = titulos.botoes;
+    sbInserirTitulo = titulos.inserir;
+    sbExcluirTitulo = titulos.excluir;
+    cxGrid2 = titulos.grade;
+    cxGrid2DBTableView1 = titulos.visao;
 
     // Cost distribution of a direct-application row, next to the titles.
     grpDistribuicaoFinanceira = grupo(pnlPaineis, "grpDistribuicaoFinanceira", QStringLiteral("Distribuição Financeira"));

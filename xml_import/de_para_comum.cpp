@@ -2,6 +2,7 @@
 #include "xml_import/de_para_comum.h"
 #include "xml_import/textos_de_para.h"
 
+#include "framework/core/U_Rotinas_BD.h"
 #include "framework/text/U_Utilitarios_Texto.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 #include "platform/data/db.h"
@@ -68,6 +69,38 @@ Variant NumeroDocumento(const QString& texto)
 namespace korvel::xml_import::comum {
 
 using namespace korvel::ui;
+
+InsercaoParametroCte insercaoParametroCte(const std::vector<std::pair<QString, Variant>>& chave,
+                                          const std::vector<std::pair<QString, Variant>>& item)
+{
+    auto doItem = [&item](const char* nome) {
+        for (const auto& [n, v] : item)
+            if (n == QLatin1String(nome))
+                return v;
+        return Variant();
+    };
+    InsercaoParametroCte r;
+    r.valores = chave;
+    r.valores.emplace_back(QStringLiteral("ID"),
+                           Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_PARAMETRO_IMPORT_XML_CTE"))));
+    const std::pair<const char*, const char*> colunas[] = {
+        {"CODIGO_MATERIAL", "CODIGO_MATERIAL"},       {"UNIDADE_MEDIDA", "CODIGO_UNIDADE_MEDIDA"},
+        {"CST_ICMS", "CODIGO_SITUACAO_TRIBUTARIA"},   {"ALIQUOTA_ICMS", "ALIQUOTA_ICMS_NFE"},
+        {"CST_IPI", "SITUACAO_TRIBUTARIA_IPI"},       {"ALIQUOTA_IPI", "ALIQUOTA_IPI_NFE"},
+        {"CST_PIS_COFINS", "SITUACAO_TRIBUTARIA_PIS"}, {"ALIQUOTA_PIS", "ALIQUOTA_PIS"},
+        {"ALIQUOTA_COFINS", "ALIQUOTA_COFINS"},
+    };
+    QStringList nomes, marcadores;
+    for (const auto& [coluna, doInsert] : colunas) {
+        nomes << QString::fromLatin1(coluna);
+        marcadores << QLatin1Char(':') + QString::fromLatin1(coluna);
+        r.valores.emplace_back(QString::fromLatin1(coluna), doItem(doInsert));
+    }
+    r.linhas = {QStringLiteral("INSERT INTO KORVEL_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA,"),
+                QStringLiteral("  MATERIAL_DESCRICAO_DE, ") + nomes.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                QStringLiteral("VALUES (:ID, :CATEGORIA, :DESCRICAO, ") + marcadores.join(QStringLiteral(", ")) + QStringLiteral(")")};
+    return r;
+}
 
 TRxMemoryData* novaTabela(QObject* dono, const char* nome)
 {
@@ -723,6 +756,34 @@ TcxGridDBTableView* criaGrade(TcxGrid* grade, QObject* dono, const char* nomeVie
         criaColuna(view, QString::fromLatin1(nomeView), c, i++);
     grade->SetView(view);
     return view;
+}
+
+GrupoTitulos grupoTitulos(QWidget* paineis, QObject* dono, int largura, TDataSource* titulos,
+                          const std::vector<ColunaDef>& colunas, const std::vector<const char*>& ocultas)
+{
+    GrupoTitulos g;
+    g.grupo = grupo(paineis, "grpTituloPagar", QStringLiteral("Títulos a Pagar"));
+    g.grupo->SetAlign(alLeft);
+    g.grupo->SetWidth(largura);
+    g.botoes = componente<TPanel>(g.grupo, "pTituloPagar");
+    g.botoes->SetAlign(alTop);
+    g.botoes->SetHeight(30);
+    g.botoes->SetBevelOuter(bvNone);
+    g.inserir = componente<TSpeedButton>(g.botoes, "sbInserirTitulo");
+    g.inserir->SetCaption(QStringLiteral("Inclui Titulo"));
+    g.inserir->SetBounds(4, 3, 100, 24);
+    g.excluir = componente<TSpeedButton>(g.botoes, "sbExcluirTitulo");
+    g.excluir->SetCaption(QStringLiteral("Exclui Titulo"));
+    g.excluir->SetBounds(108, 3, 100, 24);
+    g.grade = componente<TcxGrid>(g.grupo, "cxGrid2");
+    g.grade->SetAlign(alClient);
+    g.visao = criaGrade(g.grade, dono, "cxGrid2DBTableView1", titulos, colunas);
+    for (const char* oculta : ocultas)
+        g.visao->GetColumnByFieldName(QString::fromLatin1(oculta))->SetVisible(false);
+    g.visao->SetShowFooter(true);
+    g.visao->GetColumnByFieldName(QStringLiteral("Valor"))->SetFooterSummary(skSum, QStringLiteral("###,###,###,##0.00"));
+    g.grupo->AlignControls();
+    return g;
 }
 
 } // namespace korvel::xml_import::comum

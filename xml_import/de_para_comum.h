@@ -29,6 +29,8 @@ class TRxMemoryData;
 namespace korvel::ui {
 class TGroupBox;
 class TLabel;
+class TPanel;
+class TSpeedButton;
 class TcxGrid;
 class TcxGridColumn;
 class TcxGridDBTableView;
@@ -62,6 +64,16 @@ std::vector<CampoDef> camposDistribuicao();
 // An item row into edit unless it is in edit or insert already; stored when it is.
 void emEdicao(TDataSet* t);
 void posta(TDataSet* t);
+
+// --- learning ------------------------------------------------------------------------------------
+// The freight parameter a CT-e's category learns from an item as saved: the insert's lines and
+// values, the category and description of the key and the new row's id among them.
+struct InsercaoParametroCte {
+    QStringList linhas;
+    std::vector<std::pair<QString, Variant>> valores;
+};
+InsercaoParametroCte insercaoParametroCte(const std::vector<std::pair<QString, Variant>>& chave,
+                                          const std::vector<std::pair<QString, Variant>>& item);
 
 // --- the document's texts ------------------------------------------------------------------------
 // A named child of a node, looked up without adding it; a missing node or child gives null.
@@ -309,5 +321,18 @@ void ligaPesquisaFornecedor(ui::TcxGridDBTableView* titulos, std::function<void(
 // A table view over a data source with its columns.
 ui::TcxGridDBTableView* criaGrade(ui::TcxGrid* grade, QObject* dono, const char* nomeView, TDataSource* fonte,
                                   const std::vector<ColunaDef>& colunas);
+// The payable titles' group of a mapping form's lower panels, on the panels' left: the insert and
+// delete buttons over the titles' grid, its value summed in the footer. The width, the columns and
+// the hidden ones are the form's own (the current form's grid also carries the advance titles).
+struct GrupoTitulos {
+    ui::TGroupBox* grupo;
+    ui::TPanel* botoes;
+    ui::TSpeedButton* inserir;
+    ui::TSpeedButton* excluir;
+    ui::TcxGrid* grade;
+    ui::TcxGridDBTableView* visao;
+};
+GrupoTitulos grupoTitulos(QWidget* paineis, QObject* dono, int largura, TDataSource* titulos,
+                          const std::vector<ColunaDef>& colunas, const std::vector<const char*>& ocultas = {});
 
 } // namespace korvel::xml_import::comum

@@ -1,28 +1,21 @@
 #pragma once
 // The texts the mapping form and its advance-title picker show, in one place.
+#include "invoices/aberturas_importacao.h"
+#include "platform/core/nao_disponivel.h"
+
 #include <QString>
 
 namespace korvel::xml_import::txt {
 
 inline const QString Titulo = QStringLiteral("Importação de XML CTe 3.00 e NFe 4.00");
-inline const QString NaoDisponivel = QStringLiteral("não disponível nesta versão do módulo");
+inline const QString& NaoDisponivel = NaoDisponivelNestaVersao();
 inline const QString CategoriaNaoCadastrada = QStringLiteral("Categoria de entrada não cadastrada");
 inline const QString EntidadeNaoCadastrada = QStringLiteral("Entidade não cadastrada");
 inline const QString ImportacaoXML = QStringLiteral("Importação XML");
-// A CNPJ (14 digits) or CPF (11) as a clerk reads it; anything else as given.
-inline QString DocumentoFormatado(const QString& numero)
-{
-    if (numero.size() == 14)
-        return numero.left(2) + u'.' + numero.mid(2, 3) + u'.' + numero.mid(5, 3) + u'/' + numero.mid(8, 4) + u'-' + numero.right(2);
-    if (numero.size() == 11)
-        return numero.left(3) + u'.' + numero.mid(3, 3) + u'.' + numero.mid(6, 3) + u'-' + numero.right(2);
-    return numero;
-}
-// Names the issuer an unknown supplier stands for.
-inline QString DoEmitente(const QString& numero)
-{
-    return QStringLiteral(" - CNPJ/CPF do emitente: ") + DocumentoFormatado(numero);
-}
+// A CNPJ or CPF as a clerk reads it, and the issuer an unknown supplier stands for: the list
+// names them too.
+using invoices::DocumentoFormatado;
+using invoices::DoEmitente;
 // A document that is not the authorised one the import reads.
 inline const QString NaoEhNFeProcessada = QStringLiteral(
     "O documento não é uma NF-e autorizada: a importação espera o XML da NF-e com o seu protocolo de autorização, "

@@ -2,6 +2,7 @@
 // the regeneration of an issued NF-e uses them: the NF-e of a document takes the document's total
 // again, and each line of the document is written again as the NF-e line that names it.
 #include "database/standins/standins.h"
+#include "platform/core/nao_disponivel.h"
 
 #include "platform/oracle/engine.h"
 #include "platform/oracle/errors.h"
@@ -99,7 +100,7 @@ void gerarNfe(Session& session, std::vector<Variant>& args)
     if (documento.isEmpty())
         oracle::raiseOra(20002, QStringLiteral("Origem de nota fiscal inválida: ") + origem);
     if (argumento(args, 2).IsNull() || argumento(args, 2).AsInteger() != 1)
-        oracle::raiseOra(20003, QStringLiteral("Geração de nova NF-e não disponível nesta versão do módulo"));
+        oracle::raiseOra(20003, QStringLiteral("Geração de nova NF-e ") + NaoDisponivelNestaVersao());
     const Binds nota{{QStringLiteral("NOTA"), argumento(args, 0)}};
     const auto total = linhas(session, documento, nota);
     if (total.empty())

@@ -8,20 +8,8 @@ using namespace korvel::ui;
 
 TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
 
-namespace {
-// Built when first asked for: the forms are created while the library loads, and nothing may
-// depend on the order in which its units' variables are made.
-const QStringList& operadores5()
-{
-    static const QStringList lista = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                               QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
-                               QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
-    return lista;
-}
-}
-
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
-    : TF_PesquisaBase(owner, QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), operadores5())
+    : TF_PesquisaBase(owner, QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), OperadoresPesquisa5())
 {
     B_Localiza = B_Busca;
     B_Localiza->OnClick = [this](QObject* s) { B_LocalizaClick(s); };

@@ -18,16 +18,6 @@ using namespace korvel::ui;
 TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
 namespace {
-// Built when first asked for: the forms are created while the library loads, and nothing may
-// depend on the order in which its units' variables are made.
-const QStringList& operadores5()
-{
-    static const QStringList lista = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                               QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
-                               QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
-    return lista;
-}
-
 // The focused row's colours: white on dark blue.
 constexpr QColor azulEscuro = QColor(0x0A, 0x24, 0x6A);
 
@@ -40,7 +30,7 @@ TField* campoResultado(TQuery* q, int index)
 } // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
-    : TF_PesquisaBase(owner, QStringLiteral("F_PesquisaGlobal5Report"), QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), operadores5())
+    : TF_PesquisaBase(owner, QStringLiteral("F_PesquisaGlobal5Report"), QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), OperadoresPesquisa5())
 {
     B_Localiza = B_Busca;
     B_Localiza->SetEnabled(false);

@@ -9,6 +9,16 @@
 
 namespace korvel::framework {
 
+// Built when first asked for: the forms are created while the library loads, and nothing may
+// depend on the order in which its units' variables are made.
+const QStringList& OperadoresPesquisa5()
+{
+    static const QStringList lista = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+                                      QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+                                      QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+    return lista;
+}
+
 using namespace korvel::ui;
 
 namespace {

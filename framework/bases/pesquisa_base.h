@@ -16,6 +16,9 @@ class TDataSource;
 
 namespace korvel::framework {
 
+// The operators of the newer search forms' operator box, in their order.
+const QStringList& OperadoresPesquisa5();
+
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
 class TF_PesquisaBase : public ui::TForm {

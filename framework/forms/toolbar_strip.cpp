@@ -1,4 +1,5 @@
 #include "framework/forms/toolbar_strip.h"
+#include "platform/core/nao_disponivel.h"
 
 #include "platform/ui/forms.h"
 
@@ -21,7 +22,7 @@ TPanel* whitePanel(QWidget* parent, const QString& name)
 
 const QString& TextoAcaoNaoDisponivel()
 {
-    static const QString t = QStringLiteral("Ação não disponível nesta versão do módulo.");
+    static const QString t = QStringLiteral("Ação ") + NaoDisponivelNestaVersao() + QLatin1Char('.');
     return t;
 }
 

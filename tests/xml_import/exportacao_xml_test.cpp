@@ -6,6 +6,9 @@
 #include "xml_import/U_Nota_Entrada_ExportarXml.h"
 
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/aberturas_importacao.h"
+#include "platform/core/nao_disponivel.h"
+#include "xml_import/aberturas_lista.h"
 #include "platform/ui/screenshot.h"
 
 #include <QDir>
@@ -240,6 +243,23 @@ TEST_F(ExportacaoXml, TheListShowsTheLatestManifestationOfEachKey)
     EXPECT_EQ(lidas, esperadas);
     EXPECT_TRUE(exportar->view_NotasEntrada->GetColumnByFieldName("DESCR_MDE")->Visible());
     EXPECT_FALSE(exportar->view_NotasEntrada->GetColumnByFieldName("MDE")->Visible());
+}
+
+// --- opened from the list --------------------------------------------------------------------------
+
+TEST_F(ExportacaoXml, AnOpeningTheImportDidNotRegisterIsRefusedAsNotAvailable)
+{
+    auto* l = abreLista();
+    struct Restaura {
+        ~Restaura() { xml_import::RegistraAberturasDaLista(); }
+    } restaura;
+    invoices::AberturasImportacao semExportacao = invoices::Aberturas();
+    semExportacao.exportaXml = nullptr;
+    invoices::RegistraAberturasImportacao(semExportacao);
+    UiScript s;   // no form may open
+    clica(l->cxButton2);
+    EXPECT_EQ(erros, QStringList{NaoDisponivelNestaVersao()});
+    EXPECT_TRUE(s.Shown().isEmpty());
 }
 
 } // namespace exportacao_xml_test

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace korvel::invoices {
+namespace korvel::framework {
 
 void AbreAnexoArmazenado(const QString& NomeArmazenado, const QByteArray& Conteudo);
 
-} // namespace korvel::invoices
+} // namespace korvel::framework
