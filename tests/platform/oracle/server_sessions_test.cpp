@@ -6,6 +6,7 @@
 
 #include "tests/support/test_server.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -24,13 +25,14 @@ constexpr int kLockTimeoutMs = 20;
 // One clerk's program (server_clerk), spoken to line by line.
 class Clerk {
 public:
-    Clerk(const QString& uri, int lockTimeoutMs)
+    Clerk(const QString& uri, int lockTimeoutMs, const QString& timeZone = QString())
     {
         proc_.setProgram(QStringLiteral(KORVEL_SERVER_CLERK));
         proc_.setArguments({uri});
         // The installation's bound on a wait, as korvel.ini gives it to every workstation.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVEL_LOCK_TIMEOUT_MS"), QString::number(lockTimeoutMs));
+        if (!timeZone.isEmpty()) env.insert(QStringLiteral("TZ"), timeZone);
         proc_.setProcessEnvironment(env);
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.start();
@@ -119,9 +121,9 @@ protected:
         s->execute(QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (2, 20)"));
         s->commit();
     }
-    std::unique_ptr<Clerk> clerk(int lockTimeoutMs = kLockTimeoutMs)
+    std::unique_ptr<Clerk> clerk(int lockTimeoutMs = kLockTimeoutMs, const QString& timeZone = QString())
     {
-        auto c = std::make_unique<Clerk>(server_->uri(), lockTimeoutMs);
+        auto c = std::make_unique<Clerk>(server_->uri(), lockTimeoutMs, timeZone);
         EXPECT_TRUE(c->ready());
         return c;
     }
@@ -221,7 +223,8 @@ TEST_F(ServerClerks, ADeadlockEndsOneClerksStatementAndKeepsTheRestOfItsTransact
 
 TEST_F(ServerClerks, SequenceValuesAndTheClockAreTheServersForEveryClerk)
 {
-    auto a = clerk(), b = clerk();
+    // Two workstations whose clocks are set fourteen hours apart read one date: the server's.
+    auto a = clerk(kLockTimeoutMs, QStringLiteral("UTC")), b = clerk(kLockTimeoutMs, QStringLiteral("Pacific/Kiritimati"));
     std::set<qint64> seen;
     for (int i = 0; i < 20; ++i) {
         for (Clerk* c : {a.get(), b.get()}) {
@@ -237,7 +240,10 @@ TEST_F(ServerClerks, SequenceValuesAndTheClockAreTheServersForEveryClerk)
     const QString clockA = a->ask("ROWS SELECT TO_CHAR(SYSDATE, 'YYYYMMDDHH24MISS') FROM DUAL");
     const QString clockB = b->ask("ROWS SELECT TO_CHAR(SYSDATE, 'YYYYMMDDHH24MISS') FROM DUAL");
     ASSERT_TRUE(clockA.startsWith("ROWS ") && clockB.startsWith("ROWS "));
-    EXPECT_LE(std::abs(clockA.mid(5).toLongLong() - clockB.mid(5).toLongLong()), 1) << clockA.toStdString() << " " << clockB.toStdString();
+    const QDateTime ta = QDateTime::fromString(clockA.mid(5), QStringLiteral("yyyyMMddHHmmss"));
+    const QDateTime tb = QDateTime::fromString(clockB.mid(5), QStringLiteral("yyyyMMddHHmmss"));
+    ASSERT_TRUE(ta.isValid() && tb.isValid()) << clockA.toStdString() << " " << clockB.toStdString();
+    EXPECT_LE(std::abs(ta.secsTo(tb)), 2) << clockA.toStdString() << " " << clockB.toStdString();
 }
 
 TEST_F(ServerClerks, AClerkKilledInTheMiddleOfASaveLeavesNothingHalfWritten)
