@@ -293,10 +293,15 @@ TEST_F(Bases, AnActionLeftUnboundSaysItIsNotAvailable)
     f->B_Novo->click();
     EXPECT_TRUE(f->PopupMenu1->IsShortCut(TextToShortCut(QStringLiteral("Ins"))));
     std::unique_ptr<QMenu> menu(f->PopupMenu1->BuildMenu(nullptr));
+    const int antes = erros.size();
+    // "Permissões" has no action of its own on the list's menu: choosing it shows nothing.
+    int permissoes = 0;
     for (QAction* a : menu->actions())
         if (a->text() == QStringLiteral("Permissões"))
-            a->trigger();
-    EXPECT_EQ(erros, QStringList(3, QStringLiteral("Ação não disponível nesta versão do módulo.")));
+            a->trigger(), ++permissoes;
+    EXPECT_EQ(permissoes, 1);
+    EXPECT_EQ(erros.size(), antes) << erros.join('\n').toStdString();
+    EXPECT_EQ(erros, QStringList(2, QStringLiteral("Ação não disponível nesta versão do módulo.")));
     // Code that clicks the button gets nothing done, and buttons the base handles keep their
     // own action: Sair closes.
     erros.clear();
