@@ -4,6 +4,7 @@
 // plain one), and the audit writer's block (one row inserted and committed) called 10,000 times.
 // Each side's work is a function of its own, so that callgrind's inclusive counts of engine*() and
 // raw*() give the instructions of each.
+#include "database/database.h"
 #include "platform/oracle/engine.h"
 
 #include <QFile>
@@ -269,20 +270,29 @@ const char* const kAuditBlock =
     "end;\n";
 const char* const kLogTable = "(USUARIO VARCHAR2(30), DATA DATE, FORM VARCHAR2(100), ACTION VARCHAR2(100), OBSERVACAO VARCHAR2(4000))";
 
-// The block run 10,000 times, each time with its own text in :log; -1 when rows are missing.
-[[gnu::noinline]] double engineAuditBlocks()
+// The block run 10,000 times, each time with its own text in :log; -1 when rows are missing. On
+// the module's schema (a test program's database: hundreds of tables, the stand-ins and their
+// triggers registered) or on a database holding the log's table only.
+[[gnu::noinline]] double engineAuditBlocks(bool schema)
 {
-    auto db = oracle::Database::open(QStringLiteral(":memory:"));
-    auto s = db->openSession(QStringLiteral("ANA.SOUZA"));
-    s->execute(QStringLiteral("CREATE TABLE KORVEL.LOG_KORVEL %1").arg(QString::fromLatin1(kLogTable)));
-    s->execute("CREATE INDEX KORVEL.IX_LOG_KORVEL_DATA ON KORVEL.LOG_KORVEL (DATA)");
-    s->commit();
+    korvel::database::FreshDatabase fresh;
+    if (schema) {
+        fresh = korvel::database::createFreshDatabase({.user = QStringLiteral("ANA.SOUZA")});
+    } else {
+        fresh.database = oracle::Database::open(QStringLiteral(":memory:"));
+        fresh.session = fresh.database->openSession(QStringLiteral("ANA.SOUZA"));
+        fresh.session->execute(QStringLiteral("CREATE TABLE KORVEL.LOG_KORVEL %1").arg(QString::fromLatin1(kLogTable)));
+        fresh.session->execute("CREATE INDEX KORVEL.IX_LOG_KORVEL_DATA ON KORVEL.LOG_KORVEL (DATA)");
+        fresh.session->commit();
+    }
+    oracle::Session* s = fresh.session.get();
+    const QString block = QString::fromLatin1(kAuditBlock), form = QStringLiteral("form"), action = QStringLiteral("action"), log = QStringLiteral("log");
     const auto start = Clock::now();
     for (int i = 1; i <= kAuditRows; ++i) {
-        auto st = s->prepare(kAuditBlock);
-        st->bind("form", "F_Nota_Entrada_Detalhe");
-        st->bind("action", "update");
-        st->bind("log", QStringLiteral("(Alteração) Numero Antigo da Nota: %1").arg(i));
+        auto st = s->prepare(block);
+        st->bind(form, QStringLiteral("F_Nota_Entrada_Detalhe"));
+        st->bind(action, QStringLiteral("update"));
+        st->bind(log, QStringLiteral("(Alteração) Numero Antigo da Nota: %1").arg(i));
         st->execute();
     }
     const double ms = msSince(start);
@@ -319,7 +329,12 @@ const char* const kLogTable = "(USUARIO VARCHAR2(30), DATA DATE, FORM VARCHAR2(1
     return n == kAuditRows ? ms : -1;
 }
 
-void BM_AuditBlockBesideRaw(benchmark::State& state) { besideRaw(state, engineAuditBlocks, rawAuditInserts); }
-BENCHMARK(BM_AuditBlockBesideRaw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+// arg schema: 1 on the module's schema, 0 on the log's table alone.
+void BM_AuditBlockBesideRaw(benchmark::State& state)
+{
+    const bool schema = state.range(0);
+    besideRaw(state, [&] { return engineAuditBlocks(schema); }, rawAuditInserts);
+}
+BENCHMARK(BM_AuditBlockBesideRaw)->ArgName("schema")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace

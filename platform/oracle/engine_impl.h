@@ -483,8 +483,26 @@ struct Database::Impl : public Catalog {
     void statisticsAfterCommit(const QStringList& bulkTables);
     QSet<QString> drawnSequences;                         // drawn in this process: stored again after a rollback
 
+    // BEGIN and COMMIT of a block's shared transaction in memory, prepared once: a block that
+    // commits by itself opens and ends one on every call.
+    sqlite3_stmt* keptBegin = nullptr;
+    sqlite3_stmt* keptCommit = nullptr;
+    int runKept(sqlite3_stmt*& st, const char* sql)
+    {
+        if (!st && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
     ~Impl() override
     {
+        sqlite3_finalize(keptBegin);
+        sqlite3_finalize(keptCommit);
         if (db) {
             saveSequences();
             // What is still open is undone from its undo entries when the file opens again.
@@ -571,7 +589,7 @@ struct Database::Impl : public Catalog {
     {
         if (!memoryGroup) return true;
         if (writing > 0) return false;
-        if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        if (!sqlite3_get_autocommit(db) && runKept(keptCommit, "COMMIT") != SQLITE_OK) return false;
         memoryGroup = false;
         return true;
     }
@@ -620,6 +638,9 @@ struct Database::Impl : public Catalog {
     const WrittenColumns* updating = nullptr;
     Held* updatingHeld = nullptr;
     void endTransaction(Session::Impl& s, bool commit);
+    QStringList deleteOnCommit;                           // temporary tables ON COMMIT DELETE ROWS
+    quint64 deleteOnCommitVersion = 0;
+    qsizetype deleteOnCommitOf = -1;                      // the catalogue's size when they were listed
     void rollbackTo(Session::Impl& s, size_t mark);
     void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
     // `oracleText` is the statement as the caller wrote it, for the message.
@@ -648,9 +669,9 @@ public:
     {
         std::lock_guard<std::recursive_mutex> g(d.mutex);
         if (d.persistUndo || d.memoryGroup || d.writing > 0 || !sqlite3_get_autocommit(d.db)) return;
-        for (const auto& alias : d.links)
+        for (const auto& alias : std::as_const(d.links))
             if (alias != QLatin1String("main")) return;
-        if (sqlite3_exec(d.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+        if (d.runKept(d.keptBegin, "BEGIN") != SQLITE_OK) return;
         d.memoryGroup = owner_ = true;
     }
     ~MemoryGroup()
