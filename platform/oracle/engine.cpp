@@ -645,7 +645,9 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         // whose statement runs, copied in when it starts.
         registerOracleFunctions(d.db, &d.activeNls);
         d.persistUndo = !memory;
+        d.fromImage = image;
         d.bootstrap();
+        d.fromImage = nullptr;
         if (!memory && !created) {
             sqlite3_stmt* st = nullptr;
             bool hasStats = false;

@@ -618,6 +618,11 @@ struct Database::Impl : public Catalog {
 
     void exec(const QString& sql);
     void bootstrap();
+    // The image a database in memory was made from, while it opens: its catalogue is read once
+    // per image and shared by the databases made from it.
+    const QByteArray* fromImage = nullptr;
+    bool takeImageCatalog();
+    void keepImageCatalog();
     void loadCatalog(const QString& dbAlias);
     void addTableMeta(std::shared_ptr<TableMeta> t);
     void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);

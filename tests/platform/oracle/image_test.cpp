@@ -46,6 +46,27 @@ TEST(DatabaseImage, ACopyHoldsTheSourceAndGrowsOnItsOwn)
     EXPECT_EQ(again->selectValue("SELECT COUNT(*) FROM KORVEL.T").AsInteger(), 1);
 }
 
+// Copies of one image share nothing of each other's catalogue: a column added in one, a table
+// dropped or a sequence drawn there is not seen by the next copy.
+TEST(DatabaseImage, ACopysDefinitionsNeverReachTheNextCopy)
+{
+    const QByteArray image = sourceImage();
+    auto a = Database::openImage(image)->openSession();
+    a->execute("ALTER TABLE KORVEL.T ADD (W NUMBER DEFAULT 7)");
+    a->execute("CREATE TABLE KORVEL.SOBRA (X NUMBER)");
+    EXPECT_EQ(a->selectValue("SELECT W FROM KORVEL.T WHERE K = 1").AsInteger(), 7);
+    EXPECT_EQ(a->selectValue("SELECT KORVEL.SQ_T.NEXTVAL FROM DUAL").AsInteger(), 11);
+    a->execute("DROP TABLE KORVEL.T");
+    auto b = Database::openImage(image)->openSession();
+    EXPECT_EQ(b->selectValue("SELECT V FROM KORVEL.T WHERE K = 1").AsString(), QStringLiteral("um"));
+    EXPECT_EQ(b->selectValue("SELECT KORVEL.SQ_T.NEXTVAL FROM DUAL").AsInteger(), 11);
+    const char* const absent[] = {"SELECT W FROM KORVEL.T", "SELECT X FROM KORVEL.SOBRA"};
+    for (const char* sql : absent) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(b->selectValue(QString::fromLatin1(sql)), OracleError);
+    }
+}
+
 TEST(DatabaseImage, AnImageOfNoDatabaseIsRefused)
 {
     const QByteArray images[] = {QByteArray("isto não é um banco de dados"), QByteArray(8192, '\0')};
