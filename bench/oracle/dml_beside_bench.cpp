@@ -179,7 +179,7 @@ void BM_UpdateBesideRaw(benchmark::State& state)
         removeDatabaseFile(rawPath);
     }
 }
-BENCHMARK(BM_UpdateBesideRaw)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_UpdateBesideRaw)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // ------------------------------------------------------------------ INSERT in memory
 
@@ -253,7 +253,7 @@ void BM_MemoryInsertBesideRaw(benchmark::State& state)
     const bool fromImage = state.range(0);
     besideRaw(state, [&] { return engineInsert(fromImage); }, [] { return rawInsert(); });
 }
-BENCHMARK(BM_MemoryInsertBesideRaw)->ArgName("image")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_MemoryInsertBesideRaw)->ArgName("image")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // ------------------------------------------------------------------ the audit writer's block
 
@@ -335,6 +335,6 @@ void BM_AuditBlockBesideRaw(benchmark::State& state)
     const bool schema = state.range(0);
     besideRaw(state, [&] { return engineAuditBlocks(schema); }, rawAuditInserts);
 }
-BENCHMARK(BM_AuditBlockBesideRaw)->ArgName("schema")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_AuditBlockBesideRaw)->ArgName("schema")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
