@@ -423,6 +423,41 @@ void Database::Impl::registerPipelined()
 // ------------------------------------------------------------------ Database
 
 namespace {
+// Copies an image's pages into the fresh in-memory database `to`: its pages then live in the page
+// cache as any in-memory database's do, rather than behind the memory file layer an image opened
+// in place (deserialized) keeps them in, which every change and commit would go through.
+void copyImage(sqlite3* to, const QByteArray& image)
+{
+    sqlite3* from = nullptr;
+    auto fail = [&](int rc) {
+        const QString why = QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(from);
+        if (rc == SQLITE_NOMEM) raiseOra(4030, QStringLiteral("out of memory copying an image of a database"));
+        raiseOra(1157, QStringLiteral("the image of a database cannot be read (%1)").arg(why));
+    };
+    int rc = sqlite3_open_v2(":memory:", &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    // Read in place and never written: the image outlives the copy.
+    auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(image.constData()));
+    rc = sqlite3_deserialize(from, "main", bytes, image.size(), image.size(), SQLITE_DESERIALIZE_READONLY);
+    if (rc != SQLITE_OK) fail(rc);
+    // An in-memory copy takes the image's page size only while it is still empty.
+    sqlite3_stmt* st = nullptr;
+    int pageSize = 0;
+    rc = sqlite3_prepare_v2(from, "PRAGMA page_size", -1, &st, nullptr);
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) pageSize = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (pageSize <= 0) fail(rc == SQLITE_OK ? SQLITE_CORRUPT : rc);
+    sqlite3_exec(to, QByteArray("PRAGMA page_size=" + QByteArray::number(pageSize)).constData(), nullptr, nullptr, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) fail(sqlite3_errcode(to));
+    rc = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE) rc = finish;
+    if (rc != SQLITE_OK) fail(rc);
+    sqlite3_close(from);
+}
+
 std::mutex& openMutex()
 {
     static std::mutex m;
@@ -547,14 +582,7 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
             dbfile::raiseFault(key, msg);
         }
         sqlite3_extended_result_codes(d.db, 1);
-        if (image) {
-            auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(image->size())));
-            if (!bytes) raiseOra(4030, QStringLiteral("out of memory copying an image of a database"));
-            std::memcpy(bytes, image->constData(), size_t(image->size()));
-            const int drc = sqlite3_deserialize(d.db, "main", bytes, image->size(), image->size(),
-                                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
-            if (drc != SQLITE_OK) raiseOra(1157, QStringLiteral("the image of a database cannot be read (%1)").arg(QString::fromUtf8(sqlite3_errstr(drc))));
-        }
+        if (image) copyImage(d.db, *image);
         if (!memory && !created) {
             // Read before anything is written (even the journal mode is written into the file's
             // header): a database this module did not make, or one whose pages are missing, is
@@ -617,7 +645,9 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         // whose statement runs, copied in when it starts.
         registerOracleFunctions(d.db, &d.activeNls);
         d.persistUndo = !memory;
+        d.fromImage = image;
         d.bootstrap();
+        d.fromImage = nullptr;
         if (!memory && !created) {
             sqlite3_stmt* st = nullptr;
             bool hasStats = false;

@@ -117,6 +117,47 @@ void Database::Impl::addTableMeta(std::shared_ptr<TableMeta> t)
     ++catalogVersion;
 }
 
+namespace {
+
+// The catalogue read from an image, kept with the image it came from (a copy of its QByteArray, so
+// those bytes stay where they are, unchanged): a database made from the same bytes takes it instead
+// of reading it again. A table's entry is never changed in place (a change makes a new one), so the
+// databases share the entries.
+struct ImageCatalog {
+    QByteArray image;
+    QHash<QString, std::shared_ptr<TableMeta>> tables;
+    QHash<QString, QStringList> byName;
+    QHash<QString, Database::Impl::Sequence> sequences;
+};
+std::mutex imageCatalogsMutex;
+std::deque<ImageCatalog> imageCatalogs;
+constexpr size_t kImageCatalogs = 8;
+
+} // namespace
+
+bool Database::Impl::takeImageCatalog()
+{
+    if (!fromImage) return false;
+    std::lock_guard<std::mutex> g(imageCatalogsMutex);
+    for (const ImageCatalog& c : imageCatalogs) {
+        if (c.image.constData() != fromImage->constData() || c.image.size() != fromImage->size()) continue;
+        tables = c.tables;
+        byName = c.byName;
+        sequences = c.sequences;
+        ++catalogVersion;
+        return true;
+    }
+    return false;
+}
+
+void Database::Impl::keepImageCatalog()
+{
+    if (!fromImage) return;
+    std::lock_guard<std::mutex> g(imageCatalogsMutex);
+    if (imageCatalogs.size() >= kImageCatalogs) imageCatalogs.pop_front();
+    imageCatalogs.push_back(ImageCatalog{*fromImage, tables, byName, sequences});
+}
+
 void Database::Impl::bootstrap()
 {
     exec(QStringLiteral(
@@ -139,7 +180,10 @@ void Database::Impl::bootstrap()
         if (!hasChk) exec(QStringLiteral("ALTER TABLE \"KRV$UNDO\" ADD COLUMN CHK INTEGER"));
     }
     recoverUndo();
-    loadCatalog(QStringLiteral("main"));
+    if (!takeImageCatalog()) {
+        loadCatalog(QStringLiteral("main"));
+        keepImageCatalog();
+    }
     // The dictionary's own tables, text columns all: DUAL, and the database links of this
     // process (set up by the program that opens the database, so the list starts empty).
     const auto tabelaDoSistema = [this](const QString& nome, const std::vector<std::pair<const char*, int>>& colunas) {

@@ -71,11 +71,13 @@ void packValue(Bytes& out, sqlite3_value* v)
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
         head[0] = char(t == SQLITE_TEXT ? 3 : 4);
-        const void* p = t == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        // A text's bytes as they are stored (the databases keep UTF-8): read as a blob, SQLite hands
+        // them over in place instead of copying them to end them with a zero.
+        const void* p = sqlite3_value_blob(v);
         const qint32 n = sqlite3_value_bytes(v);
         std::memcpy(head + 1, &n, sizeof n);
         out.append(head, 1 + sizeof n);
-        out.append(static_cast<const char*>(p), n);
+        if (n > 0) out.append(static_cast<const char*>(p), n);
         break;
     }
     default:
@@ -237,11 +239,27 @@ struct Held {
     std::vector<std::vector<int>> unique;           // the column positions of its unique keys
 };
 
+// The columns an UPDATE's SQLite statement writes into its one table, as SQLite's authorizer names
+// them while the statement is prepared: the undo of its rows keeps only their old values (the others
+// stay as they are). Read under one catalogue version; positions as SQLite numbers the columns.
+struct WrittenColumns {
+    QString db, table;
+    quint64 catalogVersion = 0;
+    std::vector<int> positions;   // ascending
+    std::vector<char> written;    // by position: 1 when the statement writes it
+    std::string header;           // the positions packed as the undo entry's first value
+    bool writes(int position) const { return position >= 0 && size_t(position) < written.size() && written[size_t(position)]; }
+};
+
+// An undo entry of an UPDATE that keeps the old values of some columns only (WrittenColumns): its
+// first packed value is a blob of their positions (qint32 each), their values follow in that order.
+constexpr int kUpdateOfColumns = 1023;
+
 // One row change of a session's open transaction: enough to put the row back as it was. The old
 // values are packed (type byte, then 8 bytes or a length and the bytes) so that the same entry can
 // be kept in memory and written to the database file.
 struct UndoEntry {
-    int op = 0;   // SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE
+    int op = 0;   // SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE, kUpdateOfColumns
     int count = 0;
     Held* held = nullptr;   // the table
     sqlite3_int64 oldKey = 0, newKey = 0;
@@ -355,6 +373,8 @@ struct Session::Impl {
         std::shared_ptr<Translation> tr;
         std::vector<sqlite3_stmt*> idle;
         std::map<QString, std::vector<sqlite3_stmt*>> variantIdle;   // by the folded values' signature
+        // An UPDATE's written columns, read when its text was first prepared (null when not known).
+        std::shared_ptr<const WrittenColumns> written;
         ~Cached()
         {
             for (auto* st : idle) sqlite3_finalize(st);
@@ -463,8 +483,26 @@ struct Database::Impl : public Catalog {
     void statisticsAfterCommit(const QStringList& bulkTables);
     QSet<QString> drawnSequences;                         // drawn in this process: stored again after a rollback
 
+    // BEGIN and COMMIT of a block's shared transaction in memory, prepared once: a block that
+    // commits by itself opens and ends one on every call.
+    sqlite3_stmt* keptBegin = nullptr;
+    sqlite3_stmt* keptCommit = nullptr;
+    int runKept(sqlite3_stmt*& st, const char* sql)
+    {
+        if (!st && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
     ~Impl() override
     {
+        sqlite3_finalize(keptBegin);
+        sqlite3_finalize(keptCommit);
         if (db) {
             saveSequences();
             // What is still open is undone from its undo entries when the file opens again.
@@ -551,7 +589,7 @@ struct Database::Impl : public Catalog {
     {
         if (!memoryGroup) return true;
         if (writing > 0) return false;
-        if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        if (!sqlite3_get_autocommit(db) && runKept(keptCommit, "COMMIT") != SQLITE_OK) return false;
         memoryGroup = false;
         return true;
     }
@@ -580,6 +618,11 @@ struct Database::Impl : public Catalog {
 
     void exec(const QString& sql);
     void bootstrap();
+    // The image a database in memory was made from, while it opens: its catalogue is read once
+    // per image and shared by the databases made from it.
+    const QByteArray* fromImage = nullptr;
+    bool takeImageCatalog();
+    void keepImageCatalog();
     void loadCatalog(const QString& dbAlias);
     void addTableMeta(std::shared_ptr<TableMeta> t);
     void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);
@@ -595,7 +638,14 @@ struct Database::Impl : public Catalog {
     void applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goesOn = nullptr, bool keepLog = false);
     Session::Impl* undoingFor = nullptr;
     std::string packed;                                   // the hook's buffer for a row's old values
+    // The UPDATE stepping now and the columns it writes into `updatingHeld`: the hook keeps only
+    // those of its rows. Null while any other statement steps.
+    const WrittenColumns* updating = nullptr;
+    Held* updatingHeld = nullptr;
     void endTransaction(Session::Impl& s, bool commit);
+    QStringList deleteOnCommit;                           // temporary tables ON COMMIT DELETE ROWS
+    quint64 deleteOnCommitVersion = 0;
+    qsizetype deleteOnCommitOf = -1;                      // the catalogue's size when they were listed
     void rollbackTo(Session::Impl& s, size_t mark);
     void acquireLocks(Session::Impl& s, const QStringList& tables, int waitSeconds);
     // `oracleText` is the statement as the caller wrote it, for the message.
@@ -624,9 +674,9 @@ public:
     {
         std::lock_guard<std::recursive_mutex> g(d.mutex);
         if (d.persistUndo || d.memoryGroup || d.writing > 0 || !sqlite3_get_autocommit(d.db)) return;
-        for (const auto& alias : d.links)
+        for (const auto& alias : std::as_const(d.links))
             if (alias != QLatin1String("main")) return;
-        if (sqlite3_exec(d.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+        if (d.runKept(d.keptBegin, "BEGIN") != SQLITE_OK) return;
         d.memoryGroup = owner_ = true;
     }
     ~MemoryGroup()
@@ -642,6 +692,10 @@ private:
     Database::Impl& d_;
     bool owner_ = false;
 };
+
+// Prepares a DML statement's SQLite text; for an UPDATE, notes the columns it writes (null when it
+// writes none, more than one table, or through a trigger or view).
+int prepareNotingWrites(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, std::shared_ptr<const WrittenColumns>* written);
 
 // The preupdate hook the connection is opened with (see engine_undo.cpp).
 void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* zName, sqlite3_int64 iKey1, sqlite3_int64 iKey2);

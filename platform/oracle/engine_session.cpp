@@ -232,13 +232,19 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         if (it != h->keys.end() && *it == s.id) h->keys.erase(it);
     }
     s.ownedKeys.clear();
-    // Temporary tables ON COMMIT DELETE ROWS lose the session's rows at the transaction's end.
+    // Temporary tables ON COMMIT DELETE ROWS lose the session's rows at the transaction's end
+    // (listed again only when the catalogue changed: a schema holds hundreds of tables).
+    if (deleteOnCommitVersion != catalogVersion.load() || deleteOnCommitOf != tables.size()) {
+        deleteOnCommit.clear();
+        for (const auto& t : std::as_const(tables))
+            if (t->kind == TableMeta::Kind::TemporaryTable && !t->preserveRows && t->dbAlias == QLatin1String("main")) deleteOnCommit << t->sqliteName;
+        deleteOnCommitVersion = catalogVersion.load();
+        deleteOnCommitOf = tables.size();
+    }
     const bool was = capture;
     capture = false;
-    for (const auto& t : tables) {
-        if (t->kind != TableMeta::Kind::TemporaryTable || t->preserveRows || t->dbAlias != QLatin1String("main")) continue;
-        sqlite3_exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
-    }
+    for (const QString& name : std::as_const(deleteOnCommit))
+        sqlite3_exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(name), quoteId(sessionColumnName())).arg(s.id).toUtf8().constData(), nullptr, nullptr, nullptr);
     capture = was;
     saveSequences();
     if (!s.locks.isEmpty()) {

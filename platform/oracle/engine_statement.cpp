@@ -20,6 +20,7 @@ struct Statement::Impl {
     std::vector<Variant> values;
     std::vector<Variant> row;          // the current row of a query
     std::vector<Held*> writeHeld;      // the tables a DML statement writes
+    Held* writtenHeld = nullptr;       // the table of the entry's written columns
     std::vector<Variant> bound;        // the values as SQLite gets them
     std::vector<std::string> texts;    // the UTF-8 of the text binds, read by SQLite in place
     // What `boundTo` holds bound from its last run, position by position (SQLite keeps the binds
@@ -267,7 +268,8 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
             d->entry->idle.pop_back();
         } else {
             const QByteArray u = d->tr->sql.toUtf8();
-            const int rc = sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &d->stmt, nullptr);
+            const int rc = d->tr->kind == Translation::Kind::Dml ? prepareNotingWrites(di, u, &d->stmt, &d->entry->written)
+                                                                  : sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &d->stmt, nullptr);
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(d->stmt);
                 d->stmt = nullptr;
@@ -794,9 +796,30 @@ void Statement::execute()
     // values recorded here runs none, and nothing reads them.
     std::optional<CurrentSession> cs;
     if (!recordsItself || !(d->variant ? *d->variant : tr).runsNoFunction) cs.emplace(di, &s);
+    // An UPDATE whose written columns are known: the hook keeps only those of its rows' old values
+    // (its variants write the same columns). A statement run inside it sets its own.
+    const WrittenColumns* written = d->entry->written.get();
+    if (written && written->catalogVersion != di.catalogVersion.load(std::memory_order_relaxed)) written = nullptr;
+    if (written && (!d->writtenHeld || d->writtenHeld->db != written->db || d->writtenHeld->table != written->table))
+        d->writtenHeld = &di.heldFor(written->db + QLatin1Char(':') + written->table);
     int rc;
     {
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
+        struct Updating {
+            Database::Impl& d;
+            const WrittenColumns* columns;
+            Held* held;
+            Updating(Database::Impl& db, const WrittenColumns* c, Held* h) : d(db), columns(db.updating), held(db.updatingHeld)
+            {
+                d.updating = c;
+                d.updatingHeld = c ? h : nullptr;
+            }
+            ~Updating()
+            {
+                d.updating = columns;
+                d.updatingHeld = held;
+            }
+        } updating(di, written, d->writtenHeld);
         if (recordsItself) {
             sqlite3_preupdate_hook(di.db, nullptr, nullptr);
             rc = sqlite3_step(d->stmt);
@@ -894,7 +917,12 @@ bool Statement::next(std::vector<Variant>& row)
         di.activeNls = s.nls;
         di.nlsFrom = &s;
     }
+    // A query fetched from inside an UPDATE (a routine of its SET list) is not that UPDATE.
+    const WrittenColumns* updating = std::exchange(di.updating, nullptr);
+    Held* updatingHeld = std::exchange(di.updatingHeld, nullptr);
     const int rc = sqlite3_step(d->stmt);
+    di.updating = updating;
+    di.updatingHeld = updatingHeld;
     di.current = prev;
     if (rc == SQLITE_ROW) {
         // The row is read here, under the connection's lock, so values can be taken from any thread.

@@ -70,6 +70,25 @@ qint64 undoChecksum(int sid, qint64 seq, int op, const QByteArray& dbName, const
     return qint64(h & 0x7fffffffffffffffull);
 }
 
+// The column positions an entry of kUpdateOfColumns starts with, each below `columns`, and where
+// its values begin; false when they are not a whole list of as many positions as it has values.
+bool writtenPositions(const char* packed, qint32 size, int count, int columns, std::vector<int>& out, qint32& valuesAt)
+{
+    out.clear();
+    if (count < 1 || size < 5 || !packed || packed[0] != 4) return false;
+    qint32 n;
+    std::memcpy(&n, packed + 1, sizeof n);
+    if (n != 4 * (count - 1) || 5 + qint64(n) > size) return false;
+    for (int k = 0; k < count - 1; ++k) {
+        qint32 c;
+        std::memcpy(&c, packed + 5 + 4 * k, sizeof c);
+        if (c < 0 || c >= columns || (!out.empty() && c <= out.back())) return false;
+        out.push_back(c);
+    }
+    valuesAt = 5 + n;
+    return true;
+}
+
 } // namespace rows
 
 namespace {
@@ -90,6 +109,70 @@ bool packKey(sqlite3* db, const std::vector<int>& cols, bool newValues, int no, 
 }
 
 } // namespace
+
+namespace {
+
+// What SQLite's authorizer reports while an UPDATE is prepared: each column it writes.
+struct WritesNoted {
+    QString db, table;
+    QStringList columns;
+    bool known = true;   // one table, written by the statement itself
+};
+
+int noteWrite(void* ctx, int action, const char* table, const char* column, const char* dbName, const char* inside)
+{
+    auto& n = *static_cast<WritesNoted*>(ctx);
+    if (action != SQLITE_UPDATE) return SQLITE_OK;
+    const QString db = QString::fromUtf8(dbName ? dbName : ""), t = QString::fromUtf8(table ? table : "");
+    if (inside || !column || (!n.table.isEmpty() && (n.table != t || n.db != db))) n.known = false;
+    n.db = db;
+    n.table = t;
+    if (column) n.columns << QString::fromUtf8(column);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+int prepareNotingWrites(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, std::shared_ptr<const WrittenColumns>* written)
+{
+    WritesNoted noted;
+    sqlite3_set_authorizer(d.db, noteWrite, &noted);
+    const int rc = sqlite3_prepare_v3(d.db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
+    sqlite3_set_authorizer(d.db, nullptr, nullptr);
+    written->reset();
+    if (rc != SQLITE_OK || !noted.known || noted.columns.isEmpty()) return rc;
+    // The positions as SQLite numbers the table's columns; a name it does not list (the rowid)
+    // leaves the statement's rows kept whole.
+    QStringList names;
+    sqlite3_stmt* info = nullptr;
+    const QString pragma = QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteId(noted.db), quoteId(noted.table));
+    if (sqlite3_prepare_v2(d.db, pragma.toUtf8().constData(), -1, &info, nullptr) == SQLITE_OK)
+        while (sqlite3_step(info) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
+    sqlite3_finalize(info);
+    auto w = std::make_shared<WrittenColumns>();
+    w->db = noted.db;
+    w->table = noted.table;
+    w->catalogVersion = d.catalogVersion;
+    w->written.assign(size_t(names.size()), 0);
+    for (const QString& c : std::as_const(noted.columns)) {
+        qsizetype at = -1;
+        for (qsizetype k = 0; k < names.size() && at < 0; ++k)
+            if (names[k].compare(c, Qt::CaseInsensitive) == 0) at = k;
+        if (at < 0) return rc;
+        w->written[size_t(at)] = 1;
+    }
+    for (size_t k = 0; k < w->written.size(); ++k)
+        if (w->written[k]) w->positions.push_back(int(k));
+    const qint32 n = qint32(4 * w->positions.size());
+    w->header.push_back(char(4));
+    w->header.append(reinterpret_cast<const char*>(&n), sizeof n);
+    for (int p : w->positions) {
+        const qint32 c = p;
+        w->header.append(reinterpret_cast<const char*>(&c), sizeof c);
+    }
+    *written = std::move(w);
+    return rc;
+}
 
 // Preupdate hook: every row change of a session's statement goes into that session's undo log.
 void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* zName, sqlite3_int64 iKey1, sqlite3_int64 iKey2)
@@ -119,7 +202,19 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
     e.newKey = iKey2;
     std::string& old = d->packed;
     old.clear();
-    if (op != SQLITE_INSERT) {
+    // An UPDATE whose written columns are known changes only those in its own table's rows: the
+    // others need no old value, and a unique key of none of them keeps its value.
+    const WrittenColumns* written = op == SQLITE_UPDATE && d->updatingHeld == &h ? d->updating : nullptr;
+    if (written) {
+        e.op = kUpdateOfColumns;
+        e.count = int(written->positions.size()) + 1;
+        old.append(written->header);
+        for (int i : written->positions) {
+            sqlite3_value* v = nullptr;
+            sqlite3_preupdate_old(db, i, &v);
+            packValue(old, v);
+        }
+    } else if (op != SQLITE_INSERT) {
         e.count = sqlite3_preupdate_count(db);
         for (int i = 0; i < e.count; ++i) {
             sqlite3_value* v = nullptr;
@@ -155,6 +250,10 @@ void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* 
         if (h.uniqueKnown && (op != SQLITE_INSERT || !h.keys.isEmpty())) {
             int no = 0;
             for (const auto& cols : h.unique) {
+                if (written && std::none_of(cols.begin(), cols.end(), [&](int c) { return written->writes(c); })) {
+                    ++no;
+                    continue;
+                }
                 KeyValue oldValue, newValue;
                 const bool hasOld = op != SQLITE_INSERT && packKey(db, cols, false, no, oldValue);
                 const bool hasNew = op != SQLITE_DELETE && packKey(db, cols, true, no, newValue);
@@ -229,7 +328,15 @@ void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goes
         const QString target = quoteId(e.held->db) + QLatin1Char('.') + quoteId(e.held->table);
         QString sql;
         const QStringList& names = cols(e.held->db, e.held->table);
-        if (e.op == SQLITE_INSERT) {
+        std::vector<int> positions;
+        qint32 valuesAt = 0;
+        bool whole = true;
+        if (e.op == kUpdateOfColumns) {
+            whole = writtenPositions(e.old, e.oldSize, e.count, int(names.size()), positions, valuesAt);
+            QStringList sets{QStringLiteral("rowid = ?1")};
+            for (size_t k = 0; k < positions.size(); ++k) sets << QStringLiteral("%1 = ?%2").arg(quoteId(names[positions[k]])).arg(k + 2);
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets.join(QStringLiteral(", "))).arg(positions.size() + 2);
+        } else if (e.op == SQLITE_INSERT) {
             sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(target);
         } else if (e.op == SQLITE_DELETE) {
             QStringList c{QStringLiteral("rowid")}, p{QStringLiteral("?1")};
@@ -241,10 +348,15 @@ void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goes
             sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(target, sets.join(QStringLiteral(", "))).arg(e.count + 2);
         }
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+        int rc = whole ? sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) : SQLITE_CORRUPT;
         if (rc == SQLITE_OK) {
             if (e.op == SQLITE_INSERT) {
                 sqlite3_bind_int64(st, 1, e.newKey);
+            } else if (e.op == kUpdateOfColumns) {
+                const int n = int(positions.size());
+                sqlite3_bind_int64(st, 1, e.oldKey);
+                bindPacked(st, 2, e.old + valuesAt, e.oldSize - valuesAt, n);
+                sqlite3_bind_int64(st, n + 2, e.newKey);
             } else {
                 sqlite3_bind_int64(st, 1, e.oldKey);
                 bindPacked(st, 2, e.old, e.oldSize, e.count);
@@ -254,7 +366,8 @@ void Database::Impl::applyUndo(UndoLog& undo, size_t downTo, Session::Impl* goes
         }
         // Every step puts back exactly one row; anything else leaves the rows as they were and
         // the log whole, so that nothing is ever half undone.
-        const QString why = rc != SQLITE_DONE ? QString::fromUtf8(sqlite3_errmsg(db))
+        const QString why = !whole ? QStringLiteral("its columns are not listed whole")
+                            : rc != SQLITE_DONE ? QString::fromUtf8(sqlite3_errmsg(db))
                             : sqlite3_changes(db) != 1 ? QStringLiteral("the row is no longer there") : QString();
         sqlite3_finalize(st);
         if (!why.isEmpty()) {
@@ -372,13 +485,17 @@ void Database::Impl::recoverUndo(const QSet<int>* only)
         const QByteArray dbName(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), sqlite3_column_bytes(st, 3));
         const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)), sqlite3_column_bytes(st, 4));
         const bool placeholder = e.op == 0 && dbName == "temp";
-        if (e.op != SQLITE_INSERT && e.op != SQLITE_UPDATE && e.op != SQLITE_DELETE && !placeholder) untrusted(where);
+        if (e.op != SQLITE_INSERT && e.op != SQLITE_UPDATE && e.op != SQLITE_DELETE && e.op != kUpdateOfColumns && !placeholder) untrusted(where);
         e.oldKey = sqlite3_column_int64(st, 5);
         e.newKey = sqlite3_column_int64(st, 6);
         e.count = sqlite3_column_int(st, 7);
         const char* vals = static_cast<const char*>(sqlite3_column_blob(st, 8));
         const int size = sqlite3_column_bytes(st, 8);
         if (!packedIsWhole(vals, size, e.count)) untrusted(where);
+        std::vector<int> positions;
+        qint32 valuesAt = 0;
+        if (e.op == kUpdateOfColumns && !writtenPositions(vals, size, e.count, std::numeric_limits<int>::max(), positions, valuesAt))
+            untrusted(where);
         if (sqlite3_column_type(st, 9) != SQLITE_NULL
             && sqlite3_column_int64(st, 9) != undoChecksum(int(sid), seq, e.op, dbName, table, e.oldKey, e.newKey, e.count, vals, size))
             untrusted(where);
