@@ -6,7 +6,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 6; }
+int libraryVersion() { return 7; }
 
 const char* librarySql()
 {
@@ -168,6 +168,14 @@ $$ SELECT date_trunc(CASE upper(fmt)
 CREATE OR REPLACE FUNCTION krv.round_date(d timestamp, fmt text DEFAULT 'DD') RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS
 $$ SELECT CASE WHEN upper(fmt) IN ('DD', 'DDD', 'J') THEN date_trunc('day', d + interval '12 hours')::timestamp(0)
           ELSE krv.trunc_date(d, fmt) END $$;
+
+-- TRUNC and ROUND of a bind: of a date, its day; of a number (or a number's text), the integer.
+CREATE OR REPLACE FUNCTION krv.trunc_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT krv.trunc_date(d) $$;
+CREATE OR REPLACE FUNCTION krv.trunc_value(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(n) $$;
+CREATE OR REPLACE FUNCTION krv.trunc_value(t text) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT trunc(krv.to_number(t)) $$;
+CREATE OR REPLACE FUNCTION krv.round_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT krv.round_date(d) $$;
+CREATE OR REPLACE FUNCTION krv.round_value(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT round(n) $$;
+CREATE OR REPLACE FUNCTION krv.round_value(t text) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT round(krv.to_number(t)) $$;
 
 -- A text written into a VARCHAR2(n): longer is refused, naming the column as Oracle does.
 CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$

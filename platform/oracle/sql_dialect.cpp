@@ -146,12 +146,15 @@ const QHash<QString, Render>& renderings()
         {QStringLiteral("MOD"), [](const Args& a, const Types& t) {
              return QStringLiteral("CASE WHEN %2 = 0 THEN %1 ELSE mod(%1, %2) END").arg(asNumber(a, t, 0), asNumber(a, t, 1));
          }},
+        // A bind's value decides, as on Oracle: a date's day, or a number's integer part.
         {QStringLiteral("ROUND"), [](const Args& a, const Types& t) {
+             if (typeAt(t, 0) == ColumnType::Unknown && a.size() == 1) return QStringLiteral("krv.round_value(%1)").arg(a[0]);
              if (typeAt(t, 0) == ColumnType::Date)
                  return a.size() > 1 ? QStringLiteral("krv.round_date(%1, %2)").arg(a[0], a[1]) : QStringLiteral("krv.round_date(%1)").arg(a[0]);
              return a.size() > 1 ? QStringLiteral("round(%1, %2)").arg(asNumber(a, t, 0), asPlaces(a, t, 1)) : QStringLiteral("round(%1)").arg(asNumber(a, t, 0));
          }},
         {QStringLiteral("TRUNC"), [](const Args& a, const Types& t) {
+             if (typeAt(t, 0) == ColumnType::Unknown && a.size() == 1) return QStringLiteral("krv.trunc_value(%1)").arg(a[0]);
              if (typeAt(t, 0) == ColumnType::Date)
                  return a.size() > 1 ? QStringLiteral("krv.trunc_date(%1, %2)").arg(a[0], a[1]) : QStringLiteral("krv.trunc_date(%1)").arg(a[0]);
              return a.size() > 1 ? QStringLiteral("trunc(%1, %2)").arg(asNumber(a, t, 0), asPlaces(a, t, 1)) : QStringLiteral("trunc(%1)").arg(asNumber(a, t, 0));

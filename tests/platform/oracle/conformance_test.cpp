@@ -650,4 +650,19 @@ TEST(PlsqlBlockStart, TheFirstWordTellsItAsTheTokenizerDoes)
     }
 }
 
+// An inline view may repeat a column's name (the module's list does, from two joined tables):
+// `*` selects both and a reference by another name reads as usual. TRUNC and ROUND of a bind
+// follow the value bound: a date's day, a number's integer.
+TEST_P(Conformance, AnInlineViewRepeatingAColumnNameAndTruncOfABind)
+{
+    run({
+        {"SELECT * FROM (SELECT O.ID, O.SIGLA, T.SIGLA FROM KORVEL_MAT.ORIGEM O, KORVEL_MAT.ORIGEM T WHERE T.ID = O.ID + 1) X WHERE ID = 1",
+         "1|curta|bem mais longa que cinco", "ORA-03001 (the server: column reference is ambiguous)"},
+        {"SELECT CASE WHEN TRUNC(:d) = TO_DATE('15/01/2026', 'DD/MM/YYYY') THEN 'dia' ELSE 'outro' END FROM DUAL", "dia",
+         "ORA-03001 on the server (a date bind taken as a number)", {{"d", Variant::FromDate(46037.6)}}},
+        {"SELECT TRUNC(:n), ROUND(:n) FROM DUAL", "12|13", "12|13", {{"n", 12.7}}},
+        {"SELECT ROUND(:n) FROM DUAL", "13", "13", {{"n", "12,5"}}},
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
