@@ -14,6 +14,8 @@ CREATE SCHEMA IF NOT EXISTS "KORVEL_MAT";
 CREATE SCHEMA IF NOT EXISTS "KORVEL_FIN";
 CREATE SCHEMA IF NOT EXISTS "KORVEL_FIS";
 CREATE SCHEMA IF NOT EXISTS "KORVEL_VEN";
+CREATE SCHEMA IF NOT EXISTS "KORVEL_NFE";
+CREATE SCHEMA IF NOT EXISTS "KORVEL_FIN$PKG_TITULO_PAGAR";
 -- The payment schedule of an order's purchasing process: its forms joined by " / " in due-date order.
 CREATE SCHEMA IF NOT EXISTS "KORVEL_MAT$PKG_ORDEM_COMPRA";
 CREATE OR REPLACE FUNCTION "KORVEL_MAT$PKG_ORDEM_COMPRA"."CONCATENA_FORMA_PAGAMENTO"(o numeric, a numeric) RETURNS text LANGUAGE sql STABLE AS
@@ -76,6 +78,71 @@ CREATE OR REPLACE FUNCTION "KORVEL_MAT$PKG_CONTA_CORRENTE_ESTOQUE"."QUANTIDADE_C
 $$ SELECT CASE WHEN q IS NULL THEN 0 ELSE COALESCE(
        (SELECT q FROM "KORVEL_MAT"."MATERIAL" WHERE "CODIGO_MATERIAL" = m AND upper("CODIGO_UNIDADE_MEDIDA") = upper(u) LIMIT 1),
        (SELECT q * "FATOR" FROM "KORVEL_MAT"."MATERIAL_CONVERSAO" WHERE "CODIGO_MATERIAL" = m AND upper("UNIDADE") = upper(u) LIMIT 1), 0) END $$;
+-- The typed line of an outgoing invoice's first boleto.
+CREATE SCHEMA IF NOT EXISTS "KORVEL_NFE$PKG_NOTA_FISCAL";
+CREATE OR REPLACE FUNCTION "KORVEL_NFE$PKG_NOTA_FISCAL"."LINHA_DIGITAVEL_NOTA"(n numeric) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT min(b."LINHA_DIGITAVEL") FROM "KORVEL_FIN"."TITULO_RECEBER_BOLETO" b, "KORVEL_FIN"."RELACIONAMENTO_TITULO_RECEBER" r
+    WHERE r."SEQUENCIAL_TITULO_RECEBER" = b."SEQUENCIAL_TITULO_RECEBER" AND r."SEQUENCIAL_NOTA_SAIDA" = n $$;
+
+-- A payable's amounts on a day (today when none): paid up to it, open (value less rebate less
+-- payments, never below 0; 0 once settled by then), and open with expenses, fine, interest and
+-- discount by the title's terms.
+CREATE OR REPLACE FUNCTION "KORVEL_FIN$PKG_TITULO_PAGAR"."VALOR_PAGO_ATE"(t numeric, dia timestamp) RETURNS numeric LANGUAGE sql STABLE AS
+$$ SELECT COALESCE(sum(p."VALOR_LIQUIDO"), 0) FROM "KORVEL_FIN"."PAGAMENTO_TITULO" p
+    WHERE p."SEQUENCIAL_TITULO_PAGAR" = t AND (dia IS NULL OR p."DATA" < date_trunc('day', dia) + interval '1 day') $$;
+CREATE OR REPLACE FUNCTION "KORVEL_FIN$PKG_TITULO_PAGAR"."VALOR_PAGO"(t numeric) RETURNS numeric LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN t IS NULL THEN NULL ELSE "KORVEL_FIN$PKG_TITULO_PAGAR"."VALOR_PAGO_ATE"(t, NULL) END $$;
+CREATE OR REPLACE FUNCTION "KORVEL_FIN$PKG_TITULO_PAGAR"."VALOR_ABERTO"(t numeric, dia timestamp DEFAULT NULL) RETURNS numeric LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN x."DATA_BAIXA" IS NOT NULL AND x."DATA_BAIXA" < date_trunc('day', d.dia) + interval '1 day' THEN 0
+              ELSE GREATEST(COALESCE(x."VALOR", 0) - COALESCE(x."ABATIMENTO", 0) - "KORVEL_FIN$PKG_TITULO_PAGAR"."VALOR_PAGO_ATE"(t, d.dia), 0) END
+     FROM (SELECT COALESCE(dia, date_trunc('day', krv.sysdate())) AS dia) d, "KORVEL_FIN"."TITULO_PAGAR" x
+    WHERE x."SEQUENCIAL_TITULO_PAGAR" = t $$;
+CREATE OR REPLACE FUNCTION "KORVEL_FIN$PKG_TITULO_PAGAR"."VALOR_ATUALIZADO"(t numeric, dia timestamp DEFAULT NULL) RETURNS numeric LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN a.aberto = 0 THEN 0 ELSE a.aberto + COALESCE(x."DESPESAS", 0)
+         + CASE WHEN x."DATA_VENCIMENTO" < date_trunc('day', d.dia) THEN
+             COALESCE(x."MULTA", 0) + round(a.aberto * COALESCE(x."JUROS_MULTA", 0) / 100, 2)
+             + (EXTRACT(EPOCH FROM (date_trunc('day', d.dia) - x."DATA_VENCIMENTO"))::numeric / 86400)
+               * (COALESCE(x."MORA_DIARIA", 0) + round(a.aberto * COALESCE(x."JUROS_MORA", 0) / 3000, 2))
+           ELSE 0 END
+         - CASE WHEN x."DATA_DESCONTO" IS NOT NULL AND date_trunc('day', d.dia) <= x."DATA_DESCONTO" THEN
+             CASE WHEN x."TIPO_DESCONTO" = 'V' THEN COALESCE(x."DESCONTO", 0) ELSE round(a.aberto * COALESCE(x."DESCONTO", 0) / 100, 2) END
+           ELSE 0 END END
+     FROM (SELECT COALESCE(dia, date_trunc('day', krv.sysdate())) AS dia) d
+          CROSS JOIN LATERAL (SELECT "KORVEL_FIN$PKG_TITULO_PAGAR"."VALOR_ABERTO"(t, d.dia) AS aberto) a,
+          "KORVEL_FIN"."TITULO_PAGAR" x
+    WHERE x."SEQUENCIAL_TITULO_PAGAR" = t AND a.aberto IS NOT NULL $$;
+-- A receivable's open value on a day (today when none) with its fine, daily interest and discount.
+CREATE OR REPLACE FUNCTION "KORVEL_FIN$PKG_TITULO_RECEBER"."VALOR_ATUALIZADO"(t numeric, dia timestamp DEFAULT NULL) RETURNS numeric LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN COALESCE(a.aberto, 0) = 0 THEN 0 ELSE round(a.aberto
+         + CASE WHEN x."DATA_VENCIMENTO" < date_trunc('day', d.dia) THEN
+             round(a.aberto * COALESCE(x."MULTA", 0) / 100, 2)
+             + (EXTRACT(EPOCH FROM (date_trunc('day', d.dia) - x."DATA_VENCIMENTO"))::numeric / 86400) * COALESCE(x."MORA_DIARIA", 0)
+           ELSE 0 END
+         - CASE WHEN x."DATA_DESCONTO" IS NOT NULL AND date_trunc('day', d.dia) <= x."DATA_DESCONTO"
+             THEN round(a.aberto * COALESCE(x."DESCONTO", 0) / 100, 2) ELSE 0 END, 2) END
+     FROM (SELECT COALESCE(dia, date_trunc('day', krv.sysdate())) AS dia) d
+          CROSS JOIN LATERAL (SELECT "KORVEL_FIN$PKG_TITULO_RECEBER"."VALOR_ABERTO"(t, d.dia) AS aberto) a,
+          "KORVEL_FIN"."TITULO_RECEBER" x
+    WHERE x."SEQUENCIAL_TITULO_RECEBER" = t $$;
+-- A receivable's installment among its invoice's titles (by due date), as three digits; "001" without one.
+CREATE OR REPLACE FUNCTION "KORVEL_FIN"."PARCELA"(t numeric) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN t IS NULL THEN NULL ELSE lpad(GREATEST(COALESCE((
+       SELECT count(DISTINCT o."SEQUENCIAL_TITULO_RECEBER") FROM "KORVEL_FIN"."TITULO_RECEBER" x, "KORVEL_FIN"."RELACIONAMENTO_TITULO_RECEBER" r,
+              "KORVEL_FIN"."RELACIONAMENTO_TITULO_RECEBER" ro, "KORVEL_FIN"."TITULO_RECEBER" o
+        WHERE x."SEQUENCIAL_TITULO_RECEBER" = t AND r."SEQUENCIAL_TITULO_RECEBER" = x."SEQUENCIAL_TITULO_RECEBER"
+          AND ro."SEQUENCIAL_NOTA_SAIDA" = r."SEQUENCIAL_NOTA_SAIDA" AND o."SEQUENCIAL_TITULO_RECEBER" = ro."SEQUENCIAL_TITULO_RECEBER"
+          AND (COALESCE(o."DATA_VENCIMENTO", x."DATA_VENCIMENTO") < x."DATA_VENCIMENTO"
+               OR (COALESCE(o."DATA_VENCIMENTO", x."DATA_VENCIMENTO") = x."DATA_VENCIMENTO"
+                   AND o."SEQUENCIAL_TITULO_RECEBER" <= x."SEQUENCIAL_TITULO_RECEBER"))), 0), 1)::text, 3, '0') END $$;
+-- A payable's payments up to a day (today when none) in a currency: each divided by that
+-- currency's quotation on its day (1 without one, or without a currency).
+CREATE OR REPLACE FUNCTION "KORVEL_FIN$PKG_TITULO_PAGAR"."VALOR_LIQUIDADO"(t numeric, dia timestamp DEFAULT NULL, idx numeric DEFAULT NULL) RETURNS numeric LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN t IS NULL THEN NULL ELSE COALESCE((
+       SELECT CASE WHEN bool_or(p."VALOR_LIQUIDO" IS NULL) THEN NULL ELSE
+                   sum(krv.div(p."VALOR_LIQUIDO", COALESCE(NULLIF(CASE WHEN idx IS NULL THEN 1 ELSE "KORVEL_FIN"."VALOR_INDICE"(idx, p."DATA") END, 0), 1))) END
+         FROM "KORVEL_FIN"."PAGAMENTO_TITULO" p
+        WHERE p."SEQUENCIAL_TITULO_PAGAR" = t AND p."DATA" < date_trunc('day', COALESCE(dia, krv.sysdate())) + interval '1 day'
+       HAVING count(*) > 0), 0) END $$;
 )SQL";
 
 } // namespace
@@ -91,7 +158,14 @@ void registerInvoiceServerTwins(oracle::Registry& registry)
         registry.addServerTwin(QString::fromLatin1(name), {T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO"), {T::Number, T::Date});
     registry.addServerTwin(QStringLiteral("KORVEL_FIN.VALOR_INDICE"), {T::Number, T::Date});
+    registry.addServerTwin(QStringLiteral("KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO"), {T::Number, T::Date});
+    registry.addServerTwin(QStringLiteral("KORVEL_FIN.PARCELA"), {T::Number});
+    registry.addServerTwin(QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO"), {T::Number, T::Date, T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL.FORMATA_CNPJ"), {T::Text});
+    registry.addServerTwin(QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA"), {T::Number});
+    registry.addServerTwin(QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_PAGO"), {T::Number});
+    for (const char* name : {"KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", "KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO"})
+        registry.addServerTwin(QString::fromLatin1(name), {T::Number, T::Date});
     registry.addServerTwin(QStringLiteral("KORVEL_VEN.PKG_CONTA_CORRENTE_PRODUTO.QUANTIDADE_CONVERTIDA"), {T::Number, T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA"), {T::Number, T::Number, T::Text});
 }

@@ -6,7 +6,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 7; }
+int libraryVersion() { return 8; }
 
 const char* librarySql()
 {
@@ -176,6 +176,23 @@ CREATE OR REPLACE FUNCTION krv.trunc_value(t text) RETURNS numeric LANGUAGE sql 
 CREATE OR REPLACE FUNCTION krv.round_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT krv.round_date(d) $$;
 CREATE OR REPLACE FUNCTION krv.round_value(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT round(n) $$;
 CREATE OR REPLACE FUNCTION krv.round_value(t text) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT round(krv.to_number(t)) $$;
+
+-- EXTRACTVALUE: the text of the first node an XPath selects in a stored document, entities
+-- read back; Null when nothing matches; ORA-31011 when the text is no XML.
+CREATE OR REPLACE FUNCTION krv.extract_value(doc text, path text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    d xml;
+    v text;
+BEGIN
+    IF doc IS NULL THEN RETURN NULL; END IF;
+    BEGIN
+        d := regexp_replace(doc, '^\s*<\?xml[^>]*\?>', '')::xml;
+    EXCEPTION WHEN invalid_xml_content OR invalid_xml_document OR invalid_text_representation THEN
+        RAISE EXCEPTION 'ORA-31011: XML parsing failed' USING ERRCODE = '2200M';
+    END;
+    v := (xpath(path, d))[1]::text;
+    RETURN NULLIF(replace(replace(replace(replace(replace(v, '&lt;', '<'), '&gt;', '>'), '&quot;', '"'), '&apos;', ''''), '&amp;', '&'), '');
+END $$;
 
 -- A text written into a VARCHAR2(n): longer is refused, naming the column as Oracle does.
 CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$

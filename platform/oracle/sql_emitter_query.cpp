@@ -137,7 +137,16 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
         scope.sources.push_back(s);
         if (dialect_ && routine->serverTwin) return dialect_->twin(routine->name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QStringLiteral(") AS ") + quoteId(s.alias);
-        if (dialect_) notOnServer(routine->name);
+        if (dialect_) {
+            // Called with binds and literals only: its rows are made in this program before the
+            // statement and handed to the server as one value, read back by their columns.
+            const Emitted rows = hoisted(*routine, f, &scope);
+            QStringList defs;
+            for (const auto& c : routine->columns)
+                defs << quoteId(c.name) + (c.type == ColumnType::Number ? QStringLiteral(" numeric")
+                                           : c.type == ColumnType::Date ? QStringLiteral(" timestamp(0)") : QStringLiteral(" text"));
+            return QStringLiteral("json_to_recordset((%1)::json) AS %2(%3)").arg(rows.sql, quoteId(s.alias), defs.join(QStringLiteral(", ")));
+        }
         return QStringLiteral("\"krv_pipe_%1\"(%2) AS %3").arg(cat_.registry().idOf(routine->name)).arg(args.join(QStringLiteral(", ")), quoteId(s.alias));
     }
     case TableRef::K::Join: {
