@@ -6,7 +6,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 8; }
+int libraryVersion() { return 9; }
 
 const char* librarySql()
 {
@@ -193,6 +193,10 @@ BEGIN
     v := (xpath(path, d))[1]::text;
     RETURN NULLIF(replace(replace(replace(replace(replace(v, '&lt;', '<'), '&gt;', '>'), '&quot;', '"'), '&apos;', ''''), '&amp;', '&'), '');
 END $$;
+
+-- A bind handed to a routine that takes a date: a date as it is, a text by the session's format.
+CREATE OR REPLACE FUNCTION krv.date_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT d::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION krv.date_value(t text) RETURNS timestamp(0) LANGUAGE sql STABLE AS $$ SELECT krv.to_date(t) $$;
 
 -- A text written into a VARCHAR2(n): longer is refused, naming the column as Oracle does.
 CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$

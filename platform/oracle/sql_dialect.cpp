@@ -285,7 +285,9 @@ QString ServerDialect::argumentAs(const QString& sql, ColumnType have, ColumnTyp
     const Types t{TypeInfo{have}};
     switch (want) {
     case ColumnType::Number: return asNumber(a, t, 0);
-    case ColumnType::Date: return have == ColumnType::Date ? sql : QStringLiteral("krv.to_date(%1)").arg(asText(a, t, 0));
+    // A bind's value decides: a date as it is, a text by the session's date format.
+    case ColumnType::Date:
+        return have == ColumnType::Date ? sql : have == ColumnType::Unknown ? QStringLiteral("krv.date_value(%1)").arg(sql) : QStringLiteral("krv.to_date(%1)").arg(asText(a, t, 0));
     default: return asText(a, t, 0);
     }
 }
