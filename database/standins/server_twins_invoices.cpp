@@ -143,6 +143,18 @@ $$ SELECT CASE WHEN t IS NULL THEN NULL ELSE COALESCE((
          FROM "KORVEL_FIN"."PAGAMENTO_TITULO" p
         WHERE p."SEQUENCIAL_TITULO_PAGAR" = t AND p."DATA" < date_trunc('day', COALESCE(dia, krv.sysdate())) + interval '1 day'
        HAVING count(*) > 0), 0) END $$;
+-- The purchase orders an invoice delivered, "number/year" joined by ", ".
+CREATE SCHEMA IF NOT EXISTS "KORVEL_MAT$PKG_ORDEM_COMPRA_ENTREGUE";
+CREATE OR REPLACE FUNCTION "KORVEL_MAT$PKG_ORDEM_COMPRA_ENTREGUE"."CONCATENA_ORDEM_COMPRA"(n numeric) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT string_agg(CASE WHEN o."ANO_ORDEM_COMPRA" IS NULL THEN COALESCE(krv.num_text(o."NUMERO_ORDEM_COMPRA"), '')
+                          ELSE COALESCE(krv.num_text(o."NUMERO_ORDEM_COMPRA"), '') || '/' || krv.num_text(o."ANO_ORDEM_COMPRA") END,
+                     ', ' ORDER BY o."ANO_ORDEM_COMPRA", o."NUMERO_ORDEM_COMPRA")
+     FROM "KORVEL_MAT"."ORDEM_COMPRA_ENTREGUE" o WHERE o."SEQUENCIAL_NOTA_ENTRADA" = n $$;
+-- 11 digits as a CPF; anything else as it is.
+CREATE OR REPLACE FUNCTION "KORVEL"."FORMATA_CPF"(t text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN length(btrim(t)) = 11
+              THEN substr(btrim(t), 1, 3) || '.' || substr(btrim(t), 4, 3) || '.' || substr(btrim(t), 7, 3) || '-' || substr(btrim(t), 10, 2)
+              ELSE NULLIF(btrim(t), '') END $$;
 )SQL";
 
 } // namespace
@@ -162,6 +174,8 @@ void registerInvoiceServerTwins(oracle::Registry& registry)
     registry.addServerTwin(QStringLiteral("KORVEL_FIN.PARCELA"), {T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO"), {T::Number, T::Date, T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL.FORMATA_CNPJ"), {T::Text});
+    registry.addServerTwin(QStringLiteral("KORVEL.FORMATA_CPF"), {T::Text});
+    registry.addServerTwin(QStringLiteral("KORVEL_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA"), {T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA"), {T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_PAGO"), {T::Number});
     for (const char* name : {"KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", "KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO"})

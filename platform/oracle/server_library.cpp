@@ -6,7 +6,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 9; }
+int libraryVersion() { return 13; }
 
 const char* librarySql()
 {
@@ -133,6 +133,26 @@ BEGIN
 END $$;
 
 
+-- A bind plus or minus a number: a date moves by days, a number (or a number's text) adds.
+CREATE OR REPLACE FUNCTION krv.plus_value(d timestamp, n numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT (d + n * interval '1 day')::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION krv.plus_value(a numeric, n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT a + n $$;
+CREATE OR REPLACE FUNCTION krv.plus_value(t text, n numeric) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(t) + n $$;
+CREATE OR REPLACE FUNCTION krv.minus_value(d timestamp, n numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT (d - n * interval '1 day')::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION krv.minus_value(a numeric, n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT a - n $$;
+CREATE OR REPLACE FUNCTION krv.minus_value(t text, n numeric) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(t) - n $$;
+CREATE OR REPLACE FUNCTION krv.minus_value(d timestamp, e timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT EXTRACT(EPOCH FROM (d - e))::numeric / 86400 $$;
+CREATE OR REPLACE FUNCTION krv.minus_value(n numeric, d timestamp) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF n IS NULL OR d IS NULL THEN RETURN NULL; END IF;
+    RAISE EXCEPTION 'ORA-00932: inconsistent datatypes: expected NUMBER got DATE' USING ERRCODE = '42804';
+END $$;
+CREATE OR REPLACE FUNCTION krv.plus_value(n numeric, d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT (d + n * interval '1 day')::timestamp(0) $$;
+
+-- TO_CHAR of a text bind with a format reads it as a number.
+CREATE OR REPLACE FUNCTION krv.to_char(t text, fmt text) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.to_char(krv.to_number(t), fmt) $$;
+CREATE OR REPLACE FUNCTION krv.to_char(t text, fmt text, nls text) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.to_char(krv.to_number(t), fmt, nls) $$;
+
 CREATE OR REPLACE FUNCTION krv.div(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
 $$ SELECT krv.sig40(round(a, 60) / b) $$;
 
@@ -197,6 +217,11 @@ END $$;
 -- A bind handed to a routine that takes a date: a date as it is, a text by the session's format.
 CREATE OR REPLACE FUNCTION krv.date_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT d::timestamp(0) $$;
 CREATE OR REPLACE FUNCTION krv.date_value(t text) RETURNS timestamp(0) LANGUAGE sql STABLE AS $$ SELECT krv.to_date(t) $$;
+CREATE OR REPLACE FUNCTION krv.date_value(n numeric) RETURNS timestamp(0) LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF n IS NULL THEN RETURN NULL; END IF;
+    RAISE EXCEPTION 'ORA-00932: inconsistent datatypes: expected DATE got NUMBER' USING ERRCODE = '42804';
+END $$;
 
 -- A text written into a VARCHAR2(n): longer is refused, naming the column as Oracle does.
 CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$

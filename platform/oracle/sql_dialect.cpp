@@ -64,6 +64,15 @@ QString textCall(const char* fn, const Args& a, const Types& t)
 // In numeric: the server's integers of two literals would overflow where Oracle's NUMBER does not.
 QString arithmetic(const char* op, const Args& a, const Types& t)
 {
+    // A bind and a number: the value bound decides, as on Oracle (a date moves by days).
+    // (TRUNC or ROUND of a bind is a date or a number by the same rule.)
+    const bool plus = op[0] == '+', minus = op[0] == '-';
+    auto bound = [&](int i) { return a[i].startsWith(QLatin1String("krv.trunc_value(")) || a[i].startsWith(QLatin1String("krv.round_value(")); };
+    auto bind = [&](int i) { return typeAt(t, i) == ColumnType::Unknown; };
+    auto number = [&](int i) { return typeAt(t, i) == ColumnType::Number && !bound(i); };
+    const QString fn = plus ? QStringLiteral("krv.plus_value(%1, %2)") : QStringLiteral("krv.minus_value(%1, %2)");
+    if ((plus || minus) && (((bind(0) || bound(0)) && (number(1) || bound(1))) || (bound(1) && number(0)))) return fn.arg(a[0], a[1]);
+    if (plus && bind(1) && number(0)) return fn.arg(a[1], a[0]);
     return QStringLiteral("((%1)::numeric %2 %3)").arg(asNumber(a, t, 0), QLatin1String(op), asNumber(a, t, 1));
 }
 
@@ -186,7 +195,8 @@ const QHash<QString, Render>& renderings()
         {QStringLiteral("ORA_AVG"), [](const Args& a, const Types& t) { return QStringLiteral("krv.div(sum(%1), count(%1))").arg(asNumber(a, t, 0)); }},
         {QStringLiteral("group_concat"), [](const Args& a, const Types& t) { return QStringLiteral("string_agg(%1, %2)").arg(asText(a, t, 0), a.value(1)); }},
         {QStringLiteral("TO_CHAR"), [](const Args& a, const Types& t) {
-             QStringList parts{typeAt(t, 0) == ColumnType::Unknown ? QStringLiteral("(%1)::text").arg(a[0]) : a[0]};
+             // With a format, a bind's value picks the date's or the number's (a text is read as a number).
+             QStringList parts{typeAt(t, 0) == ColumnType::Unknown && a.size() == 1 ? QStringLiteral("(%1)::text").arg(a[0]) : a[0]};
              for (int i = 1; i < a.size(); ++i) parts << asText(a, t, i);
              return QStringLiteral("krv.to_char(%1)").arg(parts.join(QStringLiteral(", ")));
          }},

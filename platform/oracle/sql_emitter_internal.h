@@ -377,6 +377,8 @@ private:
                 return pad(fnCall(QStringLiteral("ORA_FIT_TEXT"), {sql, QString::number(m.size), quoteText(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name))},
                               {{ColumnType::Text}}));
             if (m.type == ColumnType::Number && v.type.type != ColumnType::Number) return fnCall(QStringLiteral("TO_NUMBER"), {sql}, {v.type});
+            // A date column takes what a bind's TRUNC or arithmetic gave (a date, or a Null).
+            if (m.type == ColumnType::Date && v.type.type == ColumnType::Number) return QStringLiteral("krv.date_value(%1)").arg(sql);
             return sql;
         }
         const QString base = m.oracleType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
