@@ -94,11 +94,13 @@ void registerServerTwins(oracle::Registry& registry)
                              "KORVEL_MAT.F_VALOR_IPI", "KORVEL_MAT.F_ALIQUOTA_ICMS"})
         registry.addServerTwin(QString::fromLatin1(name), {oracle::ColumnType::Number});
     registry.addServerTwin(QStringLiteral("KORVEL.EMPRESAS_PERMITIDAS"), {});
+    registerInvoiceServerTwins(registry);
 }
 
 void installServerTwins(oracle::Database& db)
 {
     db.runServerScript(QString::fromUtf8(kTwins));
+    installInvoiceServerTwins(db);
 }
 
 } // namespace korvel::database::standins

@@ -44,6 +44,9 @@ void registerPapeisImpressos(oracle::Registry& registry);
 // The stand-ins SQL calls per row, as functions of a database server, and their installation there.
 void registerServerTwins(oracle::Registry& registry);
 void installServerTwins(oracle::Database& db);
+// Those of the invoice's screens (called by the two above).
+void registerInvoiceServerTwins(oracle::Registry& registry);
+void installInvoiceServerTwins(oracle::Database& db);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.

@@ -2,6 +2,9 @@
 // transactions with Oracle's statement-level atomicity, and the server's errors as ORA- codes.
 #include "platform/oracle/engine_impl.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <libpq-fe.h>
 
 namespace oracle::server {
@@ -160,6 +163,26 @@ QByteArray numberText(const Variant& v)
     return QByteArray::number(v.AsFloat(), 'g', QLocale::FloatingPointShortest);
 }
 
+// The rows of a table function as the server reads them back (json_to_recordset): numbers and
+// dates as their exact texts, Nulls as null.
+Variant rowsAsJson(const RoutineInfo& routine, const PipelinedResult& result)
+{
+    QJsonArray rows;
+    for (const auto& r : result.rows) {
+        QJsonObject o;
+        for (size_t c = 0; c < routine.columns.size(); ++c) {
+            const Variant v = c < r.size() ? r[c] : Variant();
+            const QString& name = routine.columns[c].name;
+            if (v.IsNull() || (v.type() == Variant::Type::String && v.AsString().isEmpty())) o.insert(name, QJsonValue());
+            else if (v.type() == Variant::Type::Date) o.insert(name, korvel::ToQDateTime(v.AsDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            else if (v.type() == Variant::Type::String) o.insert(name, v.AsString());
+            else o.insert(name, QString::fromLatin1(numberText(v)));
+        }
+        rows.append(o);
+    }
+    return Variant(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+}
+
 Variant numberOf(const char* text, int len)
 {
     const QByteArray t = QByteArray::fromRawData(text, len);
@@ -215,7 +238,8 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     for (const auto& h : tr.hoisted) {
         std::vector<Variant> args;
         for (const auto& [param, literal] : h.args) args.push_back(param >= 0 ? bound[size_t(param)] : literal);
-        values.push_back(s.db->impl().reg.at(h.routine)->function(*s.owner, args));
+        const RoutineInfo* routine = s.db->impl().reg.at(h.routine);
+        values.push_back(routine->pipelined ? rowsAsJson(*routine, routine->pipelined(*s.owner, args)) : routine->function(*s.owner, args));
     }
     applySettings(s);
     const bool locks = tr.ast && tr.ast->query && tr.ast->query->forUpdate;

@@ -6,7 +6,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 6; }
+int libraryVersion() { return 13; }
 
 const char* librarySql()
 {
@@ -133,6 +133,26 @@ BEGIN
 END $$;
 
 
+-- A bind plus or minus a number: a date moves by days, a number (or a number's text) adds.
+CREATE OR REPLACE FUNCTION krv.plus_value(d timestamp, n numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT (d + n * interval '1 day')::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION krv.plus_value(a numeric, n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT a + n $$;
+CREATE OR REPLACE FUNCTION krv.plus_value(t text, n numeric) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(t) + n $$;
+CREATE OR REPLACE FUNCTION krv.minus_value(d timestamp, n numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT (d - n * interval '1 day')::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION krv.minus_value(a numeric, n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT a - n $$;
+CREATE OR REPLACE FUNCTION krv.minus_value(t text, n numeric) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(t) - n $$;
+CREATE OR REPLACE FUNCTION krv.minus_value(d timestamp, e timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT EXTRACT(EPOCH FROM (d - e))::numeric / 86400 $$;
+CREATE OR REPLACE FUNCTION krv.minus_value(n numeric, d timestamp) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF n IS NULL OR d IS NULL THEN RETURN NULL; END IF;
+    RAISE EXCEPTION 'ORA-00932: inconsistent datatypes: expected NUMBER got DATE' USING ERRCODE = '42804';
+END $$;
+CREATE OR REPLACE FUNCTION krv.plus_value(n numeric, d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT (d + n * interval '1 day')::timestamp(0) $$;
+
+-- TO_CHAR of a text bind with a format reads it as a number.
+CREATE OR REPLACE FUNCTION krv.to_char(t text, fmt text) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.to_char(krv.to_number(t), fmt) $$;
+CREATE OR REPLACE FUNCTION krv.to_char(t text, fmt text, nls text) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.to_char(krv.to_number(t), fmt, nls) $$;
+
 CREATE OR REPLACE FUNCTION krv.div(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
 $$ SELECT krv.sig40(round(a, 60) / b) $$;
 
@@ -168,6 +188,40 @@ $$ SELECT date_trunc(CASE upper(fmt)
 CREATE OR REPLACE FUNCTION krv.round_date(d timestamp, fmt text DEFAULT 'DD') RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS
 $$ SELECT CASE WHEN upper(fmt) IN ('DD', 'DDD', 'J') THEN date_trunc('day', d + interval '12 hours')::timestamp(0)
           ELSE krv.trunc_date(d, fmt) END $$;
+
+-- TRUNC and ROUND of a bind: of a date, its day; of a number (or a number's text), the integer.
+CREATE OR REPLACE FUNCTION krv.trunc_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT krv.trunc_date(d) $$;
+CREATE OR REPLACE FUNCTION krv.trunc_value(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(n) $$;
+CREATE OR REPLACE FUNCTION krv.trunc_value(t text) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT trunc(krv.to_number(t)) $$;
+CREATE OR REPLACE FUNCTION krv.round_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT krv.round_date(d) $$;
+CREATE OR REPLACE FUNCTION krv.round_value(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT round(n) $$;
+CREATE OR REPLACE FUNCTION krv.round_value(t text) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT round(krv.to_number(t)) $$;
+
+-- EXTRACTVALUE: the text of the first node an XPath selects in a stored document, entities
+-- read back; Null when nothing matches; ORA-31011 when the text is no XML.
+CREATE OR REPLACE FUNCTION krv.extract_value(doc text, path text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    d xml;
+    v text;
+BEGIN
+    IF doc IS NULL THEN RETURN NULL; END IF;
+    BEGIN
+        d := regexp_replace(doc, '^\s*<\?xml[^>]*\?>', '')::xml;
+    EXCEPTION WHEN invalid_xml_content OR invalid_xml_document OR invalid_text_representation THEN
+        RAISE EXCEPTION 'ORA-31011: XML parsing failed' USING ERRCODE = '2200M';
+    END;
+    v := (xpath(path, d))[1]::text;
+    RETURN NULLIF(replace(replace(replace(replace(replace(v, '&lt;', '<'), '&gt;', '>'), '&quot;', '"'), '&apos;', ''''), '&amp;', '&'), '');
+END $$;
+
+-- A bind handed to a routine that takes a date: a date as it is, a text by the session's format.
+CREATE OR REPLACE FUNCTION krv.date_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT d::timestamp(0) $$;
+CREATE OR REPLACE FUNCTION krv.date_value(t text) RETURNS timestamp(0) LANGUAGE sql STABLE AS $$ SELECT krv.to_date(t) $$;
+CREATE OR REPLACE FUNCTION krv.date_value(n numeric) RETURNS timestamp(0) LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF n IS NULL THEN RETURN NULL; END IF;
+    RAISE EXCEPTION 'ORA-00932: inconsistent datatypes: expected DATE got NUMBER' USING ERRCODE = '42804';
+END $$;
 
 -- A text written into a VARCHAR2(n): longer is refused, naming the column as Oracle does.
 CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$

@@ -64,6 +64,15 @@ QString textCall(const char* fn, const Args& a, const Types& t)
 // In numeric: the server's integers of two literals would overflow where Oracle's NUMBER does not.
 QString arithmetic(const char* op, const Args& a, const Types& t)
 {
+    // A bind and a number: the value bound decides, as on Oracle (a date moves by days).
+    // (TRUNC or ROUND of a bind is a date or a number by the same rule.)
+    const bool plus = op[0] == '+', minus = op[0] == '-';
+    auto bound = [&](int i) { return a[i].startsWith(QLatin1String("krv.trunc_value(")) || a[i].startsWith(QLatin1String("krv.round_value(")); };
+    auto bind = [&](int i) { return typeAt(t, i) == ColumnType::Unknown; };
+    auto number = [&](int i) { return typeAt(t, i) == ColumnType::Number && !bound(i); };
+    const QString fn = plus ? QStringLiteral("krv.plus_value(%1, %2)") : QStringLiteral("krv.minus_value(%1, %2)");
+    if ((plus || minus) && (((bind(0) || bound(0)) && (number(1) || bound(1))) || (bound(1) && number(0)))) return fn.arg(a[0], a[1]);
+    if (plus && bind(1) && number(0)) return fn.arg(a[1], a[0]);
     return QStringLiteral("((%1)::numeric %2 %3)").arg(asNumber(a, t, 0), QLatin1String(op), asNumber(a, t, 1));
 }
 
@@ -146,12 +155,15 @@ const QHash<QString, Render>& renderings()
         {QStringLiteral("MOD"), [](const Args& a, const Types& t) {
              return QStringLiteral("CASE WHEN %2 = 0 THEN %1 ELSE mod(%1, %2) END").arg(asNumber(a, t, 0), asNumber(a, t, 1));
          }},
+        // A bind's value decides, as on Oracle: a date's day, or a number's integer part.
         {QStringLiteral("ROUND"), [](const Args& a, const Types& t) {
+             if (typeAt(t, 0) == ColumnType::Unknown && a.size() == 1) return QStringLiteral("krv.round_value(%1)").arg(a[0]);
              if (typeAt(t, 0) == ColumnType::Date)
                  return a.size() > 1 ? QStringLiteral("krv.round_date(%1, %2)").arg(a[0], a[1]) : QStringLiteral("krv.round_date(%1)").arg(a[0]);
              return a.size() > 1 ? QStringLiteral("round(%1, %2)").arg(asNumber(a, t, 0), asPlaces(a, t, 1)) : QStringLiteral("round(%1)").arg(asNumber(a, t, 0));
          }},
         {QStringLiteral("TRUNC"), [](const Args& a, const Types& t) {
+             if (typeAt(t, 0) == ColumnType::Unknown && a.size() == 1) return QStringLiteral("krv.trunc_value(%1)").arg(a[0]);
              if (typeAt(t, 0) == ColumnType::Date)
                  return a.size() > 1 ? QStringLiteral("krv.trunc_date(%1, %2)").arg(a[0], a[1]) : QStringLiteral("krv.trunc_date(%1)").arg(a[0]);
              return a.size() > 1 ? QStringLiteral("trunc(%1, %2)").arg(asNumber(a, t, 0), asPlaces(a, t, 1)) : QStringLiteral("trunc(%1)").arg(asNumber(a, t, 0));
@@ -183,7 +195,8 @@ const QHash<QString, Render>& renderings()
         {QStringLiteral("ORA_AVG"), [](const Args& a, const Types& t) { return QStringLiteral("krv.div(sum(%1), count(%1))").arg(asNumber(a, t, 0)); }},
         {QStringLiteral("group_concat"), [](const Args& a, const Types& t) { return QStringLiteral("string_agg(%1, %2)").arg(asText(a, t, 0), a.value(1)); }},
         {QStringLiteral("TO_CHAR"), [](const Args& a, const Types& t) {
-             QStringList parts{typeAt(t, 0) == ColumnType::Unknown ? QStringLiteral("(%1)::text").arg(a[0]) : a[0]};
+             // With a format, a bind's value picks the date's or the number's (a text is read as a number).
+             QStringList parts{typeAt(t, 0) == ColumnType::Unknown && a.size() == 1 ? QStringLiteral("(%1)::text").arg(a[0]) : a[0]};
              for (int i = 1; i < a.size(); ++i) parts << asText(a, t, i);
              return QStringLiteral("krv.to_char(%1)").arg(parts.join(QStringLiteral(", ")));
          }},
@@ -282,7 +295,9 @@ QString ServerDialect::argumentAs(const QString& sql, ColumnType have, ColumnTyp
     const Types t{TypeInfo{have}};
     switch (want) {
     case ColumnType::Number: return asNumber(a, t, 0);
-    case ColumnType::Date: return have == ColumnType::Date ? sql : QStringLiteral("krv.to_date(%1)").arg(asText(a, t, 0));
+    // A bind's value decides: a date as it is, a text by the session's date format.
+    case ColumnType::Date:
+        return have == ColumnType::Date ? sql : have == ColumnType::Unknown ? QStringLiteral("krv.date_value(%1)").arg(sql) : QStringLiteral("krv.to_date(%1)").arg(asText(a, t, 0));
     default: return asText(a, t, 0);
     }
 }

@@ -5,6 +5,21 @@
 
 namespace oracle {
 
+// An XPath whose element names match whatever namespace the document gives them (as the embedded
+// engine's reader matches them), ending at the text of the node it selects.
+static QString localNamePath(const QString& path)
+{
+    static const QRegularExpression step(QStringLiteral("^([A-Za-z_][A-Za-z0-9_.-]*)(\\[.*\\])?$"));
+    QStringList steps = path.split(QLatin1Char('/'));
+    for (QString& st : steps)
+        if (const auto m = step.match(st); m.hasMatch() && m.captured(1) != QLatin1String("text"))
+            st = QStringLiteral("*[local-name()='%1']%2").arg(m.captured(1), m.captured(2));
+    QString out = steps.join(QLatin1Char('/'));
+    if (!steps.isEmpty() && !steps.last().startsWith(QLatin1Char('@')) && !steps.last().endsWith(QLatin1String("()"))) out += QStringLiteral("/text()");
+    return out;
+}
+
+
 using sql::Expr;
 using sql::ExprP;
 using sql::Query;
@@ -473,7 +488,13 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         if (argSql.size() < 2) argSql << QStringLiteral("''");
     }
     else if (name == QLatin1String("TO_CHAR") && !args.empty() && args[0].type.type == ColumnType::Date) fn = QStringLiteral("ORA_TO_CHAR_DATE");
-    else if (name == QLatin1String("EXTRACTVALUE") && dialect_) notOnServer(name);
+    else if (name == QLatin1String("EXTRACTVALUE") && dialect_) {
+        // The path must be known when the statement is written: the server's XPath needs each
+        // name matched by its local name (the documents use a default namespace).
+        if (e.args.size() != 2 || e.args[1]->k != Expr::K::String) notOnServer(QStringLiteral("EXTRACTVALUE com caminho variável"));
+        return {QStringLiteral("krv.extract_value(%1, '%2')").arg(args[0].sql, localNamePath(e.args[1]->text).replace(QLatin1Char('\''), QLatin1String("''"))),
+                {ColumnType::Text}};
+    }
     else if (name == QLatin1String("EXTRACTVALUE")) fn = QStringLiteral("KRV_XPATH");
     else if (name == QLatin1String("XMLTYPE")) return {argSql.value(0), {ColumnType::Clob}};
     else if (name == QLatin1String("EMPTY_CLOB") || name == QLatin1String("EMPTY_BLOB")) return {QStringLiteral("NULL"), type};

@@ -50,6 +50,7 @@ struct SourceCol {
     bool hidden = false;
     bool notNull = false;   // a base table's NOT NULL column
     QString exactKey;       // an inline view's computed number: the hidden column of its exact key
+    QString shown;          // the name `*` gives it, where it differs (a derived table's repeated name)
 };
 
 struct Source {
@@ -104,6 +105,7 @@ private:
     Translation& out_;
     const ServerDialect* dialect_;   // the server's renderings; null on the embedded engine
     int aliasCounter_ = 0;
+    bool renameRepeats_ = false;   // the next query block is a derived table: its repeated column names get names of their own
     QString lockedAlias_;          // the first table of the statement's query block, which FOR UPDATE locks
     QString rownumSql_;            // ROWNUM of the query block being written, when it is numbered
     QSet<QString> nextvalDrawn_;   // sequences whose NEXTVAL the statement already draws
@@ -375,6 +377,8 @@ private:
                 return pad(fnCall(QStringLiteral("ORA_FIT_TEXT"), {sql, QString::number(m.size), quoteText(QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(t.schema, t.name, m.name))},
                               {{ColumnType::Text}}));
             if (m.type == ColumnType::Number && v.type.type != ColumnType::Number) return fnCall(QStringLiteral("TO_NUMBER"), {sql}, {v.type});
+            // A date column takes what a bind's TRUNC or arithmetic gave (a date, or a Null).
+            if (m.type == ColumnType::Date && v.type.type == ColumnType::Number) return QStringLiteral("krv.date_value(%1)").arg(sql);
             return sql;
         }
         const QString base = m.oracleType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();

@@ -95,10 +95,18 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         return tableFromSql(t, s.alias);
     }
     case TableRef::K::Subquery: {
+        // A column name the view repeats is given a name of its own in it (both engines take the
+        // first of two same-named columns for either); `*` still shows the name written.
+        renameRepeats_ = true;
         QueryResult q = query(*r.sub, scope.parent);
+        renameRepeats_ = false;
         Source s;
         s.alias = r.alias.isEmpty() ? QStringLiteral("KRV$Q%1").arg(++aliasCounter_) : r.alias;
-        for (const auto& c : q.columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
+        static const QRegularExpression repeat(QStringLiteral("^KRV\\$R[0-9]+\\$(.*)$"));
+        for (const auto& c : q.columns) {
+            s.cols.push_back({c.name, {c.type, c.size, c.scale}});
+            if (const auto m = repeat.match(c.name); m.hasMatch()) s.cols.back().shown = m.captured(1);
+        }
         // Its computed numbers come with their exact keys, read back in their place.
         if (!q.keyedSql.isEmpty()) {
             for (size_t k = 0; k < q.keyed.size(); ++k) {
@@ -129,7 +137,16 @@ QString Emitter::tableRef(const TableRef& r, Scope& scope)
         for (const auto& c : routine->columns) s.cols.push_back({c.name, {c.type, c.size, c.scale}});
         scope.sources.push_back(s);
         if (dialect_ && routine->serverTwin) return dialect_->twin(routine->name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QStringLiteral(") AS ") + quoteId(s.alias);
-        if (dialect_) notOnServer(routine->name);
+        if (dialect_) {
+            // Called with binds and literals only: its rows are made in this program before the
+            // statement and handed to the server as one value, read back by their columns.
+            const Emitted rows = hoisted(*routine, f, &scope);
+            QStringList defs;
+            for (const auto& c : routine->columns)
+                defs << quoteId(c.name) + (c.type == ColumnType::Number ? QStringLiteral(" numeric")
+                                           : c.type == ColumnType::Date ? QStringLiteral(" timestamp(0)") : QStringLiteral(" text"));
+            return QStringLiteral("json_to_recordset((%1)::json) AS %2(%3)").arg(rows.sql, quoteId(s.alias), defs.join(QStringLiteral(", ")));
+        }
         return QStringLiteral("\"krv_pipe_%1\"(%2) AS %3").arg(cat_.registry().idOf(routine->name)).arg(args.join(QStringLiteral(", ")), quoteId(s.alias));
     }
     case TableRef::K::Join: {
@@ -334,6 +351,7 @@ QString Emitter::fromClause(const SelectCore& c, Scope& scope, ExprP& where)
 QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
                       QString* orderSql, QString* limitSql, CoreParts* parts)
 {
+    const bool renameRepeats = std::exchange(renameRepeats_, false);
     Scope scope;
     scope.parent = parent;
     // ROWNUM belongs to its own query block: a subquery numbers its own rows.
@@ -452,14 +470,15 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
                 }
                 for (const auto& col : src.cols) {
                     if (col.hidden) continue;
+                    const QString& shown = col.shown.isEmpty() ? col.name : col.shown;
                     values << quoteId(src.alias) + QLatin1Char('.') + quoteId(col.name);
                     keys.emplace_back();
                     if (!col.exactKey.isEmpty()) {
                         keys.back() = quoteId(src.alias) + QLatin1Char('.') + quoteId(col.exactKey);
                         values.back() = QStringLiteral("ORA_KEY_NUMBER(%1)").arg(keys.back());
                     }
-                    items << values.back() + QStringLiteral(" AS ") + quoteId(col.name);
-                    columns.push_back({col.name, col.type.type, col.type.size, col.type.scale});
+                    items << values.back() + QStringLiteral(" AS ") + quoteId(shown);
+                    columns.push_back({shown, col.type.type, col.type.size, col.type.scale});
                 }
             }
             continue;
@@ -477,6 +496,18 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
         columns.push_back({name, e.type.type, e.type.size, e.type.scale});
     }
     sink.reset();
+    if (renameRepeats) {
+        QSet<QString> seen;
+        for (size_t i = 0; i < columns.size() && i < size_t(items.size()); ++i) {
+            if (seen.contains(columns[i].name)) {
+                const QString unique = QStringLiteral("KRV$R%1$%2").arg(i + 1).arg(columns[i].name);
+                items[qsizetype(i)].chop(quoteId(columns[i].name).size());
+                items[qsizetype(i)] += quoteId(unique);
+                columns[i].name = unique;
+            }
+            seen.insert(columns[i].name);
+        }
+    }
     for (const auto& j : lookups.joins) from += j.sql;
     // Beside aggregates, a select item or HAVING may read only the GROUP BY expressions (columns
     // of an outer query block are constants here).

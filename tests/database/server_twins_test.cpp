@@ -102,6 +102,96 @@ TEST_P(Twins, EachTwinAnswersAsItsStandIn)
     s->rollback();
 }
 
+// The invoice's and the payables' routines over a few rows of their tables: each call with binds
+// and over a row's columns, the same answer from the C++ stand-in and from the server's twin.
+struct Lido {
+    const char* call;   // over :n1, :n2, :n3 and the day :d
+    Variant n1, n2, n3, d;
+    const char* answer;
+};
+
+TEST_P(Twins, TheInvoicesAndPayablesRoutinesAnswerAsTheirStandIns)
+{
+    const char* const tabelas[] = {
+        "CREATE TABLE KORVEL_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA NUMBER, ANO_ORDEM_COMPRA NUMBER, ANO_PROCESSO NUMBER, NUMERO_PROCESSO NUMBER, CODIGO_FORNECEDOR NUMBER)",
+        "CREATE TABLE KORVEL_MAT.PAGAMENTO_COMPRA (ANO_PROCESSO NUMBER, NUMERO_PROCESSO NUMBER, CODIGO_FORNECEDOR NUMBER, ID_FORMA_PAGAMENTO NUMBER, DATA_VENCIMENTO DATE)",
+        "CREATE TABLE KORVEL_MAT.FORMA_PAGAMENTO (ID_FORMA_PAGAMENTO NUMBER, DESCRICAO VARCHAR2(40), DIAS NUMBER)",
+        "CREATE TABLE KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER, SITUACAO VARCHAR2(1), CODIGO_EMPRESA NUMBER, DATA_ENTRADA DATE)",
+        "CREATE TABLE KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER, CODIGO_MATERIAL NUMBER(10), QUANTIDADE NUMBER(15,4), VALOR_UNITARIO NUMBER(17,6),"
+        " VALOR_TOTAL NUMBER(15,2), VALOR_FRETE NUMBER(15,2), DESPESAS_ACESSORIAS NUMBER(15,2), VALOR_ICMS_ST NUMBER(15,2), VALOR_IPI NUMBER(15,2),"
+        " CODIGO_BEM_INICIAL NUMBER)",
+        "CREATE TABLE KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR NUMBER, VALOR NUMBER(15,2), ABATIMENTO NUMBER(15,2), DATA_BAIXA DATE, DESPESAS NUMBER(15,2),"
+        " DATA_VENCIMENTO DATE, MULTA NUMBER(15,2), JUROS_MULTA NUMBER(7,4), MORA_DIARIA NUMBER(15,2), JUROS_MORA NUMBER(7,4), DATA_DESCONTO DATE,"
+        " TIPO_DESCONTO VARCHAR2(1), DESCONTO NUMBER(15,2))",
+        "CREATE TABLE KORVEL_FIN.PAGAMENTO_TITULO (SEQUENCIAL_TITULO_PAGAR NUMBER, DATA DATE, VALOR_LIQUIDO NUMBER(15,2))",
+        "CREATE TABLE KORVEL_FIN.COTACAO_INDICE (CODIGO_INDICE NUMBER, DATA DATE, VALOR NUMBER(15,6))",
+        "CREATE TABLE KORVEL.CONFIG_KORVEL (MOEDA_NACIONAL NUMBER)",
+        "CREATE TABLE KORVEL_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL NUMBER, ID_CONTA_CONTABIL_PAI NUMBER)",
+        "CREATE TABLE KORVEL.CASO_LIDO (N NUMBER, N1 NUMBER, N2 NUMBER, N3 NUMBER, D DATE)",
+        "INSERT INTO KORVEL_MAT.ORDEM_COMPRA VALUES (10, 2026, 2026, 4, 11)",
+        "INSERT INTO KORVEL_MAT.FORMA_PAGAMENTO VALUES (1, '30 dias', 30)",
+        "INSERT INTO KORVEL_MAT.FORMA_PAGAMENTO VALUES (2, '60 dias', 60)",
+        "INSERT INTO KORVEL_MAT.PAGAMENTO_COMPRA VALUES (2026, 4, 11, 2, DATE '2026-03-10')",
+        "INSERT INTO KORVEL_MAT.PAGAMENTO_COMPRA VALUES (2026, 4, 11, 1, DATE '2026-02-10')",
+        "INSERT INTO KORVEL_MAT.PAGAMENTO_COMPRA VALUES (2026, 4, 12, 1, DATE '2026-01-10')",
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (1, 'F', 1, DATE '2026-01-05')",
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (2, 'F', 1, DATE '2026-01-12')",
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (3, 'A', 1, DATE '2026-01-06')",
+        "INSERT INTO KORVEL_MAT.ITEM_ENTRADA VALUES (1, 5301, 10, 2.5, 25, 5, 1, 0, 2, NULL)",
+        "INSERT INTO KORVEL_MAT.ITEM_ENTRADA VALUES (2, 5301, 30, 3.5, 105, NULL, NULL, NULL, NULL, NULL)",
+        "INSERT INTO KORVEL_MAT.ITEM_ENTRADA VALUES (3, 5301, 50, 9, 450, NULL, NULL, NULL, NULL, NULL)",
+        "INSERT INTO KORVEL_FIN.TITULO_PAGAR VALUES (1, 100, 10, NULL, 1, DATE '2026-01-05', 2, 1, 0.5, 3, NULL, NULL, NULL)",
+        "INSERT INTO KORVEL_FIN.TITULO_PAGAR VALUES (2, 80, NULL, DATE '2026-01-02', NULL, DATE '2026-01-20', NULL, NULL, NULL, NULL, DATE '2026-01-18', 'V', 5)",
+        "INSERT INTO KORVEL_FIN.PAGAMENTO_TITULO VALUES (1, DATE '2026-01-03', 10)",
+        "INSERT INTO KORVEL_FIN.PAGAMENTO_TITULO VALUES (1, DATE '2026-01-08', 20)",
+        "INSERT INTO KORVEL_FIN.COTACAO_INDICE VALUES (7, DATE '2026-01-01', 2)",
+        "INSERT INTO KORVEL_FIN.COTACAO_INDICE VALUES (7, DATE '2026-01-07', 4)",
+        "INSERT INTO KORVEL.CONFIG_KORVEL VALUES (1)",
+        "INSERT INTO KORVEL_FIS.CONTA_CONTABIL VALUES (2, 1)",
+    };
+    for (const char* sql : tabelas) s->execute(QString::fromUtf8(sql));
+    s->commit();
+    const Variant null;
+    auto dia = [](int y, int m, int d) { return Variant::FromDate(korvel::ToDateTime(QDate(y, m, d))); };
+    const std::vector<Lido> cases = {
+        {"KORVEL_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(:n1, :n2)", 10, 2026, null, null, "30 dias / 60 dias"},
+        {"KORVEL_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(:n1, :n2)", 11, 2026, null, null, "<null>"},
+        {"KORVEL_MAT.CUSTO_MEDIO(:n1, :d, :n2)", 5301, 1, null, dia(2026, 1, 15), "3,25"},
+        {"KORVEL_MAT.CUSTO_MEDIO(:n1, :d, :n2)", 5301, 1, null, dia(2026, 1, 6), "2,5"},
+        {"KORVEL_MAT.CUSTO_MEDIO(:n1, :d, :n2)", 5301, 1, null, dia(2026, 1, 1), "<null>"},
+        {"KORVEL_MAT.CALCULA_VALOR_UNITARIO(:n1, :n2, :n3, 100)", 1, 5301, 10, null, "30,5"},
+        {"KORVEL_MAT.CALCULA_VALOR_UNITARIO(:n1, :n2, :n3, 0)", 2, 5301, 10, null, "105"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_PAGO(:n1)", 1, null, null, null, "30"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(:n1, :d)", 1, null, null, dia(2026, 1, 15), "60"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(:n1, :d)", 1, null, null, dia(2026, 1, 5), "80"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(:n1, :d)", 2, null, null, dia(2026, 1, 15), "0"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(:n1, :d)", 1, null, null, dia(2026, 1, 15), "69,2"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(:n1, :d, :n2)", 1, null, null, dia(2026, 1, 15), "30"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(:n1, :d, :n2)", 1, 7, null, dia(2026, 1, 15), "10"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(:n1, :d, :n2)", 1, 7, null, dia(2026, 1, 4), "5"},
+        {"KORVEL_FIN.VALOR_INDICE(:n1, :d)", 7, null, null, dia(2026, 1, 6), "2"},
+        {"KORVEL_FIN.VALOR_INDICE(:n1, :d)", 1, null, null, dia(2026, 1, 6), "1"},
+        {"KORVEL_FIN.VALOR_INDICE(:n1, :d)", 8, null, null, dia(2026, 1, 6), "<null>"},
+        {"KORVEL_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(:n1)", 1, null, null, null, "1"},
+        {"KORVEL_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(:n1)", 2, null, null, null, "0"},
+        {"KORVEL.FORMATA_CNPJ(TO_CHAR(:n1))", 12345678000190LL, null, null, null, "12.345.678/0001-90"},
+        {"KORVEL.FORMATA_CNPJ(TO_CHAR(:n1))", 12345678901LL, null, null, null, "123.456.789-01"},
+        {"KORVEL.FORMATA_CNPJ(TO_CHAR(:n1))", 123, null, null, null, "123"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const QString call = QString::fromUtf8(c.call);
+        EXPECT_EQ(text(value(QStringLiteral("SELECT %1 FROM DUAL").arg(call), {{"n1", c.n1}, {"n2", c.n2}, {"n3", c.n3}, {"d", c.d}})),
+                  QString::fromUtf8(c.answer));
+        s->execute("INSERT INTO KORVEL.CASO_LIDO VALUES (:n, :n1, :n2, :n3, :d)", {{"n", ++n}, {"n1", c.n1}, {"n2", c.n2}, {"n3", c.n3}, {"d", c.d}});
+        QString perRow = call;
+        perRow.replace(QStringLiteral(":n1"), QStringLiteral("N1")).replace(QStringLiteral(":n2"), QStringLiteral("N2")).replace(QStringLiteral(":n3"), QStringLiteral("N3")).replace(QStringLiteral(":d"), QStringLiteral("D"));
+        EXPECT_EQ(text(s->selectValue(QStringLiteral("SELECT %1 FROM KORVEL.CASO_LIDO WHERE N = :n").arg(perRow), {{"n", n}})), QString::fromUtf8(c.answer));
+    }
+    s->rollback();
+}
+
 // The user's companies: those listed for the user (any case of the name), or every company.
 TEST_P(Twins, TheCompaniesAUserMaySee)
 {

@@ -3,6 +3,7 @@
 // mouse events on the real windows, with a screenshot at every step.
 #include "fake_service.h"
 #include "host_fixture.h"
+#include "test_server.h"
 #include "test_support.h"
 
 #include "database/database.h"
@@ -59,12 +60,20 @@ protected:
         QString message;
         const QStringList args = QStringList{QStringLiteral("korvel-host")} + korvel::test::mainJobArguments(data);
         ASSERT_TRUE(host::ParseOptions(args, o, message)) << message.toStdString();
+        // The same day on a plant's database server: an empty database of the test server, which
+        // --demo fills as it fills the file.
+        if (qgetenv("KORVEL_CLERK_DAY_ON") == "server") {
+            if (korvel::test::serverTurnedOff())
+                GTEST_SKIP() << "KORVEL_TEST_PG=off";
+            server = std::make_unique<korvel::test::ServerDatabase>();
+            o.database = server->uri();
+        }
         // Without a display the host shows the list modeless.
         o.modal = false;
         qApp->setProperty("korvelWindowsDriven", true);
         module = std::make_unique<StartedModule>();
         ASSERT_TRUE(module->Start(o, message)) << message.toStdString();
-        shots = std::make_unique<Screenshots>(QStringLiteral("clerk_day"));
+        shots = std::make_unique<Screenshots>(server ? QStringLiteral("clerk_day_server") : QStringLiteral("clerk_day"));
         module->module.Ex_F_Nota_Entrada_Novo(nullptr, false);
     }
     static void TearDownTestSuite()
@@ -72,6 +81,7 @@ protected:
         if (QWidget* l = topLevel("F_Nota_Entrada_Novo"))
             l->close();
         module.reset();
+        server.reset();
         shots.reset();
         qApp->setProperty("korvelWindowsDriven", QVariant());
         homeEnv.reset();
@@ -194,11 +204,13 @@ protected:
 
     static std::unique_ptr<QString> home;
     static std::unique_ptr<korvel::test::ScopedEnv> homeEnv;
+    static std::unique_ptr<korvel::test::ServerDatabase> server;
     static std::unique_ptr<StartedModule> module;
     static std::unique_ptr<Screenshots> shots;
 };
 std::unique_ptr<QString> ClerkDay::home;
 std::unique_ptr<korvel::test::ScopedEnv> ClerkDay::homeEnv;
+std::unique_ptr<korvel::test::ServerDatabase> ClerkDay::server;
 std::unique_ptr<StartedModule> ClerkDay::module;
 std::unique_ptr<Screenshots> ClerkDay::shots;
 

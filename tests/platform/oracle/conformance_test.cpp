@@ -650,4 +650,30 @@ TEST(PlsqlBlockStart, TheFirstWordTellsItAsTheTokenizerDoes)
     }
 }
 
+// An inline view may repeat a column's name (the module's list does, from two joined tables):
+// `*` selects both and a reference by another name reads as usual. TRUNC and ROUND of a bind
+// follow the value bound: a date's day, a number's integer.
+TEST_P(Conformance, AnInlineViewRepeatingAColumnNameAndTruncOfABind)
+{
+    run({
+        {"SELECT * FROM (SELECT O.ID, O.SIGLA, T.SIGLA FROM KORVEL_MAT.ORIGEM O, KORVEL_MAT.ORIGEM T WHERE T.ID = O.ID + 1) X WHERE ID = 1",
+         "1|curta|bem mais longa que cinco", "ORA-03001 (the server: column reference is ambiguous)"},
+        {"SELECT CASE WHEN TRUNC(:d) = TO_DATE('15/01/2026', 'DD/MM/YYYY') THEN 'dia' ELSE 'outro' END FROM DUAL", "dia",
+         "ORA-03001 on the server (a date bind taken as a number)", {{"d", Variant::FromDate(46037.6)}}},
+        {"SELECT TRUNC(:n), ROUND(:n) FROM DUAL", "12|13", "12|13", {{"n", 12.7}}},
+        {"SELECT ROUND(:n) FROM DUAL", "13", "13", {{"n", "12,5"}}},
+        // Days between two dates' days, a date moved by days, a date's text by a format.
+        {"SELECT TRUNC(:a) - TRUNC(:b), TO_CHAR(:a + 3, 'DD/MM/YYYY'), TO_CHAR(:b, 'DD/MM/YYYY') FROM DUAL", "10|28/01/2026|15/01/2026",
+         "ORA-03001 on the server (dates taken as numbers)", {{"a", Variant::FromDate(46047.9)}, {"b", Variant::FromDate(46037.2)}}},
+        {"SELECT :n + 3, 3 + :n, :n - 3 FROM DUAL", "15,5|15,5|9,5", "15,5|15,5|9,5", {{"n", 12.5}}},
+        {"SELECT TO_CHAR(:n, 'FM990D00') FROM DUAL", "12,50", "ORA-03001 on the server", {{"n", "12,5"}}},
+        // TRUNC of a bind written into a DATE column: the day, or Null.
+        {"CREATE TABLE KORVEL_MAT.PRAZO (ID NUMBER, DIA DATE);\n"
+         "INSERT INTO KORVEL_MAT.PRAZO VALUES (1, TRUNC(:a));\n"
+         "INSERT INTO KORVEL_MAT.PRAZO VALUES (2, TRUNC(:z));\n"
+         "SELECT ID, DIA FROM KORVEL_MAT.PRAZO ORDER BY ID", "1|25/01/2026;2|<null>", "ORA-03001 on the server (a Null bind's TRUNC taken as a number)",
+         {{"a", Variant::FromDate(46047.9)}, {"z", Variant()}}},
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
