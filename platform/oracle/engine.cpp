@@ -548,7 +548,7 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         if (auto existing = openDatabases().value(path).lock()) return existing;
         std::shared_ptr<Database> db(new Database());
         server::openDatabase(*db->d, path);
-        db->d->runner = runPlsqlBlock;
+        installPlsql(*db);
         openDatabases().insert(path, db);
         db->d->registered = true;
         return db;
@@ -669,7 +669,7 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         }
         throw;
     }
-    d.runner = runPlsqlBlock;
+    installPlsql(*db);
     if (!memory) {
         openDatabases().insert(key, db);
         d.registered = true;

@@ -129,6 +129,8 @@ const QHash<QString, FuncType>& builtinFunctions()
         {QStringLiteral("ROUND"), {ColumnType::Unknown, 0}},
         {QStringLiteral("TRUNC"), {ColumnType::Unknown, 0}},
         {QStringLiteral("MOD"), {ColumnType::Number, -1}},
+        {QStringLiteral("REMAINDER"), {ColumnType::Number, -1}},
+        {QStringLiteral("LN"), {ColumnType::Number, -1}},
         {QStringLiteral("ABS"), {ColumnType::Number, -1}},
         {QStringLiteral("SIGN"), {ColumnType::Number, -1}},
         {QStringLiteral("FLOOR"), {ColumnType::Number, -1}},
@@ -200,7 +202,7 @@ const Source* Emitter::findSource(Scope* scope, const QString& qualifier, const 
     return nullptr;
 }
 
-bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous)
+bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous, Scope** foundIn)
 {
     for (Scope* s = scope; s; s = s->parent) {
         const Source* found = nullptr;
@@ -224,6 +226,7 @@ bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& 
             // A computed number of an inline view is read back whole from its exact key.
             if (!col->exactKey.isEmpty()) out.sql = QStringLiteral("ORA_KEY_NUMBER(%1.%2)").arg(quoteId(found->alias), quoteId(col->exactKey));
             out.type = col->type;
+            if (foundIn) *foundIn = s;
             return true;
         }
     }
@@ -277,7 +280,11 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
     Emitted r;
     const QString last = p.last();
     if (p.size() == 1) {
-        if (findColumn(scope, QString(), last, r)) return r;
+        Scope* in = nullptr;
+        if (findColumn(scope, QString(), last, r, nullptr, &in)) {
+            if (in != scope && !in->sources.empty()) noteOuter(e, scope, &in->sources.front());
+            return r;
+        }
         if (!e.quoted && dialect_) {
             if (last == QLatin1String("SYSDATE") || last == QLatin1String("SYSTIMESTAMP") || last == QLatin1String("CURRENT_DATE"))
                 return {dialect_->pseudoColumn(QStringLiteral("SYSDATE")), {ColumnType::Date}};
@@ -305,20 +312,25 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
         }
         if (const Source* s = findSource(scope, p[0])) {
             for (const auto& c : s->cols)
-                if (!c.hidden && namesMatch(c.name, last))
+                if (!c.hidden && namesMatch(c.name, last)) {
+                    noteOuter(e, scope, s);
                     return {quoteId(s->alias) + QLatin1Char('.') + quoteId(c.name), c.type};
+                }
             invalidIdentifier(p);
         }
     } else if (p.size() == 3) {
         if (const Source* s = findSource(scope, p[1], p[0])) {
             for (const auto& c : s->cols)
-                if (!c.hidden && namesMatch(c.name, last))
+                if (!c.hidden && namesMatch(c.name, last)) {
+                    noteOuter(e, scope, s);
                     return {quoteId(s->alias) + QLatin1Char('.') + quoteId(c.name), c.type};
+                }
             invalidIdentifier(p);
         }
     }
     // Sequence values.
     if (p.size() >= 2 && (last == QLatin1String("NEXTVAL") || last == QLatin1String("CURRVAL"))) {
+        if (!sequencesAllowed_) raiseOra(2287, QStringLiteral("sequence number not allowed here"));
         QStringList seq = p.mid(0, p.size() - 1);
         if (seq.size() == 1) seq.prepend(cat_.currentSchema());
         const QString name = seq.join(QLatin1Char('.'));
@@ -385,6 +397,13 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     // DECODE's search values to the expression and its results to the first result.
     std::vector<Emitted> args;
     const ColumnType outer = hint == ColumnType::Number || hint == ColumnType::Date ? hint : ColumnType::Unknown;
+    bool lazyNumber = false;   // DECODE's value is converted after it is chosen
+    struct Aggregating {
+        std::vector<const Scope*>& stack;
+        bool on;
+        Aggregating(std::vector<const Scope*>& s, const Scope* scope, bool aggregate) : stack(s), on(aggregate) { if (on) stack.push_back(scope); }
+        ~Aggregating() { if (on) stack.pop_back(); }
+    } aggregating{aggregating_, scope, isAggregate(name) && !e.over};
     for (size_t i = 0; i < e.args.size(); ++i) {
         ColumnType argHint = ColumnType::Unknown;
         // The type of an argument already written, when it is one text converts to.
@@ -405,6 +424,11 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
             if (i == 1 && !isDefault) argHint = e.args[1]->k == Expr::K::Bind ? own(0) : ColumnType::Unknown;
             else if (i % 2 == 1 && !isDefault) argHint = own(1);
             else argHint = i == 2 ? outer : typed(2);
+            // A text literal among number results converts only when it is the one returned.
+            if (argHint == ColumnType::Number && (i % 2 == 0 || isDefault) && e.args[i]->k == Expr::K::String && !e.args[i]->text.isEmpty()) {
+                argHint = ColumnType::Text;
+                lazyNumber = true;
+            }
         } else if (name == QLatin1String("CONCAT")) {
             argHint = ColumnType::Text;
         }
@@ -509,6 +533,13 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     for (const auto& a : args) argTypes.push_back(a.type);
     // Inside a window or with DISTINCT the server's own aggregate is written as it is.
     if (dialect_ && (e.distinct || e.over)) fn = fn == QLatin1String("ORA_SUM") ? QStringLiteral("sum") : fn == QLatin1String("ORA_AVG") ? QStringLiteral("avg") : fn;
+    if (lazyNumber && dialect_) {
+        // The server's CASE takes one type: the numbers go as their text, converted back with the text chosen.
+        for (size_t i = 2; i < args.size(); i += 2)
+            if (args[i].type.type == ColumnType::Number) argSql[int(i)] = fnCall(QStringLiteral("TO_CHAR"), {argSql[int(i)]}, {args[i].type});
+        if (args.size() % 2 == 0 && args.back().type.type == ColumnType::Number)
+            argSql.back() = fnCall(QStringLiteral("TO_CHAR"), {argSql.back()}, {args.back().type});
+    }
     std::optional<QString> server;
     if (dialect_ && !e.starArg && !e.distinct) server = dialect_->call(fn, argSql, argTypes);
     if (server) call = *server;
@@ -520,6 +551,7 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
             unsupported(QStringLiteral("analytic function ") + name);
         call += QLatin1Char(' ') + window(*e.over, scope);
     }
+    if (lazyNumber) return {fnCall(QStringLiteral("TO_NUMBER"), {call}, {{ColumnType::Text}}), {ColumnType::Number}};
     return {call, type};
 }
 
@@ -573,6 +605,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             if (seq.size() == 1) seq.prepend(cat_.currentSchema());
             const QString name = seq.join(QLatin1Char('.')) + QLatin1Char('@') + e.dbLink.toUpper();
             if (!cat_.hasSequence(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
+            if (!sequencesAllowed_) raiseOra(2287, QStringLiteral("sequence number not allowed here"));
             QString fn = e.parts.last().toUpper();
             if (fn == QLatin1String("NEXTVAL") && nextvalDrawn_.contains(name)) fn = QStringLiteral("CURRVAL");
             if (fn == QLatin1String("NEXTVAL")) nextvalDrawn_.insert(name);
@@ -863,6 +896,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         if (auto lookup = uniqueLookup(*e.sub, scope)) return *lookup;
         const QString guard = nullKeyGuard(*e.sub, scope);
         QueryResult q = query(*e.sub, scope);
+        if (q.columns.size() > 1) raiseOra(913, QStringLiteral("too many values"));
         TypeInfo t;
         if (!q.columns.empty()) t = {q.columns[0].type, q.columns[0].size, q.columns[0].scale};
         // A scalar subquery of several rows is ORA-01427, not its first row; an aggregate
@@ -882,6 +916,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         QString list;
         if (e.sub) {
             const QueryResult q = query(*e.sub, scope);
+            if (q.columns.size() > 1) raiseOra(913, QStringLiteral("too many values"));
             list = q.sql;
             // A computed number on either side: the exact keys are compared.
             if (a.type.type == ColumnType::Number && !q.keySql.isEmpty() && (q.computed || exactKey(a) != a.sql))

@@ -1,0 +1,141 @@
+// Statements that Oracle refuses with an error of its own, or runs where the engine refused them
+// before: grouping checked in every clause, the limits of lists, literals and sequence values,
+// the error codes Oracle gives, and valid SQL of the module's kind. Each row keeps the engine's
+// answer before.
+#include "tests/platform/oracle/conformance.h"
+
+using korvel::Variant;
+using namespace oracle;
+using oracle::test::Backend;
+using oracle::test::Case;
+
+namespace {
+
+// The tables of the conformance cases and a sequence.
+struct Refusals : oracle::test::Conformance {
+    void SetUp() override
+    {
+        Conformance::SetUp();
+        if (!s) return;
+        s->execute(QStringLiteral("CREATE SEQUENCE KORVEL_MAT.SQ_TITULO START WITH 10"));
+        s->commit();
+    }
+};
+
+QByteArray listOf(int n, const char* item)
+{
+    QStringList items;
+    for (int i = 0; i < n; ++i) items << QString::fromUtf8(item).arg(i);
+    return items.join(QStringLiteral(", ")).toUtf8();
+}
+
+} // namespace
+
+TEST_P(Refusals, GroupingIsCheckedInOrderByAndSubqueries)
+{
+    run({
+        {"SELECT ID, COUNT(*) FROM KORVEL_MAT.ORIGEM GROUP BY ID ORDER BY SIGLA", "ORA-00979: not a GROUP BY expression", "2|1;1|1;3|1"},
+        {"SELECT ID, COUNT(*) FROM KORVEL_MAT.ORIGEM GROUP BY ID ORDER BY VALOR + 1", "ORA-00979", "1|1;3|1;2|1"},
+        {"SELECT ID, COUNT(*) FROM KORVEL_MAT.ORIGEM GROUP BY ID ORDER BY MAX(VALOR) DESC, ID", "2|1;3|1;1|1", "2|1;3|1;1|1"},
+        {"SELECT ID + 1 N FROM KORVEL_MAT.ORIGEM GROUP BY ID + 1 ORDER BY N DESC", "4;3;2", "4;3;2"},
+        {"SELECT ID + 1 FROM KORVEL_MAT.ORIGEM GROUP BY ID + 1 ORDER BY ID + 1", "2;3;4", "2;3;4"},
+        {"SELECT SIGLA FROM KORVEL_MAT.ORIGEM GROUP BY SIGLA ORDER BY 1", "bem mais longa que cinco;curta;meio", "bem mais longa que cinco;curta;meio"},
+        {"SELECT O.ID, (SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM T WHERE T.VALOR < O.VALOR) FROM KORVEL_MAT.ORIGEM O GROUP BY O.ID",
+         "ORA-00979", "1|0;2|2;3|1"},
+        {"SELECT O.ID, (SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM T WHERE T.ID < O.ID) FROM KORVEL_MAT.ORIGEM O GROUP BY O.ID ORDER BY 1",
+         "1|0;2|1;3|2", "1|0;2|1;3|2"},
+        {"SELECT O.SIGLA FROM KORVEL_MAT.ORIGEM O GROUP BY O.SIGLA HAVING EXISTS (SELECT 1 FROM KORVEL_MAT.ORIGEM T WHERE T.ID = O.ID)",
+         "ORA-00979", "bem mais longa que cinco;curta;meio"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM O WHERE EXISTS (SELECT 1 FROM KORVEL_MAT.ORIGEM T WHERE T.ID = O.ID)", "3", "3"},
+        {"SELECT MAX(VALOR) FROM KORVEL_MAT.ORIGEM O ORDER BY (SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM T WHERE T.ID = O.ID)", "ORA-00979", "1300,004"},
+    });
+}
+
+TEST_P(Refusals, ListsLiteralsSequencesAndColumnsWithinOraclesLimits)
+{
+    const QByteArray in1000 = "SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID IN (" + listOf(1000, "%1") + ")";
+    const QByteArray in1001 = "SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID NOT IN (" + listOf(1001, "%1") + ")";
+    const QByteArray lit4000 = "SELECT LENGTH('" + QByteArray(4000, 'a') + "') FROM DUAL";
+    const QByteArray lit4001 = "SELECT LENGTH('" + QByteArray(4001, 'a') + "') FROM DUAL";
+    const QByteArray q4001 = "SELECT LENGTH(q'[" + QByteArray(4001, 'a') + "]') FROM DUAL";
+    // A block's literal goes to 32767 characters.
+    const QByteArray block4500 = "DECLARE s VARCHAR2(5000) := '" + QByteArray(4499, 'a') + "'''; BEGIN :r := LENGTH(s) || SUBSTR(s, 4499); END;";
+    run({
+        {in1000.constData(), "3", "3"},
+        {in1001.constData(), "ORA-01795: maximum number of expressions in a list is 1000", "0"},
+        {lit4000.constData(), "4000", "4000"},
+        {lit4001.constData(), "ORA-01704: string literal too long", "4001"},
+        {block4500.constData(), "4500a'", "4500a'", {{"r", Variant()}}},
+        {q4001.constData(), "ORA-01704", "ORA-00900: invalid SQL statement: expected \")\" near \"'[aaa...\""},
+        {"SELECT KORVEL_MAT.SQ_TITULO.NEXTVAL, KORVEL_MAT.SQ_TITULO.CURRVAL FROM DUAL", "10|10", "10|10"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID) SELECT KORVEL_MAT.SQ_TITULO.NEXTVAL FROM KORVEL_MAT.ORIGEM;\nSELECT SUM(ID) FROM KORVEL_MAT.TITULO", "36", "36"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID = KORVEL_MAT.SQ_TITULO.NEXTVAL", "ORA-02287: sequence number not allowed here", "no row: a value drawn for each row compared"},
+        {"SELECT DISTINCT KORVEL_MAT.SQ_TITULO.NEXTVAL FROM DUAL", "ORA-02287", "17"},
+        {"SELECT KORVEL_MAT.SQ_TITULO.NEXTVAL FROM KORVEL_MAT.ORIGEM ORDER BY ID", "ORA-02287", "18;19;20"},
+        {"SELECT MAX(ID), KORVEL_MAT.SQ_TITULO.NEXTVAL FROM KORVEL_MAT.ORIGEM GROUP BY SIGLA", "ORA-02287", "2|21;1|22;3|23"},
+        {"SELECT (SELECT KORVEL_MAT.SQ_TITULO.NEXTVAL FROM DUAL) FROM DUAL", "ORA-02287", "24"},
+        {"SELECT KORVEL_MAT.SQ_TITULO.NEXTVAL FROM DUAL UNION ALL SELECT 1 FROM DUAL", "ORA-02287", "25;1"},
+        {"SELECT ID FROM (SELECT KORVEL_MAT.SQ_TITULO.NEXTVAL ID FROM DUAL)", "ORA-02287", "26"},
+        {"UPDATE KORVEL_MAT.ORIGEM SET VALOR = 0 WHERE ID = KORVEL_MAT.SQ_TITULO.CURRVAL", "ORA-02287", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES ((SELECT KORVEL_MAT.SQ_TITULO.NEXTVAL FROM DUAL), 1)", "ORA-02287", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, VALOR, ID) VALUES (1, 2, 3)", "ORA-00957: duplicate column name", "ok"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID, valor, \"VALOR\") VALUES (1, 2, 3)", "ORA-00957", "ok"},
+        {"UPDATE KORVEL_MAT.ORIGEM SET VALOR = 1, SIGLA = 'x', VALOR = 2", "ORA-00957", "ok"},
+    });
+}
+
+TEST_P(Refusals, ErrorCodesAreOraclesOwn)
+{
+    run({
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM WHERE SUM(VALOR) > 1", "ORA-00934: group function is not allowed here", "ORA-03001: unimplemented feature: misuse of aggregate function ORA_SUM()"},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM GROUP BY MAX(ID)", "ORA-00934", "ORA-03001: unimplemented feature: aggregate functions are not allowed in the GROUP BY clause"},
+        {"UPDATE KORVEL_MAT.ORIGEM SET VALOR = MAX(VALOR)", "ORA-00934", "ORA-03001: unimplemented feature: misuse of aggregate function MAX()"},
+        {"SELECT MAX(COUNT(*)) FROM KORVEL_MAT.ORIGEM", "ORA-00978: nested group function without GROUP BY", "ORA-03001: unimplemented feature: misuse of aggregate function COUNT()"},
+        {"SELECT 1 FROM KORVEL_MAT.ORIGEM O, KORVEL_MAT.TITULO T WHERE O.ID(+) = T.ID(+)",
+         "ORA-01468: a predicate may reference only one outer-joined table", "ORA-03001: unimplemented feature: (+) condition over several outer tables"},
+        {"SELECT FROM DUAL", "ORA-00936: missing expression", "ORA-00900: invalid SQL statement: expression expected near \"FROM\""},
+        {"SELECT 1, FROM DUAL", "ORA-00936", "ORA-00900: invalid SQL statement: expression expected near \"FROM\""},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID IN (SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM)", "ORA-00913: too many values", "ORA-03001: unimplemented feature: sub-select returns 2 columns - expected 1"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID = (SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM WHERE ID = 1)", "ORA-00913", "ORA-03001: unimplemented feature: row value misused"},
+        {"SELECT (SELECT 1, 2 FROM DUAL) FROM DUAL", "ORA-00913", "ORA-03001: unimplemented feature: sub-select returns 2 columns - expected 1"},
+        {"UPDATE KORVEL_MAT.ORIGEM SET (VALOR) = (SELECT 1, 2 FROM DUAL)", "ORA-00913", "ORA-03001: unimplemented feature: sub-select returns 2 columns - expected 1"},
+        {"INSERT INTO KORVEL_MAT.TITULO (ID) VALUES (1, 2)", "ORA-00913", "ORA-00913: too many values"},
+    });
+}
+
+TEST_P(Refusals, ValidSqlOfTheModulesKindRuns)
+{
+    run({
+        {"SELECT DECODE(1, 1, 5, 'x') FROM DUAL", "5", "ORA-01722: invalid number"},
+        {"SELECT DECODE(2, 1, 5, 'x') FROM DUAL", "ORA-01722: invalid number", "ORA-01722: invalid number"},
+        {"SELECT DECODE(ID, 1, VALOR, 'nenhum') FROM KORVEL_MAT.ORIGEM WHERE ID = 1", "100", "ORA-01722: invalid number"},
+        {"UPDATE KORVEL_MAT.ORIGEM SET SIGLA = 'x' WHERE ROWNUM = 1;\nSELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE SIGLA = 'x'", "1", "ORA-03001: unimplemented feature: ROWNUM in UPDATE"},
+        {"DELETE FROM KORVEL_MAT.ORIGEM WHERE VALOR > 100 AND ROWNUM <= 1;\nSELECT COUNT(*) FROM KORVEL_MAT.ORIGEM", "2", "ORA-03001: unimplemented feature: ROWNUM in DELETE"},
+        {"DELETE FROM KORVEL_MAT.ORIGEM WHERE ROWNUM < 3;\nSELECT COUNT(*) FROM KORVEL_MAT.ORIGEM", "1", "ORA-03001: unimplemented feature: ROWNUM in DELETE"},
+        {"SELECT REMAINDER(11, 4), REMAINDER(10, 4), REMAINDER(-11, 4), REMAINDER(11.5, 2) FROM DUAL", "-1|2|1|-0,5", "ORA-00904: \"REMAINDER\": invalid identifier"},
+        {"SELECT REMAINDER(5, 0) FROM DUAL", "ORA-01476", "ORA-00904: \"REMAINDER\": invalid identifier"},
+        {"SELECT TO_CHAR(LN(1)), ROUND(LN(10), 10), ROUND(LN(1E-5), 6) FROM DUAL", "0|2,302585093|-11,512925", "ORA-00904: \"LN\": invalid identifier"},
+        {"SELECT LN(0) FROM DUAL", "ORA-01428", "ORA-00904: \"LN\": invalid identifier"},
+        {"SELECT q'[it's]', Q'{a}b}', q'!x'y!', nq'<z>' FROM DUAL", "it's|a}b|x'y|z", "ORA-00900: invalid SQL statement: expected FROM near \"'[it'\""},
+        {"SELECT q'[aberto FROM DUAL", "ORA-01756: quoted string not properly terminated", "ORA-00900: invalid SQL statement: unterminated string literal"},
+    });
+}
+
+TEST_P(Refusals, PlsqlExceptionsNamedByCode)
+{
+    run({
+        {"DECLARE e_trava EXCEPTION; PRAGMA EXCEPTION_INIT(e_trava, -1476); v NUMBER; BEGIN v := 1 / 0; EXCEPTION WHEN e_trava THEN :r := 'zero'; END;",
+         "zero", "ORA-03001: unimplemented feature: local PRAGMA in PL/SQL block", {{"r", Variant()}}},
+        {"DECLARE e_dup EXCEPTION; PRAGMA EXCEPTION_INIT(e_dup, -1); BEGIN INSERT INTO KORVEL_MAT.TITULO (ID) VALUES (1);"
+         " INSERT INTO KORVEL_MAT.TITULO (ID) VALUES (1); EXCEPTION WHEN e_dup THEN :r := SQLCODE; END;", "-1", "ORA-03001: unimplemented feature: local PRAGMA in PL/SQL block", {{"r", Variant()}}},
+        {"DECLARE e EXCEPTION; PRAGMA EXCEPTION_INIT(e, -20001); BEGIN RAISE e; EXCEPTION WHEN OTHERS THEN :r := SQLCODE; END;", "-20001", "ORA-03001: unimplemented feature: local PRAGMA in PL/SQL block",
+         {{"r", Variant()}}},
+        {"BEGIN :m := SQLERRM(-1476); :n := SQLERRM(0); :o := SQLERRM(100); END;",
+         "ORA-01476: divisor is equal to zero;ORA-0000: normal, successful completion;ORA-01403: no data found", "ORA-00900: invalid SQL statement: expected FROM near \"(\" in \"SELECT :KRV$V_SQLERRM ( - 1476 ) FROM DUAL\"",
+         {{"m", Variant()}, {"n", Variant()}, {"o", Variant()}}},
+        {"DECLARE v NUMBER; BEGIN v := 1 / 0; EXCEPTION WHEN OTHERS THEN :m := SQLERRM(SQLCODE); END;", "ORA-01476: divisor is equal to zero", "ORA-00900: invalid SQL statement: expected FROM near \"(\" in \"SELECT :KRV$V_SQLERRM ( :KRV$V_SQLCODE ) FROM DUAL\"",
+         {{"m", Variant()}}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Refusals, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
