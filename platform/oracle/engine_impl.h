@@ -337,6 +337,9 @@ inline QString sqliteTypeOf(ColumnType t)
 } // namespace rows
 using namespace rows;
 
+// The wall clock in whole seconds, in the system's time zone.
+korvel::TDateTime wallClock();
+
 // A bind converted to the type of what it meets, by the session's NLS settings.
 Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls);
 
@@ -348,6 +351,8 @@ struct Session::Impl {
     int uid = 0;
     NlsSettings nls;
     std::optional<korvel::TDateTime> sysdate;
+    // SYSDATE of the statement whose rows are being made: one value a statement, as on Oracle.
+    std::optional<korvel::TDateTime> clock;
     Variant company;
     bool replication = false;
     QHash<QString, Variant> packageValues;

@@ -32,6 +32,14 @@ struct Statement::Impl {
     QStringList blockParams;
     bool executed = false;
     bool atEnd = true;
+    korvel::TDateTime clock = 0;      // SYSDATE of the last run
+    // While the statement makes rows, SYSDATE is the one it took when it ran.
+    struct Clock {
+        Session::Impl& s;
+        std::optional<korvel::TDateTime> outer;
+        Clock(Session::Impl& session, korvel::TDateTime value) : s(session), outer(session.clock) { s.clock = value; }
+        ~Clock() { s.clock = outer; }
+    };
     int rows = 0;
     static const std::vector<ColumnInfo> noColumns;
     void restoreMain();
@@ -738,6 +746,7 @@ void Statement::execute()
     // The variant of folded conditions binds the values by name: they took some binds away.
     d->bindAll(bound, d->variant && tr.bindFits.empty() ? &d->variant->params : nullptr);
     d->executed = true;
+    d->clock = s.sysdate ? *s.sysdate : wallClock();
     if (tr.kind == Translation::Kind::Query) {
         di.activeNls = s.nls;
         di.nlsFrom = &s;
@@ -804,6 +813,7 @@ void Statement::execute()
         d->writtenHeld = &di.heldFor(written->db + QLatin1Char(':') + written->table);
     int rc;
     {
+        Impl::Clock clock(s, d->clock);
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
         struct Updating {
             Database::Impl& d;
@@ -920,7 +930,11 @@ bool Statement::next(std::vector<Variant>& row)
     // A query fetched from inside an UPDATE (a routine of its SET list) is not that UPDATE.
     const WrittenColumns* updating = std::exchange(di.updating, nullptr);
     Held* updatingHeld = std::exchange(di.updatingHeld, nullptr);
-    const int rc = sqlite3_step(d->stmt);
+    int rc;
+    {
+        Impl::Clock clock(s, d->clock);
+        rc = sqlite3_step(d->stmt);
+    }
     di.updating = updating;
     di.updatingHeld = updatingHeld;
     di.current = prev;

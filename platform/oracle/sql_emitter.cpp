@@ -729,6 +729,38 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             }
             return {chunked(parts, signs, QStringLiteral("ORA_ADD_TERMS")), {ColumnType::Number}};
         }
+        if (!dialect_ && (e.text == QLatin1String("*") || e.text == QLatin1String("/"))) {
+            // A long chain of * and / (a tree as deep as it is long, read here without recursion)
+            // is one call from the left: SQLite's parser takes few nested calls.
+            std::vector<const Expr*> chain;
+            const Expr* x = &e;
+            while (x->k == Expr::K::Binary && x->args.size() == 2 && (x->text == QLatin1String("*") || x->text == QLatin1String("/"))) {
+                chain.push_back(x);
+                x = x->args[0].get();
+            }
+            if (chain.size() > 8) {
+                QStringList terms{expr(chain.back()->args[0], scope).sql};
+                QString ops = QStringLiteral("*");
+                for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                    terms << expr((*it)->args[1], scope).sql;
+                    ops += (*it)->text;
+                }
+                // At most 100 terms a call, each call the first term of the next one.
+                QString call;
+                for (int i = 0; i < terms.size();) {
+                    const int n = i == 0 ? kChunk : kChunk - 1;
+                    QStringList part = terms.mid(i, n);
+                    QString partOps = ops.mid(i, n);
+                    if (i > 0) {
+                        part.prepend(call);
+                        partOps.prepend(QLatin1Char('*'));
+                    }
+                    call = QStringLiteral("ORA_MUL_TERMS('%1', %2)").arg(partOps, part.join(QStringLiteral(", ")));
+                    i += n;
+                }
+                return {call, {ColumnType::Number}};
+            }
+        }
         Emitted a = expr(e.args[0], scope);
         Emitted b = expr(e.args[1], scope);
         const bool dates = a.type.type == ColumnType::Date || b.type.type == ColumnType::Date;
@@ -1008,7 +1040,7 @@ QString Emitter::exactKey(const Emitted& v) const
 bool Emitter::computedNumber(const Emitted& v) const
 {
     static const QStringList computed = {QStringLiteral("ORA_ADD("), QStringLiteral("ORA_SUB("), QStringLiteral("ORA_MUL("), QStringLiteral("ORA_DIV("),
-                                         QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
+                                         QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_MUL_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
                                          QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER("),
                                          QStringLiteral("ORA_MIN("), QStringLiteral("ORA_MAX("), QStringLiteral("ORA_GREATEST("),
                                          QStringLiteral("ORA_LEAST("), QStringLiteral("ORA_KEY_NUMBER(")};

@@ -206,7 +206,7 @@ private:
     // Nesting (parentheses, subqueries, calls, NOT and signs) is bounded, so that a statement
     // nested too deeply is refused with an error instead of exhausting the stack.
     // A chain of binary operators is a tree as deep as it is long, so each operator counts as a level.
-    static constexpr int kMaxDepth = 1000;
+    static constexpr int kMaxDepth = 1100;
     struct Nest {
         Parser& p;
         int levels = 0;

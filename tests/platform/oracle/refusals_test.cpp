@@ -4,6 +4,9 @@
 // answer before.
 #include "tests/platform/oracle/conformance.h"
 
+#include <QThread>
+#include <QTime>
+
 using korvel::Variant;
 using namespace oracle;
 using oracle::test::Backend;
@@ -27,6 +30,17 @@ QByteArray listOf(int n, const char* item)
     QStringList items;
     for (int i = 0; i < n; ++i) items << QString::fromUtf8(item).arg(i);
     return items.join(QStringLiteral(", ")).toUtf8();
+}
+
+// An expression of n levels: open n times, the inner text, close n times.
+QString nested(int n, const QString& open, const QString& inner, const QString& close)
+{
+    QString sql;
+    sql.reserve(n * (open.size() + close.size()) + inner.size() + 32);
+    for (int i = 0; i < n; ++i) sql += open;
+    sql += inner;
+    for (int i = 0; i < n; ++i) sql += close;
+    return sql;
 }
 
 } // namespace
@@ -136,6 +150,77 @@ TEST_P(Refusals, PlsqlExceptionsNamedByCode)
         {"DECLARE v NUMBER; BEGIN v := 1 / 0; EXCEPTION WHEN OTHERS THEN :m := SQLERRM(SQLCODE); END;", "ORA-01476: divisor is equal to zero", "ORA-00900: invalid SQL statement: expected FROM near \"(\" in \"SELECT :KRV$V_SQLERRM ( :KRV$V_SQLCODE ) FROM DUAL\"",
          {{"m", Variant()}}},
     });
+}
+
+// Expressions nested as deep as Oracle takes them (255 levels of each kind), and far deeper input
+// refused with an error, never a crash: the engine's parser bounds its depth.
+TEST_P(Refusals, ExpressionsNestedAsDeepAsOracleTakesThemRun)
+{
+    QString chain = QStringLiteral("SELECT 3");
+    for (int i = 0; i < 255; ++i) chain += i % 2 ? QStringLiteral(" / 2") : QStringLiteral(" * 2");
+    const QByteArray functions = (QStringLiteral("SELECT ") + nested(255, QStringLiteral("ABS("), QStringLiteral("-1"), QStringLiteral(")")) + QStringLiteral(" FROM DUAL")).toUtf8();
+    const QByteArray cases = (QStringLiteral("SELECT ") + nested(255, QStringLiteral("CASE WHEN 1 = 1 THEN "), QStringLiteral("7"), QStringLiteral(" END")) + QStringLiteral(" FROM DUAL")).toUtf8();
+    const QByteArray products = (chain + QStringLiteral(" FROM DUAL")).toUtf8();
+    const QByteArray columnProducts = (chain.replace(QStringLiteral("SELECT 3"), QStringLiteral("SELECT VALOR")) + QStringLiteral(" FROM KORVEL_MAT.ORIGEM WHERE ID = 2")).toUtf8();
+    const char* const sqliteDepth = "SQLite's parser takes about 30 nested calls and 18 CASEs; the embedded engine refuses deeper ones (ORA-03001)";
+    run({
+        {products.constData(), "6", "ORA-03001: unimplemented feature: parser stack overflow"},
+        {columnProducts.constData(), "2600,008", "ORA-03001: unimplemented feature: parser stack overflow"},
+        {functions.constData(), "1", "ORA-03001: unimplemented feature: parser stack overflow", {}, nullptr, sqliteDepth},
+        {cases.constData(), "7", "ORA-03001: unimplemented feature: parser stack overflow", {}, nullptr, sqliteDepth},
+    });
+    // The server plans each subquery level apart: a test of their own.
+}
+
+TEST_P(Refusals, ScalarSubqueriesNestedAsDeepAsOracleTakesThemRun)
+{
+    const QByteArray subqueries = (QStringLiteral("SELECT ") + nested(255, QStringLiteral("(SELECT "), QStringLiteral("5"), QStringLiteral(" FROM DUAL)")) + QStringLiteral(" FROM DUAL")).toUtf8();
+    run({
+        {subqueries.constData(), "5", "ORA-03001: unimplemented feature: parser stack overflow", {}, nullptr,
+         "SQLite's parser takes about 8 nested subqueries; the embedded engine refuses deeper ones (ORA-03001)"},
+    });
+}
+
+TEST_P(Refusals, FarDeeperInputIsRefusedWithinABoundedStack)
+{
+    QString deepChain = QStringLiteral("SELECT 1");
+    for (int i = 0; i < 100000; ++i) deepChain += QStringLiteral("*1");
+    const QString deep[] = {
+        QStringLiteral("SELECT ") + nested(100000, QStringLiteral("ABS("), QStringLiteral("1"), QStringLiteral(")")) + QStringLiteral(" FROM DUAL"),
+        QStringLiteral("SELECT ") + nested(100000, QStringLiteral("CASE WHEN 1 = 1 THEN "), QStringLiteral("1"), QStringLiteral(" END")) + QStringLiteral(" FROM DUAL"),
+        QStringLiteral("SELECT ") + nested(100000, QStringLiteral("(SELECT "), QStringLiteral("1"), QStringLiteral(" FROM DUAL)")) + QStringLiteral(" FROM DUAL"),
+        QStringLiteral("SELECT ") + nested(100000, QStringLiteral("- "), QStringLiteral("1"), QString()) + QStringLiteral(" FROM DUAL"),
+        deepChain + QStringLiteral(" FROM DUAL"),
+    };
+    for (const QString& sql : deep) {
+        const QString got = answer(sql, {});
+        EXPECT_TRUE(got.startsWith(QLatin1String("ORA-03001"))) << sql.left(60).toStdString() << "\n" << got.left(200).toStdString();
+    }
+}
+
+// SYSDATE is read once a statement, in whole seconds: every row and every mention of one statement
+// sees the same second, however long its rows take to come.
+TEST_P(Refusals, SysdateIsOneValueAStatementToTheSecond)
+{
+    run({
+        {"SELECT ROUND((SYSDATE - TO_DATE(TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')) * 86400, 6), SYSDATE - SYSDATE FROM DUAL",
+         "0|0", "0,123|0 (the clock's milliseconds)"},
+        {"DECLARE d DATE; BEGIN d := SYSDATE; :r := ROUND((d - TO_DATE(TO_CHAR(d, 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')) * 86400, 6); END;",
+         "0", "0,123", {{"r", Variant()}}, "a DATE variable met in the server's arithmetic is bound as a number there"},
+    });
+    auto rows = s->prepare(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') FROM KORVEL_MAT.ORIGEM"));
+    rows->execute();
+    ASSERT_TRUE(rows->next());
+    const QString first = rows->value(0).AsString();
+    // The next rows are made after the clock has passed into another second.
+    const QTime at = QTime::currentTime();
+    QThread::msleep(1000 - at.msec() + 50);
+    ASSERT_TRUE(rows->next());
+    EXPECT_EQ(rows->value(0).AsString(), first);
+    ASSERT_TRUE(rows->next());
+    EXPECT_EQ(rows->value(0).AsString(), first);
+    // The next statement reads the clock again.
+    EXPECT_NE(s->selectValue(QStringLiteral("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL")).AsString(), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Refusals, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
