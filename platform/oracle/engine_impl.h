@@ -30,6 +30,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 #include <thread>
@@ -504,8 +505,12 @@ struct Database::Impl : public Catalog {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
+    // The statements of the parts of deep expressions (KRV_EVAL), by the part's number.
+    std::unordered_map<int, sqlite3_stmt*> evalStatements;
+
     ~Impl() override
     {
+        for (auto& [id, st] : evalStatements) sqlite3_finalize(st);
         sqlite3_finalize(keptBegin);
         sqlite3_finalize(keptCommit);
         if (db) {

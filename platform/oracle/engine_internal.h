@@ -138,4 +138,9 @@ int foldedValue(const sql::Expr& pred, const QStringList& params, const std::vec
 // The query with each predicate of known value replaced by it and the AND/OR/NOT around folded.
 std::shared_ptr<sql::Statement> foldStatement(const sql::Statement& st, const QHash<const sql::Expr*, bool>& values);
 
+// The text of a part of a deep expression, numbered for the process: KRV_EVAL(number, values)
+// runs it as a statement of its own.
+int evalPartNumber(const QString& sql);
+QString evalPartText(int number);
+
 } // namespace oracle

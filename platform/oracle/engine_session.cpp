@@ -529,6 +529,37 @@ korvel::TDateTime Session::sysdate() const
     return wallClock();
 }
 
+namespace {
+struct EvalParts {
+    std::mutex mutex;
+    QHash<QString, int> numbers;
+    QStringList texts;
+};
+EvalParts& evalParts()
+{
+    static EvalParts parts;
+    return parts;
+}
+} // namespace
+
+int evalPartNumber(const QString& sql)
+{
+    EvalParts& p = evalParts();
+    std::lock_guard<std::mutex> g(p.mutex);
+    auto it = p.numbers.find(sql);
+    if (it != p.numbers.end()) return *it;
+    p.texts << sql;
+    p.numbers.insert(sql, int(p.texts.size()) - 1);
+    return int(p.texts.size()) - 1;
+}
+
+QString evalPartText(int number)
+{
+    EvalParts& p = evalParts();
+    std::lock_guard<std::mutex> g(p.mutex);
+    return p.texts.value(number);
+}
+
 // The zone's offset is looked up once for each stretch between two of its transitions: the C
 // library's local time reads the zone file again at every call when TZ is unset.
 korvel::TDateTime wallClock()

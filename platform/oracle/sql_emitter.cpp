@@ -557,6 +557,103 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
 
 Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
 {
+    if (dialect_) return exprNode(ep, scope, hint);
+    switch (ep->k) {
+    case Expr::K::Column:
+    case Expr::K::Bind:
+        if (!cuts_.empty() && !writingValue_) return cutValue(ep, scope, hint, cuts_.size());
+        [[fallthrough]];
+    case Expr::K::Number:
+    case Expr::K::String:
+    case Expr::K::Null:
+    case Expr::K::Star:
+        return exprNode(ep, scope, hint);
+    default: {
+        struct Level {
+            int& n;
+            explicit Level(int& v) : n(++v) {}
+            ~Level() { --n; }
+        } level(nesting_);
+        if (nesting_ > kCutDepth && cuttable(ep)) return cutPart(ep, scope, hint);
+        return exprNode(ep, scope, hint);
+    }
+    }
+}
+
+// Whether a part of an expression can run as a statement of its own: it reads only columns and
+// binds of its row (no subquery, aggregate, analytic function, row number or sequence) and calls
+// only built-in functions.
+bool Emitter::cuttable(const ExprP& e) const
+{
+    if (!e) return true;
+    switch (e->k) {
+    case Expr::K::Subquery:
+    case Expr::K::Exists:
+    case Expr::K::Star:
+    case Expr::K::Interval:
+        return false;
+    case Expr::K::In:
+        if (e->sub) return false;
+        break;
+    case Expr::K::Column: {
+        if (!e->dbLink.isEmpty()) return false;
+        const QString& last = e->parts.last();
+        return e->quoted || (last != QLatin1String("ROWNUM") && last != QLatin1String("NEXTVAL") && last != QLatin1String("CURRVAL") && last != QLatin1String("ROWID"));
+    }
+    case Expr::K::Func:
+        if (e->over || isAggregate(e->text) || !e->dbLink.isEmpty() || e->parts.size() > 1 || !builtinFunctions().contains(e->text)) return false;
+        break;
+    default:
+        break;
+    }
+    for (const auto& a : e->args)
+        if (!cuttable(a)) return false;
+    return true;
+}
+
+Emitter::Emitted Emitter::cutPart(const ExprP& e, Scope* scope, ColumnType hint)
+{
+    struct Part {
+        Emitter& em;
+        int outer;
+        explicit Part(Emitter& m) : em(m), outer(m.nesting_) { em.cuts_.emplace_back(); em.nesting_ = 0; }
+        ~Part() { em.nesting_ = outer; em.cuts_.pop_back(); }
+    };
+    Emitted part;
+    QStringList args;
+    {
+        Part open(*this);
+        part = expr(e, scope, hint);
+        args << QString::number(evalPartNumber(QStringLiteral("SELECT ") + part.sql)) << cuts_.back().values;
+    }
+    return {QStringLiteral("KRV_EVAL(%1)").arg(args.join(QStringLiteral(", "))), part.type};
+}
+
+// A column or bind read by a part: its text where the part at `level` (0 the statement) stands.
+Emitter::Emitted Emitter::cutValue(const ExprP& e, Scope* scope, ColumnType hint, size_t level)
+{
+    if (level == 0) {
+        struct Writing {
+            bool& w;
+            bool outer;
+            explicit Writing(bool& f) : w(f), outer(f) { w = true; }
+            ~Writing() { w = outer; }
+        } writing(writingValue_);
+        return exprNode(e, scope, hint);
+    }
+    const Emitted outer = cutValue(e, scope, hint, level - 1);
+    Cut& cut = cuts_[level - 1];
+    int n = cut.index.value(outer.sql, -1);
+    if (n < 0) {
+        n = int(cut.values.size());
+        cut.values << outer.sql;
+        cut.index.insert(outer.sql, n);
+    }
+    return {QStringLiteral("?%1").arg(n + 1), outer.type};
+}
+
+Emitter::Emitted Emitter::exprNode(const ExprP& ep, Scope* scope, ColumnType hint)
+{
     const Expr& e = *ep;
     switch (e.k) {
     case Expr::K::Number: {
@@ -1044,6 +1141,7 @@ bool Emitter::computedNumber(const Emitted& v) const
                                          QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER("),
                                          QStringLiteral("ORA_MIN("), QStringLiteral("ORA_MAX("), QStringLiteral("ORA_GREATEST("),
                                          QStringLiteral("ORA_LEAST("), QStringLiteral("ORA_KEY_NUMBER(")};
+    if (v.type.type == ColumnType::Number && v.sql.startsWith(QLatin1String("KRV_EVAL("))) return true;
     return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return v.sql.startsWith(f); });
 }
 

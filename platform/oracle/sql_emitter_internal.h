@@ -264,6 +264,21 @@ private:
     static QString guarded(const QString& key, const QString& subquery);
     int joinWidth(const TableRef& r) const;
     Emitted expr(const ExprP& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
+    Emitted exprNode(const ExprP& e, Scope* scope, ColumnType hint);
+    // SQLite's parser takes about 30 nested calls and 18 nested CASEs: a part of an expression
+    // deeper than kCutDepth levels is written as KRV_EVAL(part, values), the part a statement of
+    // its own whose parameters are the columns and binds it reads, passed by the call.
+    static constexpr int kCutDepth = 12;
+    struct Cut {
+        QStringList values;   // the values' text where the call stands
+        QHash<QString, int> index;
+    };
+    std::vector<Cut> cuts_;
+    int nesting_ = 0;
+    bool writingValue_ = false;
+    bool cuttable(const ExprP& e) const;
+    Emitted cutPart(const ExprP& e, Scope* scope, ColumnType hint);
+    Emitted cutValue(const ExprP& e, Scope* scope, ColumnType hint, size_t level);
     Emitted column(const Expr& e, Scope* scope);
     QString logicalChain(const Expr& e, Scope* scope);
     // A value where text is wanted: dates in the NLS date format (numbers are written by NLS in

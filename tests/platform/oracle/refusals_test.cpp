@@ -162,12 +162,26 @@ TEST_P(Refusals, ExpressionsNestedAsDeepAsOracleTakesThemRun)
     const QByteArray cases = (QStringLiteral("SELECT ") + nested(255, QStringLiteral("CASE WHEN 1 = 1 THEN "), QStringLiteral("7"), QStringLiteral(" END")) + QStringLiteral(" FROM DUAL")).toUtf8();
     const QByteArray products = (chain + QStringLiteral(" FROM DUAL")).toUtf8();
     const QByteArray columnProducts = (chain.replace(QStringLiteral("SELECT 3"), QStringLiteral("SELECT VALOR")) + QStringLiteral(" FROM KORVEL_MAT.ORIGEM WHERE ID = 2")).toUtf8();
-    const char* const sqliteDepth = "SQLite's parser takes about 30 nested calls and 18 CASEs; the embedded engine refuses deeper ones (ORA-03001)";
+    // The deep parts read the row's columns and the statement's binds, under an aggregate too.
+    const QByteArray columnFunctions = (QStringLiteral("SELECT ") + nested(255, QStringLiteral("ABS("), QStringLiteral("-VALOR"), QStringLiteral(")"))
+                                        + QStringLiteral(" FROM KORVEL_MAT.ORIGEM WHERE ID = 2")).toUtf8();
+    const QByteArray columnCases = (QStringLiteral("SELECT ") + nested(255, QStringLiteral("CASE WHEN ID > :lim THEN "), QStringLiteral("SIGLA || :suf"), QStringLiteral(" END"))
+                                    + QStringLiteral(" FROM KORVEL_MAT.ORIGEM ORDER BY ID")).toUtf8();
+    const QByteArray summed = (QStringLiteral("SELECT SUM(") + nested(60, QStringLiteral("ABS("), QStringLiteral("VALOR"), QStringLiteral(")"))
+                               + QStringLiteral(") FROM KORVEL_MAT.ORIGEM")).toUtf8();
+    const QByteArray untaken = (QStringLiteral("SELECT ") + nested(60, QStringLiteral("CASE WHEN ID = :n THEN TO_NUMBER('x') ELSE "), QStringLiteral("ID"), QStringLiteral(" END"))
+                                + QStringLiteral(" FROM KORVEL_MAT.ORIGEM WHERE ID = 3")).toUtf8();
     run({
         {products.constData(), "6", "ORA-03001: unimplemented feature: parser stack overflow"},
         {columnProducts.constData(), "2600,008", "ORA-03001: unimplemented feature: parser stack overflow"},
-        {functions.constData(), "1", "ORA-03001: unimplemented feature: parser stack overflow", {}, nullptr, sqliteDepth},
-        {cases.constData(), "7", "ORA-03001: unimplemented feature: parser stack overflow", {}, nullptr, sqliteDepth},
+        {functions.constData(), "1", "ORA-03001: unimplemented feature: parser stack overflow"},
+        {cases.constData(), "7", "ORA-03001: unimplemented feature: parser stack overflow"},
+        {columnFunctions.constData(), "1300,004", "ORA-03001: unimplemented feature: parser stack overflow"},
+        {columnCases.constData(), "<null>;bem mais longa que cinco!;meio!", "ORA-03001: unimplemented feature: parser stack overflow",
+         {{"lim", 1}, {"suf", "!"}}},
+        {summed.constData(), "1600,004", "ORA-03001: unimplemented feature: parser stack overflow"},
+        {untaken.constData(), "3", "ORA-03001: unimplemented feature: parser stack overflow", {{"n", 9}}},
+        {untaken.constData(), "ORA-01722: invalid number", "ORA-03001: unimplemented feature: parser stack overflow", {{"n", 3}}},
     });
     // The server plans each subquery level apart: a test of their own.
 }
