@@ -569,32 +569,33 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
     case Expr::K::Star:
         return exprNode(ep, scope, hint);
     default: {
+        // A subquery costs SQLite's parser as much as several calls.
+        const int weight = ep->k == Expr::K::Subquery || ep->k == Expr::K::Exists || (ep->k == Expr::K::In && ep->sub) ? 4 : 1;
         struct Level {
             int& n;
-            explicit Level(int& v) : n(++v) {}
-            ~Level() { --n; }
-        } level(nesting_);
-        if (nesting_ > kCutDepth && cuttable(ep)) return cutPart(ep, scope, hint);
+            int w;
+            Level(int& v, int weight) : n(v), w(weight) { n += w; }
+            ~Level() { n -= w; }
+        } level(nesting_, weight);
+        if (splitDeep_ && nesting_ > kCutDepth && cuttable(ep)) return cutPart(ep, scope, hint);
         return exprNode(ep, scope, hint);
     }
     }
 }
 
-// Whether a part of an expression can run as a statement of its own: it reads only columns and
-// binds of its row (no subquery, aggregate, analytic function, row number or sequence) and calls
-// only built-in functions.
+// Whether a part of an expression can run as a statement of its own: it reads columns and binds
+// of its row and subqueries of their own (no aggregate or analytic function of the row's block,
+// row number or sequence) and calls only built-in functions.
 bool Emitter::cuttable(const ExprP& e) const
 {
     if (!e) return true;
     switch (e->k) {
     case Expr::K::Subquery:
     case Expr::K::Exists:
+        return true;
     case Expr::K::Star:
     case Expr::K::Interval:
         return false;
-    case Expr::K::In:
-        if (e->sub) return false;
-        break;
     case Expr::K::Column: {
         if (!e->dbLink.isEmpty()) return false;
         const QString& last = e->parts.last();
@@ -616,23 +617,56 @@ Emitter::Emitted Emitter::cutPart(const ExprP& e, Scope* scope, ColumnType hint)
     struct Part {
         Emitter& em;
         int outer;
-        explicit Part(Emitter& m) : em(m), outer(m.nesting_) { em.cuts_.emplace_back(); em.nesting_ = 0; }
+        Part(Emitter& m, Scope* scope) : em(m), outer(m.nesting_)
+        {
+            em.cuts_.emplace_back();
+            em.cuts_.back().scope = scope;
+            em.nesting_ = 0;
+        }
         ~Part() { em.nesting_ = outer; em.cuts_.pop_back(); }
     };
     Emitted part;
     QStringList args;
     {
-        Part open(*this);
+        Part open(*this, scope);
         part = expr(e, scope, hint);
         args << QString::number(evalPartNumber(QStringLiteral("SELECT ") + part.sql)) << cuts_.back().values;
     }
     return {QStringLiteral("KRV_EVAL(%1)").arg(args.join(QStringLiteral(", "))), part.type};
 }
 
+// The part whose own column this is (0: the statement's): a column of a block that a subquery of
+// the part opened, or of none.
+size_t Emitter::homeLevel(const Expr& e, Scope* scope)
+{
+    if (e.k != Expr::K::Column || e.parts.size() > 3) return 0;
+    Scope* home = nullptr;
+    if (e.parts.size() == 1) {
+        Emitted found;
+        try {
+            findColumn(scope, QString(), e.parts[0], found, nullptr, &home);
+        } catch (const OracleError&) {
+            return 0;   // the statement's own emission names the fault
+        }
+    } else {
+        const QString qualifier = e.parts[e.parts.size() - 2], schema = e.parts.size() == 3 ? e.parts[0] : QString();
+        if (const Source* src = findSource(scope, qualifier, schema))
+            for (Scope* s = scope; s && !home; s = s->parent)
+                for (const auto& own : s->sources)
+                    if (&own == src) home = s;
+    }
+    if (!home) return 0;
+    // The innermost part whose place is an enclosing block of the column's block.
+    for (size_t level = cuts_.size(); level > 0; --level)
+        for (Scope* s = home->parent; s; s = s->parent)
+            if (s == cuts_[level - 1].scope) return level;
+    return 0;
+}
+
 // A column or bind read by a part: its text where the part at `level` (0 the statement) stands.
 Emitter::Emitted Emitter::cutValue(const ExprP& e, Scope* scope, ColumnType hint, size_t level)
 {
-    if (level == 0) {
+    if (level == homeLevel(*e, scope)) {
         struct Writing {
             bool& w;
             bool outer;
@@ -1221,11 +1255,13 @@ QString Emitter::logicalChain(const Expr& e, Scope* scope)
 
 using emitsql::Emitter;
 
-std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<sql::Statement> ast, const Catalog& catalog)
+std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<sql::Statement> ast, const Catalog& catalog, bool splitDeep)
 {
     auto t = std::make_shared<Translation>();
     t->ast = ast;
+    t->splitDeep = splitDeep && !catalog.serverDialect();
     Emitter em(sqlText, catalog, *t);
+    if (t->splitDeep) em.splitDeepParts();
     em.statement(*ast);
     if (catalog.serverDialect()) {
         // The values of the calls that run here come after the statement's own binds.

@@ -99,6 +99,7 @@ public:
     // A view's query (or CREATE TABLE ... AS SELECT) keeps its lookups as subqueries: SQLite
     // flattens a view read on the optional side of an outer join only while it reads one table.
     void keepLookupsAsSubqueries() { lookupJoinsAllowed_ = false; }
+    void splitDeepParts() { splitDeep_ = true; }
 
 private:
     const QString& text_;
@@ -270,10 +271,13 @@ private:
     // its own whose parameters are the columns and binds it reads, passed by the call.
     static constexpr int kCutDepth = 12;
     struct Cut {
-        QStringList values;   // the values' text where the call stands
+        Scope* scope = nullptr;   // where the call stands: the blocks of its subqueries are the part's own
+        QStringList values;       // the values' text where the call stands
         QHash<QString, int> index;
     };
+    size_t homeLevel(const Expr& e, Scope* scope);
     std::vector<Cut> cuts_;
+    bool splitDeep_ = false;
     int nesting_ = 0;
     bool writingValue_ = false;
     bool cuttable(const ExprP& e) const;

@@ -183,15 +183,24 @@ TEST_P(Refusals, ExpressionsNestedAsDeepAsOracleTakesThemRun)
         {untaken.constData(), "3", "ORA-03001: unimplemented feature: parser stack overflow", {{"n", 9}}},
         {untaken.constData(), "ORA-01722: invalid number", "ORA-03001: unimplemented feature: parser stack overflow", {{"n", 3}}},
     });
-    // The server plans each subquery level apart: a test of their own.
+    // Only a text SQLite refuses as written is split: the others keep their plan.
+    if (GetParam() == Backend::File) {
+        auto shallow = s->prepare(QStringLiteral("SELECT ") + nested(20, QStringLiteral("ABS("), QStringLiteral("-1"), QStringLiteral(")")) + QStringLiteral(" FROM DUAL"));
+        EXPECT_FALSE(shallow->executedSql().contains(QLatin1String("KRV_EVAL"))) << shallow->executedSql().toStdString();
+        EXPECT_TRUE(s->prepare(QString::fromUtf8(functions))->executedSql().contains(QLatin1String("KRV_EVAL")));
+    }
 }
 
 TEST_P(Refusals, ScalarSubqueriesNestedAsDeepAsOracleTakesThemRun)
 {
     const QByteArray subqueries = (QStringLiteral("SELECT ") + nested(255, QStringLiteral("(SELECT "), QStringLiteral("5"), QStringLiteral(" FROM DUAL)")) + QStringLiteral(" FROM DUAL")).toUtf8();
+    // Each level reads the outer row's column and its own block's.
+    const QByteArray correlated = (QStringLiteral("INSERT INTO KORVEL_MAT.TITULO (ID, VALOR) VALUES (2, 1);\nSELECT O.ID, ") + nested(40, QStringLiteral("(SELECT NVL(MAX(T.VALOR), 0) + "), QStringLiteral("O.VALOR"),
+                                                                            QStringLiteral(" FROM KORVEL_MAT.TITULO T WHERE T.ID = O.ID)"))
+                                   + QStringLiteral(" FROM KORVEL_MAT.ORIGEM O ORDER BY O.ID")).toUtf8();
     run({
-        {subqueries.constData(), "5", "ORA-03001: unimplemented feature: parser stack overflow", {}, nullptr,
-         "SQLite's parser takes about 8 nested subqueries; the embedded engine refuses deeper ones (ORA-03001)"},
+        {subqueries.constData(), "5", "ORA-03001: unimplemented feature: parser stack overflow"},
+        {correlated.constData(), "1|100;2|1340,004;3|200", "ORA-03001: unimplemented feature: parser stack overflow"},
     });
 }
 
