@@ -42,8 +42,6 @@ struct Case {
     const char* before;
     Binds binds = {};
     const char* server = nullptr;
-    // Where set, why the embedded engine cannot give Oracle's answer yet: the case runs on the server only.
-    const char* file = nullptr;
 };
 
 
@@ -103,7 +101,6 @@ struct Conformance : ::testing::TestWithParam<Backend> {
     {
         for (const auto& c : cases) {
             if (c.server && GetParam() == Backend::Server) continue;
-            if (c.file && GetParam() == Backend::File) continue;
             const QString got = answer(QString::fromUtf8(c.sql), c.binds);
             const QString want = QString::fromUtf8(c.oracle);
             const bool ok = want.startsWith(QLatin1String("ORA-")) ? got.startsWith(want) : got == want;
