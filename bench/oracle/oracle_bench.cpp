@@ -445,4 +445,51 @@ void BM_DirectSqliteComputeLoop(benchmark::State& state)
 }
 BENCHMARK(BM_DirectSqliteComputeLoop)->Unit(benchmark::kMillisecond);
 
+// An audit table written from a PL/SQL loop: 100k rows, each with SYSDATE in a text column (the
+// date's text by the session's format), beside the bare connection writing the same text of the
+// local time with SQLite's own clock. Run with TZ unset, as the plants' workstations run.
+double engineAuditLoopMs()
+{
+    auto db = oracle::Database::open(QStringLiteral(":memory:"));
+    auto s = db->openSession();
+    s->execute("CREATE TABLE KORVEL_MAT.AUDITORIA (ID NUMBER(10) PRIMARY KEY, QUANDO VARCHAR2(20))");
+    s->nls().dateFormat = QStringLiteral("DD/MM/YYYY HH24:MI:SS");
+    s->commit();
+    const auto start = std::chrono::steady_clock::now();
+    s->execute(QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP INSERT INTO KORVEL_MAT.AUDITORIA VALUES (i, SYSDATE); END LOOP; END;").arg(kLoopRows));
+    s->commit();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double directAuditLoopMs()
+{
+    sqlite3* h = nullptr;
+    sqlite3_open(":memory:", &h);
+    sqlite3_exec(h, "CREATE TABLE AUDITORIA (ID NUMERIC NOT NULL, QUANDO TEXT, PRIMARY KEY (ID))", nullptr, nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(h, "INSERT INTO AUDITORIA VALUES (?1, strftime('%d/%m/%Y %H:%M:%S', 'now', 'localtime'))", -1, &st, nullptr);
+    for (int i = 1; i <= kLoopRows; ++i) {
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    sqlite3_close(h);
+    return ms;
+}
+
+void BM_PlsqlAuditLoopBesideDirect(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsSet("TZ")) {
+        state.SkipWithError("TZ is set: the loop is measured as the workstations run it, with TZ unset");
+        return;
+    }
+    besideDirect(state, engineAuditLoopMs, directAuditLoopMs);
+}
+BENCHMARK(BM_PlsqlAuditLoopBesideDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace

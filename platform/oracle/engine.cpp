@@ -147,6 +147,28 @@ Session::Impl* sessionOf(sqlite3_context* ctx)
     return s;
 }
 
+// KRV_EVAL(part, v1, v2...): a part of an expression too deep for SQLite's parser, run as a
+// statement of its own with the values its columns and binds had in the row.
+void fnEval(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* d = static_cast<Database::Impl*>(sqlite3_user_data(ctx));
+    const int id = sqlite3_value_int(argv[0]);
+    sqlite3_stmt*& st = d->evalStatements[id];
+    if (!st) {
+        const QByteArray text = evalPartText(id).toUtf8();
+        if (sqlite3_prepare_v3(d->db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            st = nullptr;
+            return sqlite3_result_error(ctx, sqlite3_errmsg(d->db), -1);
+        }
+    }
+    sqlite3_reset(st);
+    for (int i = 1; i < argc; ++i) sqlite3_bind_value(st, i, argv[i]);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+    else sqlite3_result_error(ctx, sqlite3_errmsg(d->db), -1);
+    sqlite3_reset(st);
+}
+
 void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
     if (auto* s = sessionOf(ctx)) sqlite3_result_double(ctx, s->owner->sysdate());
@@ -548,7 +570,7 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         if (auto existing = openDatabases().value(path).lock()) return existing;
         std::shared_ptr<Database> db(new Database());
         server::openDatabase(*db->d, path);
-        db->d->runner = runPlsqlBlock;
+        installPlsql(*db);
         openDatabases().insert(path, db);
         db->d->registered = true;
         return db;
@@ -633,6 +655,7 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         sqlite3_preupdate_hook(d.db, preupdateHook, &d);
         const int fl = SQLITE_UTF8;
         sqlite3_create_function(d.db, "KRV_SYSDATE", 0, fl, &d, fnSysdate, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_EVAL", -1, fl, &d, fnEval, nullptr, nullptr);
         sqlite3_create_function(d.db, "KRV_USER", 0, fl, &d, fnUser, nullptr, nullptr);
         sqlite3_create_function(d.db, "KRV_UID", 0, fl, &d, fnUid, nullptr, nullptr);
         sqlite3_create_function(d.db, "KRV_SID", 0, fl, &d, fnSid, nullptr, nullptr);
@@ -669,7 +692,7 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         }
         throw;
     }
-    d.runner = runPlsqlBlock;
+    installPlsql(*db);
     if (!memory) {
         openDatabases().insert(key, db);
         d.registered = true;

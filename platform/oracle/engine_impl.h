@@ -30,6 +30,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 #include <thread>
@@ -337,6 +338,9 @@ inline QString sqliteTypeOf(ColumnType t)
 } // namespace rows
 using namespace rows;
 
+// The wall clock in whole seconds, in the system's time zone.
+korvel::TDateTime wallClock();
+
 // A bind converted to the type of what it meets, by the session's NLS settings.
 Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls);
 
@@ -348,6 +352,8 @@ struct Session::Impl {
     int uid = 0;
     NlsSettings nls;
     std::optional<korvel::TDateTime> sysdate;
+    // SYSDATE of the statement whose rows are being made: one value a statement, as on Oracle.
+    std::optional<korvel::TDateTime> clock;
     Variant company;
     bool replication = false;
     QHash<QString, Variant> packageValues;
@@ -499,8 +505,12 @@ struct Database::Impl : public Catalog {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
+    // The statements of the parts of deep expressions (KRV_EVAL), by the part's number.
+    std::unordered_map<int, sqlite3_stmt*> evalStatements;
+
     ~Impl() override
     {
+        for (auto& [id, st] : evalStatements) sqlite3_finalize(st);
         sqlite3_finalize(keptBegin);
         sqlite3_finalize(keptCommit);
         if (db) {

@@ -60,6 +60,7 @@ struct Translation {
     enum class Kind { Query, Dml, Ddl, Commit, Rollback, Lock, Block, SetRole, Savepoint, RollbackTo };
     Kind kind = Kind::Query;
     QString sql;                       // SQLite text (Query, Dml)
+    bool splitDeep = false;            // written with the deep parts of its expressions apart
     QStringList params;                // bind names in order of first appearance; SQLite ?1..?n
     std::vector<ColumnType> paramHints;  // the type each bind meets (text binds convert by NLS)
     std::vector<ColumnInfo> columns;   // result columns of a query
@@ -127,7 +128,9 @@ public:
 
 // Translates a parsed statement into SQLite text. Raises OracleError on unknown objects and on
 // constructs the engine does not support.
-std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<sql::Statement> ast, const Catalog& catalog);
+// With `splitDeep`, the parts of expressions too deep for SQLite's parser run as statements of
+// their own (KRV_EVAL); the text is written so only when SQLite refuses it as written.
+std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<sql::Statement> ast, const Catalog& catalog, bool splitDeep = false);
 
 // The bind-only predicates of a query's WHERE, ON and HAVING conditions (and of its subqueries'),
 // where they stand as terms of AND, OR and NOT.
@@ -137,5 +140,10 @@ std::vector<const sql::Expr*> foldablePredicates(const sql::Statement& st);
 int foldedValue(const sql::Expr& pred, const QStringList& params, const std::vector<korvel::Variant>& bound);
 // The query with each predicate of known value replaced by it and the AND/OR/NOT around folded.
 std::shared_ptr<sql::Statement> foldStatement(const sql::Statement& st, const QHash<const sql::Expr*, bool>& values);
+
+// The text of a part of a deep expression, numbered for the process: KRV_EVAL(number, values)
+// runs it as a statement of its own.
+int evalPartNumber(const QString& sql);
+QString evalPartText(int number);
 
 } // namespace oracle

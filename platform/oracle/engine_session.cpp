@@ -2,6 +2,8 @@
 // the errors SQLite reports.
 #include "platform/oracle/engine_impl.h"
 
+#include <QTimeZone>
+
 namespace oracle {
 
 namespace {
@@ -523,7 +525,64 @@ void Session::setSysdate(std::optional<korvel::TDateTime> value) { d->sysdate = 
 korvel::TDateTime Session::sysdate() const
 {
     if (d->sysdate) return *d->sysdate;
-    return korvel::ToDateTime(QDateTime::currentDateTime());
+    if (d->clock) return *d->clock;
+    return wallClock();
+}
+
+namespace {
+struct EvalParts {
+    std::mutex mutex;
+    QHash<QString, int> numbers;
+    QStringList texts;
+};
+EvalParts& evalParts()
+{
+    static EvalParts parts;
+    return parts;
+}
+} // namespace
+
+int evalPartNumber(const QString& sql)
+{
+    EvalParts& p = evalParts();
+    std::lock_guard<std::mutex> g(p.mutex);
+    auto it = p.numbers.find(sql);
+    if (it != p.numbers.end()) return *it;
+    p.texts << sql;
+    p.numbers.insert(sql, int(p.texts.size()) - 1);
+    return int(p.texts.size()) - 1;
+}
+
+QString evalPartText(int number)
+{
+    EvalParts& p = evalParts();
+    std::lock_guard<std::mutex> g(p.mutex);
+    return p.texts.value(number);
+}
+
+// The zone's offset is looked up once for each stretch between two of its transitions: the C
+// library's local time reads the zone file again at every call when TZ is unset.
+korvel::TDateTime wallClock()
+{
+    struct Stretch {
+        qint64 from = 1, until = 0;   // [from, until) in seconds since the epoch, UTC
+        int offset = 0;
+    };
+    thread_local Stretch stretch;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now < stretch.from || now >= stretch.until) {
+        static const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(now, Qt::UTC);
+        stretch.offset = zone.isValid() ? zone.offsetFromUtc(at) : 0;
+        const QTimeZone::OffsetData next = zone.isValid() ? zone.nextTransition(at) : QTimeZone::OffsetData();
+        stretch.from = now;
+        // Without a transition ahead the offset is checked again in a day.
+        stretch.until = next.atUtc.isValid() ? next.atUtc.toSecsSinceEpoch() : now + 86400;
+    }
+    constexpr qint64 kUnixDay = 25569;   // 1970-01-01 as a day of the TDateTime calendar
+    const qint64 local = now + stretch.offset;
+    const qint64 day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    return korvel::TDateTime(double(kUnixDay + day) + double(local - day * 86400) / 86400.0);
 }
 Variant Session::currentCompany() const { return d->company; }
 void Session::setCurrentCompany(const Variant& company) { d->company = company; }

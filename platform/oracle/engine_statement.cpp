@@ -32,6 +32,14 @@ struct Statement::Impl {
     QStringList blockParams;
     bool executed = false;
     bool atEnd = true;
+    korvel::TDateTime clock = 0;      // SYSDATE of the last run
+    // While the statement makes rows, SYSDATE is the one it took when it ran.
+    struct Clock {
+        Session::Impl& s;
+        std::optional<korvel::TDateTime> outer;
+        Clock(Session::Impl& session, korvel::TDateTime value) : s(session), outer(session.clock) { s.clock = value; }
+        ~Clock() { s.clock = outer; }
+    };
     int rows = 0;
     static const std::vector<ColumnInfo> noColumns;
     void restoreMain();
@@ -212,6 +220,27 @@ bool bindConverts(const Variant& v, ColumnType hint)
     }
 }
 
+// Whether SQLite's parser refuses the text as too deeply nested: tried only on a text whose
+// parentheses nest deep, the others are far from the parser's bound.
+bool tooDeepForSqlite(Database::Impl& di, const Translation& tr)
+{
+    if (tr.kind != Translation::Kind::Query && tr.kind != Translation::Kind::Dml) return false;
+    int depth = 0, deepest = 0;
+    bool quoted = false;
+    for (QChar c : tr.sql) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('(')) deepest = std::max(deepest, ++depth);
+        else if (!quoted && c == QLatin1Char(')')) --depth;
+    }
+    if (deepest < 16 && tr.sql.count(QLatin1String("CASE ")) < 10) return false;
+    const QByteArray u = tr.sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v3(di.db, u.constData(), int(u.size()), 0, &st, nullptr);
+    const bool deep = rc != SQLITE_OK && QByteArray(sqlite3_errmsg(di.db)).contains("parser stack overflow");
+    sqlite3_finalize(st);
+    return deep;
+}
+
 QStringList blockBindNames(const QString& text)
 {
     QStringList names;
@@ -247,7 +276,9 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
             d->tr->params = blockBindNames(sql);
             d->tr->paramHints.assign(d->tr->params.size(), ColumnType::Unknown);
         } else {
-            d->tr = translate(sql, sql::parseStatement(sql), di);
+            auto ast = sql::parseStatement(sql);
+            d->tr = translate(sql, ast, di);
+            if (!di.server && tooDeepForSqlite(di, *d->tr)) d->tr = translate(sql, ast, di, true);
             if (d->tr->kind == Translation::Kind::Query && d->tr->ast) d->tr->foldable = foldablePredicates(*d->tr->ast);
         }
         d->tr->catalogVersion = di.catalogVersion;
@@ -432,7 +463,7 @@ void Statement::Impl::chooseVariant(Session::Impl& s, Database::Impl& di, const 
     if (!vt) {
         try {
             CurrentSession cs(di, &s);
-            vt = translate(sql, foldStatement(*tr->ast, known), di);
+            vt = translate(sql, foldStatement(*tr->ast, known), di, tr->splitDeep);
         } catch (const std::exception&) {
             // The text as written still runs; only its plan is not helped.
             tr->variants.erase(sig);
@@ -738,6 +769,7 @@ void Statement::execute()
     // The variant of folded conditions binds the values by name: they took some binds away.
     d->bindAll(bound, d->variant && tr.bindFits.empty() ? &d->variant->params : nullptr);
     d->executed = true;
+    d->clock = s.sysdate ? *s.sysdate : wallClock();
     if (tr.kind == Translation::Kind::Query) {
         di.activeNls = s.nls;
         di.nlsFrom = &s;
@@ -804,6 +836,7 @@ void Statement::execute()
         d->writtenHeld = &di.heldFor(written->db + QLatin1Char(':') + written->table);
     int rc;
     {
+        Impl::Clock clock(s, d->clock);
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
         struct Updating {
             Database::Impl& d;
@@ -920,7 +953,11 @@ bool Statement::next(std::vector<Variant>& row)
     // A query fetched from inside an UPDATE (a routine of its SET list) is not that UPDATE.
     const WrittenColumns* updating = std::exchange(di.updating, nullptr);
     Held* updatingHeld = std::exchange(di.updatingHeld, nullptr);
-    const int rc = sqlite3_step(d->stmt);
+    int rc;
+    {
+        Impl::Clock clock(s, d->clock);
+        rc = sqlite3_step(d->stmt);
+    }
     di.updating = updating;
     di.updatingHeld = updatingHeld;
     di.current = prev;

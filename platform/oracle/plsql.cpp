@@ -50,6 +50,7 @@ struct Decl {
     // A cursor FOR UPDATE reads its first table's ROWID as one more, hidden, last column, so that
     // WHERE CURRENT OF can name the row fetched last.
     bool forUpdate = false;
+    int code = 0;      // an exception's Oracle error, named by PRAGMA EXCEPTION_INIT
 };
 
 struct Handler {
@@ -96,6 +97,8 @@ int exceptionCode(const QString& name)
     return codes.value(name, 0);
 }
 
+const QString kSqlerrmFunction = QStringLiteral("SYS.KRV$SQLERRM");
+
 QString exceptionText(int code)
 {
     switch (code) {
@@ -110,6 +113,28 @@ QString exceptionText(int code)
     case 6592: return QStringLiteral("CASE not found while executing CASE statement");
     default: return QStringLiteral("unhandled user-defined exception");
     }
+}
+
+// The text of an error this interpreter knows; none for any other.
+QString errorText(int code)
+{
+    const QString text = exceptionText(code);
+    return code == 6510 || text != exceptionText(6510) ? text : QString();
+}
+
+// SQLERRM(code): the message Oracle keeps for an SQLCODE.
+Variant sqlerrmOf(Session&, const std::vector<Variant>& args)
+{
+    if (args.empty() || args[0].IsNull()) return Variant();
+    const qint64 code = args[0].AsInteger();
+    if (code == 0) return Variant(QStringLiteral("ORA-0000: normal, successful completion"));
+    if (code == 1) return Variant(QStringLiteral("User-Defined Exception"));
+    if (code > 0 && code != 100) return Variant(QStringLiteral("-%1: non-ORACLE exception ").arg(code));
+    const qint64 number = code == 100 ? 1403 : -code;
+    const QString text = errorText(int(number));
+    if (text.isEmpty() && number >= 20000 && number <= 20999) return Variant(QStringLiteral("ORA-%1: ").arg(number, 5, 10, QLatin1Char('0')));
+    if (text.isEmpty()) return Variant(QStringLiteral("ORA-%1: Message %2 not found;  product=RDBMS; facility=ORA").arg(number, 5, 10, QLatin1Char('0')).arg(number));
+    return Variant(QStringLiteral("ORA-%1: %2").arg(number, 5, 10, QLatin1Char('0')).arg(text));
 }
 
 // A user-declared exception travels as ORA-06510 with its name.
@@ -225,6 +250,8 @@ private:
                     // A CHAR(n) variable is of its type in the statement too: it compares
                     // blank-padded with literals and other CHAR values, not with a VARCHAR2.
                     if (const int width = charWidth(n)) piece = QStringLiteral("CAST ( %1 AS CHAR(%2) )").arg(piece).arg(width);
+                } else if (n == QLatin1String("SQLERRM") && i + 1 < to && toks_[i + 1].t == Token::T::Symbol && toks_[i + 1].text == QLatin1String("(")) {
+                    piece = kSqlerrmFunction;   // SQLERRM(code): the message of that code
                 } else if (n == QLatin1String("SQLERRM") || n == QLatin1String("SQLCODE")) {
                     piece = QLatin1Char(':') + kVarPrefix + n;
                 } else if (n == QLatin1String("TRUE")) {
@@ -232,6 +259,12 @@ private:
                 } else if (n == QLatin1String("FALSE")) {
                     piece = QStringLiteral("0");
                 }
+            }
+            // A block's literal may be longer than SQL's 4000 characters: it goes in pieces.
+            if (t.t == Token::T::String && t.text.size() > 4000) {
+                QStringList parts;
+                for (qsizetype k = 0; k < t.text.size(); k += 4000) parts << QLatin1Char('\'') + t.text.mid(k, 4000).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+                piece = QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
             }
             if (!out.isEmpty()) out += QLatin1Char(' ');
             out += piece;
@@ -327,6 +360,10 @@ private:
                 b.decls.push_back(d);
                 continue;
             }
+            if (isKw("PRAGMA") && peek(1).text == QLatin1String("EXCEPTION_INIT")) {
+                exceptionInit(b);
+                continue;
+            }
             if (isKw("PROCEDURE") || isKw("FUNCTION") || isKw("TYPE") || isKw("PRAGMA")) unsupported(QStringLiteral("local ") + peek().text);
             d.name = take().text;
             acceptKw("CONSTANT");
@@ -346,6 +383,27 @@ private:
             if (const int width = d.k == Decl::K::Variable ? charTypeWidth(d.type) : 0) charWidths_.back().insert(d.name, width);
             b.decls.push_back(d);
         }
+    }
+
+    // PRAGMA EXCEPTION_INIT(name, -code): the exception of this block stands for that Oracle error.
+    void exceptionInit(PStmt& b)
+    {
+        take();
+        take();
+        expectSym("(");
+        const QString name = take().text;
+        expectSym(",");
+        const bool negative = acceptSym("-");
+        bool ok = false;
+        const int number = take().text.toInt(&ok);
+        expectSym(")");
+        expectSym(";");
+        auto d = std::find_if(b.decls.begin(), b.decls.end(), [&](const Decl& x) { return x.k == Decl::K::Exception && x.name == name; });
+        if (d == b.decls.end()) error(QStringLiteral("PLS-00109: unknown exception name '%1' in PRAGMA EXCEPTION_INIT").arg(name));
+        // 100 is NO_DATA_FOUND's SQLCODE; other codes are the negative of the error's number.
+        if (!ok || (negative ? number < 1 || number > 1000000 : number != 100))
+            error(QStringLiteral("PLS-00701: illegal ORACLE error number %1 for PRAGMA EXCEPTION_INIT").arg(number));
+        d->code = negative ? number : 1403;
     }
 
     // CURSOR c [(p [IN] type [:= default], ...)] IS query; the parameters are names of the query only.
@@ -817,6 +875,7 @@ private:
 
     // The declared type of a variable is kept beside it under this suffix.
     static inline const QString kTypeSuffix = QStringLiteral("\x01TYPE");
+    static inline const QString kCodeSuffix = QStringLiteral("\x01CODE");
 
     // A value as a variable of the declared type keeps it: NUMBER(p,s) rounded (ORA-06502 when
     // too large or not a number), VARCHAR2(n) no longer than n (ORA-06502).
@@ -1136,7 +1195,10 @@ private:
         try {
             for (const auto& d : b.decls) {
                 if (d.k == Decl::K::Cursor) { cursors_[d.name] = &d; continue; }
-                if (d.k == Decl::K::Exception) continue;
+                if (d.k == Decl::K::Exception) {
+                    if (d.code) scopes_.back().insert(d.name + kCodeSuffix, Variant(d.code));
+                    continue;
+                }
                 scopes_.back().insert(d.name, Variant());
                 if (!d.type.isEmpty()) scopes_.back().insert(d.name + kTypeSuffix, Variant(d.type));
                 ++shape_;
@@ -1148,8 +1210,10 @@ private:
             for (const auto& h : b.handlers) {
                 bool match = false;
                 for (const auto& n : h.names) {
+                    const Variant* named = findVar(n + kCodeSuffix);
                     if (n == QLatin1String("OTHERS")) match = true;
                     else if (user && user->name == n) match = true;
+                    else if (!user && named && named->AsInteger() == e.code()) match = true;
                     else if (!user && exceptionCode(n) != 0 && exceptionCode(n) == e.code()) match = true;
                 }
                 if (!match) continue;
@@ -1278,8 +1342,9 @@ private:
                 if (current_.empty()) raiseOra(6550, QStringLiteral("PLS-00367: a RAISE statement with no exception name must be inside an exception handler"));
                 std::rethrow_exception(current_.back());
             }
-            const int code = exceptionCode(st.target);
-            if (code) raiseOra(code, exceptionText(code));
+            const Variant* named = findVar(st.target + kCodeSuffix);
+            const int code = named ? int(named->AsInteger()) : exceptionCode(st.target);
+            if (code) raiseOra(code, errorText(code));
             throw UserException(st.target);
         }
         case PStmt::K::Open: {
@@ -1371,6 +1436,7 @@ void setFastExpressions(bool on) { fastExpressions = on; }
 void installPlsql(Database& db)
 {
     db.setBlockRunner(runPlsqlBlock);
+    db.registry().addFunction(kSqlerrmFunction, sqlerrmOf, ColumnType::Text, 1);
 }
 
 } // namespace oracle

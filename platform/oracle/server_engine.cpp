@@ -59,6 +59,7 @@ void raiseFrom(const PGresult* r, PGconn* c, const QString& sql, const QString& 
     if (state == QLatin1String("22001")) raiseOra(12899, QStringLiteral("value too large for column"));
     if (state == QLatin1String("22012")) raiseOra(1476, QStringLiteral("divisor is equal to zero"));
     if (state == QLatin1String("22P02")) raiseOra(1722, QStringLiteral("invalid number"));
+    if (state == QLatin1String("2201E") || state == QLatin1String("2201F")) raiseOra(1428, QStringLiteral("argument is out of range"));
     if (state == QLatin1String("22007") || state == QLatin1String("22008")) raiseOra(1830, QStringLiteral("date format picture ends before converting entire input string"));
     if (state == QLatin1String("21000")) raiseOra(1427, QStringLiteral("single-row subquery returns more than one row"));
     if (state == QLatin1String("55P03")) raiseOra(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));

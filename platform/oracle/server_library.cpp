@@ -6,7 +6,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 13; }
+int libraryVersion() { return 14; }
 
 const char* librarySql()
 {
@@ -29,9 +29,10 @@ INSERT INTO krv.columns VALUES ('SYS', 'DUAL', 0, 'DUMMY', 'VARCHAR2(1)', 0, 0, 
 CREATE OR REPLACE FUNCTION krv.setting(name text, fallback text) RETURNS text LANGUAGE sql STABLE AS
 $$ SELECT COALESCE(NULLIF(current_setting(name, true), ''), fallback) $$;
 
--- SYSDATE: the server's clock at the statement, or the session's fixed value.
+-- SYSDATE: the server's clock at the statement, to the second it is in (never rounded up to
+-- the next), or the session's fixed value.
 CREATE OR REPLACE FUNCTION krv.sysdate() RETURNS timestamp(0) LANGUAGE sql STABLE AS
-$$ SELECT COALESCE(NULLIF(current_setting('korvel.sysdate', true), '')::timestamp(0), statement_timestamp()::timestamp(0)) $$;
+$$ SELECT COALESCE(NULLIF(current_setting('korvel.sysdate', true), '')::timestamp(0), date_trunc('second', statement_timestamp())::timestamp(0)) $$;
 CREATE OR REPLACE FUNCTION krv.session_user() RETURNS text LANGUAGE sql STABLE AS
 $$ SELECT krv.setting('korvel.user', upper(session_user::text)) $$;
 CREATE OR REPLACE FUNCTION krv.session_uid() RETURNS numeric LANGUAGE sql STABLE AS

@@ -175,6 +175,12 @@ const QHash<QString, Render>& renderings()
         // In numeric, as Oracle's NUMBER, never the server's double precision.
         {QStringLiteral("POWER"), [](const Args& a, const Types& t) { return QStringLiteral("power((%1)::numeric, %2)").arg(asNumber(a, t, 0), asNumber(a, t, 1)); }},
         {QStringLiteral("SQRT"), [](const Args& a, const Types& t) { return QStringLiteral("sqrt((%1)::numeric)").arg(asNumber(a, t, 0)); }},
+        {QStringLiteral("LN"), [](const Args& a, const Types& t) { return QStringLiteral("ln((%1)::numeric)").arg(asNumber(a, t, 0)); }},
+        // The nearest quotient, the even one on a tie, as Oracle takes it.
+        {QStringLiteral("REMAINDER"), [](const Args& a, const Types& t) {
+             const QString m = QStringLiteral("(%1)::numeric").arg(asNumber(a, t, 0)), n = QStringLiteral("(%1)::numeric").arg(asNumber(a, t, 1));
+             return QStringLiteral("(%1 - %2 * CASE WHEN abs(%1 / %2 - trunc(%1 / %2)) = 0.5 THEN 2 * round(%1 / %2 / 2) ELSE round(%1 / %2) END)").arg(m, n);
+         }},
         {QStringLiteral("ADD_MONTHS"), [](const Args& a, const Types& t) {
              return QStringLiteral("(oracle.add_months((%1)::date, %2) + (%1)::time)::timestamp(0)").arg(a[0], asInt(a, t, 1));
          }},

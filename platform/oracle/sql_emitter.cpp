@@ -129,6 +129,8 @@ const QHash<QString, FuncType>& builtinFunctions()
         {QStringLiteral("ROUND"), {ColumnType::Unknown, 0}},
         {QStringLiteral("TRUNC"), {ColumnType::Unknown, 0}},
         {QStringLiteral("MOD"), {ColumnType::Number, -1}},
+        {QStringLiteral("REMAINDER"), {ColumnType::Number, -1}},
+        {QStringLiteral("LN"), {ColumnType::Number, -1}},
         {QStringLiteral("ABS"), {ColumnType::Number, -1}},
         {QStringLiteral("SIGN"), {ColumnType::Number, -1}},
         {QStringLiteral("FLOOR"), {ColumnType::Number, -1}},
@@ -200,7 +202,7 @@ const Source* Emitter::findSource(Scope* scope, const QString& qualifier, const 
     return nullptr;
 }
 
-bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous)
+bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous, Scope** foundIn)
 {
     for (Scope* s = scope; s; s = s->parent) {
         const Source* found = nullptr;
@@ -224,6 +226,7 @@ bool Emitter::findColumn(Scope* scope, const QString& qualifier, const QString& 
             // A computed number of an inline view is read back whole from its exact key.
             if (!col->exactKey.isEmpty()) out.sql = QStringLiteral("ORA_KEY_NUMBER(%1.%2)").arg(quoteId(found->alias), quoteId(col->exactKey));
             out.type = col->type;
+            if (foundIn) *foundIn = s;
             return true;
         }
     }
@@ -277,7 +280,11 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
     Emitted r;
     const QString last = p.last();
     if (p.size() == 1) {
-        if (findColumn(scope, QString(), last, r)) return r;
+        Scope* in = nullptr;
+        if (findColumn(scope, QString(), last, r, nullptr, &in)) {
+            if (in != scope && !in->sources.empty()) noteOuter(e, scope, &in->sources.front());
+            return r;
+        }
         if (!e.quoted && dialect_) {
             if (last == QLatin1String("SYSDATE") || last == QLatin1String("SYSTIMESTAMP") || last == QLatin1String("CURRENT_DATE"))
                 return {dialect_->pseudoColumn(QStringLiteral("SYSDATE")), {ColumnType::Date}};
@@ -305,20 +312,25 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
         }
         if (const Source* s = findSource(scope, p[0])) {
             for (const auto& c : s->cols)
-                if (!c.hidden && namesMatch(c.name, last))
+                if (!c.hidden && namesMatch(c.name, last)) {
+                    noteOuter(e, scope, s);
                     return {quoteId(s->alias) + QLatin1Char('.') + quoteId(c.name), c.type};
+                }
             invalidIdentifier(p);
         }
     } else if (p.size() == 3) {
         if (const Source* s = findSource(scope, p[1], p[0])) {
             for (const auto& c : s->cols)
-                if (!c.hidden && namesMatch(c.name, last))
+                if (!c.hidden && namesMatch(c.name, last)) {
+                    noteOuter(e, scope, s);
                     return {quoteId(s->alias) + QLatin1Char('.') + quoteId(c.name), c.type};
+                }
             invalidIdentifier(p);
         }
     }
     // Sequence values.
     if (p.size() >= 2 && (last == QLatin1String("NEXTVAL") || last == QLatin1String("CURRVAL"))) {
+        if (!sequencesAllowed_) raiseOra(2287, QStringLiteral("sequence number not allowed here"));
         QStringList seq = p.mid(0, p.size() - 1);
         if (seq.size() == 1) seq.prepend(cat_.currentSchema());
         const QString name = seq.join(QLatin1Char('.'));
@@ -385,6 +397,13 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     // DECODE's search values to the expression and its results to the first result.
     std::vector<Emitted> args;
     const ColumnType outer = hint == ColumnType::Number || hint == ColumnType::Date ? hint : ColumnType::Unknown;
+    bool lazyNumber = false;   // DECODE's value is converted after it is chosen
+    struct Aggregating {
+        std::vector<const Scope*>& stack;
+        bool on;
+        Aggregating(std::vector<const Scope*>& s, const Scope* scope, bool aggregate) : stack(s), on(aggregate) { if (on) stack.push_back(scope); }
+        ~Aggregating() { if (on) stack.pop_back(); }
+    } aggregating{aggregating_, scope, isAggregate(name) && !e.over};
     for (size_t i = 0; i < e.args.size(); ++i) {
         ColumnType argHint = ColumnType::Unknown;
         // The type of an argument already written, when it is one text converts to.
@@ -405,6 +424,11 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
             if (i == 1 && !isDefault) argHint = e.args[1]->k == Expr::K::Bind ? own(0) : ColumnType::Unknown;
             else if (i % 2 == 1 && !isDefault) argHint = own(1);
             else argHint = i == 2 ? outer : typed(2);
+            // A text literal among number results converts only when it is the one returned.
+            if (argHint == ColumnType::Number && (i % 2 == 0 || isDefault) && e.args[i]->k == Expr::K::String && !e.args[i]->text.isEmpty()) {
+                argHint = ColumnType::Text;
+                lazyNumber = true;
+            }
         } else if (name == QLatin1String("CONCAT")) {
             argHint = ColumnType::Text;
         }
@@ -509,6 +533,13 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     for (const auto& a : args) argTypes.push_back(a.type);
     // Inside a window or with DISTINCT the server's own aggregate is written as it is.
     if (dialect_ && (e.distinct || e.over)) fn = fn == QLatin1String("ORA_SUM") ? QStringLiteral("sum") : fn == QLatin1String("ORA_AVG") ? QStringLiteral("avg") : fn;
+    if (lazyNumber && dialect_) {
+        // The server's CASE takes one type: the numbers go as their text, converted back with the text chosen.
+        for (size_t i = 2; i < args.size(); i += 2)
+            if (args[i].type.type == ColumnType::Number) argSql[int(i)] = fnCall(QStringLiteral("TO_CHAR"), {argSql[int(i)]}, {args[i].type});
+        if (args.size() % 2 == 0 && args.back().type.type == ColumnType::Number)
+            argSql.back() = fnCall(QStringLiteral("TO_CHAR"), {argSql.back()}, {args.back().type});
+    }
     std::optional<QString> server;
     if (dialect_ && !e.starArg && !e.distinct) server = dialect_->call(fn, argSql, argTypes);
     if (server) call = *server;
@@ -520,10 +551,142 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
             unsupported(QStringLiteral("analytic function ") + name);
         call += QLatin1Char(' ') + window(*e.over, scope);
     }
+    if (lazyNumber) return {fnCall(QStringLiteral("TO_NUMBER"), {call}, {{ColumnType::Text}}), {ColumnType::Number}};
     return {call, type};
 }
 
 Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
+{
+    if (dialect_) return exprNode(ep, scope, hint);
+    switch (ep->k) {
+    case Expr::K::Column:
+    case Expr::K::Bind:
+        if (!cuts_.empty() && !writingValue_) return cutValue(ep, scope, hint, cuts_.size());
+        [[fallthrough]];
+    case Expr::K::Number:
+    case Expr::K::String:
+    case Expr::K::Null:
+    case Expr::K::Star:
+        return exprNode(ep, scope, hint);
+    default: {
+        // A subquery costs SQLite's parser as much as several calls.
+        const int weight = ep->k == Expr::K::Subquery || ep->k == Expr::K::Exists || (ep->k == Expr::K::In && ep->sub) ? 4 : 1;
+        struct Level {
+            int& n;
+            int w;
+            Level(int& v, int weight) : n(v), w(weight) { n += w; }
+            ~Level() { n -= w; }
+        } level(nesting_, weight);
+        if (splitDeep_ && nesting_ > kCutDepth && cuttable(ep)) return cutPart(ep, scope, hint);
+        return exprNode(ep, scope, hint);
+    }
+    }
+}
+
+// Whether a part of an expression can run as a statement of its own: it reads columns and binds
+// of its row and subqueries of their own (no aggregate or analytic function of the row's block,
+// row number or sequence) and calls only built-in functions.
+bool Emitter::cuttable(const ExprP& e) const
+{
+    if (!e) return true;
+    switch (e->k) {
+    case Expr::K::Subquery:
+    case Expr::K::Exists:
+        return true;
+    case Expr::K::Star:
+    case Expr::K::Interval:
+        return false;
+    case Expr::K::Column: {
+        if (!e->dbLink.isEmpty()) return false;
+        const QString& last = e->parts.last();
+        return e->quoted || (last != QLatin1String("ROWNUM") && last != QLatin1String("NEXTVAL") && last != QLatin1String("CURRVAL") && last != QLatin1String("ROWID"));
+    }
+    case Expr::K::Func:
+        if (e->over || isAggregate(e->text) || !e->dbLink.isEmpty() || e->parts.size() > 1 || !builtinFunctions().contains(e->text)) return false;
+        break;
+    default:
+        break;
+    }
+    for (const auto& a : e->args)
+        if (!cuttable(a)) return false;
+    return true;
+}
+
+Emitter::Emitted Emitter::cutPart(const ExprP& e, Scope* scope, ColumnType hint)
+{
+    struct Part {
+        Emitter& em;
+        int outer;
+        Part(Emitter& m, Scope* scope) : em(m), outer(m.nesting_)
+        {
+            em.cuts_.emplace_back();
+            em.cuts_.back().scope = scope;
+            em.nesting_ = 0;
+        }
+        ~Part() { em.nesting_ = outer; em.cuts_.pop_back(); }
+    };
+    Emitted part;
+    QStringList args;
+    {
+        Part open(*this, scope);
+        part = expr(e, scope, hint);
+        args << QString::number(evalPartNumber(QStringLiteral("SELECT ") + part.sql)) << cuts_.back().values;
+    }
+    return {QStringLiteral("KRV_EVAL(%1)").arg(args.join(QStringLiteral(", "))), part.type};
+}
+
+// The part whose own column this is (0: the statement's): a column of a block that a subquery of
+// the part opened, or of none.
+size_t Emitter::homeLevel(const Expr& e, Scope* scope)
+{
+    if (e.k != Expr::K::Column || e.parts.size() > 3) return 0;
+    Scope* home = nullptr;
+    if (e.parts.size() == 1) {
+        Emitted found;
+        try {
+            findColumn(scope, QString(), e.parts[0], found, nullptr, &home);
+        } catch (const OracleError&) {
+            return 0;   // the statement's own emission names the fault
+        }
+    } else {
+        const QString qualifier = e.parts[e.parts.size() - 2], schema = e.parts.size() == 3 ? e.parts[0] : QString();
+        if (const Source* src = findSource(scope, qualifier, schema))
+            for (Scope* s = scope; s && !home; s = s->parent)
+                for (const auto& own : s->sources)
+                    if (&own == src) home = s;
+    }
+    if (!home) return 0;
+    // The innermost part whose place is an enclosing block of the column's block.
+    for (size_t level = cuts_.size(); level > 0; --level)
+        for (Scope* s = home->parent; s; s = s->parent)
+            if (s == cuts_[level - 1].scope) return level;
+    return 0;
+}
+
+// A column or bind read by a part: its text where the part at `level` (0 the statement) stands.
+Emitter::Emitted Emitter::cutValue(const ExprP& e, Scope* scope, ColumnType hint, size_t level)
+{
+    if (level == homeLevel(*e, scope)) {
+        struct Writing {
+            bool& w;
+            bool outer;
+            explicit Writing(bool& f) : w(f), outer(f) { w = true; }
+            ~Writing() { w = outer; }
+        } writing(writingValue_);
+        return exprNode(e, scope, hint);
+    }
+    const Emitted outer = cutValue(e, scope, hint, level - 1);
+    Cut& cut = cuts_[level - 1];
+    int n = cut.index.value(outer.sql, -1);
+    if (n < 0) {
+        n = int(cut.values.size());
+        cut.values << outer.sql;
+        cut.index.insert(outer.sql, n);
+    }
+    return {QStringLiteral("?%1").arg(n + 1), outer.type};
+}
+
+Emitter::Emitted Emitter::exprNode(const ExprP& ep, Scope* scope, ColumnType hint)
 {
     const Expr& e = *ep;
     switch (e.k) {
@@ -573,6 +736,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             if (seq.size() == 1) seq.prepend(cat_.currentSchema());
             const QString name = seq.join(QLatin1Char('.')) + QLatin1Char('@') + e.dbLink.toUpper();
             if (!cat_.hasSequence(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
+            if (!sequencesAllowed_) raiseOra(2287, QStringLiteral("sequence number not allowed here"));
             QString fn = e.parts.last().toUpper();
             if (fn == QLatin1String("NEXTVAL") && nextvalDrawn_.contains(name)) fn = QStringLiteral("CURRVAL");
             if (fn == QLatin1String("NEXTVAL")) nextvalDrawn_.insert(name);
@@ -695,6 +859,38 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
                 signs += i == 0 ? QLatin1Char('+') : e.parts[int(i - 1)][0];
             }
             return {chunked(parts, signs, QStringLiteral("ORA_ADD_TERMS")), {ColumnType::Number}};
+        }
+        if (!dialect_ && (e.text == QLatin1String("*") || e.text == QLatin1String("/"))) {
+            // A long chain of * and / (a tree as deep as it is long, read here without recursion)
+            // is one call from the left: SQLite's parser takes few nested calls.
+            std::vector<const Expr*> chain;
+            const Expr* x = &e;
+            while (x->k == Expr::K::Binary && x->args.size() == 2 && (x->text == QLatin1String("*") || x->text == QLatin1String("/"))) {
+                chain.push_back(x);
+                x = x->args[0].get();
+            }
+            if (chain.size() > 8) {
+                QStringList terms{expr(chain.back()->args[0], scope).sql};
+                QString ops = QStringLiteral("*");
+                for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                    terms << expr((*it)->args[1], scope).sql;
+                    ops += (*it)->text;
+                }
+                // At most 100 terms a call, each call the first term of the next one.
+                QString call;
+                for (int i = 0; i < terms.size();) {
+                    const int n = i == 0 ? kChunk : kChunk - 1;
+                    QStringList part = terms.mid(i, n);
+                    QString partOps = ops.mid(i, n);
+                    if (i > 0) {
+                        part.prepend(call);
+                        partOps.prepend(QLatin1Char('*'));
+                    }
+                    call = QStringLiteral("ORA_MUL_TERMS('%1', %2)").arg(partOps, part.join(QStringLiteral(", ")));
+                    i += n;
+                }
+                return {call, {ColumnType::Number}};
+            }
         }
         Emitted a = expr(e.args[0], scope);
         Emitted b = expr(e.args[1], scope);
@@ -863,6 +1059,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         if (auto lookup = uniqueLookup(*e.sub, scope)) return *lookup;
         const QString guard = nullKeyGuard(*e.sub, scope);
         QueryResult q = query(*e.sub, scope);
+        if (q.columns.size() > 1) raiseOra(913, QStringLiteral("too many values"));
         TypeInfo t;
         if (!q.columns.empty()) t = {q.columns[0].type, q.columns[0].size, q.columns[0].scale};
         // A scalar subquery of several rows is ORA-01427, not its first row; an aggregate
@@ -882,6 +1079,7 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
         QString list;
         if (e.sub) {
             const QueryResult q = query(*e.sub, scope);
+            if (q.columns.size() > 1) raiseOra(913, QStringLiteral("too many values"));
             list = q.sql;
             // A computed number on either side: the exact keys are compared.
             if (a.type.type == ColumnType::Number && !q.keySql.isEmpty() && (q.computed || exactKey(a) != a.sql))
@@ -973,10 +1171,11 @@ QString Emitter::exactKey(const Emitted& v) const
 bool Emitter::computedNumber(const Emitted& v) const
 {
     static const QStringList computed = {QStringLiteral("ORA_ADD("), QStringLiteral("ORA_SUB("), QStringLiteral("ORA_MUL("), QStringLiteral("ORA_DIV("),
-                                         QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
+                                         QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_MUL_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
                                          QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER("),
                                          QStringLiteral("ORA_MIN("), QStringLiteral("ORA_MAX("), QStringLiteral("ORA_GREATEST("),
                                          QStringLiteral("ORA_LEAST("), QStringLiteral("ORA_KEY_NUMBER(")};
+    if (v.type.type == ColumnType::Number && v.sql.startsWith(QLatin1String("KRV_EVAL("))) return true;
     return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return v.sql.startsWith(f); });
 }
 
@@ -1056,11 +1255,13 @@ QString Emitter::logicalChain(const Expr& e, Scope* scope)
 
 using emitsql::Emitter;
 
-std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<sql::Statement> ast, const Catalog& catalog)
+std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<sql::Statement> ast, const Catalog& catalog, bool splitDeep)
 {
     auto t = std::make_shared<Translation>();
     t->ast = ast;
+    t->splitDeep = splitDeep && !catalog.serverDialect();
     Emitter em(sqlText, catalog, *t);
+    if (t->splitDeep) em.splitDeepParts();
     em.statement(*ast);
     if (catalog.serverDialect()) {
         // The values of the calls that run here come after the statement's own binds.

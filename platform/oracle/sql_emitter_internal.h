@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -98,6 +99,7 @@ public:
     // A view's query (or CREATE TABLE ... AS SELECT) keeps its lookups as subqueries: SQLite
     // flattens a view read on the optional side of an outer join only while it reads one table.
     void keepLookupsAsSubqueries() { lookupJoinsAllowed_ = false; }
+    void splitDeepParts() { splitDeep_ = true; }
 
 private:
     const QString& text_;
@@ -263,6 +265,24 @@ private:
     static QString guarded(const QString& key, const QString& subquery);
     int joinWidth(const TableRef& r) const;
     Emitted expr(const ExprP& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
+    Emitted exprNode(const ExprP& e, Scope* scope, ColumnType hint);
+    // SQLite's parser takes about 30 nested calls and 18 nested CASEs: a part of an expression
+    // deeper than kCutDepth levels is written as KRV_EVAL(part, values), the part a statement of
+    // its own whose parameters are the columns and binds it reads, passed by the call.
+    static constexpr int kCutDepth = 12;
+    struct Cut {
+        Scope* scope = nullptr;   // where the call stands: the blocks of its subqueries are the part's own
+        QStringList values;       // the values' text where the call stands
+        QHash<QString, int> index;
+    };
+    size_t homeLevel(const Expr& e, Scope* scope);
+    std::vector<Cut> cuts_;
+    bool splitDeep_ = false;
+    int nesting_ = 0;
+    bool writingValue_ = false;
+    bool cuttable(const ExprP& e) const;
+    Emitted cutPart(const ExprP& e, Scope* scope, ColumnType hint);
+    Emitted cutValue(const ExprP& e, Scope* scope, ColumnType hint, size_t level);
     Emitted column(const Expr& e, Scope* scope);
     QString logicalChain(const Expr& e, Scope* scope);
     // A value where text is wanted: dates in the NLS date format (numbers are written by NLS in
@@ -435,7 +455,36 @@ private:
     bool computedNumber(const Emitted& v) const;
     QString exactKey(const Emitted& v) const;
     static QString paddedLiteral(const QString& text, int width);
-    bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr);
+    bool findColumn(Scope* scope, const QString& qualifier, const QString& name, Emitted& out, bool* ambiguous = nullptr, Scope** foundIn = nullptr);
+    // Columns that a subquery reads from an enclosing query block, with that block: a grouped
+    // block checks them as its own select list.
+    std::vector<std::pair<const Scope*, const Expr*>> outerRefs_;
+    // Inside an aggregate's argument a block's columns are the rows', not the groups'.
+    std::vector<const Scope*> aggregating_;
+    void noteOuter(const Expr& e, Scope* scope, const Source* src)
+    {
+        for (Scope* s = scope ? scope->parent : nullptr; s; s = s->parent)
+            for (const auto& own : s->sources)
+                if (&own == src) {
+                    if (std::find(aggregating_.begin(), aggregating_.end(), s) == aggregating_.end()) outerRefs_.emplace_back(s, &e);
+                    return;
+                }
+    }
+    // Whether NEXTVAL and CURRVAL may stand where the emitter is: a top-level select list, the
+    // values of an INSERT, the SET of an UPDATE (ORA-02287 elsewhere).
+    bool sequencesAllowed_ = false;
+    struct SequencesAllowed {
+        bool& flag;
+        bool outer;
+        SequencesAllowed(bool& f, bool allowed) : flag(f), outer(f) { flag = allowed; }
+        ~SequencesAllowed() { flag = outer; }
+    };
+    QString rownumRows(const TableMeta& t, const Source& src, const ExprP& where);
+    // The statement's own query, and its one block while it is written.
+    const Query* sequenceQuery_ = nullptr;
+    const SelectCore* sequenceCore_ = nullptr;
+    void checkGrouping(const SelectCore& c, Scope& scope, const std::vector<OrderItem>& orderBy, const std::vector<ColumnInfo>& columns,
+                       const std::array<size_t, 5>& refs);
     const SourceCol* storedColumn(const Expr& e, const Emitted& v, Scope* scope) const;
     bool shortText(const Expr& x, const Emitted& v, Scope* scope);
     const Source* findSource(Scope* scope, const QString& qualifier, const QString& schema = QString());

@@ -303,6 +303,7 @@ QString Emitter::fromClause(const SelectCore& c, Scope& scope, ExprP& where)
             };
             find(cnd);
         }
+        if (outer.size() > 1) raiseOra(1468, QStringLiteral("a predicate may reference only one outer-joined table"));
         if (outer.size() != 1) unsupported(QStringLiteral("(+) condition over several outer tables"));
         const int oi = itemOf(outer[0]);
         if (oi < 0) unsupported(QStringLiteral("(+) on an unknown table ") + outer[0]);
@@ -361,6 +362,10 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
         explicit OwnRownum(QString& c) : current(c), outer(c) { current.clear(); }
         ~OwnRownum() { current = outer; }
     } ownRownum{rownumSql_};
+    // Aggregates never stand in WHERE or GROUP BY (ORA-00934).
+    if (hasAggregate(c.where)) raiseOra(934, QStringLiteral("group function is not allowed here"));
+    for (const auto& g : c.groupBy)
+        if (hasAggregate(g)) raiseOra(934, QStringLiteral("group function is not allowed here"));
     ExprP where = c.where;
     QString from = fromClause(c, scope, where);
     if (queryDepth_ == 1 && !scope.sources.empty() && scope.sources[0].isTable) lockedAlias_ = scope.sources[0].alias;
@@ -458,6 +463,9 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     std::vector<QString> keys;
     std::optional<Sink> sink;
     if (lookups.room > 0) sink.emplace(lookups_, &lookups);
+    const size_t itemRefs = outerRefs_.size();
+    std::optional<SequencesAllowed> itemSequences;
+    itemSequences.emplace(sequencesAllowed_, &c == sequenceCore_ && !c.distinct && c.groupBy.empty());
     for (const auto& it : c.items) {
         if (it.expr->k == Expr::K::Star) {
             for (const auto& src : scope.sources) {
@@ -508,49 +516,12 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
             seen.insert(columns[i].name);
         }
     }
+    itemSequences.reset();
+    const size_t itemRefsEnd = outerRefs_.size();
     for (const auto& j : lookups.joins) from += j.sql;
-    // Beside aggregates, a select item or HAVING may read only the GROUP BY expressions (columns
-    // of an outer query block are constants here).
+    // Grouped by GROUP BY or by an aggregate of the select list or HAVING (checked below).
     bool aggregated = !c.groupBy.empty() || (c.having && hasAggregate(c.having));
     for (const auto& it : c.items) aggregated = aggregated || hasAggregate(it.expr);
-    if (aggregated) {
-        Scope own;
-        own.sources = scope.sources;
-        std::function<bool(const ExprP&)> covered = [&](const ExprP& x) -> bool {
-            if (!x) return true;
-            for (const auto& g : c.groupBy)
-                if (sameExpr(x, g)) return true;
-            switch (x->k) {
-            case Expr::K::Column: {
-                if (x->parts.isEmpty()) return true;
-                Emitted found;
-                try {
-                    return !findColumn(&own, x->parts.size() > 1 ? x->parts[x->parts.size() - 2] : QString(), x->parts.last(), found);
-                } catch (const OracleError&) {
-                    return false;
-                }
-            }
-            case Expr::K::Func:
-                if (x->over || isAggregate(x->text)) return true;
-                break;
-            case Expr::K::Subquery:
-            case Expr::K::Exists:
-                return true;
-            default:
-                break;
-            }
-            for (const auto& a : x->args)
-                if (!covered(a)) return false;
-            return true;
-        };
-        auto refuse = [&] {
-            if (c.groupBy.empty()) raiseOra(937, QStringLiteral("not a single-group group function"));
-            raiseOra(979, QStringLiteral("not a GROUP BY expression"));
-        };
-        for (const auto& it : c.items)
-            if (it.expr->k != Expr::K::Star && !covered(it.expr)) refuse();
-        if (c.having && !covered(c.having)) refuse();
-    }
     // DISTINCT over computed numbers groups by their exact keys: SQLite's DISTINCT compares the
     // doubles. Analytic values are computed after grouping, so they keep DISTINCT.
     bool analyticItems = false;
@@ -573,12 +544,103 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
         for (size_t k = 0; k < keys.size(); ++k) g << (keys[k].isEmpty() ? values[int(k)] : keys[k]);
         s += QStringLiteral(" GROUP BY ") + g.join(QStringLiteral(", "));
     }
+    const size_t havingRefs = outerRefs_.size();
     if (c.having) s += QStringLiteral(" HAVING ") + expr(c.having, &scope).sql;
+    const size_t orderRefs = outerRefs_.size();
     if (orderBy && orderSql && !orderBy->empty()) *orderSql = orderList(*orderBy, &scope, &columns, &keys);
     if (parts) *parts = {head, values, s.mid(restAt), keys};
+    const std::vector<OrderItem> noOrder;
+    checkGrouping(c, scope, orderBy && orderSql ? *orderBy : noOrder, columns, {itemRefs, itemRefsEnd, havingRefs, orderRefs, outerRefs_.size()});
+    // Reads of blocks further out stay for those blocks' own checks.
+    outerRefs_.erase(std::remove_if(outerRefs_.begin() + qsizetype(itemRefs), outerRefs_.end(), [&](const auto& r) { return r.first == &scope; }), outerRefs_.end());
     if (limitSql) *limitSql = limit;
     else if (!limit.isEmpty()) s += QStringLiteral(" LIMIT ") + limit;
     return s;
+}
+
+namespace {
+// An aggregate over an aggregate, outside subqueries.
+bool nestedAggregate(const ExprP& e)
+{
+    if (!e || e->k == Expr::K::Subquery || e->k == Expr::K::Exists) return false;
+    if (e->k == Expr::K::Func && !e->over && isAggregate(e->text))
+        for (const auto& a : e->args)
+            if (hasAggregate(a)) return true;
+    for (const auto& a : e->args)
+        if (nestedAggregate(a)) return true;
+    return false;
+}
+} // namespace
+
+// Beside aggregates, a select item, HAVING, ORDER BY and the columns their subqueries read from
+// this block may use only the GROUP BY expressions (columns of an outer query block are
+// constants here).
+void Emitter::checkGrouping(const SelectCore& c, Scope& scope, const std::vector<OrderItem>& orderBy, const std::vector<ColumnInfo>& columns,
+                            const std::array<size_t, 5>& refs)
+{
+    bool aggregated = !c.groupBy.empty() || (c.having && hasAggregate(c.having));
+    for (const auto& it : c.items) aggregated = aggregated || hasAggregate(it.expr);
+    for (const auto& o : orderBy) aggregated = aggregated || hasAggregate(o.expr);
+    if (!aggregated) return;
+    if (c.groupBy.empty()) {
+        for (const auto& it : c.items)
+            if (nestedAggregate(it.expr)) raiseOra(978, QStringLiteral("nested group function without GROUP BY"));
+        for (const auto& o : orderBy)
+            if (nestedAggregate(o.expr)) raiseOra(978, QStringLiteral("nested group function without GROUP BY"));
+    }
+    Scope own;
+    own.sources = scope.sources;
+    std::function<bool(const ExprP&)> covered = [&](const ExprP& x) -> bool {
+        if (!x) return true;
+        for (const auto& g : c.groupBy)
+            if (sameExpr(x, g)) return true;
+        switch (x->k) {
+        case Expr::K::Column: {
+            if (x->parts.isEmpty()) return true;
+            Emitted found;
+            try {
+                return !findColumn(&own, x->parts.size() > 1 ? x->parts[x->parts.size() - 2] : QString(), x->parts.last(), found);
+            } catch (const OracleError&) {
+                return false;
+            }
+        }
+        case Expr::K::Func:
+            if (x->over || isAggregate(x->text)) return true;
+            break;
+        case Expr::K::Subquery:
+        case Expr::K::Exists:
+            return true;   // their reads of this block are checked one by one
+        default:
+            break;
+        }
+        for (const auto& a : x->args)
+            if (!covered(a)) return false;
+        return true;
+    };
+    auto coveredRefs = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (outerRefs_[i].first == &scope && !covered(ExprP(ExprP(), const_cast<Expr*>(outerRefs_[i].second)))) return false;
+        return true;
+    };
+    auto refuse = [&] {
+        if (c.groupBy.empty()) raiseOra(937, QStringLiteral("not a single-group group function"));
+        raiseOra(979, QStringLiteral("not a GROUP BY expression"));
+    };
+    for (const auto& it : c.items)
+        if (it.expr->k != Expr::K::Star && !covered(it.expr)) refuse();
+    if (c.having && !covered(c.having)) refuse();
+    if (!coveredRefs(refs[0], refs[1]) || !coveredRefs(refs[2], refs[3])) refuse();
+    // ORDER BY may also name a select item by its alias or position, or repeat it.
+    for (const auto& o : orderBy) {
+        const Expr& e = *o.expr;
+        if (e.k == Expr::K::Number) continue;
+        bool item = false;
+        if (e.k == Expr::K::Column && e.parts.size() == 1)
+            for (const auto& col : columns) item = item || col.name.compare(e.parts[0], e.quoted ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+        for (const auto& it : c.items) item = item || sameExpr(o.expr, it.expr);
+        if (!item && !covered(o.expr)) raiseOra(979, QStringLiteral("not a GROUP BY expression"));
+    }
+    if (!coveredRefs(refs[3], refs[4])) raiseOra(979, QStringLiteral("not a GROUP BY expression"));
 }
 
 Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
@@ -588,6 +650,14 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
         explicit Depth(int& depth) : d(depth) { ++d; }
         ~Depth() { --d; }
     } depth{queryDepth_};
+    // Sequence values stand only in the select list of the statement's own query (one block, not sorted).
+    SequencesAllowed noSequences(sequencesAllowed_, false);
+    struct Core {
+        const SelectCore*& current;
+        const SelectCore* outer;
+        Core(const SelectCore*& c, const SelectCore* mine) : current(c), outer(c) { current = mine; }
+        ~Core() { current = outer; }
+    } sequenceCore{sequenceCore_, &q == sequenceQuery_ && q.cores.size() == 1 && q.orderBy.empty() ? &q.cores[0] : nullptr};
     QueryResult r;
     if (q.cores.size() == 1) {
         QString order, limit;
@@ -747,8 +817,11 @@ void Emitter::insert(const SqlStatement& st)
     for (const auto& c : cols) {
         const ColumnMeta* m = t.column(c);
         if (!m || m->hidden) invalidIdentifier(QStringList{c});
+        if (std::find(metas.begin(), metas.end(), m) != metas.end()) raiseOra(957, QStringLiteral("duplicate column name"));
         metas.push_back(m);
     }
+    // The row's values and the engine's defaults may draw sequence values; a subquery may not.
+    SequencesAllowed values(sequencesAllowed_, true);
     // Columns the statement leaves out but the engine fills: computed defaults, the session of
     // a temporary table's row.
     QStringList extraCols, extraVals;
@@ -779,6 +852,7 @@ void Emitter::insert(const SqlStatement& st)
             QStringList vals;
             Scope scope;
             for (size_t i = 0; i < row.size(); ++i) {
+                if (hasAggregate(row[i])) raiseOra(934, QStringLiteral("group function is not allowed here"));
                 const Emitted v = expr(row[i], &scope, metas[i]->type);
                 bool unconverted = false;
                 vals << assigned(t, *metas[i], v, &unconverted, row[i]);
@@ -791,6 +865,7 @@ void Emitter::insert(const SqlStatement& st)
         out_.oneRowInsert = oneRow;
         out_.runsNoFunction = oneRow && !s.contains(QLatin1String("ORA_"));
     } else {
+        sequenceQuery_ = st.query.get();
         QueryResult q = query(*st.query, nullptr);
         if (q.columns.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));
         if (q.columns.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
@@ -829,27 +904,34 @@ void Emitter::update(const SqlStatement& st)
     Scope scope;
     Source src = tableSource(t, st.alias);
     scope.sources.push_back(src);
-    QStringList sets;
+    QStringList sets, named;
     for (const auto& a : st.sets) {
+        for (const auto& c : a.cols) {
+            const ColumnMeta* m = t.column(c);
+            if (!m || m->hidden) invalidIdentifier(QStringList{c});
+            if (named.contains(m->name)) raiseOra(957, QStringLiteral("duplicate column name"));
+            named << m->name;
+        }
+        if (hasAggregate(a.value)) raiseOra(934, QStringLiteral("group function is not allowed here"));
+        SequencesAllowed values(sequencesAllowed_, true);
         if (a.cols.size() == 1) {
             const ColumnMeta* m = t.column(a.cols[0]);
-            if (!m || m->hidden) invalidIdentifier(QStringList{a.cols[0]});
             sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(t, *m, expr(a.value, &scope, m->type), nullptr, a.value);
         } else {
             QStringList cs;
-            for (const auto& c : a.cols) {
-                const ColumnMeta* m = t.column(c);
-                if (!m || m->hidden) invalidIdentifier(QStringList{c});
-                cs << quoteId(m->name);
-            }
-            sets << QLatin1Char('(') + cs.join(QStringLiteral(", ")) + QStringLiteral(") = ") + expr(a.value, &scope).sql;
+            for (const auto& c : a.cols) cs << quoteId(t.column(c)->name);
+            SequencesAllowed inSubquery(sequencesAllowed_, false);
+            const QueryResult q = query(*a.value->sub, &scope);
+            if (q.columns.size() > a.cols.size()) raiseOra(913, QStringLiteral("too many values"));
+            if (q.columns.size() < a.cols.size()) raiseOra(947, QStringLiteral("not enough values"));
+            sets << QLatin1Char('(') + cs.join(QStringLiteral(", ")) + QStringLiteral(") = (") + q.sql + QLatin1Char(')');
         }
     }
     QString s = QStringLiteral("UPDATE ") + tableSql(t) + QStringLiteral(" AS ") + quoteId(src.alias) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
     QStringList conds;
     if (st.where) {
-        if (hasRownum(st.where)) unsupported(QStringLiteral("ROWNUM in UPDATE"));
-        conds << expr(st.where, &scope).sql;
+        if (hasAggregate(st.where)) raiseOra(934, QStringLiteral("group function is not allowed here"));
+        conds << (hasRownum(st.where) ? rownumRows(t, src, st.where) : expr(st.where, &scope).sql);
     }
     if (t.kind == TableMeta::Kind::TemporaryTable && !dialect_) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
     if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
@@ -867,12 +949,33 @@ void Emitter::remove(const SqlStatement& st)
     QString s = QStringLiteral("DELETE FROM ") + tableSql(t) + QStringLiteral(" AS ") + quoteId(src.alias);
     QStringList conds;
     if (st.where) {
-        if (hasRownum(st.where)) unsupported(QStringLiteral("ROWNUM in DELETE"));
-        conds << expr(st.where, &scope).sql;
+        if (hasAggregate(st.where)) raiseOra(934, QStringLiteral("group function is not allowed here"));
+        conds << (hasRownum(st.where) ? rownumRows(t, src, st.where) : expr(st.where, &scope).sql);
     }
     if (t.kind == TableMeta::Kind::TemporaryTable && !dialect_) conds << quoteId(src.alias) + QLatin1Char('.') + quoteId(sessionColumnName()) + QStringLiteral(" = KRV_SID()");
     if (!conds.isEmpty()) s += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
     out_.sql = s + triggeredRows(t, src.alias);
+}
+
+// ROWNUM in the WHERE of an UPDATE or DELETE counts the rows that pass the rest of it: the
+// statement changes the rows of a query that numbers them so, by their row ids.
+QString Emitter::rownumRows(const TableMeta& t, const Source& src, const ExprP& where)
+{
+    Query q;
+    SelectCore c;
+    sql::SelectItem rowid;
+    rowid.expr = std::make_shared<Expr>(Expr::K::Column);
+    rowid.expr->parts = QStringList{QStringLiteral("ROWID")};
+    c.items.push_back(rowid);
+    auto from = std::make_shared<TableRef>();
+    from->name = t.schema.isEmpty() ? QStringList{t.name} : QStringList{t.schema, t.name};
+    from->alias = src.alias;
+    c.from.push_back(from);
+    c.where = where;
+    q.cores.push_back(std::move(c));
+    const QueryResult rows = query(q, nullptr);
+    const QString own = dialect_ ? dialect_->rowid(quoteId(src.alias)) : quoteId(src.alias) + QStringLiteral(".rowid");
+    return QStringLiteral("%1 IN (%2)").arg(own, rows.sql);
 }
 
 // On the server a table with row triggers of this program gives back the rows a statement
@@ -888,6 +991,7 @@ void Emitter::statement(const SqlStatement& st)
     switch (st.k) {
     case SqlStatement::K::Select: {
         out_.kind = Translation::Kind::Query;
+        if (lookupJoinsAllowed_) sequenceQuery_ = st.query.get();
         QueryResult q = query(*st.query, nullptr);
         out_.sql = q.sql;
         out_.columns = q.columns;

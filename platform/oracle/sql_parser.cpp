@@ -56,8 +56,26 @@ std::vector<Token> tokenize(const QString& sql, int most)
         t.pos = i;
         if (isIdentStart(c)) {
             // N'text' is a national string literal: the same text here.
-            if ((c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
+            if ((c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n
+                && (sql[i + 1] == QLatin1Char('\'') || ((sql[i + 1] == QLatin1Char('q') || sql[i + 1] == QLatin1Char('Q')) && i + 2 < n && sql[i + 2] == QLatin1Char('\'')))) {
                 ++i;
+                continue;
+            }
+            // q'[text]': the text runs to the closing delimiter followed by a quote, quotes inside as they are.
+            if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && sql[i + 1] == QLatin1Char('\'') && !sql[i + 2].isSpace()) {
+                const QChar open = sql[i + 2];
+                const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open == QLatin1Char('{') ? QLatin1Char('}')
+                                  : open == QLatin1Char('(') ? QLatin1Char(')') : open == QLatin1Char('<') ? QLatin1Char('>') : open;
+                int j = i + 3;
+                while (j + 1 < n && !(sql[j] == close && sql[j + 1] == QLatin1Char('\''))) ++j;
+                if (j + 1 >= n) raiseOra(1756, QStringLiteral("quoted string not properly terminated"));
+                t.t = Token::T::String;
+                t.text = sql.mid(i + 3, j - i - 3);
+                t.raw = sql.mid(i, j + 2 - i);
+                i = j + 2;
+                t.end = i;
+                out.push_back(std::move(t));
+                if (most > 0 && int(out.size()) >= most) return out;
                 continue;
             }
             int j = i + 1;
@@ -77,7 +95,7 @@ std::vector<Token> tokenize(const QString& sql, int most)
             QString text;
             int j = i + 1;
             for (;;) {
-                if (j >= n) syntaxError(QStringLiteral("unterminated string literal"), sql);
+                if (j >= n) raiseOra(1756, QStringLiteral("quoted string not properly terminated"));
                 if (sql[j] == QLatin1Char('\'')) {
                     if (j + 1 < n && sql[j + 1] == QLatin1Char('\'')) { text += QLatin1Char('\''); j += 2; continue; }
                     break;
@@ -188,7 +206,7 @@ private:
     // Nesting (parentheses, subqueries, calls, NOT and signs) is bounded, so that a statement
     // nested too deeply is refused with an error instead of exhausting the stack.
     // A chain of binary operators is a tree as deep as it is long, so each operator counts as a level.
-    static constexpr int kMaxDepth = 1000;
+    static constexpr int kMaxDepth = 1100;
     struct Nest {
         Parser& p;
         int levels = 0;
@@ -655,6 +673,7 @@ ExprP Parser::predicate()
                 e->sub = query();
             } else {
                 do { e->args.push_back(expr()); } while (acceptSym(","));
+                if (e->args.size() > 1001) raiseOra(1795, QStringLiteral("maximum number of expressions in a list is 1000"));
             }
             expectSym(")");
             left = finish(e);
@@ -874,6 +893,8 @@ ExprP Parser::primary()
         return finish(e);
     }
     case Token::T::String: {
+        // SQL's literals are at most 4000 characters (a block's longer ones reach here in pieces).
+        if (t.text.size() > 4000) raiseOra(1704, QStringLiteral("string literal too long"));
         auto e = make(Expr::K::String, begin);
         e->text = take().text;
         return finish(e);
@@ -904,7 +925,7 @@ ExprP Parser::primary()
         }
         error(QStringLiteral("unexpected symbol"));
     case Token::T::End:
-        error(QStringLiteral("expression expected"));
+        raiseOra(936, QStringLiteral("missing expression"));
     default:
         break;
     }
@@ -952,7 +973,7 @@ ExprP Parser::primary()
             return finish(e);
         }
         if (w == QLatin1String("INTERVAL")) unsupported(QStringLiteral("INTERVAL literal"));
-        if (reservedWords().contains(w)) error(QStringLiteral("expression expected"));
+        if (reservedWords().contains(w)) raiseOra(936, QStringLiteral("missing expression"));
     }
     // Dotted name: column, sequence value, function.
     QStringList parts;

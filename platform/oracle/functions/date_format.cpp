@@ -877,7 +877,23 @@ double roundDate(double value, const QString& fmt)
 
 QString toCharDate(double tdatetime, const QString& fmt, const NlsSettings& nls)
 {
-    return formatDate(tdatetime, dateModel(fmt.isEmpty() ? nls.dateFormat : fmt), nls);
+    // The text of the last date written, by its model and settings: SYSDATE's text is asked again
+    // by every row and statement of its second (an audit column written from a loop).
+    struct Last {
+        bool set = false;
+        double value = 0;
+        QString model, language;
+        QChar decimalChar, groupChar;
+        QString text;
+    };
+    thread_local Last last;
+    const QString& model = fmt.isEmpty() ? nls.dateFormat : fmt;
+    if (last.set && last.value == tdatetime && last.model == model && last.language == nls.language && last.decimalChar == nls.decimalChar
+        && last.groupChar == nls.groupChar)
+        return last.text;
+    QString text = formatDate(tdatetime, dateModel(model), nls);
+    last = {true, tdatetime, model, nls.language, nls.decimalChar, nls.groupChar, text};
+    return text;
 }
 
 double toDate(const QString& text, const QString& fmt, const NlsSettings& nls)

@@ -1033,6 +1033,35 @@ void addTermsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+// ORA_MUL_TERMS(ops, a, b, ...): a chain of * and / from the left as one call, ops[i] the operator
+// before argument i + 1 (ops[0] unused); each step is the one ORA_MUL or ORA_DIV takes.
+void mulTermsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const char* ops = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!ops || int(std::strlen(ops)) != argc - 1 || argc < 2) return sqlite3_result_error(ctx, "ORA_MUL_TERMS: operators", -1);
+    try {
+        const NlsSettings& nls = nlsOf(ctx);
+        bool null = isNullArg(argv[1]);
+        Decimal acc;
+        if (!null) acc = valueDecimal(argv[1], nls);
+        for (int i = 2; i < argc; ++i) {
+            if (null || isNullArg(argv[i])) {
+                null = true;
+                continue;
+            }
+            const Decimal b = valueDecimal(argv[i], nls);
+            acc = ops[i - 1] == '/' ? divide(acc, b) : multiply(acc, b);
+            if (!acc.isZero() && acc.point > 125) throwError(1426, "numeric overflow");
+        }
+        if (null) return sqlite3_result_null(ctx);
+        resultDecimal(ctx, acc);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
 // SQRT in decimal, to Oracle's precision: Newton's steps from the double's root.
 void sqrtFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -1188,6 +1217,7 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_KEY_NUMBER", 1, flags, nls, keyNumberFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_MIN", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, nullptr, extremeStep<false>, extremeFinal, nullptr);
     sqlite3_create_function_v2(db, "ORA_MAX", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, nullptr, extremeStep<true>, extremeFinal, nullptr);
+    sqlite3_create_function_v2(db, "ORA_MUL_TERMS", -1, flags, nls, mulTermsFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "SQRT", 1, flags, nls, sqrtFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_LITERAL", 1, flags, nls, literalFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_SINGLE_ROW", 1, SQLITE_UTF8, nullptr, nullptr, singleRowStep, singleRowFinal, nullptr);

@@ -656,6 +656,34 @@ void fnMod(Args& a)
     a.setDecimal(Decimal::fromDouble(r).rounded(places));
 }
 
+// n1 - n2 * N, N the quotient rounded to the nearest integer, the even one on a tie; exact.
+void fnRemainder(Args& a)
+{
+    if (a.anyNull())
+        return a.setNull();
+    const Decimal m = a.decimal(0), n = a.decimal(1);
+    const Decimal q = divide(m, n);
+    Decimal whole = q.truncated(0);
+    const Decimal rest = subtract(q, whole);
+    const Decimal half = Decimal::fromDouble(q.negative ? -0.5 : 0.5);
+    const int c = compare(rest, half) * (q.negative ? -1 : 1);
+    const Decimal step = Decimal::fromInteger(q.negative ? -1 : 1);
+    const bool odd = std::fmod(std::fabs(whole.toDouble()), 2.0) == 1.0;
+    if (c > 0 || (c == 0 && odd))
+        whole = add(whole, step);
+    a.setDecimal(subtract(m, multiply(n, whole)));
+}
+
+void fnLn(Args& a)
+{
+    if (a.isNull(0))
+        return a.setNull();
+    const double m = a.number(0);
+    if (m <= 0)
+        outOfRange(a.text(0));
+    a.setNumber(std::log(m));
+}
+
 void fnAbs(Args& a)
 {
     if (a.isNull(0))
@@ -1094,6 +1122,8 @@ const Registration kFunctions[] = {
     {"ASCII", 1, 1, call<fnAscii>, true},
     {"ORA_LIKE", 2, 3, call<fnLike>, true},
     {"MOD", 2, 2, call<fnMod>, true},
+    {"REMAINDER", 2, 2, call<fnRemainder>, true},
+    {"LN", 1, 1, call<fnLn>, true},
     {"ABS", 1, 1, call<fnAbs>, true},
     {"SIGN", 1, 1, call<fnSign>, true},
     {"FLOOR", 1, 1, call<fnFloor>, true},

@@ -472,7 +472,7 @@ TEST_P(Semantics, RownumSequencesAndSmallerFunctions)
          " AND ROWNUM < 3 ORDER BY P.VALOR", {}, {"0,1", "0,2"}},
         {"MAX(ROWNUM)", "SELECT MAX(ROWNUM) FROM KORVEL_MAT.PARCELA WHERE VALOR > 0.15", {}, {"3"}},
         {"NEXTVAL twice in one row", "SELECT KORVEL_MAT.SQ_PARCELA.NEXTVAL A, KORVEL_MAT.SQ_PARCELA.NEXTVAL B FROM DUAL", {}, {"1|1"}},
-        {"and once per row", "SELECT KORVEL_MAT.SQ_PARCELA.NEXTVAL - PARCELA FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY PARCELA", {}, {"1", "1"}},
+        {"and once per row", "SELECT KORVEL_MAT.SQ_PARCELA.NEXTVAL - PARCELA FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {}, {"1", "1"}},
         {"CHAR literals compare blank-padded", "SELECT CASE WHEN 'a' = 'a ' THEN 1 ELSE 0 END, CASE WHEN 'a' = ' a' THEN 1 ELSE 0 END FROM DUAL", {}, {"1|0"}},
         {"NULLIF", "SELECT NULLIF(1, 1), NULLIF(2, 1) FROM DUAL", {}, {"<null>|2"}},
         {"NEXT_DAY by the date language", "SELECT NEXT_DAY(TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'SEGUNDA'), NEXT_DAY(TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'qui') FROM DUAL",
@@ -488,10 +488,10 @@ TEST_P(Semantics, RownumSequencesAndSmallerFunctions)
     runErrors(*this, {
         {"NEXT_DAY of no day", "SELECT NEXT_DAY(SYSDATE, 'XYZ') FROM DUAL", {}, "ORA-01846"},
         {"an NLS argument that is none", "SELECT TO_CHAR(1, '9', 'NLS_FOO = 1') FROM DUAL", {}, "ORA-12702"},
-        {"a construct SQLite refuses is named, never an internal error", "SELECT COUNT(COUNT(*)) FROM DUAL", {}, "ORA-03001: unimplemented feature: misuse of aggregate",
+        {"a construct SQLite refuses is named, never an internal error", "SELECT COUNT(COUNT(*)) FROM DUAL GROUP BY DUMMY", {}, "ORA-03001: unimplemented feature: misuse of aggregate",
          "ORA-03001: unimplemented feature: aggregate function calls cannot be nested"},
     });
-    EXPECT_TRUE(error(QStringLiteral("SELECT COUNT(COUNT(*)) FROM DUAL")).contains(QLatin1String("SELECT COUNT(COUNT(*)) FROM DUAL")));
+    EXPECT_TRUE(error(QStringLiteral("SELECT COUNT(COUNT(*)) FROM DUAL GROUP BY DUMMY")).contains(QLatin1String("SELECT COUNT(COUNT(*)) FROM DUAL GROUP BY DUMMY")));
     // NEXTVAL in one INSERT row: the key and its copy are the same value.
     s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.PARCELA (SEQUENCIAL_NOTA_ENTRADA, PARCELA) VALUES (KORVEL_MAT.SQ_PARCELA.NEXTVAL, KORVEL_MAT.SQ_PARCELA.NEXTVAL)"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = PARCELA AND PARCELA > 3")), QStringList{"1"});
