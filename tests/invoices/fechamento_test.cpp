@@ -33,6 +33,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <map>
+#include <string_view>
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -1007,7 +1010,14 @@ TEST_F(Fechamento, TheReceptionGridSumsEverySourceOfAProduct)
         "SELECT 1001, 901, 1.5, 'E' FROM DUAL UNION ALL SELECT 1001, 901, 0.5, 'S' FROM DUAL UNION ALL SELECT 1001, 902, 9, 'E' FROM DUAL");
     // Product, parent material, then pieces and kilograms of reception, re-billing, complement
     // and return, and the adjustments in and out.
-    std::vector<std::vector<QString>> linhas;
+    std::vector<std::vector<QString>> linhas, materiais;
+    // The material row's columns and the lines' column each sums (the pieces of an adjustment of a
+    // kilogram product are its weight).
+    static const std::pair<const char*, const char*> kMaterialDasLinhas[] = {
+        {"QTDE_RECEPCAO", "QTDE_RECEPCAO"}, {"PESO_RECEPCAO", "PESO_RECEPCAO"}, {"QTDE_REFATURAMENTO", "QTDE_REFATURAMENTO"},
+        {"PESO_REFATURAMENTO", "PESO_REFATURAMENTO"}, {"QTDE_NF_COMPLEMENTO", "QTDE_COMPLEMENTO"},
+        {"PESO_NF_COMPLEMENTO", "PESO_COMPLEMENTO"}, {"QTDE_NF_DEVOLUCAO", "QTDE_DEVOLUCAO"}, {"PESO_NF_DEVOLUCAO", "PESO_DEVOLUCAO"},
+        {"AJUSTE_ENTRADA_PC", ""}, {"AJUSTE_ENTRADA", "QTDE_AJUSTE_ENTRADA"}, {"AJUSTE_SAIDA_PC", ""}, {"AJUSTE_SAIDA", "QTDE_AJUSTE_SAIDA"}};
     const char* const campos[] = {"QTDE_RECEPCAO", "PESO_RECEPCAO", "QTDE_REFATURAMENTO", "PESO_REFATURAMENTO", "QTDE_COMPLEMENTO",
                                   "PESO_COMPLEMENTO", "QTDE_DEVOLUCAO", "PESO_DEVOLUCAO", "QTDE_AJUSTE_ENTRADA", "QTDE_AJUSTE_SAIDA"};
     const QString pasta = test::binaryDir();
@@ -1027,6 +1037,18 @@ TEST_F(Fechamento, TheReceptionGridSumsEverySourceOfAProduct)
                 l.push_back(QString::number(q->FieldByName(QString::fromLatin1(c))->AsFloat(), 'f', 1));
             linhas.push_back(l);
         }
+        TQuery* m = d->Q_DivergenciaRecepcaoFisica;
+        ASSERT_TRUE(m->Active());
+        for (m->First(); !m->Eof(); m->Next()) {
+            std::vector<QString> l{m->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->AsString()};
+            for (const auto& [mestreCampo, linhaCampo] : kMaterialDasLinhas) {
+                (void)linhaCampo;
+                l.push_back(QString::number(m->FieldByName(QString::fromLatin1(mestreCampo))->AsFloat(), 'f', 1));
+            }
+            for (const char* c : {"DIFERENCA_QTDE", "DIFERENCA_PESO"})
+                l.push_back(QString::number(m->FieldByName(QString::fromLatin1(c))->AsFloat(), 'f', 1));
+            materiais.push_back(l);
+        }
         TcxGridTableView* mestre = d->view_RecepcaoFisica;
         ASSERT_EQ(mestre->ViewData()->RowCount(), 2);
         EXPECT_EQ(mestre->DetailRecords(0).size(), 2u) << "material 1001 opens onto P-BOI and P-KIT";
@@ -1038,6 +1060,28 @@ TEST_F(Fechamento, TheReceptionGridSumsEverySourceOfAProduct)
                           {"P-BOI - Boi inteiro", "1001", "11.0", "165.0", "4.0", "40.0", "6.0", "6.0", "2.0", "2.0", "1.5", "0.5"},
                           {"P-KIT - Kit churrasco", "1001", "6.0", "40.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0"},
                           {"P-CX - Caixa", "1002", "1.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0"}}));
+    // Each material's row is the sum of its lines, column by column (the adjustments of a
+    // kilogram material count as its weight), and its difference is what arrived (received,
+    // re-billed, adjusted out less in) less what is billed (the invoice's 1 kg, the complement,
+    // less the return): 1001 (165 + 40) + 40 + 0.5 - 1.5 - (1 + 6 - 2) = 239 kg; 1002 1 - 1 pieces.
+    std::map<QString, std::vector<double>> somas;
+    for (const auto& l : linhas) {
+        std::vector<double>& t = somas[l[1]];
+        t.resize(std::size(kMaterialDasLinhas));
+        for (size_t i = 0; i < std::size(kMaterialDasLinhas); ++i)
+            for (size_t c = 0; c < std::size(campos); ++c)
+                if (std::string_view(campos[c]) == kMaterialDasLinhas[i].second)
+                    t[i] += l[c + 2].toDouble();
+    }
+    for (const auto& mat : materiais) {
+        SCOPED_TRACE(mat[0].toStdString());
+        ASSERT_TRUE(somas.count(mat[0]));
+        for (size_t i = 0; i < std::size(kMaterialDasLinhas); ++i)
+            EXPECT_EQ(mat[i + 1], QString::number(somas[mat[0]][i], 'f', 1)) << kMaterialDasLinhas[i].first;
+    }
+    EXPECT_EQ(materiais, (std::vector<std::vector<QString>>{
+                             {"1001", "17.0", "205.0", "4.0", "40.0", "6.0", "6.0", "2.0", "2.0", "0.0", "1.5", "0.0", "0.5", "0.0", "239.0"},
+                             {"1002", "1.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0"}}));
 }
 
 } // namespace
