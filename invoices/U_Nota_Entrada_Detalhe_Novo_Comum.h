@@ -10,8 +10,9 @@ using namespace korvel::framework::consultas;
 // The database's validation of an invoice: it regenerates the invoice's divergence rows.
 void validaNota(const Variant& chave);
 
-// Brazil as the invoice's country code names it: 55, or 1058, the central bank's code that the
-// NF-e's cPais and installations numbering their country table by it use.
-inline bool paisNacional(int codigo) { return codigo == 55 || codigo == 1058; }
+// Brazil by the country code of KORVEL_FIS.PAIS: 55. The central bank's 1058 is the table's
+// CODIGO_BACEN, the code an NF-e writes; it names no country here. Every domestic check asks this.
+inline bool paisNacional(int codigo) { return codigo == 55; }
+inline bool paisNacional(const Variant& codigo) { return !codigo.IsNull() && paisNacional(int(codigo.AsInteger())); }
 
 } // namespace korvel::invoices::detalhe

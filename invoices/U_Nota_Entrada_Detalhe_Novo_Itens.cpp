@@ -585,7 +585,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::ipiDeEstrangeiro()
 {
     // A Brazilian invoice by either of Brazil's codes takes no foreign IPI code.
     TField* pais = MainTable->FindField(QStringLiteral("CODIGO_PAIS"));
-    if (pais && !pais->IsNull() && detalhe::paisNacional(pais->AsInteger()))
+    if (pais && detalhe::paisNacional(pais->Value()))
         return false;
     // The configuration is not written by the close's refresh of the item costs: read once for it.
     const quint64 refresco = RefrescoCustoItens();
@@ -645,7 +645,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     }
     // 5. A domestic supplier's item: the CFOP, deferral and credit checks, then the tax codes
     // on the item editor's rate and value edits.
-    if (num(MainTable, "CODIGO_PAIS") == 55) {
+    if (detalhe::paisNacional(f(MainTable, "CODIGO_PAIS")->Value())) {
         if (!vImportacaoMultiCTe && !ValidaCFOPEntrada(f(q, "CODIGO_NATUREZA_OPERACAO")->Value()))
             Abort();
         if (num(q, "ICMS_DIFERIDO") > 100)

@@ -188,7 +188,7 @@ void TF_Nota_Entrada_Detalhe_Novo::buscaFornecedor()
     exibePropriedadeRural(!p->IsEmpty() && !p->FieldByName(QStringLiteral("PROPRIEDADE_RURAL"))->IsNull());
     if (!p->IsEmpty()) {
         TField* placa = f("PLACA_VEICULO");
-        placa->SetEditMask(inteiro(p->FieldByName(QStringLiteral("CODIGO_PAIS"))) == 55 ? QStringLiteral("LLL 0A00") : QString());
+        placa->SetEditMask(paisNacional(p->FieldByName(QStringLiteral("CODIGO_PAIS"))->Value()) ? QStringLiteral("LLL 0A00") : QString());
         edtPlacaVeiculo->SetEditMask(placa->EditMask());
         TField* numeroNota = nota->FieldByName(QStringLiteral("nota_entrada"));
         if (p->FieldByName(QStringLiteral("TIPO_ENTIDADE"))->AsString() != QLatin1String("E")) {

@@ -146,7 +146,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoBeforePost()
         "((NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) = 0) AND (EXISTS (SELECT 1 FROM KORVEL_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA TICE "
         "WHERE TICE.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA AND TICE.CODIGO_TIPO_IMPOSTO = "
         "T.CODIGO_TIPO_IMPOSTO))) )");
-    if (numero(pais) == 55)
+    if (detalhe::paisNacional(pais))
         permitido += numero(campo(MainTable, "EH_FRETE")) != 0 ? QStringLiteral("   AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8)")
                                                               : QStringLiteral("   AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8,11)");
     auto q1 = sql(permitido);

@@ -426,7 +426,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaFreteCTe()
             aplicaRegraICMS();
             aplicaRegraIPI();
             aplicaRegraPisCofins();
-            for (const char* campo : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
+            // A CT-e carries no PIS/COFINS of its own: the values come from the rule's rates at the
+            // write, over the freight value the rule's code gave as base (a base of 0 would leave a
+            // credited code with no value, which the item checks refuse at the close).
+            for (const char* campo : {"ValorCofins", "ValorPIS"})
                 f(campo)->SetAsFloat(0);
             CstPIS.clear();
             btnVisualizaRegrasImpostos->SetVisible(true);

@@ -2,7 +2,7 @@
 -- desk's parameters of the two NF-e companies, a client, a carrier, and invoices in every
 -- status for companies 1 and 2, entered over the last weeks.
 
-INSERT INTO KORVEL_FIS.PAIS (CODIGO_PAIS, NOME) VALUES (1058, 'Brasil');
+INSERT INTO KORVEL_FIS.PAIS (CODIGO_PAIS, NOME) VALUES (55, 'Brasil');
 INSERT INTO KORVEL_FIS.PAIS (CODIGO_PAIS, NOME) VALUES (5860, 'Paraguai');
 INSERT INTO KORVEL_FIS.PAIS (CODIGO_PAIS, NOME) VALUES (598, 'Uruguai');
 

@@ -2,7 +2,7 @@
 -- categories of every kind the desk uses, freight and transport modalities, carriers, cities
 -- and postal codes, rural properties, energy lists, warehouses and the own-numbering defaults.
 
-UPDATE KORVEL_FIS.PAIS SET ID_PAIS = 1 WHERE CODIGO_PAIS = 1058;
+UPDATE KORVEL_FIS.PAIS SET ID_PAIS = 1 WHERE CODIGO_PAIS = 55;
 UPDATE KORVEL_FIS.PAIS SET ID_PAIS = 2 WHERE CODIGO_PAIS = 5860;
 UPDATE KORVEL_FIS.PAIS SET ID_PAIS = 3 WHERE CODIGO_PAIS = 598;
 UPDATE KORVEL_FIS.EMPRESA SET ID_PAIS = 1;

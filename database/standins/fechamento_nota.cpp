@@ -7,6 +7,7 @@
 #include "platform/oracle/engine.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -45,9 +46,89 @@ std::vector<oracle::ColumnInfo> colunasRecepcao()
     return cols;
 }
 
-// One row per material of the invoice's items, against the reception of the same number and
-// series by the supplier's entity. Only the product reception is held by this database: the
-// re-billing, adjustment, complement and return columns stay 0. No reception, no rows.
+// What moved each product of an invoice, from the eight sources its reception lines sum: the
+// reception items of materials and of the supplier's products (a composed product counts its
+// composition's pieces, one counting dispatched quantities its own quantity, else 1), the return
+// lots' items of the invoice's occurrence bulletins received back or re-billed, the complement
+// invoices' items, the issued returns' items and the invoice's stock adjustments in and out. Each
+// product is kept under the invoice's material it is, or the one whose product it composes.
+const QString kMovimentosPorMaterial = QStringLiteral(R"(
+SELECT PAI, KG, SUM(QR), SUM(PR * KG), SUM(QF), SUM(PF * KG), SUM(QC), SUM(PC * KG), SUM(QD), SUM(PD * KG), SUM(AE), SUM(AS_)
+  FROM (SELECT NVL((SELECT MIN(IE.CODIGO_MATERIAL) FROM KORVEL_MAT.ITEM_ENTRADA IE
+                     WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND IE.CODIGO_MATERIAL = NVL(P.CODIGO_MATERIAL, U.CM)),
+                   (SELECT MIN(IE.CODIGO_MATERIAL) FROM KORVEL_MAT.ITEM_ENTRADA IE, KORVEL_VEN.PRODUTO PP, KORVEL_VEN.COMPOSICAO C
+                     WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND PP.CODIGO_MATERIAL = IE.CODIGO_MATERIAL
+                       AND C.SEQUENCIAL_PRODUTO = PP.SEQUENCIAL_PRODUTO AND C.SEQUENCIAL_PRODUTO_ITEM = P.SEQUENCIAL_PRODUTO)) PAI,
+               CASE WHEN UPPER(NVL(M.CODIGO_UNIDADE_MEDIDA, 'UN')) = 'KG' THEN 1 ELSE 0 END KG,
+               NVL(U.QR, 0) QR, NVL(U.PR, 0) PR, NVL(U.QF, 0) QF, NVL(U.PF, 0) PF, NVL(U.QC, 0) QC, NVL(U.PC, 0) PC,
+               NVL(U.QD, 0) QD, NVL(U.PD, 0) PD, NVL(U.AE, 0) AE, NVL(U.AS_, 0) AS_
+          FROM (SELECT IM.CODIGO_PRODUTO CP, PR.CODIGO_MATERIAL CM,
+                       CASE WHEN NVL(PR.ROMANEIO_COMPOSICAO, 0) = 1
+                            THEN (SELECT NVL(SUM(C.QUANTIDADE), 0) FROM KORVEL_VEN.COMPOSICAO C WHERE C.SEQUENCIAL_PRODUTO = PR.SEQUENCIAL_PRODUTO)
+                            WHEN NVL(PR.APURACAO_QUANTIDADE_EXPEDIDA, 0) <> 0 AND NVL(IM.QUANTIDADE, 0) <> 0 THEN IM.QUANTIDADE
+                            ELSE 1 END QR,
+                       IM.PESO PR, 0 QF, 0 PF, 0 QC, 0 PC, 0 QD, 0 PD, 0 AE, 0 AS_
+                  FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_VEN.RECEPCAO_PRODUTO RP, KORVEL_VEN.ITEM_RECEPCAO_MATERIAL IM, KORVEL_VEN.PRODUTO PR
+                 WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND RP.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND RP.SERIE = N.SERIE
+                   AND IM.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND PR.CODIGO_PRODUTO = IM.CODIGO_PRODUTO
+                UNION ALL
+                SELECT IR.CODIGO_PRODUTO, PR.CODIGO_MATERIAL,
+                       CASE WHEN NVL(PR.ROMANEIO_COMPOSICAO, 0) = 1 AND IR.SEQUENCIAL_PRODUTO_ORIGEM IS NULL
+                            THEN (SELECT NVL(SUM(C.QUANTIDADE), 0) FROM KORVEL_VEN.COMPOSICAO C WHERE C.SEQUENCIAL_PRODUTO = PR.SEQUENCIAL_PRODUTO)
+                            WHEN NVL(PR.APURACAO_QUANTIDADE_EXPEDIDA, 0) <> 0 AND NVL(IR.QUANTIDADE, 0) <> 0 THEN IR.QUANTIDADE
+                            ELSE 1 END,
+                       IR.PESO, 0, 0, 0, 0, 0, 0, 0, 0
+                  FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.RECEPCAO_PRODUTO RP,
+                       KORVEL_VEN.ITEM_RECEPCAO_PRODUTO IR, KORVEL_VEN.PRODUTO PR
+                 WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR
+                   AND RP.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND RP.SERIE = N.SERIE
+                   AND (F.ID_ENTIDADE IS NULL OR RP.ID_ENTIDADE = F.ID_ENTIDADE)
+                   AND IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND PR.CODIGO_PRODUTO = IR.CODIGO_PRODUTO
+                UNION ALL
+                SELECT IL.CODIGO_PRODUTO, PR.CODIGO_MATERIAL,
+                       CASE WHEN NVL(IL.REFATURAMENTO, 0) = 0 THEN IL.QUANTIDADE ELSE 0 END,
+                       CASE WHEN NVL(IL.REFATURAMENTO, 0) = 0 THEN IL.PESO ELSE 0 END,
+                       CASE WHEN NVL(IL.REFATURAMENTO, 0) = 1 THEN IL.QUANTIDADE ELSE 0 END,
+                       CASE WHEN NVL(IL.REFATURAMENTO, 0) = 1 THEN IL.PESO ELSE 0 END, 0, 0, 0, 0, 0, 0
+                  FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_VEN.LOTE_DEVOLUCAO L, KORVEL_VEN.ITEM_LOTE_DEVOLUCAO IL, KORVEL_VEN.PRODUTO PR
+                 WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV
+                   AND IL.ID_LOTE_DEVOLUCAO = L.ID_LOTE_DEVOLUCAO AND PR.CODIGO_PRODUTO = IL.CODIGO_PRODUTO
+                UNION ALL
+                SELECT (SELECT MIN(P2.CODIGO_PRODUTO) FROM KORVEL_VEN.PRODUTO P2 WHERE P2.CODIGO_MATERIAL = IC.CODIGO_MATERIAL),
+                       IC.CODIGO_MATERIAL, 0, 0, 0, 0, IC.QUANTIDADE, IC.QUANTIDADE, 0, 0, 0, 0
+                  FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.NOTA_ENTRADA NC, KORVEL_MAT.ITEM_ENTRADA IC
+                 WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQ
+                   AND NC.NOTA_COMPLEMENTO = N.NOTA_ENTRADA AND NC.SERIE_COMPLEMENTO = N.SERIE
+                   AND NC.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND NC.SEQUENCIAL_NOTA_ENTRADA <> N.SEQUENCIAL_NOTA_ENTRADA
+                   AND NVL(NC.CODIGO_FORNECEDOR, 0) = NVL(N.CODIGO_FORNECEDOR, 0) AND NVL(NC.SITUACAO, 'A') <> 'C'
+                   AND IC.SEQUENCIAL_NOTA_ENTRADA = NC.SEQUENCIAL_NOTA_ENTRADA
+                UNION ALL
+                SELECT (SELECT MIN(P2.CODIGO_PRODUTO) FROM KORVEL_VEN.PRODUTO P2 WHERE P2.CODIGO_MATERIAL = ID.CODIGO_MATERIAL),
+                       ID.CODIGO_MATERIAL, 0, 0, 0, 0, 0, 0, ID.QUANTIDADE, ID.QUANTIDADE, 0, 0
+                  FROM KORVEL_MAT.ITEM_NOTA_DEVOLUCAO ID, KORVEL_MAT.NOTA_DEVOLUCAO ND, KORVEL_MAT.NOTA_SAIDA NS
+                 WHERE ID.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND ND.ID_NOTA_DEVOLUCAO = ID.ID_NOTA_DEVOLUCAO
+                   AND NS.SEQUENCIAL_NOTA_SAIDA = ND.SEQUENCIAL_NOTA_SAIDA AND NS.SITUACAO = 'I'
+                UNION ALL
+                SELECT (SELECT MIN(P2.CODIGO_PRODUTO) FROM KORVEL_VEN.PRODUTO P2 WHERE P2.CODIGO_MATERIAL = A.CODIGO_MATERIAL),
+                       A.CODIGO_MATERIAL, 0, 0, 0, 0, 0, 0, 0, 0,
+                       CASE WHEN A.OPERACAO = 'E' THEN A.QUANTIDADE ELSE 0 END, CASE WHEN A.OPERACAO = 'S' THEN A.QUANTIDADE ELSE 0 END
+                  FROM KORVEL_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE A
+                 WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQ) U
+          LEFT JOIN KORVEL_VEN.PRODUTO P ON P.CODIGO_PRODUTO = U.CP
+          LEFT JOIN KORVEL_MAT.MATERIAL M ON M.CODIGO_MATERIAL = NVL(P.CODIGO_MATERIAL, U.CM))
+ WHERE PAI IS NOT NULL
+ GROUP BY PAI, KG)");
+
+struct Movimento {
+    double recepcaoQtde = 0, recepcaoPeso = 0, refatQtde = 0, refatPeso = 0, complQtde = 0, complPeso = 0, devQtde = 0,
+           devPeso = 0, ajusteEntradaPc = 0, ajusteEntrada = 0, ajusteSaidaPc = 0, ajusteSaida = 0;
+};
+
+// One row per material of the invoice's items: the sums of its reception lines' sources. An
+// adjustment counts as weight for a product kept in kilograms, as pieces for any other. The
+// difference is what arrived (received, re-billed, adjusted out) less what is billed (the invoice,
+// its complements, less its returns), in weight for a kilogram material, in pieces for any other.
+// No reception, no rows.
 oracle::PipelinedResult divergenciaNota(Session& s, const std::vector<Variant>& args)
 {
     oracle::PipelinedResult r;
@@ -64,6 +145,21 @@ oracle::PipelinedResult divergenciaNota(Session& s, const std::vector<Variant>& 
     const double tolerancia = numero(s.selectValue(QStringLiteral(
         "SELECT NVL(P.LIMITE_QUEBRA_PESO, 0) FROM KORVEL_VEN.PARAMETROS P, KORVEL_MAT.NOTA_ENTRADA N "
         " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"), chave));
+    QHash<QString, Movimento> movimentos;
+    for (const auto& m : linhas(s, kMovimentosPorMaterial, chave)) {
+        Movimento& t = movimentos[m[0].AsString()];
+        const bool kg = numero(m[1]) != 0;
+        t.recepcaoQtde += numero(m[2]);
+        t.recepcaoPeso += numero(m[3]);
+        t.refatQtde += numero(m[4]);
+        t.refatPeso += numero(m[5]);
+        t.complQtde += numero(m[6]);
+        t.complPeso += numero(m[7]);
+        t.devQtde += numero(m[8]);
+        t.devPeso += numero(m[9]);
+        (kg ? t.ajusteEntrada : t.ajusteEntradaPc) += numero(m[10]);
+        (kg ? t.ajusteSaida : t.ajusteSaidaPc) += numero(m[11]);
+    }
     const auto itens = linhas(s, QStringLiteral(
         "SELECT I.CODIGO_MATERIAL, MAX(M.NOME), MAX(NVL(I.UNIDADE_ENTRADA, M.CODIGO_UNIDADE_MEDIDA)), SUM(NVL(I.QUANTIDADE, 0)) "
         "  FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.MATERIAL M "
@@ -71,27 +167,24 @@ oracle::PipelinedResult divergenciaNota(Session& s, const std::vector<Variant>& 
         " GROUP BY I.CODIGO_MATERIAL ORDER BY I.CODIGO_MATERIAL"), chave);
     for (const auto& it : itens) {
         const QString unidade = it[2].IsNull() ? QString() : it[2].AsString().toUpper();
+        const bool kg = unidade == QLatin1String("KG");
         const double qtdeNota = numero(it[3]);
-        const double pesoNota = unidade == QLatin1String("KG") ? qtdeNota : 0.0;
-        const auto rec = linhas(s, QStringLiteral(
-            "SELECT COUNT(IR.ID_ITEM_RECEPCAO_PRODUTO), NVL(SUM(IR.PESO), 0) "
-            "  FROM KORVEL_VEN.ITEM_RECEPCAO_PRODUTO IR, KORVEL_VEN.PRODUTO P, KORVEL_VEN.RECEPCAO_PRODUTO RP, "
-            "       KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.FORNECEDOR F "
-            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQ AND F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR "
-            "   AND RP.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND RP.SERIE = N.SERIE "
-            "   AND (F.ID_ENTIDADE IS NULL OR RP.ID_ENTIDADE = F.ID_ENTIDADE) "
-            "   AND IR.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND P.CODIGO_PRODUTO = IR.CODIGO_PRODUTO "
-            "   AND P.CODIGO_MATERIAL = :MAT"),
-            {{QStringLiteral("SEQ"), args[0]}, {QStringLiteral("MAT"), it[0]}});
-        const double qtdeRec = numero(rec[0][0]);
-        const double pesoRec = numero(rec[0][1]);
-        const double difQtde = unidade == QLatin1String("KG") ? 0.0 : qtdeRec - qtdeNota;
-        const double difPeso = unidade == QLatin1String("KG") ? pesoRec - pesoNota : 0.0;
-        const double ajuste = std::round(std::fabs(difPeso) * 10000.0) / 10000.0;
+        const double pesoNota = kg ? qtdeNota : 0.0;
+        const Movimento t = movimentos.value(it[0].AsString());
+        const double chegouQtde = t.recepcaoQtde + t.refatQtde + t.ajusteSaidaPc - t.ajusteEntradaPc;
+        const double chegouPeso = t.recepcaoPeso + t.refatPeso + t.ajusteSaida - t.ajusteEntrada;
+        // Sums of several sources: kept to the four places the grid shows, so no binary remainder is a difference.
+        const auto quatro = [](double v) { return std::round(v * 10000.0) / 10000.0; };
+        const double difQtde = kg ? 0.0 : quatro(chegouQtde - (qtdeNota + t.complQtde - t.devQtde));
+        const double difPeso = kg ? quatro(chegouPeso - (pesoNota + t.complPeso - t.devPeso)) : 0.0;
+        const double ajuste = std::fabs(difPeso);
         const QString comoResolver = (difQtde != 0 || difPeso != 0)
             ? QStringLiteral("Conferir a recepção física ou emitir nota de complemento ou devolução da diferença.")
             : QString();
-        std::vector<Variant> row{it[0], it[1], it[2], qtdeNota, pesoNota, qtdeRec, pesoRec, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        std::vector<Variant> row{it[0], it[1], it[2], qtdeNota, pesoNota, t.recepcaoQtde, t.recepcaoPeso, t.refatQtde, t.refatPeso,
+                                 t.ajusteEntradaPc, t.ajusteEntrada, t.ajusteSaidaPc, t.ajusteSaida,
+                                 // No source of the reception lines is an outgoing invoice of its own.
+                                 0, 0, t.complQtde, t.complPeso, t.devQtde, t.devPeso,
                                  difQtde, difPeso, comoResolver.isEmpty() ? Variant() : Variant(comoResolver), ajuste, tolerancia};
         r.rows.push_back(row);
     }

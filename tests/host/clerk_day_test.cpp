@@ -293,7 +293,7 @@ TEST_F(ClerkDay, ASearchByATypedNumberAndATypedDate)
 }
 
 // The clerk opens an invoice with a double click, its item with "Modifica": the item editor shows
-// its tax section with the ICMS page on a demo item (the demo's Brazil is country 1058); she
+// its tax section with the ICMS page on a demo item (the demo's Brazil is country 55); she
 // leaves the item with Esc, says she keeps nothing, and closes the invoice with Esc.
 TEST_F(ClerkDay, AnInvoiceAndItsItemWithItsTaxSection)
 {

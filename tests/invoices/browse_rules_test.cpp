@@ -217,7 +217,7 @@ TEST_F(BrowseRules, NewInvoiceTakesItsDefaultsAndKeepsItsCarrier)
         EXPECT_EQ(q->State(), dsInsert);
         const std::vector<std::pair<const char*, QString>> padroes = {
             {"TIPO_FRETE", "C"}, {"TOTAL_PRODUTOS", "0"}, {"VALOR_TOTAL", "0"}, {"CODIGO_EMPRESA", "1"},
-            {"RAZAO_SOCIAL_EMPRESA", "Frigorífico Serra Dourada Ltda"}, {"UF_EMPRESA", "GO"}, {"CODIGO_PAIS", "1058"},
+            {"RAZAO_SOCIAL_EMPRESA", "Frigorífico Serra Dourada Ltda"}, {"UF_EMPRESA", "GO"}, {"CODIGO_PAIS", "55"},
             {"CONFERIDA", "N"}, {"SITUACAO", "A"}, {"DESCRICAO_SITUACAO", "ABERTA"}, {"ORIGEM", "M"}, {"CODIGO_INDICE", "1"},
             {"IMPORTADA", "0"}, {"TIPO_DOCUMENTOS_RELACIONADOS", "NE"}, {"RATEIO_MANUAL", "0"}, {"VOUCHER", "0"},
             {"VALOR_RESSARCIMENTO", "0"}, {"SENHA", "1"}, {"SEQUENCIAL_NOTA_ENTRADA", "1000"},

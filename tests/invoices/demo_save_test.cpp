@@ -102,3 +102,50 @@ TEST_F(DemoInvoices, EachOneOpenedAndLeftUnchangedClosesWithoutAQuestion)
 }
 
 } // namespace
+
+namespace {
+
+// The demo's companies are of Brazil (country code 55): closing the open imported invoice 1
+// refreshes its item through the domestic supplier's checks, each of which refuses an item that
+// breaks it and leaves the invoice with warnings. The demo's item as loaded passes them all (the
+// first case).
+struct CasoNacional {
+    const char* mudanca;  // what is changed in the demo's item
+    const char* recusa;   // the check's message; nullptr: none
+};
+
+class DemoNacional : public test::BrowseFixture, public ::testing::WithParamInterface<CasoNacional> {};
+
+TEST_P(DemoNacional, TheDomesticItemChecksRunOnTheDemosBrazil)
+{
+    const CasoNacional& c = GetParam();
+    run(QStringLiteral("UPDATE KORVEL_MAT.ITEM_ENTRADA SET %1 WHERE SEQUENCIAL_ITEM_ENTRADA = 1").arg(QString::fromLatin1(c.mudanca)));
+    auto* f = abreLista();
+    posiciona(1);
+    UiScript script;
+    script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* form) {
+        auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(form);
+        EXPECT_EQ(d->MainTable->FieldByName("CODIGO_PAIS")->AsInteger(), 55);
+        if (c.recusa) {
+            script.ExpectMessage(QString::fromUtf8(c.recusa), mrOk);
+            script.ExpectModal(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), [](TForm* dv) { dv->Close(); });
+        }
+        clica(d->b_conferir_nota);
+        if (d->isVisible())
+            d->Close();
+    });
+    clica(f->B_Altera);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"),
+              c.recusa ? QStringLiteral("V") : QStringLiteral("F"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Checagens, DemoNacional, ::testing::Values(
+    CasoNacional{"CODIGO_BASE_CREDITO = 2", nullptr},
+    CasoNacional{"CODIGO_BASE_CREDITO = 13", "Base de Crédito não permitido para o CFOP 1101! "},
+    CasoNacional{"CODIGO_TIPO_CREDITO = 999", "Tipo de Crédito não permitido para o CFOP 1101! "},
+    CasoNacional{"SITUACAO_TRIBUTARIA_PIS = '99'", "Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!"},
+    CasoNacional{"ICMS_DIFERIDO = 120", "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"}));
+
+} // namespace

@@ -373,7 +373,7 @@ TEST_F(Cabecalho, LookupsFillTheirDescriptionsByCodeAndBySearch)
         escolhe("F_PesquisaGlobal", framework::F_PesquisaGlobal, "Código Empresa", Variant(2));
         clica(d->b_empresa);
         EXPECT_EQ(campo(d, "CODIGO_EMPRESA"), "2");
-        EXPECT_EQ(campo(d, "CODIGO_PAIS"), "1058") << "the company's country by its key";
+        EXPECT_EQ(campo(d, "CODIGO_PAIS"), "55") << "the company's country by its key";
         // Requester by code.
         digita(d, d->DBEdit11, "101");
         EXPECT_EQ(campo(d, "NOME"), "Ana Paula Souza");

@@ -91,7 +91,7 @@ protected:
         UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
         Attach();
         SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
-        run("INSERT INTO KORVEL_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (1, 1058, 'Brasil')");
+        run("INSERT INTO KORVEL_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (1, 55, 'Brasil')");
         run("INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, ID_PAIS) VALUES (1, 'Frigorífico Araguaia S/A', 1)");
         run("INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, NOME, ATIVA) VALUES (1, 'Embalagens Minuano Ltda', 1)");
         run("INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE, RAZAO_SOCIAL, CGC) VALUES (10, 1, 'Embalagens Minuano Ltda', '61590328000108')");

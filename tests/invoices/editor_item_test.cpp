@@ -36,7 +36,7 @@ protected:
         Attach();
         SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
         for (const char* s : {
-                 "INSERT INTO KORVEL_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (1, 1058, 'Brasil')",
+                 "INSERT INTO KORVEL_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (1, 55, 'Brasil')",
                  "INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, ID_PAIS, UF) VALUES (1, 'Frigorífico Araguaia S/A', 1, 'RS')",
                  "INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, NOME, ATIVA, TIPO_ENTIDADE) VALUES (1, 'Embalagens Minuano Ltda', 1, 'J')",
                  "INSERT INTO KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR, ID_ENTIDADE, RAZAO_SOCIAL, CGC, UF) VALUES (10, 1, "
@@ -381,14 +381,14 @@ TEST_F(EditorItem, LeavingAChangedItemAsksWhetherToSaveIt)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-// The tax group shows for an invoice of Brazil, whether its country code is 55 or the central
-// bank's 1058 (the demo's and the NF-e's), and is hidden for another country's.
-TEST_F(EditorItem, TheTaxGroupShowsForAnInvoiceOfBrazilByEitherCode)
+// The tax group shows for an invoice of Brazil (country code 55) and is hidden for another
+// country's, the central bank's 1058 among them: that is Brazil's CODIGO_BACEN, no country code.
+TEST_F(EditorItem, TheTaxGroupShowsForAnInvoiceOfBrazilOnly)
 {
     nota(706, 10, 5);
     itemGravado(706, 9061, "000", 12, 1000, 120);
     const QString desenho = Q_Nota->SQL().Text();
-    for (const auto& [pais, visivel] : {std::pair{55, true}, std::pair{1058, true}, std::pair{598, false}}) {
+    for (const auto& [pais, visivel] : {std::pair{55, true}, std::pair{1058, false}, std::pair{598, false}}) {
         SCOPED_TRACE(pais);
         Q_Nota->Close();
         Q_Nota->SQL().SetText(QString(desenho).replace(QStringLiteral(" 55 CODIGO_PAIS"), QStringLiteral(" %1 CODIGO_PAIS").arg(pais)));

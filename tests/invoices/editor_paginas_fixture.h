@@ -35,7 +35,7 @@ protected:
         ui::SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ui::ExceptionMessage(e); });
         const QString usuario = Rows(QStringLiteral("SELECT USER FROM DUAL"))[0][0];
         for (const char* s : {
-                 "INSERT INTO KORVEL_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (1, 1058, 'Brasil')",
+                 "INSERT INTO KORVEL_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (1, 55, 'Brasil')",
                  "INSERT INTO KORVEL_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, ID_PAIS, UF) VALUES (1, 'Frigorífico Araguaia S/A', 1, 'RS')",
                  "INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, NOME, ATIVA, TIPO_ENTIDADE) VALUES (1, 'Transportes Minuano Ltda', 1, 'J')",
                  "INSERT INTO KORVEL_VEN.ENTIDADE (ID_ENTIDADE, NOME, ATIVA, TIPO_ENTIDADE) VALUES (2, 'Uruguay Envases SA', 1, 'J')",

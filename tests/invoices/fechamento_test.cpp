@@ -33,6 +33,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <map>
+#include <string_view>
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -207,11 +210,16 @@ TEST_F(Fechamento, TheRefreshOfTheItemsOfAnImportedInvoiceIsAllOrNothing)
     run("UPDATE KORVEL_FIS.SITUACAO_TRIBUTARIA SET SUBSTITUICAO_TRIBUTARIA = 1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '090'");
     run("UPDATE KORVEL_MAT.NOTA_ENTRADA SET IMPORTADA = 1, PESO_BRUTO = NULL, PESO_LIQUIDO = NULL, TOTAL_PRODUTOS = 150, VALOR_TOTAL = 150"
         " WHERE SEQUENCIAL_NOTA_ENTRADA = 901");
+    // Two domestic purchases for industrialization, ICMS at 12 %, IPI and PIS/COFINS not taxed.
     run("UPDATE KORVEL_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '000', QUANTIDADE_UND = 1, QUANTIDADE_CONVERSAO = 1,"
-        " VALOR_UNITARIO_ITEM = 100, CODIGO_ALMOXARIFADO = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
+        " VALOR_UNITARIO_ITEM = 100, CODIGO_ALMOXARIFADO = 1, CODIGO_NATUREZA_OPERACAO = '1.101', CODIGO_BASE_CREDITO = 2,"
+        " CODIGO_TIPO_CREDITO = 101, BASE_CALCULO_ICMS = 100, ICMS = 12, VALOR_ICMS_NFE = 12, SITUACAO_TRIBUTARIA_IPI = '03',"
+        " SITUACAO_TRIBUTARIA_PIS = '70' WHERE SEQUENCIAL_ITEM_ENTRADA = 9011");
     run("INSERT INTO KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_UND,"
         " QUANTIDADE_CONVERSAO, VALOR_UNITARIO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, VALOR_TOTAL,"
-        " CODIGO_SITUACAO_TRIBUTARIA, CODIGO_ALMOXARIFADO) VALUES (9012, 901, 1002, 1, 1, 1, 50, 50, 50, 0, 50, '000', 1)");
+        " CODIGO_SITUACAO_TRIBUTARIA, CODIGO_ALMOXARIFADO, CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO, CODIGO_TIPO_CREDITO,"
+        " BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS)"
+        " VALUES (9012, 901, 1002, 1, 1, 1, 50, 50, 50, 0, 50, '000', 1, '1.101', 2, 101, 50, 12, 6, '03', '70')");
     struct Caso {
         const char* segundo;  // the second item's ICMS code
         const char* recusa;   // the box of the refusal; nullptr: none
@@ -1007,7 +1015,14 @@ TEST_F(Fechamento, TheReceptionGridSumsEverySourceOfAProduct)
         "SELECT 1001, 901, 1.5, 'E' FROM DUAL UNION ALL SELECT 1001, 901, 0.5, 'S' FROM DUAL UNION ALL SELECT 1001, 902, 9, 'E' FROM DUAL");
     // Product, parent material, then pieces and kilograms of reception, re-billing, complement
     // and return, and the adjustments in and out.
-    std::vector<std::vector<QString>> linhas;
+    std::vector<std::vector<QString>> linhas, materiais;
+    // The material row's columns and the lines' column each sums (the pieces of an adjustment of a
+    // kilogram product are its weight).
+    static const std::pair<const char*, const char*> kMaterialDasLinhas[] = {
+        {"QTDE_RECEPCAO", "QTDE_RECEPCAO"}, {"PESO_RECEPCAO", "PESO_RECEPCAO"}, {"QTDE_REFATURAMENTO", "QTDE_REFATURAMENTO"},
+        {"PESO_REFATURAMENTO", "PESO_REFATURAMENTO"}, {"QTDE_NF_COMPLEMENTO", "QTDE_COMPLEMENTO"},
+        {"PESO_NF_COMPLEMENTO", "PESO_COMPLEMENTO"}, {"QTDE_NF_DEVOLUCAO", "QTDE_DEVOLUCAO"}, {"PESO_NF_DEVOLUCAO", "PESO_DEVOLUCAO"},
+        {"AJUSTE_ENTRADA_PC", ""}, {"AJUSTE_ENTRADA", "QTDE_AJUSTE_ENTRADA"}, {"AJUSTE_SAIDA_PC", ""}, {"AJUSTE_SAIDA", "QTDE_AJUSTE_SAIDA"}};
     const char* const campos[] = {"QTDE_RECEPCAO", "PESO_RECEPCAO", "QTDE_REFATURAMENTO", "PESO_REFATURAMENTO", "QTDE_COMPLEMENTO",
                                   "PESO_COMPLEMENTO", "QTDE_DEVOLUCAO", "PESO_DEVOLUCAO", "QTDE_AJUSTE_ENTRADA", "QTDE_AJUSTE_SAIDA"};
     const QString pasta = test::binaryDir();
@@ -1027,6 +1042,18 @@ TEST_F(Fechamento, TheReceptionGridSumsEverySourceOfAProduct)
                 l.push_back(QString::number(q->FieldByName(QString::fromLatin1(c))->AsFloat(), 'f', 1));
             linhas.push_back(l);
         }
+        TQuery* m = d->Q_DivergenciaRecepcaoFisica;
+        ASSERT_TRUE(m->Active());
+        for (m->First(); !m->Eof(); m->Next()) {
+            std::vector<QString> l{m->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->AsString()};
+            for (const auto& [mestreCampo, linhaCampo] : kMaterialDasLinhas) {
+                (void)linhaCampo;
+                l.push_back(QString::number(m->FieldByName(QString::fromLatin1(mestreCampo))->AsFloat(), 'f', 1));
+            }
+            for (const char* c : {"DIFERENCA_QTDE", "DIFERENCA_PESO"})
+                l.push_back(QString::number(m->FieldByName(QString::fromLatin1(c))->AsFloat(), 'f', 1));
+            materiais.push_back(l);
+        }
         TcxGridTableView* mestre = d->view_RecepcaoFisica;
         ASSERT_EQ(mestre->ViewData()->RowCount(), 2);
         EXPECT_EQ(mestre->DetailRecords(0).size(), 2u) << "material 1001 opens onto P-BOI and P-KIT";
@@ -1038,6 +1065,28 @@ TEST_F(Fechamento, TheReceptionGridSumsEverySourceOfAProduct)
                           {"P-BOI - Boi inteiro", "1001", "11.0", "165.0", "4.0", "40.0", "6.0", "6.0", "2.0", "2.0", "1.5", "0.5"},
                           {"P-KIT - Kit churrasco", "1001", "6.0", "40.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0"},
                           {"P-CX - Caixa", "1002", "1.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0"}}));
+    // Each material's row is the sum of its lines, column by column (the adjustments of a
+    // kilogram material count as its weight), and its difference is what arrived (received,
+    // re-billed, adjusted out less in) less what is billed (the invoice's 1 kg, the complement,
+    // less the return): 1001 (165 + 40) + 40 + 0.5 - 1.5 - (1 + 6 - 2) = 239 kg; 1002 1 - 1 pieces.
+    std::map<QString, std::vector<double>> somas;
+    for (const auto& l : linhas) {
+        std::vector<double>& t = somas[l[1]];
+        t.resize(std::size(kMaterialDasLinhas));
+        for (size_t i = 0; i < std::size(kMaterialDasLinhas); ++i)
+            for (size_t c = 0; c < std::size(campos); ++c)
+                if (std::string_view(campos[c]) == kMaterialDasLinhas[i].second)
+                    t[i] += l[c + 2].toDouble();
+    }
+    for (const auto& mat : materiais) {
+        SCOPED_TRACE(mat[0].toStdString());
+        ASSERT_TRUE(somas.count(mat[0]));
+        for (size_t i = 0; i < std::size(kMaterialDasLinhas); ++i)
+            EXPECT_EQ(mat[i + 1], QString::number(somas[mat[0]][i], 'f', 1)) << kMaterialDasLinhas[i].first;
+    }
+    EXPECT_EQ(materiais, (std::vector<std::vector<QString>>{
+                             {"1001", "17.0", "205.0", "4.0", "40.0", "6.0", "6.0", "2.0", "2.0", "0.0", "1.5", "0.0", "0.5", "0.0", "239.0"},
+                             {"1002", "1.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0"}}));
 }
 
 } // namespace

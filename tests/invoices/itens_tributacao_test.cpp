@@ -1213,8 +1213,8 @@ TEST_F(ItensNota, AForeignSuppliersItemTakesIpiCode003)
     };
     const Caso casos[] = {
         {55, 55, "", ""},
-        // Brazil by the central bank's code (the demo's) is no foreign country either.
-        {1058, 55, "", ""},
+        // 1058 is Brazil's central bank code (its CODIGO_BACEN), not a country code: foreign.
+        {1058, 55, "003", "003"},
         {598, 55, "003", "003"},
         {598, 5860, "003", ""},
         {55, 5860, "003", ""},

@@ -410,6 +410,9 @@ TEST_F(Associacao, AnItemWithoutIPITakesTheCodeOfItsNewestEarlierEntry)
                          " CODIGO_NATUREZA_OPERACAO, SITUACAO_TRIBUTARIA_IPI) VALUES (:S, :S, 5301, 10, :C, :I)",
                          {{"S", e.seq}, {"C", QString::fromLatin1(e.cfop)}, {"I", QString::fromLatin1(e.ipi)}});
     }
+    // The bags were never entered: the demo's own entry of them (invoice 2, under the same CFOP)
+    // is set aside.
+    run("DELETE FROM KORVEL_MAT.ITEM_ENTRADA WHERE CODIGO_MATERIAL = 1002");
     session->commit();
     // The film and the bags without an IPI group; the bags were never entered.
     const QString semIpi = QStringLiteral("<ICMS><ICMS00><orig>0</orig><CST>00</CST></ICMS00></ICMS>"

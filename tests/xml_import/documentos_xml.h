@@ -4,6 +4,8 @@
 // here (modulus 11 over the 43 digits, weights 2 to 9 from the right).
 #include <QString>
 #include <QStringList>
+
+#include <cmath>
 #include <vector>
 
 namespace korvel::test::documentos {
@@ -27,6 +29,13 @@ inline QString chaveAcesso(const QString& uf, const QString& aamm, const QString
                          + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1")
                          + QStringLiteral("%1").arg(codigo, 8, 10, QLatin1Char('0'));
     return base + QString::number(digitoChave(base));
+}
+
+// What a rate gives on a base written as the XML writes it ("2500.00"), to the cent, as an issuer
+// writes the item's tax value.
+inline QString valorAliquota(const QString& base, double aliquota)
+{
+    return QString::number(std::round(base.toDouble() * aliquota) / 100.0, 'f', 2);
 }
 
 struct ItemNFe {
@@ -101,11 +110,11 @@ struct NFe {
             const QString imposto = indice < impostos.size() && !impostos[indice].isEmpty()
                 ? impostos[indice]
                 : QStringLiteral("<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>%1</vBC><pICMS>12.00</pICMS>"
-                                 "<vICMS>0.00</vICMS></ICMS00></ICMS><IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>"
-                                 "<PIS><PISAliq><CST>01</CST><vBC>%1</vBC><pPIS>1.65</pPIS><vPIS>0.00</vPIS></PISAliq></PIS>"
-                                 "<COFINS><COFINSAliq><CST>01</CST><vBC>%1</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>0.00</vCOFINS>"
+                                 "<vICMS>%2</vICMS></ICMS00></ICMS><IPI><cEnq>999</cEnq><IPINT><CST>53</CST></IPINT></IPI>"
+                                 "<PIS><PISAliq><CST>01</CST><vBC>%1</vBC><pPIS>1.65</pPIS><vPIS>%3</vPIS></PISAliq></PIS>"
+                                 "<COFINS><COFINSAliq><CST>01</CST><vBC>%1</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>%4</vCOFINS>"
                                  "</COFINSAliq></COFINS>")
-                      .arg(i.vProd);
+                      .arg(i.vProd, valorAliquota(i.vProd, 12), valorAliquota(i.vProd, 1.65), valorAliquota(i.vProd, 7.6));
             s += QStringLiteral("<det nItem=\"%1\"><prod><cProd>%2</cProd><cEAN>SEM GTIN</cEAN><xProd>%3</xProd><NCM>%4</NCM>"
                                 "<CFOP>%5</CFOP><uCom>%6</uCom><qCom>%7</qCom><vUnCom>%8</vUnCom><vProd>%9</vProd>"
                                 "<cEANTrib>SEM GTIN</cEANTrib><uTrib>%6</uTrib><qTrib>%7</qTrib><vUnTrib>%8</vUnTrib><indTot>1</indTot></prod>")

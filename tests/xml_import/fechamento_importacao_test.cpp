@@ -177,14 +177,16 @@ TEST_P(FechamentoComIpi, AnNFeWithIpiOnItsItemsCloses)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA"), 0);
 }
 
-const char* const kIcms = "<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>%1</vBC><pICMS>12.00</pICMS><vICMS>0.00</vICMS></ICMS00></ICMS>";
-const char* const kPisCofins = "<PIS><PISAliq><CST>01</CST><vBC>%1</vBC><pPIS>1.65</pPIS><vPIS>0.00</vPIS></PISAliq></PIS>"
-                               "<COFINS><COFINSAliq><CST>01</CST><vBC>%1</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSAliq></COFINS>";
+const char* const kIcms = "<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>%1</vBC><pICMS>12.00</pICMS><vICMS>%2</vICMS></ICMS00></ICMS>";
+const char* const kPisCofins = "<PIS><PISAliq><CST>01</CST><vBC>%1</vBC><pPIS>1.65</pPIS><vPIS>%2</vPIS></PISAliq></PIS>"
+                               "<COFINS><COFINSAliq><CST>01</CST><vBC>%1</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>%3</vCOFINS></COFINSAliq></COFINS>";
 
 QString imposto(const char* valor, const QString& ipi)
 {
+    using doc::valorAliquota;
     const QString v = QString::fromLatin1(valor);
-    return QString::fromLatin1(kIcms).arg(v) + ipi + QString::fromLatin1(kPisCofins).arg(v);
+    return QString::fromLatin1(kIcms).arg(v, valorAliquota(v, 12)) + ipi
+           + QString::fromLatin1(kPisCofins).arg(v, valorAliquota(v, 1.65), valorAliquota(v, 7.6));
 }
 QString ipiTributado(const char* base, const char* valor)
 {
