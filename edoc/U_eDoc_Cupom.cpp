@@ -25,23 +25,14 @@ const char* const kCorFita = "korvelCorFita";
 const char* const kNegritoFita = "korvelNegritoFita";
 const char* const kLinhasFita = "korvelLinhasFita";
 
-// A date-time of the manager's replies: its own "dd/mm/yyyy hh:nn:ss" or the layout's ISO form
-// (with or without its zone); never the workstation's format.
+// A date-time of the manager's replies, never in the workstation's format.
 bool lerDataManager(const QString& texto, TDateTime& data)
 {
-    const QString t = texto.trimmed();
-    static const char* const formatos[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "yyyy-MM-ddTHH:mm:ss",
-                                           "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"};
-    for (const char* f : formatos) {
-        // The zone of the ISO form is the issuer's: the clock time is what the coupon keeps.
-        const QString semZona = t.size() > 19 && t.at(10) == QLatin1Char('T') ? t.left(19) : t;
-        const QDateTime dt = QDateTime::fromString(semZona, QString::fromLatin1(f));
-        if (dt.isValid()) {
-            data = ToDateTime(dt);
-            return true;
-        }
-    }
-    return false;
+    QDateTime lida;
+    if (!lerDataHoraManager(texto, lida))
+        return false;
+    data = ToDateTime(lida);
+    return true;
 }
 
 } // namespace

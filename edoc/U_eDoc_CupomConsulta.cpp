@@ -17,39 +17,6 @@ using cupom::consulta;
 
 namespace {
 
-// The text before the next delimiter, cut out of the line; empty (the line kept) when none is left.
-QString cortaCampo(QString& linha, const QString& d)
-{
-    const int p = d.isEmpty() ? -1 : int(linha.indexOf(d));
-    if (p < 0)
-        return QString();
-    const QString campo = linha.left(p);
-    linha.remove(0, p + d.size());
-    return campo;
-}
-
-QString cortaCampoOuResto(QString& linha, const QString& d)
-{
-    const int p = d.isEmpty() ? -1 : int(linha.indexOf(d));
-    if (p < 0) {
-        const QString resto = linha;
-        linha.clear();
-        return resto;
-    }
-    const QString campo = linha.left(p);
-    linha.remove(0, p + d.size());
-    return campo;
-}
-
-// Only the letters a to z change case, as the manager's texts are compared.
-QString maiusculasAscii(QString t)
-{
-    for (QChar& c : t)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    return t;
-}
-
 const QString kCampos = QStringLiteral("nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,"
                                        "nprotcanc,xmldestinatario");
 
@@ -59,57 +26,13 @@ void TF_eDoc::interpretarRetornoManagerNFCe(const QString& resposta, TRetornoMan
 {
     retorno = TRetornoManager();
     retorno.id_documento = idCupom;
-    QString l = resposta;
-    const QString& d = delimitador;
-    retorno.protocolo = cortaCampo(l, d);
-    retorno.chaveAcesso = cortaCampo(l, d);
-    retorno.digitoChaveAcesso = retorno.chaveAcesso.right(1);
-    retorno.codigoRetorno = cortaCampo(l, d);
-    retorno.descricaoRetorno = cortaCampo(l, d);
-    retorno.situacao = cortaCampo(l, d);
-    retorno.eMailEnviado = cortaCampo(l, d);
-    retorno.destinatariosEmail = cortaCampo(l, d);
-    retorno.dataCancelamento = cortaCampo(l, d);
-    retorno.dataAutorizacao = cortaCampo(l, d);
-    retorno.numero_documento = cortaCampo(l, d);
-    retorno.serie_documento = cortaCampoOuResto(l, d);
-    retorno.protocoloCancelamento = cortaCampoOuResto(l, d);
-    if (!l.trimmed().isEmpty())
-        retorno.xmlDestinatario = l;
-
-    const QString S = retorno.situacao.toUpper();
-    QString estado = retorno.situacao;
-    if (S == QLatin1String("AUTORIZADA"))
-        estado = QStringLiteral("A");
-    else if (S == QLatin1String("CANCELADA"))
-        estado = QStringLiteral("C");
-    else if (S == QLatin1String("DENEGADA"))
-        estado = QStringLiteral("G");
-    else if (S == QLatin1String("REJEITADA") || S == QLatin1String("INUTILIZADA"))
-        estado = QStringLiteral("D");
-    // Answers that mean the document is still on its way, whatever its state says.
-    static const QStringList emProcesso = {
-        QStringLiteral("INDEVIDO"),           QStringLiteral("EXISTE NFE JA AUTORIZADO"),
-        QStringLiteral("LOTE EM PROCESSAMENTO"), QStringLiteral("DUPLICIDADE"),
-        QStringLiteral("INVALIDCONTENTTYPE"), QStringLiteral("OPERATION TIMED OUT"),
-        QStringLiteral("NAO CONSTA NA BASE DE DADOS DA SEFAZ"), QStringLiteral("NÃO CONSTA NA BASE DE DADOS DA SEFAZ"),
-        QStringLiteral("ENVIADA"),            QStringLiteral("ENVIADO"),
-    };
-    const QString R = maiusculasAscii(retorno.descricaoRetorno);
-    bool processo = false;
-    for (const QString& t : emProcesso)
-        if (R.contains(t)) {
-            processo = true;
-            break;
-        }
-    if (processo)
-        estado = QStringLiteral("P");
-    else if (R.contains(QLatin1String("NULL")) && !estado.startsWith(QLatin1Char('A')) && !estado.startsWith(QLatin1Char('C'))
-             && !estado.startsWith(QLatin1Char('G')))
-        estado = QStringLiteral("P");
-    retorno.situacao = estado;
-    if (!estado.isEmpty())
-        retorno.descricaoSituacao = retornaDescricaoSituacaoNFCe(estado);
+    // A line short of a field its state needs settles nothing: the coupon stays as it was.
+    const QString falta = lerLinhaConsulta(resposta, delimitador, VisaoConsulta::Cupom, retorno);
+    if (!falta.isEmpty())
+        throw ERetornoIncompleto(QStringLiteral("Retorno do Manager eDoc sem ") + falta + QStringLiteral("; o documento fica como estava: ")
+                                 + semSegredos(resposta.trimmed().left(300)));
+    if (!retorno.situacao.isEmpty())
+        retorno.descricaoSituacao = retornaDescricaoSituacaoNFCe(retorno.situacao);
 }
 
 void TF_eDoc::consultarNFCePorChave(const QString& chave, TTipoEnvioNFCe tipo, TRetornoManager& retorno, double idCupom)
@@ -253,6 +176,9 @@ QString TF_eDoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::
         RegistrarLogNFCe(depois.descricaoRetorno, mmFita, 0);
     } catch (const EAbort&) {
         throw;
+    } catch (const ERetornoIncompleto& e) {
+        // Nothing is known of the coupon: it is neither discarded nor put back to typing.
+        RegistrarLogNFCe(QStringLiteral("   ") + e.Message(), mmFita, 0);
     } catch (const std::exception& e) {
         const QString msg = semSegredos(ExceptionMessage(e));
         RegistrarLogNFCe(QStringLiteral("   ") + msg, mmFita, 0);

@@ -267,8 +267,8 @@ bool TF_eDoc::ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEm
         fitaLinha(QStringLiteral("O Cupom está CANCELADO na SEFAZ e no sistema não. Será feita a atualização da situação no sistema."));
         if (situacao != QLatin1String("C")) {
             TDateTime quando = fDataServidor();
-            const QDateTime lida = QDateTime::fromString(r.dataCancelamento.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-            if (lida.isValid())
+            QDateTime lida;
+            if (lerDataHoraManager(r.dataCancelamento, lida))
                 quando = ToDateTime(lida);
             cancelarCupomBanco(quando, QStringLiteral("Cancelamento da NFCe"), UserName, idCupom);
             fitaLinha(QStringLiteral("Atualização realizada!"));

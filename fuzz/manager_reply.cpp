@@ -28,10 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Start();
     if (size < 2) return 0;
     using korvel::edoc::VisaoConsulta;
-    static const VisaoConsulta views[] = {VisaoConsulta::NFe, VisaoConsulta::CTe, VisaoConsulta::MDFe, VisaoConsulta::NFSe};
+    static const VisaoConsulta views[] = {VisaoConsulta::NFe, VisaoConsulta::CTe, VisaoConsulta::MDFe, VisaoConsulta::NFSe,
+                                          VisaoConsulta::Cupom};
     static const char* const delimiters[] = {"|", ";", "||", ""};
     static const char* const roots[] = {"nfeProc", "cteProc", "mdfeProc", "CompNfse"};
-    const VisaoConsulta view = views[data[0] % 4];
+    const VisaoConsulta view = views[data[0] % 5];
+    const bool coupon = view == VisaoConsulta::Cupom;
     const QString delimiter = QString::fromLatin1(delimiters[data[1] % 4]);
     const QString reply = QString::fromUtf8(fuzz::Bytes(data + 2, size - 2));
     for (const QString& line : reply.split(QStringLiteral("\r\n"))) {
@@ -39,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString missing = korvel::edoc::lerLinhaConsulta(line, delimiter, view, r);
         check(missing.isEmpty() || r.situacao.isEmpty());
         if (!r.situacao.isEmpty() && view != VisaoConsulta::NFSe) check(whole44(r.chaveAcesso));
-        if (r.situacao == QLatin1String("A")) check(!r.protocolo.trimmed().isEmpty() && !r.dataAutorizacao.trimmed().isEmpty());
+        // A coupon's authorisation may leave its date out (the coupon takes its own time); a
+        // denied coupon is written as authorised first, so it needs the protocol too.
+        if (r.situacao == QLatin1String("A")) check(!r.protocolo.trimmed().isEmpty() && (coupon || !r.dataAutorizacao.trimmed().isEmpty()));
+        if (coupon && r.situacao == QLatin1String("G")) check(!r.protocolo.trimmed().isEmpty());
         if (r.situacao == QLatin1String("C")) check(!r.protocoloCancelamento.trimmed().isEmpty());
         QString came;
         if (korvel::edoc::documentoDoTipo(r.xmlDestinatario, QString::fromLatin1(roots[data[0] % 4]), came)) check(came.isEmpty());

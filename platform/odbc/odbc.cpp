@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include <dlfcn.h>
 #include <functional>
 
 namespace korvel::odbc {
@@ -27,6 +28,15 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         out << QString::fromUtf8(reinterpret_cast<const char*>(state)) + QLatin1Char(' ') + QString::fromUtf8(reinterpret_cast<const char*>(text));
     }
     return out.join(QStringLiteral("; "));
+}
+
+// The SQLite driver loads the installer library at each connection and unloads it at the
+// disconnect, losing what that library allocated each time; held loaded once for the process,
+// the driver's loads only count on it and nothing is lost.
+void retemInstalador()
+{
+    static void* const instalador = dlopen("libodbcinst.so.2", RTLD_LAZY | RTLD_LOCAL);
+    (void)instalador;
 }
 
 } // namespace
@@ -58,6 +68,7 @@ void TOdbcConnection::Open()
 {
     if (dbc_)
         return;
+    retemInstalador();
     SQLHENV env = SQL_NULL_HENV;
     if (!ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         throw EDatabaseError(dataSource_ + QStringLiteral(": o gerenciador de drivers ODBC não está disponível"));

@@ -36,6 +36,23 @@ int TColumn::Index() const
     return -1;
 }
 
+namespace {
+
+// The row header is the grid's indicator column: it shows which row is current, never a row
+// number (a number does not fit its width).
+class GridModel : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Vertical && role == Qt::DisplayRole)
+            return {};
+        return QStandardItemModel::headerData(section, o, role);
+    }
+};
+
+} // namespace
+
 class TCustomDBGrid::Link : public korvel::TDataLink {
 public:
     explicit Link(TCustomDBGrid* grid) : grid_(grid) {}
@@ -50,7 +67,7 @@ private:
 };
 
 TCustomDBGrid::TCustomDBGrid(QWidget* parent)
-    : QTableView(parent), TControl(this), model_(new QStandardItemModel(this)), link_(std::make_unique<Link>(this))
+    : QTableView(parent), TControl(this), model_(new GridModel(this)), link_(std::make_unique<Link>(this))
 {
     setModel(model_);
     setFocusPolicy(Qt::StrongFocus);
@@ -111,10 +128,13 @@ void TCustomDBGrid::Reload()
         autoColumns_ = false;
     }
     if (ds && ColumnCount() == 0) {
+        // A column as wide as its values or its whole title, whichever is wider.
+        const QFontMetrics titulo = horizontalHeader()->fontMetrics();
         for (int i = 0; i < ds->FieldCount(); ++i) {
             korvel::TField* f = ds->Fields(i);
             if (f->Visible())
-                AddColumn(f->FieldName(), f->DisplayLabel(), qBound(40, f->DisplayWidth() * 7, 240));
+                AddColumn(f->FieldName(), f->DisplayLabel(),
+                          qBound(40, qMax(titulo.horizontalAdvance(f->DisplayLabel()) + 16, f->DisplayWidth() * 7), 240));
         }
         autoColumns_ = true;
     }

@@ -14,10 +14,11 @@ class CupomConsulta : public test::CupomFixture {
 protected:
     // One consult line in the order of its fields.
     static QByteArray linha(const QByteArray& codigo, const QByteArray& motivo, const QByteArray& situacao,
-                            const QByteArray& autorizacao = "", const QByteArray& protocolo = "152260000999001")
+                            const QByteArray& autorizacao = "", const QByteArray& protocolo = "152260000999001",
+                            const QByteArray& cancelamento = "")
     {
         return protocolo + "|" + test::kChaveProcessando.toLatin1() + "|" + codigo + "|" + motivo + "|" + situacao + "|N||"
-               + "|" + autorizacao + "|4104|1|";
+               + "|" + autorizacao + "|4104|1|" + cancelamento;
     }
     QStringList caminhos() const
     {
@@ -47,7 +48,9 @@ TEST_F(CupomConsulta, EachReplyMapsToItsState)
     };
     for (const auto& [situacao, motivo, estado, texto] : casos) {
         edoc::TRetornoManager r;
-        form->interpretarRetornoManagerNFCe(QString::fromUtf8(linha("100", motivo, situacao)), r, 77);
+        // A cancellation carries its own protocol.
+        const QByteArray cancelamento = QByteArray(situacao) == "CANCELADA" ? "135260000000001" : "";
+        form->interpretarRetornoManagerNFCe(QString::fromUtf8(linha("100", motivo, situacao, "", "152260000999001", cancelamento)), r, 77);
         EXPECT_EQ(r.situacao, QLatin1String(estado)) << situacao << " / " << motivo;
         EXPECT_EQ(r.descricaoSituacao, QString::fromUtf8(texto)) << situacao << " / " << motivo;
         EXPECT_EQ(r.id_documento, 77);
@@ -193,6 +196,73 @@ TEST_F(CupomConsulta, TheResolveRoadsEndWithTheCouponInItsState)
         }
     }
     EXPECT_EQ(cupom(QStringLiteral("TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS')"), test::kCupomProcessando), QString());
+}
+
+// The manager's consult line after a resolve lacks what its state needs: an authorisation or a
+// denial without its protocol, a field left out (the number then stands where the date goes), a
+// cut key. The coupon stays in processing with no protocol, nothing is discarded at the manager,
+// and the tape names what was missing and the reply.
+TEST_F(CupomConsulta, ALineShortOfWhatItsStateNeedsLeavesTheCouponAsItWas)
+{
+    const QByteArray chave = test::kChaveProcessando.toLatin1();
+    struct Caso {
+        const char* nome;
+        QByteArray linha;
+        const char* falta;
+    };
+    const Caso casos[] = {
+        {"autorizada sem protocolo", linha("100", "Autorizado o uso da NFC-e", "AUTORIZADA", "14/01/2026 16:01:02", ""),
+         "o protocolo de autorização"},
+        {"denegada sem protocolo", linha("110", "Uso Denegado", "DENEGADA", "14/01/2026 16:01:02", ""), "o protocolo de autorização"},
+        {"sem o campo do e-mail", "152260000999001|" + chave + "|100|Autorizado o uso da NFC-e|AUTORIZADA|N||14/01/2026 16:01:02|4104|1|",
+         "a data de autorização"},
+        {"chave cortada", "152260000999001|" + chave.left(43) + "|100|Autorizado o uso da NFC-e|AUTORIZADA|N|||14/01/2026 16:01:02|4104|1|",
+         "a chave de acesso"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        run(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET SITUACAO = 'P', NUMERO_PROTOCOLO = NULL, DATA_AUTORIZACAO = NULL WHERE ID_CUPOM = 1004"));
+        test::FakeService servico;
+        run(QStringLiteral("UPDATE KORVEL_PDV.PARAMETROS SET EDOC_PORTA = '%1'").arg(servico.Port()));
+        if (form)
+            form->Free();
+        preparaPDV();
+        fita->clear();
+        servico.Reply(200, linha("105", "Lote em processamento", "RECEBIDA", "", ""), "text/plain");
+        servico.Reply(200, "OK|Documento resolvido", "text/plain");
+        servico.Reply(200, c.linha, "text/plain");
+        form->ResolverNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
+        QStringList feitos;
+        for (const auto& r : servico.Requests())
+            feitos << r.method + QLatin1Char(' ') + r.path;
+        EXPECT_EQ(feitos, (QStringList{QStringLiteral("GET /ManagerAPIWeb/nfce/consulta"), QStringLiteral("POST /ManagerAPIWeb/nfce/resolve"),
+                                       QStringLiteral("GET /ManagerAPIWeb/nfce/consulta")}));
+        EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomProcessando), QStringLiteral("P"));
+        EXPECT_EQ(cupom(QStringLiteral("NUMERO_PROTOCOLO"), test::kCupomProcessando), QString());
+        EXPECT_TRUE(linhasFita().contains(QStringLiteral("      Retorno do Manager eDoc sem ") + QString::fromUtf8(c.falta)
+                                          + QStringLiteral("; o documento fica como estava: ") + QString::fromUtf8(c.linha)))
+            << linhasFita().join(QLatin1Char('\n')).toStdString();
+    }
+    // A whole line, its date left out as the manager may, still authorises the coupon.
+    edoc::TRetornoManager r;
+    form->interpretarRetornoManagerNFCe(QString::fromUtf8(linha("100", "Autorizado o uso da NFC-e", "AUTORIZADA")), r, 1004);
+    EXPECT_EQ(r.situacao, QStringLiteral("A"));
+}
+
+// A cancellation the manager reports without its protocol cancels nothing: the reconciliation
+// stops with what was missing and the authorised coupon stays so.
+TEST_F(CupomConsulta, ACancellationWithoutItsProtocolLeavesTheCouponAuthorised)
+{
+    preparaPDV();
+    manager.Reply(200, linha("135", "Cancelamento homologado", "CANCELADA", "14/01/2026 16:01:02"), "text/plain");
+    try {
+        form->ReenviarNFCe(test::kCupomAutorizado, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA01"), edoc::teNFCE, 0);
+        ADD_FAILURE() << "a line without the cancellation protocol was taken";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Retorno do Manager eDoc sem o protocolo de cancelamento; "))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomAutorizado), QStringLiteral("A"));
+    EXPECT_EQ(manager.RequestCount(), 1);
 }
 
 TEST_F(CupomConsulta, AnAuthorisationDateIsReadInTheManagersFormatsWhateverTheWorkstations)

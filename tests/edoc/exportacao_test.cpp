@@ -85,7 +85,10 @@ TEST_F(Exportacao, AnAddressWithALineBreakAddsNoFieldToTheBlock)
         SCOPED_TRACE(c.bloco);
         edoc::TNFe nfe;
         nfe.id_nota = 1;
-        (form->*c.adiciona)(nfe);
+        // Called through a local pointer: GCC 12's dynamic-type check of `member->*method` reads
+        // the wrong object and stops the sanitised run.
+        edoc::TF_eDoc* f = form;
+        (f->*c.adiciona)(nfe);
         ASSERT_GE(nfe.NFe.size(), 2);
         EXPECT_EQ(nfe.NFe.at(0), QStringLiteral("EmailDestinatario=compras@planalto.com.br EmailCC=intruso@fora.com"));
         EXPECT_EQ(nfe.NFe.at(1), QStringLiteral("EmailCCo=cte@rodosul.com.br Texto=outro"));

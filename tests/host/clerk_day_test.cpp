@@ -376,6 +376,66 @@ TEST_F(ClerkDay, TheHeaderFieldsThatTakeNoTypingLookLocked)
     EXPECT_EQ(korvel::test::modalWindow(), nullptr);
 }
 
+// On the open return invoice 2001 the clerk looks up the client with the partner's search button
+// and, on the financial tab's cost distribution, the accounting account with its search button:
+// each search shows every column title whole and no row number in its row header; she leaves
+// each with Esc, leaves the new distribution row unsaved and the invoice unchanged.
+TEST_F(ClerkDay, TheClientAndAccountSearchesShowTheirTitlesWhole)
+{
+    QWidget* l = lista();
+    QTableView* t = grade(l, "grd_NotasEntrada");
+    const int linha = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("2001")));
+    ASSERT_GE(linha, 0);
+    oracle::Session* s = module->Session();
+    const QString custos = QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 10");
+    const QString antes = s->selectValue(custos).AsString();
+    QStringList vistos, cortes, titulos;
+    // A search form: its picture, what is cut in it, its grid's titles; Esc leaves it.
+    auto pesquisa = [&](const QString& foto) {
+        return [&, foto](QWidget* p) {
+            vistos << p->objectName();
+            shots->Take(p, foto);
+            cortes << korvel::test::cutTexts(p);
+            if (auto* g = p->findChild<QTableView*>()) {
+                for (int c = 0; c < g->model()->columnCount(); ++c)
+                    if (!g->isColumnHidden(c))
+                        titulos << g->model()->headerData(c, Qt::Horizontal).toString();
+                EXPECT_GT(g->model()->rowCount(), 0) << foto.toStdString();
+            }
+            QTest::keyClick(foco(p), Qt::Key_Escape);
+            if (korvel::test::modalWindow() == p)
+                p->close();
+        };
+    };
+    whenModal([&](QWidget* d) {
+        vistos << d->objectName();
+        whenModal(pesquisa(QStringLiteral("pesquisa-cliente")), 1500, d);
+        clica(em(d, "b_fornecedor"));
+        abreAba(d, "PageControl1", QStringLiteral("Financeiro"));
+        whenModal([&](QWidget* custo) {
+            vistos << custo->objectName();
+            whenModal(pesquisa(QStringLiteral("pesquisa-conta")), 1500, custo);
+            clica(em(custo, "b_empenho"));
+            responde(vistos, QStringLiteral("Não"), custo);
+            clica(em(custo, "B_Sair"));
+            if (korvel::test::modalWindow() == custo)
+                custo->close();
+        }, 1500, d);
+        clica(em(d, "b_AdicionaCusto"));
+        QTest::keyClick(foco(d), Qt::Key_Escape);
+        if (korvel::test::modalWindow() == d)
+            d->close();
+    });
+    abreLinha(t, linha);
+    EXPECT_EQ(cortes, QStringList());
+    EXPECT_TRUE(titulos.contains(QStringLiteral("Razão Social")) && titulos.contains(QStringLiteral("Conta Contábil")))
+        << titulos.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(vistos, QStringList({"F_Nota_Entrada_Detalhe_Novo", "F_PesquisaGlobal5", "F_Nota_Entrada_Detalhe_Custo_Novo",
+                                   "F_PesquisaGlobal2", "Dados alterados. Deseja gravar o registro?"}));
+    EXPECT_EQ(korvel::test::modalWindow(), nullptr);
+    EXPECT_EQ(s->selectValue(custos).AsString(), antes) << "nothing of the searches is kept";
+}
+
 // The clerk adds an attachment to an open invoice and picks its file with "...": the file dialog
 // speaks the clerk's language, as Qt's own Portuguese catalogue words it.
 TEST_F(ClerkDay, TheFileDialogOfAnAttachmentIsInPortuguese)

@@ -248,6 +248,16 @@ QStringList cutTexts(QWidget* window)
                                .arg(fm.horizontalAdvance(title) + 8)
                                .arg(h->sectionSize(c));
             }
+            // The row header's labels against its width (a row number in the indicator column).
+            QHeaderView* v = t->verticalHeader();
+            for (int r = 0; v->isVisible() && r < t->model()->rowCount(); ++r) {
+                const QString label = t->model()->headerData(r, Qt::Vertical).toString();
+                if (!label.isEmpty() && v->fontMetrics().horizontalAdvance(label) + 8 > v->width())
+                    out << QStringLiteral("%1: row header \"%2\" needs %3 pixels, has %4")
+                               .arg(t->parentWidget() ? t->parentWidget()->objectName() : name, label)
+                               .arg(v->fontMetrics().horizontalAdvance(label) + 8)
+                               .arg(v->width());
+            }
         }
     }
     return out;
