@@ -47,6 +47,27 @@ invoices::MapeamentoXml* criaMapeamento(QWidget* lista, const QString& xml)
     return f;
 }
 
+// What both mapping forms are told of a CT-e of the multi-CT-e import before they read it.
+template <typename Form>
+void identificaCte(Form* f, TF_Nota_Entrada_Novo& lista, const Variant& empresa, const QString& chave)
+{
+    f->CodigoEmpresa = empresa.AsFloat();
+    f->UfEmpresa = lista.Q_ParametrosEDoc->FieldByName(QStringLiteral("UF"))->AsString();
+    f->nChaveAcesso = chave;
+    f->nEspecie = QStringLiteral("CTE");
+}
+
+// The entry and emission dates from the CT-e's row, and the category the import is set to.
+template <typename Form>
+void emissaoECategoria(Form* f, TF_Nota_Entrada_Novo& lista)
+{
+    const Variant emissao = lista.Q_MultiCTE->FieldByName(QStringLiteral("CTE_DATA_EMISSAO"))->Value();
+    f->edt_DataEmi->SetEditValue(emissao);
+    f->edt_Data->SetEditValue(emissao);
+    f->edt_CategoriaEntrada->SetText(QString::number(lista.id_categoria_MultiCTe.AsInteger()));
+    f->edt_CategoriaEntradaExit(f->edt_CategoriaEntrada);
+}
+
 // The version-2 form (CT-e 4.00), driven without being shown.
 void importaMultiCteV2(TF_Nota_Entrada_Novo& lista, const Variant& empresa, const QString& chave, const QString& texto)
 {
@@ -55,19 +76,12 @@ void importaMultiCteV2(TF_Nota_Entrada_Novo& lista, const Variant& empresa, cons
         TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo* f;
         ~Libera() { f->Release(); }
     } libera{f};
-    f->CodigoEmpresa = empresa.AsFloat();
-    f->UfEmpresa = lista.Q_ParametrosEDoc->FieldByName(QStringLiteral("UF"))->AsString();
-    f->nChaveAcesso = chave;
-    f->nEspecie = QStringLiteral("CTE");
+    identificaCte(f, lista, empresa, chave);
     f->XMLDocument1->SetActive(false);
     f->XMLDocument1->SetXML(texto);
     f->ExecutaWS(QStringLiteral("CTE"));
     f->FormShow(f);
-    const Variant emissao = lista.Q_MultiCTE->FieldByName(QStringLiteral("CTE_DATA_EMISSAO"))->Value();
-    f->edt_DataEmi->SetEditValue(emissao);
-    f->edt_Data->SetEditValue(emissao);
-    f->edt_CategoriaEntrada->SetText(QString::number(lista.id_categoria_MultiCTe.AsInteger()));
-    f->edt_CategoriaEntradaExit(f->edt_CategoriaEntrada);
+    emissaoECategoria(f, lista);
     f->MultiCte_CONTA = lista.Q_ParametroMultiCte->FieldByName(QStringLiteral("CONTA"))->AsString();
     f->MultiCte_OBJETO_CUSTO = lista.Q_ParametroMultiCte->FieldByName(QStringLiteral("MULTICTE_OBJETO_CUSTO"))->AsFloat();
     f->B_GravaClick(f->B_Grava);
@@ -82,10 +96,7 @@ void importaMultiCteV3(TF_Nota_Entrada_Novo& lista, const Variant& empresa, cons
         TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* f;
         ~Libera() { f->Release(); }
     } libera{f};
-    f->CodigoEmpresa = empresa.AsFloat();
-    f->UfEmpresa = lista.Q_ParametrosEDoc->FieldByName(QStringLiteral("UF"))->AsString();
-    f->nChaveAcesso = chave;
-    f->nEspecie = QStringLiteral("CTE");
+    identificaCte(f, lista, empresa, chave);
     // Set after the creation, which lowers it: the form then raises where it would ask.
     invoices::TFlagImportacao multi(invoices::vImportacaoMultiCTe);
     f->XMLDocument1->SetActive(false);
@@ -93,11 +104,7 @@ void importaMultiCteV3(TF_Nota_Entrada_Novo& lista, const Variant& empresa, cons
     f->ExecutaWS(QStringLiteral("CTE"));
     f->HabilitaDesabilitaImpostoEntradaAutomatico();
     f->CarregaDadosNotaFiscal();
-    const Variant emissao = lista.Q_MultiCTE->FieldByName(QStringLiteral("CTE_DATA_EMISSAO"))->Value();
-    f->edt_DataEmi->SetEditValue(emissao);
-    f->edt_Data->SetEditValue(emissao);
-    f->edt_CategoriaEntrada->SetText(QString::number(lista.id_categoria_MultiCTe.AsInteger()));
-    f->edt_CategoriaEntradaExit(f->edt_CategoriaEntrada);
+    emissaoECategoria(f, lista);
     TQuery* p = lista.Q_ParametroMultiCte;
     f->MultiCte_CONTA = p->FieldByName(QStringLiteral("CONTA"))->AsString();
     f->MultiCte_OBJETO_CUSTO = p->FieldByName(QStringLiteral("MULTICTE_OBJETO_CUSTO"))->AsFloat();

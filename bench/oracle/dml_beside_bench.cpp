@@ -6,6 +6,7 @@
 // raw*() give the instructions of each.
 #include "database/database.h"
 #include "platform/oracle/engine.h"
+#include "bench/oracle/raw_insert.h"
 
 #include <QFile>
 #include <chrono>
@@ -229,18 +230,7 @@ const QByteArray& itemTableImage()
     sqlite3* h = openRaw(QStringLiteral(":memory:"));
     sqlite3_exec(h, "CREATE TABLE ITEM_VALOR (ID NUMERIC NOT NULL, VALOR NUMERIC, QUANTIDADE NUMERIC, PRIMARY KEY (ID))", nullptr, nullptr, nullptr);
     const auto start = Clock::now();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
-    for (int i = 1; i <= kInserts; ++i) {
-        sqlite3_reset(st);
-        sqlite3_bind_int(st, 1, i);
-        sqlite3_bind_double(st, 2, i / 100.0);
-        sqlite3_bind_int(st, 3, i % 7);
-        sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    rawInsertItemValor(h, kInserts);
     const double ms = msSince(start);
     const int n = rawCount(h, "SELECT COUNT(*) FROM ITEM_VALOR");
     sqlite3_close(h);

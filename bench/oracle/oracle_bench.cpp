@@ -2,6 +2,7 @@
 // from its Oracle text each time, as a dataset reopened with new parameters does) and prepared
 // directly on SQLite with the same table and rows.
 #include "platform/oracle/engine.h"
+#include "bench/oracle/raw_insert.h"
 
 #include <QFile>
 #include <chrono>
@@ -157,21 +158,7 @@ QString benchFile()
 }
 
 // `rows` rows of ITEM_VALOR through one prepared INSERT in one transaction on the bare connection.
-void directSqliteInsert(sqlite3* h, int rows)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(h, "INSERT INTO ITEM_VALOR VALUES (?1, ?2, ?3)", -1, &st, nullptr);
-    for (int i = 1; i <= rows; ++i) {
-        sqlite3_reset(st);
-        sqlite3_bind_int(st, 1, i);
-        sqlite3_bind_double(st, 2, i / 100.0);
-        sqlite3_bind_int(st, 3, i % 7);
-        sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-}
+void directSqliteInsert(sqlite3* h, int rows) { rawInsertItemValor(h, rows); }
 
 // The INSERTs with their commit, then the UPDATE with its commit, each timed apart: the counters
 // give each one's milliseconds per iteration.
