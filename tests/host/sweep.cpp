@@ -1,5 +1,7 @@
 #include "sweep.h"
 
+#include "platform/ui/controls.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -301,7 +303,7 @@ void Sweeper::SweepShortcuts(QWidget* window, const QString& view, int depth)
 namespace {
 
 // The grid or list a view belongs to, named by its nearest named ancestor in the window.
-QString nomeDaGrade(QAbstractItemView* v, QWidget* window)
+QString nomeDaGrade(QWidget* v, QWidget* window)
 {
     for (QWidget* w = v; w && w != window; w = w->parentWidget())
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
@@ -330,6 +332,19 @@ void botaoDireito(QAbstractItemView* v)
     QApplication::sendEvent(vp, &e);
 }
 
+// A right click in the middle of any other control that has a menu of its own (an edit's, a
+// label's): its own menu, not the edit's standard one.
+void botaoDireito(QWidget* w)
+{
+    if (auto* v = qobject_cast<QAbstractItemView*>(w))
+        return botaoDireito(v);
+    const QPoint p = w->rect().center();
+    QTest::mousePress(w, Qt::RightButton, {}, p);
+    QTest::mouseRelease(w, Qt::RightButton, {}, p);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
+    QApplication::sendEvent(w, &e);
+}
+
 // The items of a shown menu a clerk can choose: visible, not separators, not submenus.
 QList<QAction*> itensDoMenu(QMenu* m)
 {
@@ -352,15 +367,21 @@ QMenu* menuAberto()
 void Sweeper::SweepMenus(QWidget* window, const QString& view, int depth, QSet<QString>& done)
 {
     QPointer<QWidget> janela(window);
-    QList<QPair<QString, QPointer<QAbstractItemView>>> grades;
-    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>())
+    // The grids and lists, and every other control given a menu of its own.
+    QList<QPair<QString, QPointer<QWidget>>> grades;
+    for (QWidget* v : window->findChildren<QWidget*>()) {
+        const bool lista = qobject_cast<QAbstractItemView*>(v) != nullptr;
+        const korvel::ui::TControl* c = lista ? nullptr : korvel::ui::ControlOf(v);
+        if (!lista && !(c && c->Widget() == v && c->PopupMenu()))
+            continue;
         if (v->window() == window && v->isVisible() && v->isEnabled() && !qobject_cast<QMenu*>(v->parentWidget())) {
             const QString nome = nomeDaGrade(v, window);
             if (!done.contains(nome)) {
                 done.insert(nome);
-                grades << qMakePair(nome, QPointer<QAbstractItemView>(v));
+                grades << qMakePair(nome, QPointer<QWidget>(v));
             }
         }
+    }
     for (const auto& [nome, grade] : grades) {
         if (!janela || !janela->isVisible() || !grade || !grade->isVisible())
             continue;

@@ -114,7 +114,7 @@ private:
 QString WindowText(QWidget* w);
 // The controls of a window the sweep presses: visible, enabled push and tool buttons of the
 // window itself (not of the windows it opens), in reading order, with their names.
-// (Grids' and lists' context menus are reached by SweepMenus.)
+// (Context menus of grids, lists and other controls are reached by SweepMenus.)
 QList<QPair<QString, QPointer<QWidget>>> Pressable(QWidget* window);
 
 } // namespace korvel::test::varredura
