@@ -97,6 +97,18 @@ TMenuItem::TMenuItem(QObject* parentMenu, const QString& name, const QString& ca
         setProperty("korvelAtalho", ShortCutToText(shortcut));
 }
 
+void TMenuItem::SetCaption(const QString& c)
+{
+    caption_ = c;
+    setProperty("korvelLegenda", c);
+}
+
+void TMenuItem::SetShortCut(TShortCut s)
+{
+    shortcut_ = s;
+    setProperty("korvelAtalho", s ? ShortCutToText(s) : QVariant());
+}
+
 TMenuItem* TMenuItem::Add(const QString& name, const QString& caption, TShortCut shortcut)
 {
     return new TMenuItem(this, name, caption, shortcut);

@@ -30,10 +30,10 @@ public:
                        TShortCut shortcut = 0);
 
     QString Caption() const { return caption_; }
-    void SetCaption(const QString& c) { caption_ = c; }
+    void SetCaption(const QString& c);
     bool IsLine() const { return caption_ == QLatin1String("-"); }
     TShortCut ShortCut() const { return shortcut_; }
-    void SetShortCut(TShortCut s) { shortcut_ = s; }
+    void SetShortCut(TShortCut s);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool on) { enabled_ = on; }
     bool Visible() const { return visible_; }
