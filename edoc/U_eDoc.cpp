@@ -305,7 +305,7 @@ void TF_eDoc::montaTela()
     btnAtualizaStatus->OnClick = [this](QObject* s) { btnAtualizaStatusClick(s); };
     comboModo->OnChange = [this](QObject* s) { comboModoChange(s); };
     comboModo->OnSelect = [this](QObject* s) { comboModoCloseUp(s); };
-    ligaBotoesNaoDisponiveis();
+    ligaBotoesAcao();
     montaImpressao();
     montaDesfazerFaturamento();
     montaDocumentos();
@@ -497,12 +497,10 @@ TDBText* TF_eDoc::campoDFe(const QString& campo) const
     return nullptr;
 }
 
-void TF_eDoc::ligaBotoesNaoDisponiveis()
+void TF_eDoc::ligaBotoesAcao()
 {
-    // The operations whose flows come with later versions of the module say so when pressed.
-    for (TControl* b : std::initializer_list<TControl*>{
-             btnComprovante, btnTermoCompromisso, btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario})
-        b->OnClick = [](QObject*) { throw Exception(txt::NaoDisponivel); };
+    // Comprovantes, Termo Compromisso and the printing-only panel's buttons are bound by the
+    // units that build their flows (printing, the freight letter, the invoices' printing).
     CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
     btnEnvia->OnClick = [this](QObject* s) { btnEnviaClick(s); };
     btnResolve->OnClick = [this](QObject* s) { btnResolveClick(s); };

@@ -1157,7 +1157,7 @@ private:
     void montaPainelGerenciador();
     void montaVisoes();
     void montaConsultas();
-    void ligaBotoesNaoDisponiveis();
+    void ligaBotoesAcao();
     void checaSelecao(TQuery* q, const std::function<bool(TQuery*)>& permitido, const QString& prefixo,
                       const QString& sufixo, const QString& vazio);
     void regraScanCancelamento(TQuery* q, const QString& aviso);
