@@ -48,6 +48,18 @@ using korvel::test::StartedModule;
 using korvel::test::topLevel;
 using korvel::test::whenModal;
 
+// A question answered as the clerk does: "Sim" (or "OK" where that is all it asks) clicked with
+// the mouse; a window with neither is closed.
+void simOuOk(QWidget* q)
+{
+    for (auto* b : q->findChildren<QAbstractButton*>())
+        if (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK")) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    q->close();
+}
+
 class ClerkDay : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -609,14 +621,7 @@ TEST_F(ClerkDay, AnOpenInvoiceIsClosedFromItsForm)
             auto* texto = q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             vistos << (texto ? texto->text() : q->objectName());
             shots->Take(q, QStringLiteral("fechamento-pergunta"));
-            bool respondida = false;
-            for (auto* b : q->findChildren<QAbstractButton*>())
-                if (!respondida && (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK"))) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                    respondida = true;
-                }
-            if (!respondida)
-                q->close();
+            simOuOk(q);
         });
         poll->start(20);
         clica(em(d, "b_conferir_nota"));
@@ -817,14 +822,7 @@ TEST_F(ClerkDay, ADateAndAValueTypedAndSavedAreThereWhenTheInvoiceIsOpenedAgain)
                 return;
             auto* texto = q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
             vistos << (texto ? texto->text() : q->objectName());
-            bool respondida = false;
-            for (auto* b : q->findChildren<QAbstractButton*>())
-                if (!respondida && (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK"))) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                    respondida = true;
-                }
-            if (!respondida)
-                q->close();
+            simOuOk(q);
         });
         poll->start(20);
         return poll;
@@ -888,14 +886,7 @@ TEST_F(ClerkDay, TheInvoicesTitleIsGeneratedAndItsPaymentModalitySet)
                 return;
             vistos << q->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
             shots->Take(q, QStringLiteral("titulo-mensagem"));
-            bool respondida = false;
-            for (auto* b : q->findChildren<QAbstractButton*>())
-                if (!respondida && (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK"))) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                    respondida = true;
-                }
-            if (!respondida)
-                q->close();
+            simOuOk(q);
         });
         poll->start(20);
         return poll;
@@ -1046,12 +1037,7 @@ TEST_F(ClerkDay, MinuanosNFeAndRodosulsCTeAreImportedToClosedInvoices)
                 tratadas << q;
                 vistos << texto->text();
                 shots->Take(q, QStringLiteral("importacao-mensagem"));
-                for (auto* b : q->findChildren<QAbstractButton*>())
-                    if (b->text().remove('&') == QStringLiteral("Sim") || b->text().remove('&') == QStringLiteral("OK")) {
-                        QTest::mouseClick(b, Qt::LeftButton);
-                        return;
-                    }
-                q->close();
+                simOuOk(q);
             } else if (q->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Novo")) {
                 tratadas << q;
                 vistos << q->objectName();
