@@ -13,7 +13,6 @@
 #include "platform/data/query.h"
 #include "platform/ui/services.h"
 
-#include <QUuid>
 #include <cmath>
 
 namespace U_Impressao_Matricial {
@@ -73,18 +72,7 @@ class TNumeracao {
 public:
     TNumeracao()
     {
-        TDatabase* principal = TDatabase::FindDatabase(kDataBase);
-        if (!principal)
-            throw EDatabaseError(QStringLiteral("Data_Base: conexão não encontrada"));
-        if (principal->Connected() && principal->InTransaction()) {
-            propria_ = std::make_unique<TDatabase>();
-            propria_->SetDatabaseName(QStringLiteral("Data_Base_Numeracao_") + QUuid::createUuid().toString(QUuid::Id128));
-            propria_->SetParams(principal->Params());
-            propria_->Open();
-            db_ = propria_.get();
-        } else {
-            db_ = principal;
-        }
+        db_ = ConexaoDaImpressao(QStringLiteral("Data_Base_Numeracao_"), propria_);
         db_->StartTransaction();
         aberta_ = true;
         executa({QStringLiteral("LOCK TABLE KORVEL_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE")});

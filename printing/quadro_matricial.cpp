@@ -209,45 +209,40 @@ void executaMarca(const QString& banco, double chave, const QString& linhaUpdate
 
 } // namespace
 
-void MarcaImpressa(double chave, const QString& linhaUpdate)
+TDatabase* ConexaoDaImpressao(const QString& prefixo, std::unique_ptr<TDatabase>& propria)
 {
     TDatabase* principal = TDatabase::FindDatabase(kDataBase);
     if (!principal)
         throw EDatabaseError(QStringLiteral("Data_Base: conexão não encontrada"));
-    if (!principal->Connected() || !principal->InTransaction()) {
-        // Nothing else is pending: the block's COMMIT ends the mark's own transaction only.
-        executaMarca(kDataBase, chave, linhaUpdate);
-        return;
-    }
+    if (!principal->Connected() || !principal->InTransaction())
+        return principal;
     // Another form's changes are pending on the shared connection: a connection of its own.
-    TDatabase propria;
-    propria.SetDatabaseName(QStringLiteral("Data_Base_Marca_") + QUuid::createUuid().toString(QUuid::Id128));
-    propria.SetParams(principal->Params());
-    propria.Open();
+    propria = std::make_unique<TDatabase>();
+    propria->SetDatabaseName(prefixo + QUuid::createUuid().toString(QUuid::Id128));
+    propria->SetParams(principal->Params());
+    propria->Open();
+    return propria.get();
+}
+
+void MarcaImpressa(double chave, const QString& linhaUpdate)
+{
+    // On the shared connection the block's COMMIT ends the mark's own transaction only.
+    std::unique_ptr<TDatabase> propria;
+    TDatabase* db = ConexaoDaImpressao(QStringLiteral("Data_Base_Marca_"), propria);
     try {
-        executaMarca(propria.DatabaseName(), chave, linhaUpdate);
+        executaMarca(db->DatabaseName(), chave, linhaUpdate);
     } catch (...) {
-        propria.Close();
+        if (propria)
+            propria->Close();
         throw;
     }
-    propria.Close();
+    if (propria)
+        propria->Close();
 }
 
 TMarcaPendente::TMarcaPendente(double chave, const QString& linhaUpdate)
 {
-    TDatabase* principal = TDatabase::FindDatabase(kDataBase);
-    if (!principal)
-        throw EDatabaseError(QStringLiteral("Data_Base: conexão não encontrada"));
-    if (principal->Connected() && principal->InTransaction()) {
-        // Another form's changes are pending on the shared connection: a connection of its own.
-        propria_ = std::make_unique<TDatabase>();
-        propria_->SetDatabaseName(QStringLiteral("Data_Base_Marca_") + QUuid::createUuid().toString(QUuid::Id128));
-        propria_->SetParams(principal->Params());
-        propria_->Open();
-        db_ = propria_.get();
-    } else {
-        db_ = principal;
-    }
+    db_ = ConexaoDaImpressao(QStringLiteral("Data_Base_Marca_"), propria_);
     db_->StartTransaction();
     pendente_ = true;
     try {

@@ -56,6 +56,11 @@ korvel::Variant EmpresaDaNota(double chave, const QString& primeiraLinha);
 // neither committed nor lost by the print.
 void MarcaImpressa(double chave, const QString& linhaUpdate);
 
+// The connection a print's own transaction runs on: the shared one when it holds nothing pending,
+// else a second one opened with its parameters and kept in `propria` (its name begins with
+// `prefixo`), so that another form's pending changes are neither committed nor lost by the print.
+korvel::TDatabase* ConexaoDaImpressao(const QString& prefixo, std::unique_ptr<korvel::TDatabase>& propria);
+
 // The print mark held until the form has gone out: the constructor sets USO_INTERNO = 'I' in a
 // transaction of its own (on the shared connection when it holds nothing pending, else on a
 // second connection), so that a row another workstation holds stops the print before anything
