@@ -1,6 +1,5 @@
 #include "edoc/U_AverbacaoSeguroATM.h"
 
-#include "platform/core/nao_disponivel.h"
 #include "platform/core/settings.h"
 #include "platform/net/http.h"
 #include "platform/net/soap.h"
@@ -121,19 +120,21 @@ QString EnderecoAverbacao(bool UseWSDL)
 std::unique_ptr<ATMWebSvrPortType> ObtemServicoAverbacao(bool UseWSDL, const QString& Addr, THTTPRIO* HTTPRIO)
 {
     Initialization();
-    // The runtime posts to the endpoint; it does not read service descriptions.
-    if (UseWSDL)
-        ::korvel::RecusaNaoDisponivel(QStringLiteral("Ligação ao serviço de averbação pela descrição WSDL"));
-    const QString endereco = Addr.isEmpty() ? EnderecoAverbacao(false) : Addr;
-    // A password refused over plain http is told with the setting to change.
-    if (HTTPRIO) {
-        HTTPRIO->URL = endereco;
-        HTTPRIO->HTTPWebNode().Options().addressSetting = QStringLiteral("ATM_AVERBACAO_HOST");
-        return std::make_unique<ATMWebSvrPortType>(*HTTPRIO);
+    const QString endereco = Addr.isEmpty() ? EnderecoAverbacao(UseWSDL) : Addr;
+    std::unique_ptr<THTTPRIO> proprio;
+    THTTPRIO* rio = HTTPRIO;
+    if (!rio) {
+        proprio = std::make_unique<THTTPRIO>();
+        rio = proprio.get();
     }
-    auto rio = std::make_unique<THTTPRIO>(endereco);
+    // With the description the address is the one its port names.
+    if (UseWSDL)
+        rio->BindByDescription(endereco, QStringLiteral("ATMWebSvr"), QStringLiteral("ATMWebSvrPort"));
+    else
+        rio->URL = endereco;
+    // A password refused over plain http is told with the setting to change.
     rio->HTTPWebNode().Options().addressSetting = QStringLiteral("ATM_AVERBACAO_HOST");
-    return std::make_unique<ATMWebSvrPortType>(std::move(rio));
+    return proprio ? std::make_unique<ATMWebSvrPortType>(std::move(proprio)) : std::make_unique<ATMWebSvrPortType>(*rio);
 }
 
 void Initialization()

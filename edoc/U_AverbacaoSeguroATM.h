@@ -41,7 +41,8 @@ private:
 QString EnderecoAverbacao(bool UseWSDL);
 
 // The interface bound to Addr (the default address when empty) through HTTPRIO, or through a
-// transport of its own when none is given.
+// transport of its own when none is given; with UseWSDL, Addr is the description whose port
+// "ATMWebSvrPort" of the service "ATMWebSvr" gives the address.
 std::unique_ptr<ATMWebSvrPortType> ObtemServicoAverbacao(bool UseWSDL = false, const QString& Addr = {},
                                                          ::korvel::net::soap::THTTPRIO* HTTPRIO = nullptr);
 

@@ -109,9 +109,9 @@ void TF_eDoc::aplicarRegrasContingencia(double id_nota, const QString& chave, TR
             registrada = R.contains(QLatin1String("EPEC")) && R.contains(QLatin1String("124"))
                          && (R.contains(QLatin1String("RECEBIDO")) || R.contains(QLatin1String("ENVIAD")));
 
+        // A resolve consults the document again by its key on the view it was resolved from; the
+        // NFS-e view resolves through its own consults and never asks for this one.
         if (resolver) {
-            if (abaNFSeAtiva())
-                throw Exception(txt::NaoDisponivel);
             consultarDocumentoPorChave(chave, retorno, id_nota);
         } else {
             interpretarRetornoManager(resposta, retorno, id_nota);

@@ -12,7 +12,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/tributacao_item_entrada.h"
-#include "platform/core/nao_disponivel.h"
+#include "platform/core/erro_interno.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/cxgrid_db.h"
@@ -30,8 +30,6 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
-
-const QString& kNaoDisponivel = NaoDisponivelNestaVersao();
 
 std::unique_ptr<TQuery> sql(const QString& texto)
 {
@@ -153,7 +151,9 @@ void montaAtualizacaoItem(TUpdateSQL* u)
                                       ":OLD_SEQUENCIAL_ITEM_ENTRADA"));
 }
 
-[[noreturn]] void naoDisponivel() { throw Exception(kNaoDisponivel); }
+// The item editor is made with the detail form and lives as long as it: an item's checks without
+// it are the program's fault.
+[[noreturn]] void semEditorDeItem() { ErroInterno(QStringLiteral("o editor de itens da nota não foi criado")); }
 
 } // namespace
 
@@ -657,7 +657,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
             || !ValidaTipoCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_TIPO_CREDITO")->Value()))
             Abort();
         if (!ed)
-            naoDisponivel();
+            semEditorDeItem();
         // The rate and value edits read the item being posted, also when the editor is not
         // showing it (the close's refresh of an imported invoice's items): bound as a show binds them.
         if (ed->MainTable == q && !ed->isVisible())
@@ -674,7 +674,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     }
     // The rest runs on the item editor's routines.
     if (!ed)
-        naoDisponivel();
+        semEditorDeItem();
     // 6.-7. Assets and their CIAP credit.
     if (!ed->validaSomaParcelaCIAPBem())
         Abort();
@@ -1293,7 +1293,7 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
         return;
     TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
     if (!ed)
-        naoDisponivel();
+        semEditorDeItem();
     // The items were read just above and nothing has changed them since.
     solicita_boletim_ocorrencia = 0;
     // Each item is recomputed on the editor and stored through the posting checks.

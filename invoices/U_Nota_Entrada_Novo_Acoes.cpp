@@ -12,7 +12,6 @@
 #include "framework/print/rotina_exportada.h"
 #include "edoc/nfe_text/U_NFe.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
-#include "platform/core/nao_disponivel.h"
 #include "platform/data/query.h"
 #include "platform/dotmatrix/rdprint.h"
 #include "platform/ui/controls.h"
@@ -41,7 +40,6 @@ const QString CategoriaSemImpressao = QStringLiteral(
     "Não foi possível gerar o arquivo NF-e!\rA opção Imprime notas do cadastro de Categoria de nota de entrada, codigo %1, "
     "deve ser marcada.");
 const QString ErroImpressao = QStringLiteral("Não foi possível executar a impressão da nota!");
-const QString& NaoDisponivel = NaoDisponivelNestaVersao();
 } // namespace txt
 
 // The module's refusal when the configured print routine cannot be reached.

@@ -6,7 +6,7 @@
 #include "framework/bases/U_PesquisaGlobal5Report.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/text/U_Utilitarios_Texto.h"
-#include "platform/core/nao_disponivel.h"
+#include "platform/core/erro_interno.h"
 #include "platform/core/tstrings.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
@@ -162,8 +162,9 @@ void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick(QObject* Sender)
 {
     Word_Search->SetFocus();
     auto* pesquisa = framework::F_PesquisaGlobal5Report;
+    // The search forms are made when the module starts and live until it ends.
     if (!pesquisa)
-        RecusaNaoDisponivel();
+        ErroInterno(QStringLiteral("a pesquisa de múltipla seleção não foi criada"));
     pesquisa->parametrosPesquisa.Reset();
     pesquisa->parametrosPesquisa.Sql = QStringLiteral(
         " SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\", CGC \"CNPJ\" FROM KORVEL_MAT.FORNECEDOR ");

@@ -2,8 +2,8 @@
 // The XML import's forms that the incoming-invoice list opens: the XML dialog, the mapping form of
 // the current versions, the multi-CT-e import and the export of stored XMLs. They live in the import
 // library, which sits above this one (its forms save through the invoice's code) and registers them
-// when the module starts; one that nobody registered is refused as not available.
-#include "platform/core/nao_disponivel.h"
+// when the module starts; one that nobody registered is the program's own fault.
+#include "platform/core/erro_interno.h"
 #include "platform/core/variant.h"
 
 #include <QString>
@@ -55,12 +55,12 @@ struct AberturasImportacao {
 void RegistraAberturasImportacao(AberturasImportacao aberturas);
 const AberturasImportacao& Aberturas();
 
-// Calls an opening the import library registered; one it did not is not available.
+// Calls an opening the import library registered; the module registers every one when it starts.
 template <class Abertura, class... Args>
 auto abreImportacao(const Abertura& abertura, Args&&... args)
 {
     if (!abertura)
-        RecusaNaoDisponivel();
+        ErroInterno(QStringLiteral("a importação de XML não registrou esta abertura"));
     return abertura(std::forward<Args>(args)...);
 }
 

@@ -1,18 +1,9 @@
 #include "module/U_Impressao_Nota_Entrada.h"
 
-#include "platform/core/exceptions.h"
 #include "printing/U_Impressao_Matricial.h"
 
 namespace U_Impressao_Nota_Entrada {
 
-void LayoutIndisponivel(const char* Rotina)
-{
-    throw korvel::Exception(
-        QStringLiteral("O layout de impressão da nota de entrada \"%1\" não está disponível nesta versão do módulo.")
-            .arg(QLatin1String(Rotina)));
-}
-
-// The layouts of this version.
 void ImprimeNotaEntradaSondrel(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrel(o, p, k); }
 void ImprimeNotaEntradaSondrelLostreno(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelLostreno(o, p, k); }
 void ImprimeNotaEntradaSondrelQuimbra(QObject* o, TRDprint* p, double k) { U_Impressao_Matricial::ImprimeNotaEntradaSondrelQuimbra(o, p, k); }

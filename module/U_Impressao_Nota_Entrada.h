@@ -1,7 +1,6 @@
 #pragma once
 // The per-customer layouts behind the print entry points: each prints one incoming invoice on a
-// customer's pre-printed continuous form. A layout this version of the module does not carry
-// refuses with a message that names it instead of printing.
+// customer's pre-printed continuous form; every layout of the print entry points is carried.
 
 class QObject;
 namespace korvel::dotmatrix { class TRDprint; }
@@ -9,9 +8,6 @@ namespace korvel::dotmatrix { class TRDprint; }
 namespace U_Impressao_Nota_Entrada {
 
 using korvel::dotmatrix::TRDprint;
-
-// The refusal of a layout routine that this version does not carry.
-[[noreturn]] void LayoutIndisponivel(const char* Rotina);
 
 void ImprimeNotaEntradaDunvale(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);
 void ImprimeNotaEntradaCelvora(QObject* Owner, TRDprint* Printer, double SequencialNotaEntrada);

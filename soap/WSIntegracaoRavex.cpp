@@ -1,6 +1,5 @@
 #include "soap/WSIntegracaoRavex.h"
 
-#include "platform/core/nao_disponivel.h"
 #include "platform/core/settings.h"
 #include "soap/soap_model.h"
 
@@ -145,20 +144,24 @@ QString EnderecoSiviraFull()
 
 std::unique_ptr<SiviraFullWebServiceSoap> ObterServicoSiviraFull(bool UseWSDL, const QString& Addr, THTTPRIO* HTTPRIO)
 {
-    // The runtime posts to the service's address; it does not read service descriptions.
-    if (UseWSDL)
-        ::korvel::RecusaNaoDisponivel(QStringLiteral("Ligação ao serviço SiviraFullWebService pela descrição WSDL lida na hora"));
     const QString ns = EnderecoSiviraFull();
     if (ns != gNamespace) {
         RegisterIn(ns);
         RemClassRegistry().RebindNamespace(kUnit, ns);
     }
-    const QString endereco = Addr.isEmpty() ? ns : Addr;
-    if (HTTPRIO) {
-        HTTPRIO->URL = endereco;
-        return std::make_unique<SiviraFullWebServiceSoap>(*HTTPRIO);
+    const QString endereco = Addr.isEmpty() ? (UseWSDL ? ns + QStringLiteral("?WSDL") : ns) : Addr;
+    std::unique_ptr<THTTPRIO> proprio;
+    THTTPRIO* rio = HTTPRIO;
+    if (!rio) {
+        proprio = std::make_unique<THTTPRIO>();
+        rio = proprio.get();
     }
-    return std::make_unique<SiviraFullWebServiceSoap>(std::make_unique<THTTPRIO>(endereco));
+    // With the description the address is the one its port names.
+    if (UseWSDL)
+        rio->BindByDescription(endereco, QStringLiteral("SiviraFullWebService"), QStringLiteral("SiviraFullWebServiceSoap12"));
+    else
+        rio->URL = endereco;
+    return proprio ? std::make_unique<SiviraFullWebServiceSoap>(std::move(proprio)) : std::make_unique<SiviraFullWebServiceSoap>(*rio);
 }
 
 void Initialization()

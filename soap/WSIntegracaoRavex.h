@@ -56,7 +56,8 @@ private:
 QString EnderecoSiviraFull();
 
 // The binding at Addr (the default address when empty) through HTTPRIO, or through a transport of
-// its own. The registration takes the installation's namespace first, so that a setting read
+// its own; with UseWSDL, Addr (by default the address followed by "?WSDL") is the description whose
+// port "SiviraFullWebServiceSoap12" of the service "SiviraFullWebService" gives the address. The registration takes the installation's namespace first, so that a setting read
 // once the host runs is honoured.
 std::unique_ptr<SiviraFullWebServiceSoap> ObterServicoSiviraFull(bool UseWSDL = false, const QString& Addr = {},
                                                                  ::korvel::net::soap::THTTPRIO* HTTPRIO = nullptr);

@@ -1,6 +1,5 @@
 #include "soap/WS_MDE.h"
 
-#include "platform/core/nao_disponivel.h"
 #include "platform/core/settings.h"
 #include "soap/soap_appserver.h"
 #include "soap/soap_model.h"
@@ -77,10 +76,14 @@ QString EnderecoISDM(bool UseWSDL) {
 }
 
 std::unique_ptr<THTTPRIO> GetISDM(bool UseWSDL, const QString& Addr) {
-    // The runtime posts to the service's SOAP address; it does not read service descriptions.
+    const QString endereco = Addr.isEmpty() ? EnderecoISDM(UseWSDL) : Addr;
+    auto rio = std::make_unique<THTTPRIO>();
+    // With the description the address is the one its port names.
     if (UseWSDL)
-        ::korvel::RecusaNaoDisponivel();
-    return std::make_unique<THTTPRIO>(Addr.isEmpty() ? EnderecoISDM(false) : Addr);
+        rio->BindByDescription(endereco, QStringLiteral("ISDMservice"), QStringLiteral("ISDMPort"));
+    else
+        rio->URL = endereco;
+    return rio;
 }
 
 void Initialization() {

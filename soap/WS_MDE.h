@@ -34,8 +34,8 @@ public:
 // SOAP path, or the WSDL path when asked for the description.
 QString EnderecoISDM(bool UseWSDL);
 
-// The client of the interface at Addr (the setting's address when empty). With UseWSDL the
-// address is the service description's.
+// The client of the interface at Addr (the setting's address when empty). With UseWSDL, Addr is
+// the service's description, whose port "ISDMPort" of the service "ISDMservice" gives the address.
 std::unique_ptr<::korvel::net::soap::THTTPRIO> GetISDM(bool UseWSDL = false, const QString& Addr = {});
 
 void Initialization();

@@ -1,6 +1,5 @@
 #include "soap/WS_SMP.h"
 
-#include "platform/core/nao_disponivel.h"
 #include "platform/core/settings.h"
 #include "platform/net/http.h"
 #include "soap/soap_model.h"
@@ -93,19 +92,21 @@ QString EnderecoSMP(bool UseWSDL)
 
 std::unique_ptr<ISMP> ObterServicoSMP(bool UseWSDL, const QString& Addr, THTTPRIO* HTTPRIO)
 {
-    // The runtime posts to the service's address; it does not read service descriptions.
-    if (UseWSDL)
-        ::korvel::RecusaNaoDisponivel(QStringLiteral("Ligação ao serviço SMP pela descrição WSDL lida na hora"));
-    const QString endereco = Addr.isEmpty() ? EnderecoSMP(false) : Addr;
-    // A password refused over plain http is told with the setting to change.
-    if (HTTPRIO) {
-        HTTPRIO->URL = endereco;
-        HTTPRIO->HTTPWebNode().Options().addressSetting = QStringLiteral("APISUL_SMP_HOST");
-        return std::make_unique<ISMP>(*HTTPRIO);
+    const QString endereco = Addr.isEmpty() ? EnderecoSMP(UseWSDL) : Addr;
+    std::unique_ptr<THTTPRIO> proprio;
+    THTTPRIO* rio = HTTPRIO;
+    if (!rio) {
+        proprio = std::make_unique<THTTPRIO>();
+        rio = proprio.get();
     }
-    auto rio = std::make_unique<THTTPRIO>(endereco);
+    // With the description the address is the one its port names.
+    if (UseWSDL)
+        rio->BindByDescription(endereco, QStringLiteral("SMP"), QStringLiteral("BasicHttpBinding_ISMP"));
+    else
+        rio->URL = endereco;
+    // A password refused over plain http is told with the setting to change.
     rio->HTTPWebNode().Options().addressSetting = QStringLiteral("APISUL_SMP_HOST");
-    return std::make_unique<ISMP>(std::move(rio));
+    return proprio ? std::make_unique<ISMP>(std::move(proprio)) : std::make_unique<ISMP>(*rio);
 }
 
 void Initialization()

@@ -46,7 +46,8 @@ private:
 QString EnderecoSMP(bool UseWSDL);
 
 // The interface bound to Addr (the setting's address when empty) through HTTPRIO, or through a
-// transport of its own when none is given.
+// transport of its own when none is given; with UseWSDL, Addr is the description whose port
+// "BasicHttpBinding_ISMP" of the service "SMP" gives the address.
 std::unique_ptr<ISMP> ObterServicoSMP(bool UseWSDL = false, const QString& Addr = {},
                                       ::korvel::net::soap::THTTPRIO* HTTPRIO = nullptr);
 

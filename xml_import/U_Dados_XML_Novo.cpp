@@ -504,7 +504,7 @@ void TF_Dados_XML_Novo::B_ImportaClick(QObject*)
 QString TF_Dados_XML_Novo::buscaXmlManager(const QString& chave)
 {
     net::HttpClient http;
-    invoices::PreparaClienteManager(http, {ServerURL, cnpj_, grupo_, usuario_, senha_});
+    invoices::PreparaClienteManager(http, acessoManager());
     // The typed key travels as a query value: it cannot add parameters of its own.
     auto valor = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
     const QString resposta = http.Get(ServerURL + QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + valor(chave)
@@ -549,12 +549,6 @@ QString TF_Dados_XML_Novo::retornaVersao(const QStringList& sfile, const QString
     return versao.isEmpty() ? retorno : versao;
 }
 
-void TF_Dados_XML_Novo::versaoNaoDisponivel(const QString& documento, const QString& versao)
-{
-    throw Exception(QStringLiteral("Importação do layout ") + versao + QStringLiteral(" da ") + documento + QStringLiteral(": ")
-                    + txt::NaoDisponivel);
-}
-
 void TF_Dados_XML_Novo::inicializaDePara(const QStringList& lista, const QString& sEspecie)
 {
     confereProcessado(lista.join(QLatin1Char('\n')), false);
@@ -563,13 +557,12 @@ void TF_Dados_XML_Novo::inicializaDePara(const QStringList& lista, const QString
         dePara_ = criaDeParaV1(lista.join(QLatin1Char('\n')));
         return;
     }
-    if (versao == QLatin1String("2.00")) {
-        dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(lista.join(QLatin1Char('\n')), sEspecie);
+    if (versao == QLatin1String("3.00") || versao == QLatin1String("4.00")) {
+        dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(lista.join(QLatin1Char('\n')), sEspecie);
         return;
     }
-    if (versao != QLatin1String("3.00") && versao != QLatin1String("4.00"))
-        versaoNaoDisponivel(QStringLiteral("CTe"), versao.isEmpty() ? QStringLiteral("(sem versão)") : versao);
-    dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(lista.join(QLatin1Char('\n')), sEspecie);
+    // Any other layout (2.00 among them) is read by the version-2 form through the 2.00 binding.
+    dePara_ = criaDePara<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(lista.join(QLatin1Char('\n')), sEspecie);
 }
 
 template <class Form>

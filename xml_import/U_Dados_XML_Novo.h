@@ -3,6 +3,7 @@
 // service that keeps the XMLs the company received, a CT-e file, or the CT-e file carrying a key
 // in a folder), reads its layout version and hands it to the product-mapping form of that version.
 #include "framework/forms/C_Form.h"
+#include "invoices/U_Manager_EDoc.h"
 
 namespace korvel::framework {
 class TF_DetailGrid5;
@@ -66,6 +67,8 @@ public:
     void inicializaDePara(const QStringList& sXML, const QString& sEspecie);
     // Raises the manager's error when the reply is one.
     void TrataRetornoManager(const QString& retorno);
+    // The manager connection its opening prepared for the company.
+    invoices::AcessoManager acessoManager() const { return {ServerURL, cnpj_, grupo_, usuario_, senha_}; }
     // The file imported from a folder goes to the backup folder once it is saved.
     void moverXML();
     static void salvarRegistro(const QString& dir, const QString& campo);
@@ -92,7 +95,6 @@ private:
     Form* criaDePara(const QString& xml, const QString& especie);
     // The oldest layouts' form (NF-e 2.00, CT-e 1.04), bound to the document.
     framework::TF_DetailGrid5* criaDeParaV1(const QString& xml);
-    void versaoNaoDisponivel(const QString& documento, const QString& versao);
     void mostraDePara();
 };
 

@@ -1,11 +1,13 @@
 // The DANFE of a supplier's document, asked of the e-document manager the invoice list is
-// configured for: the manager answers with the address of the PDF, which is downloaded into the
-// temporary folder and opened with the desktop's program.
+// configured for (or, when the host opened the XML dialog without the list, the one the dialog's
+// opening prepared): the manager answers with the address of the PDF, which is downloaded into
+// the temporary folder and opened with the desktop's program.
+#include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/de_para_comum.h"
-#include "xml_import/textos_de_para.h"
 
 #include "invoices/U_Manager_EDoc.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/core/erro_interno.h"
 #include "platform/data/query.h"
 #include "platform/net/download.h"
 #include "platform/net/http.h"
@@ -16,23 +18,34 @@
 
 namespace korvel::xml_import::comum {
 
+namespace {
+
+// The manager's connection of the list when it is open, else of the XML dialog; a mapping form
+// lives under one of the two.
+invoices::AcessoManager acessoDoManager()
+{
+    if (invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo) {
+        lista->ConectaManagerEDoc();
+        TQuery* p = lista->Q_ParametrosEDoc;
+        return {lista->ServerURL, p->FieldByName(QStringLiteral("CNPJ"))->AsString(), p->FieldByName(QStringLiteral("XML_GRUPO"))->AsString(),
+                p->FieldByName(QStringLiteral("XML_USUARIO"))->AsString(), p->FieldByName(QStringLiteral("XML_SENHA"))->AsString()};
+    }
+    if (F_Dados_XML_Novo)
+        return F_Dados_XML_Novo->acessoManager();
+    ErroInterno(QStringLiteral("o DANFE foi pedido sem a lista de notas nem o diálogo de XML abertos"));
+}
+
+} // namespace
+
 void abreDanfe(const QString& chave)
 {
-    invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo;
-    if (!lista)
-        throw Exception(QStringLiteral("DANFE: ") + txt::NaoDisponivel);
-    // The list's connection to the manager: its configured address, headers and credentials.
-    lista->ConectaManagerEDoc();
-    TQuery* p = lista->Q_ParametrosEDoc;
-    const QUrl base(lista->ServerURL);
-    if (lista->ServerURL.trimmed().isEmpty() || !base.isValid() || base.host().isEmpty())
+    const invoices::AcessoManager acesso = acessoDoManager();
+    const QUrl base(acesso.url);
+    if (acesso.url.trimmed().isEmpty() || !base.isValid() || base.host().isEmpty())
         throw Exception(QStringLiteral("O endereço do gerenciador de documentos eletrônicos não está configurado."));
     net::HttpClient http;
-    invoices::PreparaClienteManager(http, {lista->ServerURL, p->FieldByName(QStringLiteral("CNPJ"))->AsString(),
-                                           p->FieldByName(QStringLiteral("XML_GRUPO"))->AsString(),
-                                           p->FieldByName(QStringLiteral("XML_USUARIO"))->AsString(),
-                                           p->FieldByName(QStringLiteral("XML_SENHA"))->AsString()});
-    const QString endereco = http.Get(lista->ServerURL + QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=")
+    invoices::PreparaClienteManager(http, acesso);
+    const QString endereco = http.Get(acesso.url + QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=")
                                       + QString::fromLatin1(QUrl::toPercentEncoding(chave)) + QStringLiteral("&Url=1"))
                                  .Text()
                                  .trimmed();

@@ -256,8 +256,9 @@ Variant descricaoObjetoCusto(const QString& codigo);
 void incluiDistribuicao(TRxMemoryData* distribuicao, TDataSet* item);
 void excluiLinha(TDataSet* t);
 
-// The DANFE of the key, asked of the e-document manager the invoice list is configured for and
-// opened; a reply pointing elsewhere than that manager, or a failed download, is reported.
+// The DANFE of the key, asked of the e-document manager the invoice list is configured for (the XML
+// dialog's when the host opened it without the list) and opened; a reply pointing elsewhere than
+// that manager, or a failed download, is reported.
 void abreDanfe(const QString& chave);
 
 // --- the IPI, PIS and COFINS groups of an item -------------------------------------------------------

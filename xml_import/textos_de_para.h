@@ -1,14 +1,12 @@
 #pragma once
 // The texts the mapping form and its advance-title picker show, in one place.
 #include "invoices/aberturas_importacao.h"
-#include "platform/core/nao_disponivel.h"
 
 #include <QString>
 
 namespace korvel::xml_import::txt {
 
 inline const QString Titulo = QStringLiteral("Importação de XML CTe 3.00 e NFe 4.00");
-inline const QString& NaoDisponivel = NaoDisponivelNestaVersao();
 inline const QString CategoriaNaoCadastrada = QStringLiteral("Categoria de entrada não cadastrada");
 inline const QString EntidadeNaoCadastrada = QStringLiteral("Entidade não cadastrada");
 inline const QString ImportacaoXML = QStringLiteral("Importação XML");

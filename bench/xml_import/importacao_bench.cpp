@@ -214,9 +214,6 @@ void BM_ImportNFe100Items(benchmark::State& state)
             relogio.start();
             ui::RunHandler(m, [m] { m->edt_CategoriaEntradaExit(m->edt_CategoriaEntrada); });
             casar += relogio.nsecsElapsed() / 1e6;
-            // The category's panels are not part of this version of the form: only they may fail.
-            if (erros == QStringList{xml_import::txt::NaoDisponivel})
-                erros.clear();
             relogio.restart();
             ui::RunHandler(m, [m] { m->B_GravaClick(m->B_Grava); });
             salvar += relogio.nsecsElapsed() / 1e6;

@@ -2,7 +2,6 @@
 // the regeneration of an issued NF-e uses them: the NF-e of a document takes the document's total
 // again, and each line of the document is written again as the NF-e line that names it.
 #include "database/standins/standins.h"
-#include "platform/core/nao_disponivel.h"
 
 #include "platform/oracle/engine.h"
 #include "platform/oracle/errors.h"
@@ -99,8 +98,10 @@ void gerarNfe(Session& session, std::vector<Variant>& args)
     const QString documento = documentoOrigem(origem);
     if (documento.isEmpty())
         oracle::raiseOra(20002, QStringLiteral("Origem de nota fiscal inválida: ") + origem);
+    // The module calls the package only to regenerate (1); another flag is a caller's fault.
     if (argumento(args, 2).IsNull() || argumento(args, 2).AsInteger() != 1)
-        oracle::raiseOra(20003, QStringLiteral("Geração de nova NF-e ") + NaoDisponivelNestaVersao());
+        oracle::raiseOra(20003, QStringLiteral("GERAR_NFE: o terceiro argumento deve ser 1 (regeneração); recebido: ")
+                                    + (argumento(args, 2).IsNull() ? QStringLiteral("nulo") : argumento(args, 2).AsString()));
     const Binds nota{{QStringLiteral("NOTA"), argumento(args, 0)}};
     const auto total = linhas(session, documento, nota);
     if (total.empty())

@@ -6,7 +6,7 @@
 #include "framework/bases/U_PesquisaGlobal2.h"
 #include "framework/bases/U_PesquisaGlobal5.h"
 #include "framework/core/U_Rotinas_BD.h"
-#include "platform/core/nao_disponivel.h"
+#include "platform/core/erro_interno.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 
@@ -151,7 +151,7 @@ TField* campoLiteral(TDataSet* ds, const char* nome)
     return f;
 }
 
-void passoNaoDisponivel() { RecusaNaoDisponivel(); }
+void passoNaoFornecido() { ErroInterno(QStringLiteral("um passo do formulário não foi fornecido")); }
 
 bool emEdicao(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
 

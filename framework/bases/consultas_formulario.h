@@ -92,14 +92,14 @@ TField* campo(TDataSet* ds, const char* nome);
 // The field of that name written in the program (a literal), or null: found once for each field
 // list of the dataset, for the lookups run on every row of a walk.
 TField* campoLiteral(TDataSet* ds, const char* nome);
-// Runs a step of the show or the save that another unit of the form supplies; a step nobody
-// supplied is not available in this version, and says so instead of being skipped.
-[[noreturn]] void passoNaoDisponivel();
+// Runs a step of the show or the save that another unit of the form supplies; every unit supplies
+// its steps when the form is made, so a step missing is the program's fault, said instead of skipped.
+[[noreturn]] void passoNaoFornecido();
 template <class Passo, class... Args>
 void executaPasso(const Passo& passo, Args&&... args)
 {
     if (!passo)
-        passoNaoDisponivel();
+        passoNaoFornecido();
     passo(std::forward<Args>(args)...);
 }
 // Holds a handler's flag for its scope: an exit that moves the focus leaves its edit again, and

@@ -1,5 +1,5 @@
 #include "framework/forms/toolbar_strip.h"
-#include "platform/core/nao_disponivel.h"
+#include "platform/core/erro_interno.h"
 
 #include "platform/ui/forms.h"
 
@@ -20,9 +20,9 @@ TPanel* whitePanel(QWidget* parent, const QString& name)
 }
 } // namespace
 
-const QString& TextoAcaoNaoDisponivel()
+const QString& TextoAcaoSemRotina()
 {
-    static const QString t = QStringLiteral("Ação ") + NaoDisponivelNestaVersao() + QLatin1Char('.');
+    static const QString t = TextoErroInterno(QStringLiteral("esta ação não tem rotina ligada no formulário."));
     return t;
 }
 
@@ -30,7 +30,7 @@ ToolbarStrip BuildToolbarStrip(QWidget* form, int buttonWidth, int buttonHeight,
 {
     // A form of the framework never has a button that does nothing.
     if (auto* f = qobject_cast<TForm*>(form->window()))
-        f->SetUnfinishedActionText(TextoAcaoNaoDisponivel());
+        f->SetUnfinishedActionText(TextoAcaoSemRotina());
     ToolbarStrip s;
     s.Panel_ToolBar = whitePanel(form, QStringLiteral("Panel_ToolBar"));
     s.Panel_ToolBar->SetHeight(buttonHeight + 11);

@@ -14,9 +14,10 @@ struct ToolbarStrip {
     ui::TPanel* Panel_Separator_1 = nullptr;
 };
 
-// What a button or menu item answers while its action is not part of this version; the forms that
-// carry the strip give it to every button and item left without an action.
-const QString& TextoAcaoNaoDisponivel();
+// What a button or menu item answers when its form left it without an action, instead of doing
+// nothing: every form binds the actions of the controls it shows, so this is the program's fault.
+// The forms that carry the strip give it to every button and item left without one.
+const QString& TextoAcaoSemRotina();
 
 // Builds the strip on the form with the given button size.
 ToolbarStrip BuildToolbarStrip(QWidget* form, int buttonWidth, int buttonHeight, bool withSeparator);

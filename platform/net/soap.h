@@ -416,6 +416,15 @@ public:
     THTTPRIO& operator=(const THTTPRIO&) = delete;
 
     QString URL;
+    // Bound by the service's description instead of an address: before the first call the
+    // WSDL document at `location` is fetched and the address of the port `port` of the service
+    // `service` becomes the URL. Setting it clears the URL.
+    void BindByDescription(const QString& location, const QString& service, const QString& port);
+    QString WSDLLocation() const { return wsdlLocation_; }
+    QString Service() const { return service_; }
+    QString Port() const { return port_; }
+    // The address a call posts to: the URL, read first from the description when bound by one.
+    QString Endpoint();
     HttpClient& HTTPWebNode();
     // Called with the request's envelope just before it is posted.
     std::function<void(const QByteArray&)> OnBeforeExecute;
@@ -440,6 +449,9 @@ public:
 
 private:
     std::unique_ptr<HttpClient> http_;
+    QString wsdlLocation_;
+    QString service_;
+    QString port_;
     QByteArray lastRequest_;
     QByteArray lastResponse_;
 };

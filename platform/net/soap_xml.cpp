@@ -752,7 +752,7 @@ void THTTPRIO::Invoke(const InterfaceInfo& iface, const QString& operation, cons
     if (OnBeforeExecute) OnBeforeExecute(lastRequest_);
     HttpRequest request;
     request.method = QStringLiteral("POST");
-    request.url = URL;
+    request.url = Endpoint();
     request.body = lastRequest_;
     request.contentType = QStringLiteral("text/xml; charset=utf-8");
     request.headers.append({"SOAPAction", "\"" + c.reg->ActionFor(operation).toUtf8() + "\""});

@@ -335,3 +335,27 @@ TEST_F(StandIns, PurchaseFactorOfAMaterialsUnit) {
                          c.fator);
     }
 }
+
+namespace {
+
+// The module regenerates an issued NF-e with the flag 1 only; another flag is told as the
+// caller's fault, naming what it passed, and changes nothing.
+TEST_F(StandIns, TheNfeGenerationTakesOnlyTheRegenerationFlag) {
+    struct Caso {
+        Variant flag;
+        const char* recebido;
+    };
+    for (const Caso& c : {Caso{0.0, "0"}, Caso{2.0, "2"}, Caso{Variant::Null(), "nulo"}}) {
+        SCOPED_TRACE(c.recebido);
+        try {
+            call(s, "KORVEL_NFE.PKG_NOTA_FISCAL.GERAR_NFE", {1.0, QStringLiteral("ES"), c.flag});
+            ADD_FAILURE() << "a flag other than 1 went through";
+        } catch (const oracle::OracleError& e) {
+            EXPECT_EQ(e.code(), 20003);
+            EXPECT_EQ(e.message(), QStringLiteral("ORA-20003: GERAR_NFE: o terceiro argumento deve ser 1 (regeneração); recebido: ")
+                                       + QLatin1String(c.recebido));
+        }
+    }
+}
+
+} // namespace

@@ -4,6 +4,9 @@
 #include "cte_fixture.h"
 
 #include "edoc/U_AverbacaoSeguro.h"
+#include "edoc/U_AverbacaoSeguroATM.h"
+#include "fake_service.h"
+#include "platform/net/soap.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -326,6 +329,39 @@ TEST_F(Averbacao, WithoutTheManagerTheButtonWarnsAndEndorsesNothing)
     });
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(seguradora.RequestCount(), 0);
+}
+
+// Bound by the service's description, the proxy reads the address of its own port there and posts
+// the endorsement to it; a decoy port of another service is never called.
+TEST(AverbacaoPelaDescricao, TheEndorsementGoesToTheAddressTheDescriptionsPortNames)
+{
+    test::FakeService servico;
+    qputenv("KORVEL_ATM_AVERBACAO_HOST", servico.BaseUrl().toUtf8());
+    struct Solta {
+        ~Solta() { qunsetenv("KORVEL_ATM_AVERBACAO_HOST"); }
+    } solta;
+    const QString base = servico.BaseUrl();
+    servico.Reply(200, QStringLiteral("<?xml version=\"1.0\"?><wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\""
+                                      " xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+                                      "<wsdl:service name=\"OutroSvr\"><wsdl:port name=\"ATMWebSvrPort\"><soap:address location=\"%1/outro\"/>"
+                                      "</wsdl:port></wsdl:service><wsdl:service name=\"ATMWebSvr\"><wsdl:port name=\"ATMWebSvrPort\""
+                                      " binding=\"tns:ATMWebSvrBinding\"><soap:address location=\"%1/ws/index.soap\"/></wsdl:port>"
+                                      "</wsdl:service></wsdl:definitions>")
+                                .arg(base)
+                                .toUtf8(),
+                  "text/xml");
+    servico.Reply(200, envelope(averbado(kProtocolo)), "text/xml; charset=utf-8");
+    auto atm = edoc::U_AverbacaoSeguroATM::ObtemServicoAverbacao(true);
+    EXPECT_EQ(atm->Transport().WSDLLocation(), base + QStringLiteral("/index.soap?wsdl/averbaCTeRequest"));
+    EXPECT_EQ(atm->averbaCTe(QStringLiteral("transp01"), kSenhaSeguradora, QStringLiteral("ATM0042"), QStringLiteral("<cteProc/>")),
+              averbado(kProtocolo));
+    const auto pedidos = servico.Requests();
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_EQ(pedidos[0].method, QStringLiteral("GET"));
+    EXPECT_EQ(pedidos[0].target, QStringLiteral("/index.soap?wsdl/averbaCTeRequest"));
+    EXPECT_EQ(pedidos[1].method, QStringLiteral("POST"));
+    EXPECT_EQ(pedidos[1].path, QStringLiteral("/ws/index.soap"));
+    EXPECT_EQ(pedidos[1].Header("SOAPAction"), QByteArray("\"urn:ATMWebSvr#averbaCTe\""));
 }
 
 } // namespace edoc_averbacao_seguro_test

@@ -281,9 +281,9 @@ TEST_F(Bases, ShortcutsOfADisabledButtonDoNothing)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-// The base leaves B_Novo to the derived form; a form that binds none answers that the action is
-// not part of this version instead of doing nothing, by the button and by its menu item.
-TEST_F(Bases, AnActionLeftUnboundSaysItIsNotAvailable)
+// The base leaves B_Novo to the derived form; a form that binds none answers that the action has
+// no routine (the program's fault) instead of doing nothing, by the button and by its menu item.
+TEST_F(Bases, AnActionLeftUnboundIsToldAsTheProgramsFault)
 {
     struct SemNovo : TF_EntryGrid2 {
         SemNovo() : TF_EntryGrid2(nullptr) { setObjectName(QStringLiteral("F_SemNovo")); }
@@ -301,7 +301,7 @@ TEST_F(Bases, AnActionLeftUnboundSaysItIsNotAvailable)
             a->trigger(), ++permissoes;
     EXPECT_EQ(permissoes, 1);
     EXPECT_EQ(erros.size(), antes) << erros.join('\n').toStdString();
-    EXPECT_EQ(erros, QStringList(2, QStringLiteral("Ação não disponível nesta versão do módulo.")));
+    EXPECT_EQ(erros, QStringList(2, QStringLiteral("Erro interno do módulo: esta ação não tem rotina ligada no formulário.")));
     // Code that clicks the button gets nothing done, and buttons the base handles keep their
     // own action: Sair closes.
     erros.clear();

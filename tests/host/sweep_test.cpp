@@ -40,12 +40,11 @@ const QList<Answer> kRespostas = {
     {QStringLiteral("Dados alterados"), QStringLiteral("Não")},
 };
 
-const QString kRecusa = QStringLiteral("não disponível nesta versão do módulo");
-
 // Refusals of steps left unfinished on purpose, each with its reason.
 const QList<Accepted> kInacabados = {
-    {QStringLiteral("F_eDoc:MDFe"), QStringLiteral("btnInutiliza"), kRecusa,
-     QStringLiteral("the MDF-e has no number disabling of its own: the manager's button says so")},
+    {QStringLiteral("F_eDoc:MDFe"), QStringLiteral("btnInutiliza"), QStringLiteral("Falta Desenvolver!"),
+     QStringLiteral("on the MDF-e view the disabling action only warns \"Falta Desenvolver!\": no disabling of MDF-e "
+                    "numbers was ever written for it")},
 };
 
 // Refusals of steps another open issue builds; the list shrinks as they land.

@@ -900,9 +900,9 @@ TEST_F(Fechamento, ClosingProposesTheOpenAdvanceBalanceAsReimbursement)
               (std::vector<std::vector<QString>>{{"F", "0"}}));
 }
 
-// A save step that no unit of the form supplied says it is not available and saves nothing,
+// A save step that no unit of the form supplied is told as the program's fault and saves nothing,
 // instead of being skipped.
-TEST_F(Fechamento, ASaveStepNobodySuppliedIsNotAvailableInsteadOfSkipped)
+TEST_F(Fechamento, ASaveStepNobodySuppliedIsAnInternalErrorInsteadOfSkipped)
 {
     naNota([&](TF_Nota_Entrada_Detalhe_Novo* d) {
         auto guardado = d->EnviaWebHookReclassificacao;
@@ -911,7 +911,7 @@ TEST_F(Fechamento, ASaveStepNobodySuppliedIsNotAvailableInsteadOfSkipped)
         d->EnviaWebHookReclassificacao = guardado;
     }, [](UiScript& script) { script.ExpectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mrNo); });
     ASSERT_FALSE(erros.isEmpty());
-    EXPECT_EQ(erros.front(), QStringLiteral("não disponível nesta versão do módulo"));
+    EXPECT_EQ(erros.front(), QStringLiteral("Erro interno do módulo: um passo do formulário não foi fornecido"));
     EXPECT_EQ(situacao(), QStringLiteral("A"));
 }
 

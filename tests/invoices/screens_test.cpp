@@ -323,7 +323,7 @@ TEST_F(TelasDaNota, CtrlPOnTheListPrintsNothingWhileImprimeIsOff)
 }
 
 // Every button and menu item of the two screens does something when the clerk presses it: its
-// own action, or the answer that the action is not part of this version.
+// own action, or the answer that the form left it without one.
 TEST_F(TelasDaNota, NoButtonOrMenuItemDoesNothing)
 {
     auto* f = abreLista();
@@ -345,7 +345,7 @@ TEST_F(TelasDaNota, NoButtonOrMenuItemDoesNothing)
                 continue;
             const int antes = int(erros.size());
             b->click();
-            EXPECT_EQ(erros.mid(antes), QStringList{framework::TextoAcaoNaoDisponivel()}) << w->objectName().toStdString();
+            EXPECT_EQ(erros.mid(antes), QStringList{framework::TextoAcaoSemRotina()}) << w->objectName().toStdString();
             pressionados << w->objectName();
         }
         for (TPopupMenu* m : form->findChildren<TPopupMenu*>()) {
@@ -358,7 +358,7 @@ TEST_F(TelasDaNota, NoButtonOrMenuItemDoesNothing)
                     if (a->text().section(QLatin1Char('\t'), 0, 0) == item->Caption()) {
                         const int antes = int(erros.size());
                         a->trigger();
-                        EXPECT_EQ(erros.mid(antes), QStringList{framework::TextoAcaoNaoDisponivel()})
+                        EXPECT_EQ(erros.mid(antes), QStringList{framework::TextoAcaoSemRotina()})
                             << item->objectName().toStdString();
                         pressionados << item->objectName();
                         break;
@@ -391,7 +391,7 @@ TEST_F(TelasDaNota, NoButtonOrMenuItemDoesNothing)
     // The close button has its own action now.
     EXPECT_FALSE(noDetalhe.contains(QStringLiteral("b_conferir_nota"))) << juntos(noDetalhe).toStdString();
     EXPECT_FALSE(noDetalhe.contains(QStringLiteral("Seleciona1"))) << juntos(noDetalhe).toStdString();
-    erros.removeAll(framework::TextoAcaoNaoDisponivel());
+    erros.removeAll(framework::TextoAcaoSemRotina());
     EXPECT_TRUE(erros.isEmpty()) << juntos(erros).toStdString();
 }
 

@@ -133,9 +133,8 @@ TEST(SoapSMPInterface, TheRoutePlannerIsOnlyRegisteredAndTheAddressComesFromTheS
     Setting host("APISUL_SMP_HOST", "https://smp.example.com.br//");
     EXPECT_EQ(smp::EnderecoSMP(false), "https://smp.example.com.br/ApisulLog.Integracao.SMP.svc");
     EXPECT_EQ(smp::ObterServicoSMP()->Transport().URL, "https://smp.example.com.br/ApisulLog.Integracao.SMP.svc");
-    // A description fetched at run time is not read: the refusal says so.
-    EXPECT_EQ(Raised([] { smp::ObterServicoSMP(true); }),
-              "Ligação ao serviço SMP pela descrição WSDL lida na hora: não disponível nesta versão do módulo");
+    // By the description: the setting's description, the service and port the proxy names.
+    EXPECT_EQ(smp::ObterServicoSMP(true)->Transport().WSDLLocation(), "https://smp.example.com.br/ApisulLog.Integracao.SMP.svc?wsdl");
     THTTPRIO caller("http://elsewhere.invalid/");
     auto proxy = smp::ObterServicoSMP(false, "http://127.0.0.1:9/SMP.svc", &caller);
     EXPECT_EQ(&proxy->Transport(), &caller);
@@ -231,8 +230,7 @@ TEST(SoapSiviraFull, TheInstallationsAddressIsTheNamespaceAndActionAndAnotherAdd
         qDeleteAll(lista);
     }
     Setting host("SIVIRAFULL_HOST", "http://127.0.0.1:9");
-    EXPECT_EQ(Raised([] { rv::ObterServicoSiviraFull(true); }),
-              "Ligação ao serviço SiviraFullWebService pela descrição WSDL lida na hora: não disponível nesta versão do módulo");
+    EXPECT_EQ(rv::ObterServicoSiviraFull(true)->Transport().WSDLLocation(), "http://127.0.0.1:9/sivirafull/Service.asmx?WSDL");
 }
 
 TEST(SoapPamCard, ATransactionSendsItsContextAndFieldsAndTheReplysFieldsComeBack) {

@@ -489,7 +489,7 @@ TEST_F(DialogoXml, ACte104OpensTheOldestLayoutsMappingFormOwnedByTheDialog)
 }
 
 // The older layouts go to the version-2 mapping form, shown modally with the document loaded.
-TEST_F(DialogoXml, AnNFe310AndACTe200OpenTheVersion2MappingForm)
+TEST_F(DialogoXml, AnNFe310AndACTeOfAnyOtherLayoutOpenTheVersion2MappingForm)
 {
     using xml_import::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo;
     struct Visto {
@@ -518,18 +518,24 @@ TEST_F(DialogoXml, AnNFe310AndACTe200OpenTheVersion2MappingForm)
     EXPECT_EQ(QStringList({n.especie, n.numero, n.emitente}), QStringList({"NFe", "8310", "Embalagens Plásticas Minuano Ltda"}));
     EXPECT_EQ(n.fornecedor, 11) << "the dialog's supplier";
 
-    const QString arquivo = grava(QStringLiteral("cte200.xml"), doc::CTe200().xml());
-    Visto c;
-    abre([&](TF_Dados_XML_Novo*) {
-        escolheCte(false);
-        UiScript interno;
-        espera(interno, c);
-        importa(arquivo);
-        EXPECT_EQ(interno.Pending(), 0) << erros.join('\n').toStdString();
-    });
-    EXPECT_TRUE(c.aberto) << erros.join('\n').toStdString();
-    EXPECT_EQ(QStringList({c.especie, c.numero, c.emitente}), QStringList({"CTe", "2200", "Transportadora Rodosul Ltda"}));
-    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    // A CT-e of any layout but 1.04, 3.00 and 4.00 is the version-2 form's, read through the 2.00 binding.
+    for (const char* versao : {"2.00", "2.01"}) {
+        SCOPED_TRACE(versao);
+        doc::CTe200 cte;
+        cte.versao = QString::fromLatin1(versao);
+        const QString arquivo = grava(QStringLiteral("cte_%1.xml").arg(cte.versao), cte.xml());
+        Visto c;
+        abre([&](TF_Dados_XML_Novo*) {
+            escolheCte(false);
+            UiScript interno;
+            espera(interno, c);
+            importa(arquivo);
+            EXPECT_EQ(interno.Pending(), 0) << erros.join('\n').toStdString();
+        });
+        EXPECT_TRUE(c.aberto) << erros.join('\n').toStdString();
+        EXPECT_EQ(QStringList({c.especie, c.numero, c.emitente}), QStringList({"CTe", "2200", "Transportadora Rodosul Ltda"}));
+        EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    }
 }
 
 TEST_F(DialogoXml, AFolderGivesTheFileNamedByTheKeyWhichMovesToTheBackupFolderOnceSaved)
@@ -713,6 +719,45 @@ TEST_F(DialogoXml, TheDanfeIsAskedOfTheManagerDownloadedAndOpenedWithTheDesktops
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 DANFE 9201"));
+}
+
+
+// Opened by the host without the invoice list, the XML dialog's mapping form asks the DANFE of
+// the manager the dialog's opening connected to, with the company's identity.
+TEST_F(DialogoXml, WithoutTheListTheDanfeIsAskedOfTheDialogsManager)
+{
+    ASSERT_EQ(invoices::F_Nota_Entrada_Novo, nullptr);
+    doc::NFe nfe;
+    const QString pdf = net::TemporaryFolder() + nfe.chave() + QStringLiteral(".pdf");
+    QFile::remove(pdf);
+    manager.Reply(200, nfe.xml().toUtf8(), "application/xml");
+    manager.Reply(200, (manager.BaseUrl() + QStringLiteral("/danfe/") + nfe.chave() + QStringLiteral(".pdf")).toUtf8(), "text/plain");
+    manager.Reply(200, "%PDF-1.4 DANFE 9202", "application/pdf");
+    bool aberto = false;
+    int pendentes = -1;
+    abre([&](TF_Dados_XML_Novo*) {
+        UiScript interno;
+        esperaDePara(interno, aberto, [&](MapeamentoForm* m) {
+            UiScript danfe;
+            danfe.ExpectShell(QStringLiteral("open"), true);
+            QTest::mouseClick(m->btnPreview, Qt::LeftButton, {}, m->btnPreview->rect().center());
+            pendentes = danfe.Pending();
+        });
+        importa(nfe.chave());
+        EXPECT_EQ(interno.Pending(), 0);
+    });
+    EXPECT_TRUE(aberto) << erros.join('\n').toStdString();
+    EXPECT_EQ(pendentes, 0) << erros.join('\n').toStdString();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    ASSERT_EQ(manager.RequestCount(), 3);
+    const test::RecordedRequest pedido = manager.Requests().at(1);
+    EXPECT_EQ(pedido.target, QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + nfe.chave() + QStringLiteral("&Url=1"));
+    EXPECT_EQ(pedido.Header("cnpj"), QByteArray("47382916000117"));
+    EXPECT_EQ(pedido.Header("grupo"), QByteArray("serra"));
+    EXPECT_EQ(pedido.Header("Authorization"), "Basic " + QByteArray("fiscal:segredo-123").toBase64());
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 DANFE 9202"));
 }
 
 } // namespace dialogo_xml_test

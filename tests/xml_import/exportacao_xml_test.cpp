@@ -7,7 +7,7 @@
 
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/aberturas_importacao.h"
-#include "platform/core/nao_disponivel.h"
+#include "platform/core/erro_interno.h"
 #include "xml_import/aberturas_lista.h"
 #include "platform/ui/screenshot.h"
 
@@ -247,7 +247,7 @@ TEST_F(ExportacaoXml, TheListShowsTheLatestManifestationOfEachKey)
 
 // --- opened from the list --------------------------------------------------------------------------
 
-TEST_F(ExportacaoXml, AnOpeningTheImportDidNotRegisterIsRefusedAsNotAvailable)
+TEST_F(ExportacaoXml, AnOpeningTheImportDidNotRegisterIsTheProgramsFaultAndOpensNothing)
 {
     auto* l = abreLista();
     struct Restaura {
@@ -258,7 +258,7 @@ TEST_F(ExportacaoXml, AnOpeningTheImportDidNotRegisterIsRefusedAsNotAvailable)
     invoices::RegistraAberturasImportacao(semExportacao);
     UiScript s;   // no form may open
     clica(l->cxButton2);
-    EXPECT_EQ(erros, QStringList{NaoDisponivelNestaVersao()});
+    EXPECT_EQ(erros, QStringList{TextoErroInterno(QStringLiteral("a importação de XML não registrou esta abertura"))});
     EXPECT_TRUE(s.Shown().isEmpty());
 }
 
