@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +31,10 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -375,6 +379,20 @@ int main(int argc, char** argv)
         }
     });
     watchdog.start(1000);
+    // A step held in a call that never returns (no window loop runs to report it) is told by a
+    // thread of its own, which ends the program.
+    std::atomic<qint64> started{0};
+    std::thread([&started] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const qint64 since = started.load();
+            if (since && QDateTime::currentMSecsSinceEpoch() - since > 45000) {
+                std::printf("STUCK in a call that did not return for 45 s\n");
+                std::fflush(stdout);
+                std::_Exit(4);
+            }
+        }
+    }).detach();
     QElapsedTimer clock;
     clock.start();
     const qint64 end = qint64(seconds.first().toDouble() * 1000);
@@ -384,10 +402,12 @@ int main(int argc, char** argv)
         const bool importing = !imports.isEmpty() && (closes.isEmpty() || done % 2 == 0);
         const QString number = importing ? imports.takeFirst() : closes.takeFirst();
         op.start();
+        started = QDateTime::currentMSecsSinceEpoch();
         const QString outcome = importing ? clerk.importDocument(number) : clerk.closeInvoice(number);
         say(QStringLiteral("OP %1 %2 %3 %4").arg(importing ? QStringLiteral("import") : QStringLiteral("close"), number).arg(op.elapsed()).arg(outcome));
         ++done;
     }
+    started = 0;
     say(QStringLiteral("DONE %1").arg(done));
     if (QWidget* l = clerk.list())
         l->close();
