@@ -316,6 +316,11 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
         if (closedOk.count(n))
             EXPECT_NE(status, QStringLiteral("A")) << "invoice " << n;
     }
+    // Closings of one invoice at once record each of its divergences once.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM (SELECT D.SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D"
+                                   " GROUP BY D.SEQUENCIAL_NOTA_ENTRADA, D.DESCRICAO HAVING COUNT(*) > 1)")),
+              QStringLiteral("0"));
+    rowsChecked += value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA")).toInt();
     // Nothing half written: no item or title of an invoice that is not there. Every key of the
     // invoices and titles the clerks made came from its sequence during the run, once.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA N"
