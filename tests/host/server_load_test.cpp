@@ -137,6 +137,87 @@ protected:
 
     QString value(const QString& sql, const Binds& b = {}) { return s_->selectValue(sql, b).AsString(); }
 
+    // Starts the clerks' programs, lets them go at once and returns what each saw; `ran` is the
+    // time from the start to the last one's end.
+    std::vector<Op> runClerks(double seconds, const QStringList& open, LockWatch& locks, qint64& ran)
+    {
+        std::vector<std::unique_ptr<QProcess>> clerks;
+        QElapsedTimer started;
+        started.start();
+        for (int c = 0; c < kClerks; ++c) {
+            QStringList imports{QString::number(70000 + c % kSharedDocuments)};
+            for (int k = 0; k < kOwnDocuments; ++k)
+                imports << QString::number(71000 + c * 100 + k);
+            QStringList closes;
+            for (int i = 0; i < open.size(); ++i)
+                closes << open[(c + i) % open.size()];
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            // Each workstation has its own home (its preferences) and the installation's lock bound.
+            const QString home = korvel::test::freshTempDir(QStringLiteral("load_clerk_%1").arg(c));
+            env.insert(QStringLiteral("HOME"), home);
+            env.insert(QStringLiteral("KORVEL_LOCK_TIMEOUT_MS"), QString::number(kLockTimeoutMs));
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::SeparateChannels);
+            p->start(QStringLiteral(KORVEL_LOAD_CLERK), {QStringLiteral("--db"), server_->uri(), QStringLiteral("--seconds"), QString::number(seconds),
+                                                         QStringLiteral("--import"), imports.join(QLatin1Char(',')), QStringLiteral("--close"),
+                                                         closes.join(QLatin1Char(','))});
+            clerks.push_back(std::move(p));
+        }
+        for (int c = 0; c < kClerks; ++c) {
+            QProcess& p = *clerks[c];
+            while (!p.canReadLine() && p.state() != QProcess::NotRunning && started.elapsed() < 120000)
+                p.waitForReadyRead(200);
+            const QString first = QString::fromUtf8(p.readLine()).trimmed();
+            EXPECT_EQ(first, QStringLiteral("READY")) << "clerk " << c << ": " << first << QString::fromUtf8(p.readAllStandardError());
+            if (first != QLatin1String("READY"))
+                return {};
+        }
+        std::printf("%d clerks ready in %lld ms\n", kClerks, started.elapsed());
+        for (auto& p : clerks)
+            p->write("GO\n");
+        QElapsedTimer run;
+        run.start();
+        auto running = [&] {
+            for (auto& p : clerks)
+                if (p->state() != QProcess::NotRunning)
+                    return true;
+            return false;
+        };
+        while (running() && run.elapsed() < qint64(seconds * 1000) + 60000) {
+            locks.sample();
+            for (auto& p : clerks)
+                p->waitForFinished(1);
+            QThread::msleep(20);
+        }
+        for (int c = 0; c < kClerks; ++c)
+            if (clerks[c]->state() != QProcess::NotRunning && !clerks[c]->waitForFinished(1000)) {
+                clerks[c]->kill();
+                clerks[c]->waitForFinished(2000);
+                ADD_FAILURE() << "clerk " << c << "'s program did not end:\n" << QString::fromUtf8(clerks[c]->readAllStandardOutput())
+                              << QString::fromUtf8(clerks[c]->readAllStandardError());
+            }
+        ran = run.elapsed();
+
+        if (HasFailure())
+            return {};
+        // What every clerk saw, operation by operation.
+        std::vector<Op> ops;
+        static const QRegularExpression line(QStringLiteral("^OP (\\w+) (\\d+) (\\d+) (\\w+) ?(.*)$"));
+        for (int c = 0; c < kClerks; ++c) {
+            const QString out = QString::fromUtf8(clerks[c]->readAllStandardOutput());
+            EXPECT_EQ(clerks[c]->exitCode(), 0) << "clerk " << c << ":\n" << out << QString::fromUtf8(clerks[c]->readAllStandardError());
+            EXPECT_TRUE(out.contains(QStringLiteral("DONE "))) << "clerk " << c << ":\n" << out;
+            for (const QString& l : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const auto m = line.match(l.trimmed());
+                if (m.hasMatch())
+                    ops.push_back({c, m.captured(1), m.captured(2), m.captured(4), m.captured(5), m.captured(3).toInt()});
+            }
+        }
+        return ops;
+    }
+
+
     std::unique_ptr<korvel::test::ServerDatabase> server_;
     std::shared_ptr<oracle::Database> db_;
     std::unique_ptr<oracle::Session> s_;
@@ -185,77 +266,10 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     }
     s_->commit();
 
-    std::vector<std::unique_ptr<QProcess>> clerks;
-    QElapsedTimer started;
-    started.start();
-    for (int c = 0; c < kClerks; ++c) {
-        QStringList imports{QString::number(70000 + c % kSharedDocuments)};
-        for (int k = 0; k < kOwnDocuments; ++k)
-            imports << QString::number(71000 + c * 100 + k);
-        QStringList closes;
-        for (int i = 0; i < open.size(); ++i)
-            closes << open[(c + i) % open.size()];
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // Each workstation has its own home (its preferences) and the installation's lock bound.
-        const QString home = korvel::test::freshTempDir(QStringLiteral("load_clerk_%1").arg(c));
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("KORVEL_LOCK_TIMEOUT_MS"), QString::number(kLockTimeoutMs));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start(QStringLiteral(KORVEL_LOAD_CLERK), {QStringLiteral("--db"), server_->uri(), QStringLiteral("--seconds"), QString::number(seconds),
-                                                     QStringLiteral("--import"), imports.join(QLatin1Char(',')), QStringLiteral("--close"),
-                                                     closes.join(QLatin1Char(','))});
-        clerks.push_back(std::move(p));
-    }
-    for (int c = 0; c < kClerks; ++c) {
-        QProcess& p = *clerks[c];
-        while (!p.canReadLine() && p.state() != QProcess::NotRunning && started.elapsed() < 120000)
-            p.waitForReadyRead(200);
-        const QString first = QString::fromUtf8(p.readLine()).trimmed();
-        ASSERT_EQ(first, QStringLiteral("READY")) << "clerk " << c << ": " << first << QString::fromUtf8(p.readAllStandardError());
-    }
-    std::printf("%d clerks ready in %lld ms\n", kClerks, started.elapsed());
-    for (auto& p : clerks)
-        p->write("GO\n");
     LockWatch locks(server_->uri(), dbName());
-    QElapsedTimer run;
-    run.start();
-    auto running = [&] {
-        for (auto& p : clerks)
-            if (p->state() != QProcess::NotRunning)
-                return true;
-        return false;
-    };
-    while (running() && run.elapsed() < qint64(seconds * 1000) + 60000) {
-        locks.sample();
-        for (auto& p : clerks)
-            p->waitForFinished(1);
-        QThread::msleep(20);
-    }
-    for (int c = 0; c < kClerks; ++c)
-        if (clerks[c]->state() != QProcess::NotRunning && !clerks[c]->waitForFinished(1000)) {
-            clerks[c]->kill();
-            clerks[c]->waitForFinished(2000);
-            ADD_FAILURE() << "clerk " << c << "'s program did not end:\n" << QString::fromUtf8(clerks[c]->readAllStandardOutput())
-                          << QString::fromUtf8(clerks[c]->readAllStandardError());
-        }
+    qint64 ran = 0;
+    const std::vector<Op> ops = runClerks(seconds, open, locks, ran);
     ASSERT_FALSE(HasFailure());
-    const qint64 ran = run.elapsed();
-
-    // What every clerk saw, operation by operation.
-    std::vector<Op> ops;
-    static const QRegularExpression line(QStringLiteral("^OP (\\w+) (\\d+) (\\d+) (\\w+) ?(.*)$"));
-    for (int c = 0; c < kClerks; ++c) {
-        const QString out = QString::fromUtf8(clerks[c]->readAllStandardOutput());
-        EXPECT_EQ(clerks[c]->exitCode(), 0) << "clerk " << c << ":\n" << out << QString::fromUtf8(clerks[c]->readAllStandardError());
-        EXPECT_TRUE(out.contains(QStringLiteral("DONE "))) << "clerk " << c << ":\n" << out;
-        for (const QString& l : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const auto m = line.match(l.trimmed());
-            if (m.hasMatch())
-                ops.push_back({c, m.captured(1), m.captured(2), m.captured(4), m.captured(5), m.captured(3).toInt()});
-        }
-    }
 
     std::map<QString, int> outcomes;
     std::map<QString, std::set<int>> importedBy; // number -> clerks whose import was saved
