@@ -34,7 +34,8 @@ using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 constexpr int kClerks = 20;
 constexpr int kOwnDocuments = 8;
 constexpr int kSharedDocuments = 5;
-constexpr int kLockTimeoutMs = 1000;
+// A short bound on lock waits, so that saves meeting another clerk's open one are refused too.
+constexpr int kLockTimeoutMs = 100;
 
 // The access key of an NF-e of the demo supplier's with another number: the same issuer, model and
 // series, the number and its code in their places, and the check digit computed again (modulo 11).
