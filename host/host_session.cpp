@@ -240,9 +240,22 @@ korvel_ora_session* OpenHostSession(const Options& options, QString& message)
                           .arg(options.database);
         return nullptr;
     }
+    // The installation's bound on a wait for a row another workstation holds applies to the host's
+    // session too: the module works on it once attached. A bad one is refused before anything opens.
+    int espera = -1;
+    if (const QString texto = korvel::InstallationSetting(QStringLiteral("LOCK_TIMEOUT_MS")).trimmed(); !texto.isEmpty()) {
+        bool ok = false;
+        espera = texto.toInt(&ok);
+        if (!ok || espera < 0) {
+            message = QStringLiteral("LOCK_TIMEOUT_MS da instalação deve ser um número inteiro de milissegundos (0 ou mais), não \"%1\"").arg(texto);
+            return nullptr;
+        }
+    }
     try {
         // The database side's packages must be known to the engine before any session uses them.
         korvel::database::OpenedDatabase db = korvel::database::openDatabase(options.database, server ? options.demo && !options.sqlConsole : create);
+        if (espera >= 0)
+            db.database->setLockTimeoutMs(espera);
         // The master database that orders of other plants live in, reached through the link MASTER,
         // when the installation names one; a name that is no file is an error, not a new empty file.
         const QString mestre = korvel::InstallationSetting(QStringLiteral("MASTER_DATABASE"));

@@ -39,6 +39,23 @@ namespace {
     Abort();
 }
 
+// Another workstation may be importing the same document at this moment: its collected row is
+// held for this save (a second save waits for the first to end), and a key that a save committed
+// meanwhile is refused as the import tab refuses it.
+void recusaChaveJaGravada(double empresa, const QString& chave)
+{
+    if (chave.isEmpty())
+        return;
+    nd::abre({QStringLiteral("SELECT ID_MDECONSULTARETORNO FROM KORVEL_FIS.MDE_CONSULTARETORNO WHERE CHAVE_ACESSO = :CHAVE FOR UPDATE")},
+             {{QStringLiteral("CHAVE"), Variant(chave)}});
+    auto q = nd::abre({QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA"),
+                       QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE")},
+                      {{QStringLiteral("CODIGO_EMPRESA"), Variant(empresa)}, {QStringLiteral("CHAVE"), Variant(chave)}});
+    if (!q->IsEmpty())
+        paraGravacao(tg::ChaveJaGravada + QStringLiteral("\r\rDocumento: ") + q->Fields(0)->AsString() + QStringLiteral("\rData de Entrada: ")
+                     + q->Fields(1)->AsString() + QStringLiteral("\rChave de Acesso: ") + chave);
+}
+
 double numeroGravacao(const QString& texto)
 {
     const Variant v = NumeroDocumento(texto);
@@ -283,6 +300,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaNaTransacao()
             paraGravacao(tg::TituloSemVencimento);
     // 17 to 28.
     verificaEntidadeNota();
+    recusaChaveJaGravada(CodigoEmpresa, QString(ChaveAcessoNFe).remove(QStringLiteral("NFe")));
     insereNotaEntrada();
     gravaOrdensCompraAnimais();
     gravaBoletinsOcorrencia();

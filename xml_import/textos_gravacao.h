@@ -53,6 +53,7 @@ inline QString UnidadeSemConversao(const QString& unidade, const QString& item, 
 }
 
 inline const QString ErroImportar = QStringLiteral("Erro ao importar nota ");
+inline const QString ChaveJaGravada = QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema");
 inline const QString EntidadeFornecedor = QStringLiteral(" - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor.");
 inline const QString EntidadeCliente = QStringLiteral(" - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.");
 inline const QString FornecedorInativo = QStringLiteral(

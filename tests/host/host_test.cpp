@@ -334,6 +334,23 @@ TEST(HostOptions, ACompanyTheDatabaseDoesNotHaveIsRefused)
     EXPECT_EQ(ok.out, "E\n2\n1 row selected.\n");
 }
 
+// The installation's bound on a lock wait applies to the host's own session, on which the module
+// works: one that is no number of milliseconds is refused before any database is opened or made.
+TEST(HostOptions, ALockTimeoutThatIsNoNumberIsRefusedBeforeTheDatabaseOpens)
+{
+    const QString db = QDir(korvel::test::freshTempDir("lock_timeout")).filePath("demo.db");
+    for (const char* bad : {"cinco segundos", "-1"}) {
+        SCOPED_TRACE(bad);
+        korvel::test::ScopedEnv env("KORVEL_LOCK_TIMEOUT_MS", bad);
+        const HostRun r = runHost({"--db", db, "--demo"}, {}, 20000);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("LOCK_TIMEOUT_MS da instalação deve ser um número inteiro de milissegundos (0 ou mais), não \"%1\"")
+                                       .arg(QString::fromUtf8(bad))))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(db));
+    }
+}
+
 TEST(HostDatabase, AFaultyFileEndsTheRunWithOneMessageAndStaysAsItWas)
 {
     const QString dir = korvel::test::freshTempDir("host_faults");

@@ -1,0 +1,369 @@
+// Twenty clerks' workstations at once on one server database filled with the demo: each a program
+// of its own (load_clerk) driving the module's windows, importing collected NF-e (its own numbers,
+// and a few that other clerks import too) and closing the same open invoices, for a bounded time.
+// Afterwards every committed invoice is there exactly once, whole, and every refusal a clerk saw
+// is one the module answers a clerk with when another holds the row.
+//
+// KORVEL_LOAD_SECONDS sets each clerk's time (a few seconds by default, so the suite stays fast).
+#include "test_server.h"
+#include "test_support.h"
+
+#include "database/database.h"
+#include "platform/oracle/engine.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "tests/support/qstring_print.h"
+
+// Failure messages name the programs' texts as they are.
+static std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
+
+namespace {
+
+using Binds = std::vector<std::pair<QString, korvel::Variant>>;
+
+constexpr int kClerks = 20;
+constexpr int kOwnDocuments = 8;
+constexpr int kSharedDocuments = 5;
+// A short bound on lock waits, so that saves meeting another clerk's open one are refused too.
+constexpr int kLockTimeoutMs = 100;
+
+// The access key of an NF-e of the demo supplier's with another number: the same issuer, model and
+// series, the number and its code in their places, and the check digit computed again (modulo 11).
+QString keyWithNumber(const QString& key, int number)
+{
+    QString k = key.left(25) + QStringLiteral("%1").arg(number, 9, 10, QLatin1Char('0')) + key.mid(34, 1)
+                + QStringLiteral("%1").arg(number, 8, 10, QLatin1Char('0'));
+    int sum = 0, weight = 2;
+    for (int i = k.size() - 1; i >= 0; --i) {
+        sum += k[i].digitValue() * weight;
+        weight = weight == 9 ? 2 : weight + 1;
+    }
+    const int dv = 11 - sum % 11;
+    return k + QString::number(dv >= 10 ? 0 : dv);
+}
+
+struct Op {
+    int clerk;
+    QString kind, number, outcome, text;
+    int ms;
+};
+
+// Samples the server's sessions waiting for a lock while the clerks work.
+class LockWatch {
+public:
+    LockWatch(const QString& uri, const QString& dbName)
+    {
+        conn_ = PQconnectdb(korvel::test::withDatabase(uri, QStringLiteral("postgres")).toUtf8().constData());
+        name_ = dbName.toUtf8();
+    }
+    ~LockWatch() { PQfinish(conn_); }
+    void sample()
+    {
+        const char* v[] = {name_.constData()};
+        PGresult* r = PQexecParams(conn_, "SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND wait_event_type = 'Lock'", 1, nullptr,
+                                   v, nullptr, nullptr, 0);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+            const int n = std::atoi(PQgetvalue(r, 0, 0));
+            waiting += n;
+            most = std::max(most, n);
+            ++samples;
+        }
+        PQclear(r);
+    }
+    int waiting = 0, most = 0, samples = 0;
+
+private:
+    PGconn* conn_;
+    QByteArray name_;
+};
+
+class ServerLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (korvel::test::serverTurnedOff())
+            GTEST_SKIP() << "KORVEL_TEST_PG=off";
+        server_ = std::make_unique<korvel::test::ServerDatabase>();
+        QElapsedTimer t;
+        t.start();
+        db_ = korvel::database::openDatabase(server_->uri(), true).database;
+        std::printf("demo loaded on the server in %lld ms\n", t.elapsed());
+        s_ = db_->openSession(QStringLiteral("KORVEL"));
+    }
+    QString dbName() const { return server_->uri().section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0); }
+
+    // The database collects NF-e of the demo supplier's with these numbers for company 1, as it
+    // collected Minuano's 9123: the document, its XML and the recipient's acknowledgement.
+    void collect(const std::vector<int>& numbers)
+    {
+        const QString key = s_->selectValue(QStringLiteral("SELECT CHAVE_ACESSO FROM KORVEL_FIS.MDE_CONSULTARETORNO WHERE ID_MDECONSULTARETORNO = 1")).AsString();
+        const QString xml = s_->selectValue(QStringLiteral("SELECT ARQUIVO_XML FROM KORVEL_FIS.MDE_XMLNFE WHERE ID_MDEXMLNFE = 1")).AsString();
+        ASSERT_EQ(key.size(), 44);
+        ASSERT_TRUE(xml.contains(QStringLiteral("<nNF>9123</nNF>")));
+        for (const int n : numbers) {
+            const QString k = keyWithNumber(key, n);
+            keys_[n] = k;
+            const int id = 1000 + n % 100000;
+            QString x = xml;
+            x.replace(key, k)
+                .replace(QStringLiteral("<nNF>9123</nNF>"), QStringLiteral("<nNF>%1</nNF>").arg(n))
+                .replace(QStringLiteral("<cNF>00009123</cNF>"), QStringLiteral("<cNF>%1</cNF>").arg(n, 8, 10, QLatin1Char('0')))
+                .replace(QStringLiteral("<cDV>6</cDV>"), QStringLiteral("<cDV>%1</cDV>").arg(k.right(1)))
+                .replace(QStringLiteral("<nFat>9123</nFat>"), QStringLiteral("<nFat>%1</nFat>").arg(n));
+            const Binds b = {{QStringLiteral("ID"), id}, {QStringLiteral("CHAVE"), k}, {QStringLiteral("NNF"), n}};
+            s_->execute(QStringLiteral("INSERT INTO KORVEL_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CHAVE_ACESSO, CODIGO_EMPRESA, SITUACAO_NFE, ESPECIE, SERIE, NNF,"
+                                       " CNPJ_EMITENTE, NOME_EMITENTE, VALOR_TOTAL, DATA_EMISSAO, HANDLE, NSU, CIENCIAOPERACAO_CONFIRMADA, IGNORAR_IMPORTACAO)"
+                                       " SELECT :ID, :CHAVE, CODIGO_EMPRESA, SITUACAO_NFE, ESPECIE, SERIE, :NNF, CNPJ_EMITENTE, NOME_EMITENTE, VALOR_TOTAL, DATA_EMISSAO,"
+                                       " HANDLE + :ID, NSU + :ID, CIENCIAOPERACAO_CONFIRMADA, IGNORAR_IMPORTACAO FROM KORVEL_FIS.MDE_CONSULTARETORNO WHERE ID_MDECONSULTARETORNO = 1"),
+                        b);
+            s_->execute(QStringLiteral("INSERT INTO KORVEL_FIS.MDE_XMLNFE (ID_MDEXMLNFE, CHAVE_ACESSO, ARQUIVO_XML) VALUES (:ID, :CHAVE, :XML)"),
+                        {{QStringLiteral("ID"), id}, {QStringLiteral("CHAVE"), k}, {QStringLiteral("XML"), x}});
+            s_->execute(QStringLiteral("INSERT INTO KORVEL_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO, CODIGO_EMPRESA, ESPECIE, USUARIO, WEBSERVICE_RETORNO)"
+                                       " SELECT :ID, :CHAVE, EVENTO, DATA_EVENTO, CODIGO_EMPRESA, ESPECIE, USUARIO, WEBSERVICE_RETORNO FROM KORVEL_NFE.HISTORICO_MANIFESTO"
+                                       " WHERE ID_HISTORICO_MANIFESTO = 101"),
+                        {{QStringLiteral("ID"), id}, {QStringLiteral("CHAVE"), k}});
+        }
+        s_->commit();
+    }
+
+    QString value(const QString& sql, const Binds& b = {}) { return s_->selectValue(sql, b).AsString(); }
+
+    // Starts the clerks' programs, lets them go at once and returns what each saw; `ran` is the
+    // time from the start to the last one's end.
+    std::vector<Op> runClerks(double seconds, const QStringList& open, LockWatch& locks, qint64& ran)
+    {
+        std::vector<std::unique_ptr<QProcess>> clerks;
+        QElapsedTimer started;
+        started.start();
+        for (int c = 0; c < kClerks; ++c) {
+            QStringList imports{QString::number(70000 + c % kSharedDocuments)};
+            for (int k = 0; k < kOwnDocuments; ++k)
+                imports << QString::number(71000 + c * 100 + k);
+            QStringList closes;
+            for (int i = 0; i < open.size(); ++i)
+                closes << open[(c + i) % open.size()];
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            // Each workstation has its own home (its preferences) and the installation's lock bound.
+            const QString home = korvel::test::freshTempDir(QStringLiteral("load_clerk_%1").arg(c));
+            env.insert(QStringLiteral("HOME"), home);
+            env.insert(QStringLiteral("KORVEL_LOCK_TIMEOUT_MS"), QString::number(kLockTimeoutMs));
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::SeparateChannels);
+            p->start(QStringLiteral(KORVEL_LOAD_CLERK), {QStringLiteral("--db"), server_->uri(), QStringLiteral("--seconds"), QString::number(seconds),
+                                                         QStringLiteral("--import"), imports.join(QLatin1Char(',')), QStringLiteral("--close"),
+                                                         closes.join(QLatin1Char(','))});
+            clerks.push_back(std::move(p));
+        }
+        for (int c = 0; c < kClerks; ++c) {
+            QProcess& p = *clerks[c];
+            while (!p.canReadLine() && p.state() != QProcess::NotRunning && started.elapsed() < 120000)
+                p.waitForReadyRead(200);
+            const QString first = QString::fromUtf8(p.readLine()).trimmed();
+            EXPECT_EQ(first, QStringLiteral("READY")) << "clerk " << c << ": " << first << QString::fromUtf8(p.readAllStandardError());
+            if (first != QLatin1String("READY"))
+                return {};
+        }
+        std::printf("%d clerks ready in %lld ms\n", kClerks, started.elapsed());
+        for (auto& p : clerks)
+            p->write("GO\n");
+        QElapsedTimer run;
+        run.start();
+        auto running = [&] {
+            for (auto& p : clerks)
+                if (p->state() != QProcess::NotRunning)
+                    return true;
+            return false;
+        };
+        while (running() && run.elapsed() < qint64(seconds * 1000) + 60000) {
+            locks.sample();
+            for (auto& p : clerks)
+                p->waitForFinished(1);
+            QThread::msleep(20);
+        }
+        for (int c = 0; c < kClerks; ++c)
+            if (clerks[c]->state() != QProcess::NotRunning && !clerks[c]->waitForFinished(1000)) {
+                clerks[c]->kill();
+                clerks[c]->waitForFinished(2000);
+                ADD_FAILURE() << "clerk " << c << "'s program did not end:\n" << QString::fromUtf8(clerks[c]->readAllStandardOutput())
+                              << QString::fromUtf8(clerks[c]->readAllStandardError());
+            }
+        ran = run.elapsed();
+
+        if (HasFailure())
+            return {};
+        // What every clerk saw, operation by operation.
+        std::vector<Op> ops;
+        static const QRegularExpression line(QStringLiteral("^OP (\\w+) (\\d+) (\\d+) (\\w+) ?(.*)$"));
+        for (int c = 0; c < kClerks; ++c) {
+            const QString out = QString::fromUtf8(clerks[c]->readAllStandardOutput());
+            EXPECT_EQ(clerks[c]->exitCode(), 0) << "clerk " << c << ":\n" << out << QString::fromUtf8(clerks[c]->readAllStandardError());
+            EXPECT_TRUE(out.contains(QStringLiteral("DONE "))) << "clerk " << c << ":\n" << out;
+            for (const QString& l : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                const auto m = line.match(l.trimmed());
+                if (m.hasMatch())
+                    ops.push_back({c, m.captured(1), m.captured(2), m.captured(4), m.captured(5), m.captured(3).toInt()});
+            }
+        }
+        return ops;
+    }
+
+
+    std::unique_ptr<korvel::test::ServerDatabase> server_;
+    std::shared_ptr<oracle::Database> db_;
+    std::unique_ptr<oracle::Session> s_;
+    std::map<int, QString> keys_;
+};
+
+TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
+{
+    const double seconds = qEnvironmentVariableIsSet("KORVEL_LOAD_SECONDS") ? qEnvironmentVariable("KORVEL_LOAD_SECONDS").toDouble() : 4.0;
+    // Each clerk's own documents, and the shared ones that several clerks import at the same time.
+    std::vector<int> numbers;
+    for (int k = 0; k < kSharedDocuments; ++k)
+        numbers.push_back(70000 + k);
+    for (int c = 0; c < kClerks; ++c)
+        for (int k = 0; k < kOwnDocuments; ++k)
+            numbers.push_back(71000 + c * 100 + k);
+    collect(numbers);
+    ASSERT_FALSE(HasFatalFailure());
+    // The open invoices of company 1 the list shows: every clerk closes them, each in its own order.
+    QStringList open;
+    {
+        auto st = s_->prepare(QStringLiteral("SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND SITUACAO = 'A'"
+                                             " AND DATA_ENTRADA >= TRUNC(SYSDATE) - 60 ORDER BY NOTA_ENTRADA"));
+        st->execute();
+        while (st->next())
+            open << st->value(0).AsString();
+    }
+    ASSERT_GE(open.size(), 2);
+    s_->commit();
+
+    // The tables whose keys the clerks take from sequences: their rows and the sequences' values
+    // before the run.
+    struct Keyed {
+        const char* table;
+        const char* key;
+        const char* sequence;
+        int rowsBefore = 0;
+        qint64 valueBefore = 0;
+    };
+    Keyed keyed[] = {{"KORVEL_MAT.NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA", "KORVEL_MAT.SQ_NOTA_ENTRADA"},
+                     {"KORVEL_MAT.ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA", "KORVEL_MAT.SQ_ITEM_ENTRADA"},
+                     {"KORVEL_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "KORVEL_FIN.SQ_TITULO_PAGAR"}};
+    for (Keyed& k : keyed) {
+        k.rowsBefore = value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(k.table))).toInt();
+        k.valueBefore = value(QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(QLatin1String(k.sequence))).toLongLong();
+    }
+    s_->commit();
+
+    LockWatch locks(server_->uri(), dbName());
+    qint64 ran = 0;
+    const std::vector<Op> ops = runClerks(seconds, open, locks, ran);
+    ASSERT_FALSE(HasFailure());
+
+    std::map<QString, int> outcomes;
+    std::map<QString, std::set<int>> importedBy; // number -> clerks whose import was saved
+    std::set<QString> closedOk;
+    const QString jaExiste = QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema");
+    for (const Op& op : ops) {
+        ++outcomes[op.kind + QLatin1Char(' ') + (op.outcome == QLatin1String("ERR") ? QStringLiteral("ORA-%1").arg(op.text.section(QLatin1Char(' '), 0, 0).toInt(), 5, 10, QLatin1Char('0')) : op.outcome)];
+        const QString what = QStringLiteral("clerk %1: %2 %3 -> %4 %5").arg(op.clerk).arg(op.kind, op.number, op.outcome, op.text);
+        if (op.outcome == QLatin1String("ERR")) {
+            // A row another clerk holds, waited for to the installation's bound: ORA-00054; or the
+            // server's choice in a deadlock: ORA-00060. Nothing else.
+            const int code = op.text.section(QLatin1Char(' '), 0, 0).toInt();
+            EXPECT_TRUE(code == 54 || code == 60) << what;
+        } else if (op.outcome == QLatin1String("MSG")) {
+            // Only the shared documents meet one: another clerk imported them first.
+            EXPECT_TRUE(op.kind == QLatin1String("import") && op.number.toInt() < 71000 && op.text.contains(jaExiste)) << what;
+        } else if (op.outcome == QLatin1String("OK")) {
+            if (op.kind == QLatin1String("import"))
+                importedBy[op.number].insert(op.clerk);
+            else
+                closedOk.insert(op.number);
+        } else {
+            EXPECT_EQ(op.outcome, QStringLiteral("GONE")) << what;
+        }
+    }
+    EXPECT_GT(outcomes[QStringLiteral("import OK")], 0);
+
+    // Every document a clerk saved is there once, whole: its four items, its three titles worth
+    // its value, closed; none is there twice, and none that no clerk saved.
+    int rowsChecked = 0, lost = 0, doubled = 0;
+    for (const auto& [n, key] : keys_) {
+        const QString number = QString::number(n);
+        const int saved = int(importedBy[number].size());
+        const int there = value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K"), {{QStringLiteral("K"), key}}).toInt();
+        ++rowsChecked;
+        EXPECT_LE(saved, 1) << "document " << number << " saved by " << saved << " clerks";
+        if (there < std::min(saved, 1))
+            ++lost;
+        if (there > 1 || there > saved)
+            ++doubled;
+        EXPECT_EQ(there, std::min(saved, 1)) << "document " << number;
+        if (there != 1)
+            continue;
+        const QString whole = value(QStringLiteral(
+            "SELECT N.SITUACAO || ' ' || (SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+            " || ' ' || (SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+            " || ' ' || (SELECT TO_CHAR(SUM(T.VALOR)) FROM KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+            " FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.CHAVE_ACESSO_NFE = :K"),
+            {{QStringLiteral("K"), key}});
+        rowsChecked += 8;
+        EXPECT_EQ(whole, QStringLiteral("F 4 3 4860")) << "document " << number;
+    }
+    // Each invoice a clerk closed is closed; the others are as the demo has them or closed by a
+    // clerk whose closing was saved.
+    for (const QString& n : open) {
+        const QString status = value(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = :N"), {{QStringLiteral("N"), n}});
+        ++rowsChecked;
+        if (closedOk.count(n))
+            EXPECT_NE(status, QStringLiteral("A")) << "invoice " << n;
+    }
+    // Closings of one invoice at once record each of its divergences once.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM (SELECT D.SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D"
+                                   " GROUP BY D.SEQUENCIAL_NOTA_ENTRADA, D.DESCRICAO HAVING COUNT(*) > 1)")),
+              QStringLiteral("0"));
+    rowsChecked += value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA")).toInt();
+    // Nothing half written: no item or title of an invoice that is not there. Every key of the
+    // invoices and titles the clerks made came from its sequence during the run, once.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA N"
+                                   " WHERE N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA)")),
+              QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA IS NOT NULL AND NOT EXISTS"
+                                   " (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA)")),
+              QStringLiteral("0"));
+    for (Keyed& k : keyed) {
+        const qint64 next = value(QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(QLatin1String(k.sequence))).toLongLong();
+        const QString after = value(QStringLiteral("SELECT COUNT(*) || ' ' || COUNT(DISTINCT %1) FROM %2").arg(QLatin1String(k.key), QLatin1String(k.table)));
+        const int made = after.section(QLatin1Char(' '), 0, 0).toInt() - k.rowsBefore;
+        const int fromSequence = value(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2 WHERE %1 > :ANTES AND %1 < :DEPOIS").arg(QLatin1String(k.key), QLatin1String(k.table)),
+                                       {{QStringLiteral("ANTES"), k.valueBefore}, {QStringLiteral("DEPOIS"), next}})
+                                     .toInt();
+        EXPECT_EQ(after.section(QLatin1Char(' '), 0, 0), after.section(QLatin1Char(' '), 1, 1)) << k.table << ": a key twice";
+        EXPECT_EQ(fromSequence, made) << k.table << ": rows made during the run whose key is not a value its sequence gave then";
+        rowsChecked += made;
+    }
+    s_->rollback();
+
+    QStringList figures;
+    for (const auto& [kind, n] : outcomes)
+        figures << QStringLiteral("%1 %2").arg(kind).arg(n);
+    std::printf("%d clerks, %.1f s each (%lld ms in all), %d operations: %s; lock waits seen in %d of %d samples (at most %d at once);"
+                " %d rows checked, %d lost, %d doubled\n",
+                kClerks, seconds, ran, int(ops.size()), figures.join(QStringLiteral(", ")).toUtf8().constData(), locks.waiting, locks.samples, locks.most,
+                rowsChecked, lost, doubled);
+}
+
+} // namespace
