@@ -881,6 +881,10 @@ void Emitter::insert(const SqlStatement& st)
             const auto& items = st.query->cores.front().items;
             const ExprP source = st.query->cores.size() == 1 && items.size() == q.columns.size() ? items[i].expr : nullptr;
             const QString a = assigned(t, *metas[i], v, nullptr, source);
+            // A bind selected into a number or date column is checked by the value bound, as in VALUES.
+            if (source && source->k == Expr::K::Bind && (metas[i]->type == ColumnType::Number || metas[i]->type == ColumnType::Date))
+                if (const int b = out_.params.indexOf(source->text); b >= 0 && !source->text.startsWith(QLatin1String("KRV$V_")))
+                    out_.bindWrites.emplace_back(b, metas[i]->type);
             convert = convert || a != v.sql;
             converted << a;
         }

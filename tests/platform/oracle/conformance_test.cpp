@@ -442,6 +442,28 @@ TEST_P(Conformance, ADateAndANumberAreNotWrittenIntoEachOthersColumns)
     });
 }
 
+// Dates are bound as dates: a number bound for a DATE column is refused as a number written
+// there is, where the engine once read it as a day count; a date, its text or a Null is written.
+TEST_P(Conformance, ANumberBoundIntoADateColumnIsRefused)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.AGENDA (ID NUMBER(10), DIA DATE, QTD NUMBER, NOTA VARCHAR2(30))"));
+    const Variant dia = Variant::FromDate(46000.5);
+    run({
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "ok (09/12/2025)", {{"n", 46000.5}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "ok (04/01/1900)", {{"n", 5}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932", "ok", {{"n", Variant::FromCurrency(46000)}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :d);\nUPDATE KORVEL_MAT.AGENDA SET DIA = :n", "ORA-00932", "ok", {{"d", dia}, {"n", 46001.0}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID, :n FROM KORVEL_MAT.ORIGEM", "ORA-00932", "ok", {{"n", 46000.5}}},
+        // What is written: a date, a date's text, a Null, a DATE variable of a block.
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :d);\nINSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (2, :t);\n"
+         "INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (3, :z);\nUPDATE KORVEL_MAT.AGENDA SET NOTA = 'x' WHERE DIA = :d;\n"
+         "SELECT ID, DIA, NOTA FROM KORVEL_MAT.AGENDA ORDER BY ID", "1|09/12/2025|x;2|07/01/2026|<null>;3|<null>|<null>",
+         "1|09/12/2025|x;2|07/01/2026|<null>;3|<null>|<null>", {{"d", dia}, {"t", "07/01/2026"}, {"z", Variant()}}},
+        {"DECLARE d DATE := TO_DATE('02/01/2026', 'DD/MM/YYYY') + 1; BEGIN INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, d);"
+         " UPDATE KORVEL_MAT.AGENDA SET DIA = d + 1; END;\nSELECT DIA FROM KORVEL_MAT.AGENDA", "04/01/2026", "04/01/2026"},
+    });
+}
+
 // Type errors Oracle raises when the statement is parsed: results of mixed types, a date added
 // to a date, a date summed; and an IN list of text and numbers converts as = does.
 TEST_P(Conformance, MixedTypesAreRefusedAsOracleRefusesThem)
