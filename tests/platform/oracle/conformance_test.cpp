@@ -391,6 +391,34 @@ TEST_P(Conformance, ComputedNumbersStayExactWhereRowsAreCompared)
 #undef KRV_ONE_OR_NEARLY
 }
 
+// MIN and MAX over a window and DISTINCT over grouped rows or analytic values tell computed
+// numbers apart by their exact decimals too, as the frame moves and rows leave it.
+TEST_P(Conformance, ComputedNumbersStayExactInWindowsAndBesideAggregates)
+{
+#define KRV_ONE_OR_NEARLY "1 / DECODE(ID, 1, 3, 1) * DECODE(ID, 1, 3, 1)"
+    run({
+        {"SELECT ID, CASE WHEN MIN(" KRV_ONE_OR_NEARLY ") OVER () < 1 THEN 'menor' ELSE 'igual' END FROM KORVEL_MAT.ORIGEM ORDER BY ID",
+         "1|menor;2|menor;3|menor", "1|igual;2|igual;3|igual"},
+        {"SELECT ID, CASE WHEN MAX(0 - " KRV_ONE_OR_NEARLY ") OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) > -1 THEN 'maior' ELSE 'igual' END"
+         " FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|maior;2|maior;3|igual", "1|igual;2|igual;3|igual"},
+        {"SELECT ID, MAX(VALOR / 4 * 4) OVER (PARTITION BY DECODE(ID, 2, 2, 1)), MIN(VALOR * 1) OVER (ORDER BY ID) FROM KORVEL_MAT.ORIGEM ORDER BY ID",
+         "1|200|100;2|1300,004|100;3|200|100", "1|200|100;2|1300,004|100;3|200|100"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") FROM KORVEL_MAT.ORIGEM GROUP BY ID)", "2", "1"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT " KRV_ONE_OR_NEARLY " V, COUNT(*) OVER () N FROM KORVEL_MAT.ORIGEM)", "2", "1"},
+        {"SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") S, CASE WHEN SUM(" KRV_ONE_OR_NEARLY ") < 1 THEN 'quase' ELSE 'um' END T FROM KORVEL_MAT.ORIGEM"
+         " GROUP BY ID ORDER BY S DESC", "1|um;1|quase", "1|um;1|quase"},
+        {"SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") S, CASE WHEN SUM(" KRV_ONE_OR_NEARLY ") < 1 THEN 'quase' ELSE 'um' END T FROM KORVEL_MAT.ORIGEM"
+         " GROUP BY ID ORDER BY SUM(" KRV_ONE_OR_NEARLY "), 2", "1|quase;1|um", "1|quase;1|um"},
+        {"SELECT DISTINCT SUM(VALOR / 4 * 4), COUNT(*) FROM KORVEL_MAT.ORIGEM GROUP BY SIGLA ORDER BY 1", "100|1;200|1;1300,004|1", "100|1;200|1;1300,004|1"},
+        {"SELECT DISTINCT SUM(VALOR / 4 * 4) FROM KORVEL_MAT.ORIGEM GROUP BY ID ORDER BY MAX(ID)", "ORA-01791: not a SELECTed expression", "200;100;1300,004"},
+        {"SELECT DISTINCT SIGLA FROM KORVEL_MAT.ORIGEM ORDER BY ID", "ORA-01791", "curta;bem mais longa que cinco;meio"},
+        {"SELECT DISTINCT O.SIGLA S FROM KORVEL_MAT.ORIGEM O ORDER BY S, O.SIGLA, 1", "bem mais longa que cinco;curta;meio", "bem mais longa que cinco;curta;meio"},
+        // An inline view's computed number read by its qualified name is its exact decimal too.
+        {"SELECT COUNT(*) FROM (SELECT 1 / 3 * 3 X FROM DUAL) V WHERE V.X = 1", "0", "1"},
+    });
+#undef KRV_ONE_OR_NEARLY
+}
+
 // CHAR values are blank-padded to their width, in columns and in PL/SQL variables, and compare
 // blank-padded only with other CHAR values and literals; a VARCHAR2 (a variable, a bind) meets
 // them as it is, blanks and all.
