@@ -403,15 +403,17 @@ TEST_P(Conformance, ComputedNumbersStayExactInWindowsAndBesideAggregates)
          " FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|maior;2|maior;3|igual", "1|igual;2|igual;3|igual"},
         {"SELECT ID, MAX(VALOR / 4 * 4) OVER (PARTITION BY DECODE(ID, 2, 2, 1)), MIN(VALOR * 1) OVER (ORDER BY ID) FROM KORVEL_MAT.ORIGEM ORDER BY ID",
          "1|200|100;2|1300,004|100;3|200|100", "1|200|100;2|1300,004|100;3|200|100"},
-        {"SELECT COUNT(*) FROM (SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") FROM KORVEL_MAT.ORIGEM GROUP BY ID)", "2", "1"},
-        {"SELECT COUNT(*) FROM (SELECT DISTINCT " KRV_ONE_OR_NEARLY " V, COUNT(*) OVER () N FROM KORVEL_MAT.ORIGEM)", "2", "1"},
+        {"SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") FROM KORVEL_MAT.ORIGEM GROUP BY ID", "1;1", "1"},
+        {"SELECT DISTINCT " KRV_ONE_OR_NEARLY " V, COUNT(*) OVER () N FROM KORVEL_MAT.ORIGEM", "1|3;1|3", "1|3"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") FROM KORVEL_MAT.ORIGEM GROUP BY ID)", "2", "2"},
         {"SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") S, CASE WHEN SUM(" KRV_ONE_OR_NEARLY ") < 1 THEN 'quase' ELSE 'um' END T FROM KORVEL_MAT.ORIGEM"
          " GROUP BY ID ORDER BY S DESC", "1|um;1|quase", "1|um;1|quase"},
         {"SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") S, CASE WHEN SUM(" KRV_ONE_OR_NEARLY ") < 1 THEN 'quase' ELSE 'um' END T FROM KORVEL_MAT.ORIGEM"
          " GROUP BY ID ORDER BY SUM(" KRV_ONE_OR_NEARLY "), 2", "1|quase;1|um", "1|quase;1|um"},
         {"SELECT DISTINCT SUM(VALOR / 4 * 4), COUNT(*) FROM KORVEL_MAT.ORIGEM GROUP BY SIGLA ORDER BY 1", "100|1;200|1;1300,004|1", "100|1;200|1;1300,004|1"},
-        {"SELECT DISTINCT SUM(VALOR / 4 * 4) FROM KORVEL_MAT.ORIGEM GROUP BY ID ORDER BY MAX(ID)", "ORA-01791: not a SELECTed expression", "200;100;1300,004"},
-        {"SELECT DISTINCT SIGLA FROM KORVEL_MAT.ORIGEM ORDER BY ID", "ORA-01791", "curta;bem mais longa que cinco;meio"},
+        {"SELECT DISTINCT SUM(VALOR / 4 * 4) FROM KORVEL_MAT.ORIGEM GROUP BY ID ORDER BY MAX(ID)", "ORA-01791: not a SELECTed expression",
+         "100;1300,004;200 (the server: ORA-03001)"},
+        {"SELECT DISTINCT SIGLA FROM KORVEL_MAT.ORIGEM ORDER BY ID", "ORA-01791", "curta;bem mais longa que cinco;meio (the server: ORA-03001)"},
         {"SELECT DISTINCT O.SIGLA S FROM KORVEL_MAT.ORIGEM O ORDER BY S, O.SIGLA, 1", "bem mais longa que cinco;curta;meio", "bem mais longa que cinco;curta;meio"},
         // An inline view's computed number read by its qualified name is its exact decimal too.
         {"SELECT COUNT(*) FROM (SELECT 1 / 3 * 3 X FROM DUAL) V WHERE V.X = 1", "0", "1"},
@@ -477,11 +479,12 @@ TEST_P(Conformance, ANumberBoundIntoADateColumnIsRefused)
     s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.AGENDA (ID NUMBER(10), DIA DATE, QTD NUMBER, NOTA VARCHAR2(30))"));
     const Variant dia = Variant::FromDate(46000.5);
     run({
-        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "ok (09/12/2025)", {{"n", 46000.5}}},
-        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "ok (04/01/1900)", {{"n", 5}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER",
+         "ok: 09/12/2025 written (the server: ORA-01830)", {{"n", 46000.5}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "ok: 04/01/1900 written", {{"n", 5}}},
         {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932", "ok", {{"n", Variant::FromCurrency(46000)}}},
         {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :d);\nUPDATE KORVEL_MAT.AGENDA SET DIA = :n", "ORA-00932", "ok", {{"d", dia}, {"n", 46001.0}}},
-        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID, :n FROM KORVEL_MAT.ORIGEM", "ORA-00932", "ok", {{"n", 46000.5}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID, :n FROM KORVEL_MAT.ORIGEM", "ORA-00932", "ok (the server: ORA-03001)", {{"n", 46000.5}}},
         // What is written: a date, a date's text, a Null, a DATE variable of a block.
         {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :d);\nINSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (2, :t);\n"
          "INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (3, :z);\nUPDATE KORVEL_MAT.AGENDA SET NOTA = 'x' WHERE DIA = :d;\n"
