@@ -493,7 +493,9 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d)
         return;
     }
     if (d.point > 125) throwError(1426, "numeric overflow");
-    if (d.point >= int(d.digits.size()) && d.point <= 18) {
+    // A whole number that fits 64 bits is kept whole: a double would keep only its first digits
+    // (and a column's numeric affinity would store the double's own digits as an integer).
+    if (d.point >= int(d.digits.size()) && (d.point <= 18 || (d.point == 19 && d.integerDigits() <= std::string("9223372036854775807")))) {
         const std::string whole = d.integerDigits();
         const qint64 v = qint64(std::stoll(whole));
         sqlite3_result_int64(ctx, d.negative ? -v : v);

@@ -6,6 +6,7 @@
 #include "platform/oracle/sql_parser.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "tests/platform/oracle/conformance.h"
 
@@ -515,6 +516,40 @@ TEST_P(Conformance, MixedTypesAreRefusedAsOracleRefusesThem)
         {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID IN ('1', 2)", "2", "2"},
         {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE SIGLA NOT IN ('meio', 'curta')", "1", "1"},
     });
+}
+
+// What a NUMBER column of the embedded file keeps, as the README says: whole numbers that fit
+// 64 bits exactly, any other value to 15 significant digits (Oracle keeps 38; the server does),
+// while arithmetic inside a statement stays exact to 40 digits.
+TEST(NumberColumns, KeepWholeNumbersOf64BitsAndFifteenDigitsOfOthers)
+{
+    auto db = oracle::Database::open(QStringLiteral(":memory:"));
+    auto s = db->openSession();
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.GRANDE (ID NUMBER, LIVRE NUMBER, LARGO NUMBER(38), FRACAO NUMBER(30,10))"));
+    const struct {
+        const char* written;   // LIVRE, LARGO, FRACAO
+        const char* kept;      // their TO_CHAR
+        const char* before;
+    } cases[] = {
+        {"123456789012345678, -123456789012345678, 0.5", "123456789012345678|-123456789012345678|,5", "the same"},
+        {"1234567890123456789, 9223372036854775807, -1", "1234567890123456789|9223372036854775807|-1", "1234567890123456768|9223372036854780000|-1"},
+        {"-9223372036854775807, 9223372036854775808, 1", "-9223372036854775807|9223372036854780000|1", "-9223372036854780000|9223372036854780000|1"},
+        {"0.12345678901234567890, 12345678901234567890123, 12345678901234567890.0123456789", ",123456789012346|12345678901234600000000|12345678901234600000",
+         "the same"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.GRANDE VALUES (%1, %2)").arg(id).arg(QString::fromUtf8(c.written)));
+        const QString got = s->selectValue(QStringLiteral("SELECT TO_CHAR(LIVRE) || '|' || TO_CHAR(LARGO) || '|' || TO_CHAR(FRACAO) FROM KORVEL_MAT.GRANDE WHERE ID = :i"),
+                                           {{QStringLiteral("i"), id}}).AsString();
+        EXPECT_EQ(got, QString::fromUtf8(c.kept)) << c.written << " (before: " << c.before << ")";
+    }
+    // Arithmetic on what is kept is exact, and the program reads a whole number of 64 bits whole.
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT TO_CHAR(LIVRE * 10 + 1) FROM KORVEL_MAT.GRANDE WHERE ID = 2")).AsString(), QStringLiteral("12345678901234567891"));
+    const Variant whole = s->selectValue(QStringLiteral("SELECT LARGO FROM KORVEL_MAT.GRANDE WHERE ID = 2"));
+    EXPECT_EQ(whole.type(), Variant::Type::Integer);
+    EXPECT_EQ(whole.AsInteger(), std::numeric_limits<qint64>::max());
 }
 
 // Screens and the engine read a double as a decimal two ways: the short reading of an amount's
