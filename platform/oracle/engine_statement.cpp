@@ -745,11 +745,15 @@ void Statement::execute()
     d->atEnd = true;
     if (tr.kind != Translation::Kind::Query && tr.kind != Translation::Kind::Dml) [[unlikely]]
         return d->runControl(s, di);
-    // The system's dates are TDateTime doubles: a number bound for a DATE column is a date, but a
-    // date bound for a NUMBER column is refused.
-    for (const auto& [i, column] : tr.bindWrites)
-        if (column == ColumnType::Number && d->values[size_t(i)].type() == Variant::Type::Date)
+    // Dates are bound as dates: a date bound for a NUMBER column, or a number for a DATE column,
+    // is refused as Oracle refuses it.
+    for (const auto& [i, column] : tr.bindWrites) {
+        const Variant& v = d->values[size_t(i)];
+        if (column == ColumnType::Number && v.type() == Variant::Type::Date)
             raiseOra(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+        if (column == ColumnType::Date && v.IsNumeric())
+            raiseOra(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+    }
     if (s.server) [[unlikely]]
         return d->runOnServer(s, di);
     if (tr.kind == Translation::Kind::Dml) {

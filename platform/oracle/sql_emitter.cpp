@@ -314,6 +314,7 @@ Emitter::Emitted Emitter::column(const Expr& e, Scope* scope)
             for (const auto& c : s->cols)
                 if (!c.hidden && namesMatch(c.name, last)) {
                     noteOuter(e, scope, s);
+                    if (!c.exactKey.isEmpty()) return {QStringLiteral("ORA_KEY_NUMBER(%1.%2)").arg(quoteId(s->alias), quoteId(c.exactKey)), c.type};
                     return {quoteId(s->alias) + QLatin1Char('.') + quoteId(c.name), c.type};
                 }
             invalidIdentifier(p);
@@ -491,9 +492,9 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     if (name == QLatin1String("EXTRACT")) fn = QStringLiteral("ORA_EXTRACT");
     else if (name == QLatin1String("SUM")) fn = QStringLiteral("ORA_SUM");
     else if (name == QLatin1String("AVG")) fn = QStringLiteral("ORA_AVG");
-    // The least and greatest of computed numbers by their exact decimals (not in a window).
-    else if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && !e.over && args.size() == 1 && exactKey(args[0]) != args[0].sql)
-        fn = QStringLiteral("ORA_") + name;
+    // The least and greatest of computed numbers by their exact decimals, in a window too.
+    else if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && args.size() == 1 && exactKey(args[0]) != args[0].sql)
+        fn = (e.over ? QStringLiteral("ORA_W") : QStringLiteral("ORA_")) + name;
     else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) && !args.empty() && args[0].type.type == ColumnType::Number
              && std::any_of(args.begin(), args.end(), [&](const Emitted& a) { return exactKey(a) != a.sql; }))
         fn = QStringLiteral("ORA_") + name;
@@ -561,7 +562,13 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
     switch (ep->k) {
     case Expr::K::Column:
     case Expr::K::Bind:
-        if (!cuts_.empty() && !writingValue_) return cutValue(ep, scope, hint, cuts_.size());
+        if (!cuts_.empty() && !writingValue_) {
+            if (rowValueOfBlock(*ep)) {
+                if (const size_t home = rowValueLevel(scope); home < cuts_.size()) return cutRowValue(ep, scope, hint, cuts_.size(), home);
+                return exprNode(ep, scope, hint);
+            }
+            return cutValue(ep, scope, hint, cuts_.size());
+        }
         [[fallthrough]];
     case Expr::K::Number:
     case Expr::K::String:
@@ -569,6 +576,8 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
     case Expr::K::Star:
         return exprNode(ep, scope, hint);
     default: {
+        if (!cuts_.empty() && !writingValue_ && rowValueOfBlock(*ep))
+            if (const size_t home = rowValueLevel(scope); home < cuts_.size()) return cutRowValue(ep, scope, hint, cuts_.size(), home);
         // A subquery costs SQLite's parser as much as several calls.
         const int weight = ep->k == Expr::K::Subquery || ep->k == Expr::K::Exists || (ep->k == Expr::K::In && ep->sub) ? 4 : 1;
         struct Level {
@@ -577,15 +586,16 @@ Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
             Level(int& v, int weight) : n(v), w(weight) { n += w; }
             ~Level() { n -= w; }
         } level(nesting_, weight);
-        if (splitDeep_ && nesting_ > kCutDepth && cuttable(ep)) return cutPart(ep, scope, hint);
+        if (splitDeep_ && nesting_ > kCutDepth && !rowValueOfBlock(*ep) && cuttable(ep)) return cutPart(ep, scope, hint);
         return exprNode(ep, scope, hint);
     }
     }
 }
 
 // Whether a part of an expression can run as a statement of its own: it reads columns and binds
-// of its row and subqueries of their own (no aggregate or analytic function of the row's block,
-// row number or sequence) and calls only built-in functions.
+// of its row, subqueries of their own and the functions of the engine and the registry; the
+// values only its block has (aggregates, analytic functions, row numbers, sequences) are
+// computed there and passed in, as columns are.
 bool Emitter::cuttable(const ExprP& e) const
 {
     if (!e) return true;
@@ -596,13 +606,11 @@ bool Emitter::cuttable(const ExprP& e) const
     case Expr::K::Star:
     case Expr::K::Interval:
         return false;
-    case Expr::K::Column: {
-        if (!e->dbLink.isEmpty()) return false;
-        const QString& last = e->parts.last();
-        return e->quoted || (last != QLatin1String("ROWNUM") && last != QLatin1String("NEXTVAL") && last != QLatin1String("CURRVAL") && last != QLatin1String("ROWID"));
-    }
+    case Expr::K::Column:
+        return e->dbLink.isEmpty();
     case Expr::K::Func:
-        if (e->over || isAggregate(e->text) || !e->dbLink.isEmpty() || e->parts.size() > 1 || !builtinFunctions().contains(e->text)) return false;
+        if (rowValueOfBlock(*e)) return true;
+        if (!e->dbLink.isEmpty()) return false;
         break;
     default:
         break;
@@ -610,6 +618,58 @@ bool Emitter::cuttable(const ExprP& e) const
     for (const auto& a : e->args)
         if (!cuttable(a)) return false;
     return true;
+}
+
+// A value of the row that only its query block gives: an aggregate or analytic function, ROWNUM,
+// a sequence's value, the row's ROWID.
+bool Emitter::rowValueOfBlock(const Expr& e)
+{
+    if (e.k == Expr::K::Func) return e.dbLink.isEmpty() && (e.over || isAggregate(e.text)) && e.parts.size() <= 1;
+    if (e.k != Expr::K::Column || e.quoted || !e.dbLink.isEmpty() || e.parts.isEmpty()) return false;
+    const QString& last = e.parts.last();
+    if (last == QLatin1String("NEXTVAL") || last == QLatin1String("CURRVAL")) return e.parts.size() >= 2;
+    return e.parts.size() == 1 && (last == QLatin1String("ROWNUM") || last == QLatin1String("ROWID"));
+}
+
+// The part where a block's own value is computed: the innermost one holding the block (0: the
+// statement).
+size_t Emitter::rowValueLevel(Scope* scope) const
+{
+    for (size_t level = cuts_.size(); level > 0; --level)
+        for (Scope* s = scope ? scope->parent : nullptr; s; s = s->parent)
+            if (s == cuts_[level - 1].scope) return level;
+    return 0;
+}
+
+// A block's own value read by a part: computed where the part at `home` stands, with the parts
+// inside it set aside, and passed in as a value to each part from there to `level`.
+Emitter::Emitted Emitter::cutRowValue(const ExprP& e, Scope* scope, ColumnType hint, size_t level, size_t home)
+{
+    if (level == home) {
+        std::vector<Cut> inner(std::make_move_iterator(cuts_.begin() + qsizetype(home)), std::make_move_iterator(cuts_.end()));
+        cuts_.resize(home);
+        const int nesting = std::exchange(nesting_, inner.front().outerNesting + 1);
+        Emitted v;
+        try {
+            v = exprNode(e, scope, hint);
+        } catch (...) {
+            nesting_ = nesting;
+            for (auto& c : inner) cuts_.push_back(std::move(c));
+            throw;
+        }
+        nesting_ = nesting;
+        for (auto& c : inner) cuts_.push_back(std::move(c));
+        return v;
+    }
+    const Emitted outer = cutRowValue(e, scope, hint, level - 1, home);
+    Cut& cut = cuts_[level - 1];
+    int n = cut.index.value(outer.sql, -1);
+    if (n < 0) {
+        n = int(cut.values.size());
+        cut.values << outer.sql;
+        cut.index.insert(outer.sql, n);
+    }
+    return {QStringLiteral("?%1").arg(n + 1), outer.type};
 }
 
 Emitter::Emitted Emitter::cutPart(const ExprP& e, Scope* scope, ColumnType hint)
@@ -621,6 +681,7 @@ Emitter::Emitted Emitter::cutPart(const ExprP& e, Scope* scope, ColumnType hint)
         {
             em.cuts_.emplace_back();
             em.cuts_.back().scope = scope;
+            em.cuts_.back().outerNesting = outer;
             em.nesting_ = 0;
         }
         ~Part() { em.nesting_ = outer; em.cuts_.pop_back(); }
@@ -1173,7 +1234,8 @@ bool Emitter::computedNumber(const Emitted& v) const
     static const QStringList computed = {QStringLiteral("ORA_ADD("), QStringLiteral("ORA_SUB("), QStringLiteral("ORA_MUL("), QStringLiteral("ORA_DIV("),
                                          QStringLiteral("ORA_ADD_TERMS("), QStringLiteral("ORA_MUL_TERMS("), QStringLiteral("ORA_SUM"), QStringLiteral("ORA_AVG"),
                                          QStringLiteral("ORA_LITERAL("), QStringLiteral("SQRT("), QStringLiteral("POWER("),
-                                         QStringLiteral("ORA_MIN("), QStringLiteral("ORA_MAX("), QStringLiteral("ORA_GREATEST("),
+                                         QStringLiteral("ORA_MIN("), QStringLiteral("ORA_MAX("), QStringLiteral("ORA_WMIN("), QStringLiteral("ORA_WMAX("),
+                                         QStringLiteral("ORA_GREATEST("),
                                          QStringLiteral("ORA_LEAST("), QStringLiteral("ORA_KEY_NUMBER(")};
     if (v.type.type == ColumnType::Number && v.sql.startsWith(QLatin1String("KRV_EVAL("))) return true;
     return std::any_of(computed.begin(), computed.end(), [&](const QString& f) { return v.sql.startsWith(f); });

@@ -246,8 +246,13 @@ private:
     };
     QString core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
                  QString* orderSql, QString* limitSql, CoreParts* parts = nullptr);
+    QString aggregatesOfGroups(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
+                               QString* orderSql, QString* limitSql, CoreParts* parts);
     QString fromClause(const SelectCore& c, Scope& scope, ExprP& where);
     QString tableRef(const TableRef& r, Scope& scope);
+    QString distinctOverKeys(const QString& rest, const std::vector<ColumnInfo>& columns, QStringList& values, std::vector<QString>& keys);
+    void refuseUnselectedOrder(const std::vector<OrderItem>& orderBy, const SelectCore& c, const std::vector<ColumnInfo>& columns);
+    std::vector<OrderItem> orderedByItems(const std::vector<OrderItem>& orderBy, const SelectCore& c);
     QString orderList(const std::vector<OrderItem>& items, Scope* scope, const std::vector<ColumnInfo>* resultCols,
                       const std::vector<QString>* resultKeys = nullptr);
 
@@ -272,6 +277,7 @@ private:
     static constexpr int kCutDepth = 12;
     struct Cut {
         Scope* scope = nullptr;   // where the call stands: the blocks of its subqueries are the part's own
+        int outerNesting = 0;     // the nesting where the call stands
         QStringList values;       // the values' text where the call stands
         QHash<QString, int> index;
     };
@@ -283,6 +289,9 @@ private:
     bool cuttable(const ExprP& e) const;
     Emitted cutPart(const ExprP& e, Scope* scope, ColumnType hint);
     Emitted cutValue(const ExprP& e, Scope* scope, ColumnType hint, size_t level);
+    static bool rowValueOfBlock(const Expr& e);
+    size_t rowValueLevel(Scope* scope) const;
+    Emitted cutRowValue(const ExprP& e, Scope* scope, ColumnType hint, size_t level, size_t home);
     Emitted column(const Expr& e, Scope* scope);
     QString logicalChain(const Expr& e, Scope* scope);
     // A value where text is wanted: dates in the NLS date format (numbers are written by NLS in

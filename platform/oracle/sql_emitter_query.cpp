@@ -349,9 +349,96 @@ QString Emitter::fromClause(const SelectCore& c, Scope& scope, ExprP& where)
     return sql;
 }
 
+namespace {
+
+// An aggregate over an aggregate, outside subqueries.
+bool nestedAggregate(const ExprP& e)
+{
+    if (!e || e->k == Expr::K::Subquery || e->k == Expr::K::Exists) return false;
+    if (e->k == Expr::K::Func && !e->over && isAggregate(e->text))
+        for (const auto& a : e->args)
+            if (hasAggregate(a)) return true;
+    for (const auto& a : e->args)
+        if (nestedAggregate(a)) return true;
+    return false;
+}
+
+// The outer level of nested aggregates: each argument of an outer aggregate becomes a column of
+// the grouped rows (`inner`); anything else read from the block's rows there is ORA-00937.
+ExprP liftedOverGroups(const ExprP& e, std::vector<sql::SelectItem>& inner)
+{
+    if (!e) return e;
+    switch (e->k) {
+    case Expr::K::Column:
+        raiseOra(937, QStringLiteral("not a single-group group function"));
+    case Expr::K::Subquery:
+    case Expr::K::Exists:
+        return e;
+    case Expr::K::Func:
+        if (e->over || !isAggregate(e->text)) break;
+        if (!nestedAggregate(e)) raiseOra(937, QStringLiteral("not a single-group group function"));
+        {
+            auto outer = std::make_shared<Expr>(*e);
+            for (auto& a : outer->args) {
+                if (nestedAggregate(a)) raiseOra(935, QStringLiteral("group function is nested too deeply"));
+                const QString name = QStringLiteral("KRV$N%1").arg(inner.size() + 1);
+                inner.push_back({a, name, false, QString()});
+                auto column = std::make_shared<Expr>(Expr::K::Column);
+                column->parts = QStringList{QStringLiteral("KRV$G"), name};
+                column->text = name;
+                a = column;
+            }
+            return outer;
+        }
+    default:
+        break;
+    }
+    if (e->args.empty()) return e;
+    auto copy = std::make_shared<Expr>(*e);
+    for (auto& a : copy->args) a = liftedOverGroups(a, inner);
+    return copy;
+}
+
+} // namespace
+
+// Aggregates of aggregates with GROUP BY (`MAX(SUM(x)) ... GROUP BY g`): the block's groups are
+// made as a derived table and the outer aggregates run over them, giving one row.
+QString Emitter::aggregatesOfGroups(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
+                                    QString* orderSql, QString* limitSql, CoreParts* parts)
+{
+    SelectCore groups = c;
+    groups.items.clear();
+    groups.distinct = false;
+    SelectCore outer;
+    outer.distinct = c.distinct;
+    for (const auto& it : c.items) {
+        if (it.expr->k == Expr::K::Star) raiseOra(937, QStringLiteral("not a single-group group function"));
+        outer.items.push_back({liftedOverGroups(it.expr, groups.items), it.alias, it.aliasQuoted, it.heading});
+    }
+    std::vector<OrderItem> order;
+    if (orderBy)
+        for (const auto& o : *orderBy) {
+            // A position or a select item's alias names the outer row's value.
+            const bool named = o.expr->k == Expr::K::Number
+                               || (o.expr->k == Expr::K::Column && o.expr->parts.size() == 1
+                                   && std::any_of(c.items.begin(), c.items.end(), [&](const sql::SelectItem& it) { return namesMatch(it.alias, o.expr->parts[0]); }));
+            order.push_back({named ? o.expr : liftedOverGroups(o.expr, groups.items), o.desc, o.nulls});
+        }
+    auto rows = std::make_shared<Query>();
+    rows->cores.push_back(std::move(groups));
+    auto from = std::make_shared<TableRef>();
+    from->k = TableRef::K::Subquery;
+    from->sub = rows;
+    from->alias = QStringLiteral("KRV$G");
+    outer.from.push_back(from);
+    return core(outer, parent, columns, orderBy ? &order : nullptr, orderSql, limitSql, parts);
+}
+
 QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
                       QString* orderSql, QString* limitSql, CoreParts* parts)
 {
+    if (!c.groupBy.empty() && std::any_of(c.items.begin(), c.items.end(), [](const sql::SelectItem& it) { return nestedAggregate(it.expr); }))
+        return aggregatesOfGroups(c, parent, columns, orderBy, orderSql, limitSql, parts);
     const bool renameRepeats = std::exchange(renameRepeats_, false);
     Scope scope;
     scope.parent = parent;
@@ -526,10 +613,13 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     // doubles. Analytic values are computed after grouping, so they keep DISTINCT.
     bool analyticItems = false;
     for (const auto& it : c.items) analyticItems = analyticItems || hasAnalytic(it.expr);
-    const bool distinctByKeys = c.distinct && !aggregated && !analyticItems
-                                && std::any_of(keys.begin(), keys.end(), [](const QString& k) { return !k.isEmpty(); });
+    const bool anyKey = std::any_of(keys.begin(), keys.end(), [](const QString& k) { return !k.isEmpty(); });
+    const bool distinctByKeys = c.distinct && !aggregated && !analyticItems && anyKey;
+    // Beside aggregates or analytic values the block's rows are made first, and DISTINCT groups
+    // them by the exact keys outside.
+    const bool distinctOutside = c.distinct && (aggregated || analyticItems) && anyKey;
     QString s = QStringLiteral("SELECT ");
-    if (c.distinct && !distinctByKeys) s += QStringLiteral("DISTINCT ");
+    if (c.distinct && !distinctByKeys && !distinctOutside) s += QStringLiteral("DISTINCT ");
     const QString head = s;
     s += items.join(QStringLiteral(", "));
     const qsizetype restAt = s.size();
@@ -547,8 +637,19 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     const size_t havingRefs = outerRefs_.size();
     if (c.having) s += QStringLiteral(" HAVING ") + expr(c.having, &scope).sql;
     const size_t orderRefs = outerRefs_.size();
-    if (orderBy && orderSql && !orderBy->empty()) *orderSql = orderList(*orderBy, &scope, &columns, &keys);
-    if (parts) *parts = {head, values, s.mid(restAt), keys};
+    QString ownHead = head;
+    qsizetype ownRest = restAt;
+    if (distinctOutside) {
+        ownHead = QStringLiteral("SELECT ");
+        s = distinctOverKeys(s.mid(restAt), columns, values, keys);
+        ownRest = s.indexOf(QLatin1String(" FROM (SELECT "));
+    }
+    if (c.distinct && orderBy && orderSql) refuseUnselectedOrder(*orderBy, c, columns);
+    if (orderBy && orderSql && !orderBy->empty()) {
+        if (distinctOutside) *orderSql = orderList(orderedByItems(*orderBy, c), nullptr, &columns, &keys);
+        else *orderSql = orderList(*orderBy, &scope, &columns, &keys);
+    }
+    if (parts) *parts = {ownHead, values, s.mid(ownRest), keys};
     const std::vector<OrderItem> noOrder;
     checkGrouping(c, scope, orderBy && orderSql ? *orderBy : noOrder, columns, {itemRefs, itemRefsEnd, havingRefs, orderRefs, outerRefs_.size()});
     // Reads of blocks further out stay for those blocks' own checks.
@@ -558,19 +659,63 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     return s;
 }
 
-namespace {
-// An aggregate over an aggregate, outside subqueries.
-bool nestedAggregate(const ExprP& e)
+// SELECT DISTINCT over rows the block has made (grouped, or with analytic values): the block runs
+// as a derived table, its computed numbers beside their exact keys, and its distinct rows are the
+// groups of those keys. `values` and `keys` become the outer block's.
+QString Emitter::distinctOverKeys(const QString& rest, const std::vector<ColumnInfo>& columns, QStringList& values, std::vector<QString>& keys)
 {
-    if (!e || e->k == Expr::K::Subquery || e->k == Expr::K::Exists) return false;
-    if (e->k == Expr::K::Func && !e->over && isAggregate(e->text))
-        for (const auto& a : e->args)
-            if (hasAggregate(a)) return true;
-    for (const auto& a : e->args)
-        if (nestedAggregate(a)) return true;
-    return false;
+    QStringList inner, outer, group;
+    const QString d = QStringLiteral("\"KRV$D\".");
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        const QString value = QStringLiteral("\"KRV$C%1\"").arg(k + 1), key = QStringLiteral("\"KRV$K%1\"").arg(k + 1);
+        inner << values[k] + QStringLiteral(" AS ") + value;
+        values[k] = d + value;
+        outer << values[k] + QStringLiteral(" AS ") + quoteId(columns[size_t(k)].name);
+        if (keys[size_t(k)].isEmpty()) {
+            group << values[k];
+            continue;
+        }
+        inner << keys[size_t(k)] + QStringLiteral(" AS ") + key;
+        keys[size_t(k)] = d + key;
+        group << keys[size_t(k)];
+    }
+    return QStringLiteral("SELECT %1 FROM (SELECT %2%3) AS \"KRV$D\" GROUP BY %4").arg(outer.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), rest,
+                                                                                     group.join(QStringLiteral(", ")));
 }
-} // namespace
+
+// ORDER BY of a DISTINCT block names its select items: by position, alias or the item repeated
+// (under `*`, any column), else ORA-01791.
+void Emitter::refuseUnselectedOrder(const std::vector<OrderItem>& orderBy, const SelectCore& c, const std::vector<ColumnInfo>& columns)
+{
+    const bool star = std::any_of(c.items.begin(), c.items.end(), [](const sql::SelectItem& it) { return it.expr->k == Expr::K::Star; });
+    for (const OrderItem& o : orderBy) {
+        const Expr& e = *o.expr;
+        if (e.k == Expr::K::Number || (star && e.k == Expr::K::Column)) continue;
+        bool named = false;
+        if (e.k == Expr::K::Column && e.parts.size() == 1)
+            for (const auto& col : columns) named = named || col.name.compare(e.parts[0], e.quoted ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+        for (const auto& it : c.items) named = named || sameExpr(o.expr, it.expr);
+        if (!named) raiseOra(1791, QStringLiteral("not a SELECTed expression"));
+    }
+}
+
+// The same ORDER BY with each repeated item given by its position.
+std::vector<OrderItem> Emitter::orderedByItems(const std::vector<OrderItem>& orderBy, const SelectCore& c)
+{
+    std::vector<OrderItem> out = orderBy;
+    const bool star = std::any_of(c.items.begin(), c.items.end(), [](const sql::SelectItem& it) { return it.expr->k == Expr::K::Star; });
+    for (OrderItem& o : out) {
+        if (o.expr->k == Expr::K::Number || (o.expr->k == Expr::K::Column && o.expr->parts.size() == 1)) continue;
+        size_t at = c.items.size();
+        for (size_t k = 0; k < c.items.size() && !star; ++k)
+            if (sameExpr(o.expr, c.items[k].expr)) at = k;
+        if (at == c.items.size()) raiseOra(1791, QStringLiteral("not a SELECTed expression"));
+        auto position = std::make_shared<Expr>(Expr::K::Number);
+        position->text = QString::number(at + 1);
+        o.expr = position;
+    }
+    return out;
+}
 
 // Beside aggregates, a select item, HAVING, ORDER BY and the columns their subqueries read from
 // this block may use only the GROUP BY expressions (columns of an outer query block are
@@ -881,6 +1026,10 @@ void Emitter::insert(const SqlStatement& st)
             const auto& items = st.query->cores.front().items;
             const ExprP source = st.query->cores.size() == 1 && items.size() == q.columns.size() ? items[i].expr : nullptr;
             const QString a = assigned(t, *metas[i], v, nullptr, source);
+            // A bind selected into a number or date column is checked by the value bound, as in VALUES.
+            if (source && source->k == Expr::K::Bind && (metas[i]->type == ColumnType::Number || metas[i]->type == ColumnType::Date))
+                if (const int b = out_.params.indexOf(source->text); b >= 0 && !source->text.startsWith(QLatin1String("KRV$V_")))
+                    out_.bindWrites.emplace_back(b, metas[i]->type);
             convert = convert || a != v.sql;
             converted << a;
         }

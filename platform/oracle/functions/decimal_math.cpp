@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <vector>
 #include <cmath>
 #include <cstring>
@@ -492,7 +493,9 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d)
         return;
     }
     if (d.point > 125) throwError(1426, "numeric overflow");
-    if (d.point >= int(d.digits.size()) && d.point <= 18) {
+    // A whole number that fits 64 bits is kept whole: a double would keep only its first digits
+    // (and a column's numeric affinity would store the double's own digits as an integer).
+    if (d.point >= int(d.digits.size()) && (d.point <= 18 || (d.point == 19 && d.integerDigits() <= std::string("9223372036854775807")))) {
         const std::string whole = d.integerDigits();
         const qint64 v = qint64(std::stoll(whole));
         sqlite3_result_int64(ctx, d.negative ? -v : v);
@@ -753,6 +756,71 @@ void extremeFinal(sqlite3_context* ctx)
     }
     delete st->best;
     st->best = nullptr;
+}
+
+// ORA_WMIN and ORA_WMAX: the same over a window, whose frame may also lose rows: the values in
+// the frame are kept counted by their exact decimal.
+struct DecimalLess {
+    bool operator()(const Decimal& a, const Decimal& b) const { return compare(a, b) < 0; }
+};
+using FrameValues = std::map<Decimal, qint64, DecimalLess>;
+
+FrameValues* frameValues(sqlite3_context* ctx, bool create)
+{
+    auto** p = static_cast<FrameValues**>(sqlite3_aggregate_context(ctx, create ? int(sizeof(FrameValues*)) : 0));
+    if (!p) return nullptr;
+    if (!*p && create) *p = new FrameValues();
+    return *p;
+}
+
+void frameStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNullArg(argv[0])) return;
+    try {
+        FrameValues* values = frameValues(ctx, true);
+        if (!values) return sqlite3_result_error_nomem(ctx);
+        ++(*values)[valueDecimal(argv[0], nlsOf(ctx))];
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void frameInverse(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNullArg(argv[0])) return;
+    try {
+        FrameValues* values = frameValues(ctx, false);
+        if (!values) return;
+        const auto it = values->find(valueDecimal(argv[0], nlsOf(ctx)));
+        if (it != values->end() && --it->second == 0) values->erase(it);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+template <bool Greatest>
+void frameValue(sqlite3_context* ctx)
+{
+    FrameValues* values = frameValues(ctx, false);
+    if (!values || values->empty()) return sqlite3_result_null(ctx);
+    try {
+        resultDecimal(ctx, Greatest ? values->rbegin()->first : values->begin()->first);
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+template <bool Greatest>
+void frameFinal(sqlite3_context* ctx)
+{
+    frameValue<Greatest>(ctx);
+    if (FrameValues* values = frameValues(ctx, false)) delete values;
 }
 
 // ORA_KEY_NUMBER(key): the number ORA_NUMKEY gave that key for, with its full digits.
@@ -1217,6 +1285,8 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_KEY_NUMBER", 1, flags, nls, keyNumberFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_MIN", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, nullptr, extremeStep<false>, extremeFinal, nullptr);
     sqlite3_create_function_v2(db, "ORA_MAX", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, nullptr, extremeStep<true>, extremeFinal, nullptr);
+    sqlite3_create_window_function(db, "ORA_WMIN", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, frameStep, frameFinal<false>, frameValue<false>, frameInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_WMAX", 1, SQLITE_UTF8 | SQLITE_SUBTYPE, nls, frameStep, frameFinal<true>, frameValue<true>, frameInverse, nullptr);
     sqlite3_create_function_v2(db, "ORA_MUL_TERMS", -1, flags, nls, mulTermsFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "SQRT", 1, flags, nls, sqrtFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_LITERAL", 1, flags, nls, literalFn, nullptr, nullptr, nullptr);

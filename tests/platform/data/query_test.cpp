@@ -5,6 +5,7 @@
 #include "tests/support/test_support.h"
 
 #include <QFile>
+#include <functional>
 
 using namespace korvel;
 using korvel::test::EngineFixture;
@@ -401,3 +402,60 @@ TEST_F(Notas, ARerunQueryBindsEachPlaceToTheParameterOfItsNameAsTheListStandsNow
 }
 
 } // namespace
+
+// A date parameter reaches the engine as a date, however it was given (as a date, as a day held in
+// a date-typed parameter, as its text, from a date field, through an update object); a number
+// given for a DATE column is refused as Oracle refuses it.
+TEST_F(Notas, ADateParameterIsBoundAsADateAndANumberIsRefused)
+{
+    const TDateTime dia = EncodeDate(2024, 5, 2);
+    TQuery leitura;
+    leitura.SetDatabaseName(QStringLiteral("Data_Base"));
+    leitura.SQL().SetText(QStringLiteral("SELECT DATA_EMISSAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    leitura.Open();
+    const struct {
+        const char* how;
+        std::function<void(TParam*)> give;
+        const char* written;   // the DATA_EMISSAO of invoice 3 after the UPDATE, or the error's start
+    } cases[] = {
+        {"SetAsDateTime", [&](TParam* p) { p->SetAsDateTime(dia + 0.5); }, "02/05/2024 12:00:00"},
+        {"SetAsDate", [&](TParam* p) { p->SetAsDate(dia); }, "02/05/2024"},
+        {"a day in a date parameter", [&](TParam* p) { p->SetDataType(ftDateTime); p->SetValue(Variant(dia + 1)); }, "03/05/2024"},
+        {"its text", [](TParam* p) { p->SetAsString(QStringLiteral("04/05/2024")); }, "04/05/2024"},
+        {"a date field's value", [&](TParam* p) { p->SetValue(leitura.FieldByName(QStringLiteral("DATA_EMISSAO"))->Value()); }, "10/01/2024"},
+        {"SetAsFloat", [&](TParam* p) { p->SetAsFloat(dia); }, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
+        {"SetAsInteger", [&](TParam* p) { p->SetAsInteger(qint64(dia)); }, "ORA-00932"},
+    };
+    for (const auto& c : cases) {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET DATA_EMISSAO = :DIA WHERE SEQUENCIAL_NOTA_ENTRADA = 3"));
+        c.give(q.ParamByName(QStringLiteral("DIA")));
+        QString got;
+        try {
+            q.ExecSQL();
+            got = rows(QStringLiteral("SELECT TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY') || DECODE(TO_CHAR(DATA_EMISSAO, 'HH24:MI:SS'), '00:00:00', '', "
+                                      "' ' || TO_CHAR(DATA_EMISSAO, 'HH24:MI:SS')) FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3")).value(0);
+        } catch (const EDBEngineError& e) {
+            got = e.Message();
+        }
+        EXPECT_TRUE(got.startsWith(QString::fromUtf8(c.written))) << c.how << ": " << got.toStdString();
+        db.Rollback();
+    }
+    // A date field edited and applied through the update object is written as a date.
+    TQuery lista;
+    TUpdateSQL upd;
+    lista.SetDatabaseName(QStringLiteral("Data_Base"));
+    lista.SQL().SetText(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, DATA_EMISSAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3"));
+    lista.SetCachedUpdates(true);
+    upd.ModifySQL().SetText(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET DATA_EMISSAO = :DATA_EMISSAO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"));
+    lista.SetUpdateObject(&upd);
+    lista.Open();
+    lista.Edit();
+    lista.FieldByName(QStringLiteral("DATA_EMISSAO"))->SetAsDateTime(dia);
+    lista.Post();
+    lista.ApplyUpdates();
+    lista.CommitUpdates();
+    EXPECT_EQ(rows(QStringLiteral("SELECT TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY') FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3")), QStringList{"02/05/2024"});
+    db.Rollback();
+}

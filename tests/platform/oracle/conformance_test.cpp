@@ -6,6 +6,7 @@
 #include "platform/oracle/sql_parser.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "tests/platform/oracle/conformance.h"
 
@@ -391,6 +392,36 @@ TEST_P(Conformance, ComputedNumbersStayExactWhereRowsAreCompared)
 #undef KRV_ONE_OR_NEARLY
 }
 
+// MIN and MAX over a window and DISTINCT over grouped rows or analytic values tell computed
+// numbers apart by their exact decimals too, as the frame moves and rows leave it.
+TEST_P(Conformance, ComputedNumbersStayExactInWindowsAndBesideAggregates)
+{
+#define KRV_ONE_OR_NEARLY "1 / DECODE(ID, 1, 3, 1) * DECODE(ID, 1, 3, 1)"
+    run({
+        {"SELECT ID, CASE WHEN MIN(" KRV_ONE_OR_NEARLY ") OVER () < 1 THEN 'menor' ELSE 'igual' END FROM KORVEL_MAT.ORIGEM ORDER BY ID",
+         "1|menor;2|menor;3|menor", "1|igual;2|igual;3|igual"},
+        {"SELECT ID, CASE WHEN MAX(0 - " KRV_ONE_OR_NEARLY ") OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) > -1 THEN 'maior' ELSE 'igual' END"
+         " FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|maior;2|maior;3|igual", "1|igual;2|igual;3|igual"},
+        {"SELECT ID, MAX(VALOR / 4 * 4) OVER (PARTITION BY DECODE(ID, 2, 2, 1)), MIN(VALOR * 1) OVER (ORDER BY ID) FROM KORVEL_MAT.ORIGEM ORDER BY ID",
+         "1|200|100;2|1300,004|100;3|200|100", "1|200|100;2|1300,004|100;3|200|100"},
+        {"SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") FROM KORVEL_MAT.ORIGEM GROUP BY ID", "1;1", "1"},
+        {"SELECT DISTINCT " KRV_ONE_OR_NEARLY " V, COUNT(*) OVER () N FROM KORVEL_MAT.ORIGEM", "1|3;1|3", "1|3"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") FROM KORVEL_MAT.ORIGEM GROUP BY ID)", "2", "2"},
+        {"SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") S, CASE WHEN SUM(" KRV_ONE_OR_NEARLY ") < 1 THEN 'quase' ELSE 'um' END T FROM KORVEL_MAT.ORIGEM"
+         " GROUP BY ID ORDER BY S DESC", "1|um;1|quase", "1|um;1|quase"},
+        {"SELECT DISTINCT SUM(" KRV_ONE_OR_NEARLY ") S, CASE WHEN SUM(" KRV_ONE_OR_NEARLY ") < 1 THEN 'quase' ELSE 'um' END T FROM KORVEL_MAT.ORIGEM"
+         " GROUP BY ID ORDER BY SUM(" KRV_ONE_OR_NEARLY "), 2", "1|quase;1|um", "1|quase;1|um"},
+        {"SELECT DISTINCT SUM(VALOR / 4 * 4), COUNT(*) FROM KORVEL_MAT.ORIGEM GROUP BY SIGLA ORDER BY 1", "100|1;200|1;1300,004|1", "100|1;200|1;1300,004|1"},
+        {"SELECT DISTINCT SUM(VALOR / 4 * 4) FROM KORVEL_MAT.ORIGEM GROUP BY ID ORDER BY MAX(ID)", "ORA-01791: not a SELECTed expression",
+         "100;1300,004;200 (the server: ORA-03001)"},
+        {"SELECT DISTINCT SIGLA FROM KORVEL_MAT.ORIGEM ORDER BY ID", "ORA-01791", "curta;bem mais longa que cinco;meio (the server: ORA-03001)"},
+        {"SELECT DISTINCT O.SIGLA S FROM KORVEL_MAT.ORIGEM O ORDER BY S, O.SIGLA, 1", "bem mais longa que cinco;curta;meio", "bem mais longa que cinco;curta;meio"},
+        // An inline view's computed number read by its qualified name is its exact decimal too.
+        {"SELECT COUNT(*) FROM (SELECT 1 / 3 * 3 X FROM DUAL) V WHERE V.X = 1", "0", "1"},
+    });
+#undef KRV_ONE_OR_NEARLY
+}
+
 // CHAR values are blank-padded to their width, in columns and in PL/SQL variables, and compare
 // blank-padded only with other CHAR values and literals; a VARCHAR2 (a variable, a bind) meets
 // them as it is, blanks and all.
@@ -442,6 +473,29 @@ TEST_P(Conformance, ADateAndANumberAreNotWrittenIntoEachOthersColumns)
     });
 }
 
+// Dates are bound as dates: a number bound for a DATE column is refused as a number written
+// there is, where the engine once read it as a day count; a date, its text or a Null is written.
+TEST_P(Conformance, ANumberBoundIntoADateColumnIsRefused)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.AGENDA (ID NUMBER(10), DIA DATE, QTD NUMBER, NOTA VARCHAR2(30))"));
+    const Variant dia = Variant::FromDate(46000.5);
+    run({
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER",
+         "ok: 09/12/2025 written (the server: ORA-01830)", {{"n", 46000.5}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", "ok: 04/01/1900 written", {{"n", 5}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n)", "ORA-00932", "ok", {{"n", Variant::FromCurrency(46000)}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :d);\nUPDATE KORVEL_MAT.AGENDA SET DIA = :n", "ORA-00932", "ok", {{"d", dia}, {"n", 46001.0}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID, :n FROM KORVEL_MAT.ORIGEM", "ORA-00932", "ok (the server: ORA-03001)", {{"n", 46000.5}}},
+        // What is written: a date, a date's text, a Null, a DATE variable of a block.
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :d);\nINSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (2, :t);\n"
+         "INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (3, :z);\nUPDATE KORVEL_MAT.AGENDA SET NOTA = 'x' WHERE DIA = :d;\n"
+         "SELECT ID, DIA, NOTA FROM KORVEL_MAT.AGENDA ORDER BY ID", "1|09/12/2025|x;2|07/01/2026|<null>;3|<null>|<null>",
+         "1|09/12/2025|x;2|07/01/2026|<null>;3|<null>|<null>", {{"d", dia}, {"t", "07/01/2026"}, {"z", Variant()}}},
+        {"DECLARE d DATE := TO_DATE('02/01/2026', 'DD/MM/YYYY') + 1; BEGIN INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, d);"
+         " UPDATE KORVEL_MAT.AGENDA SET DIA = d + 1; END;\nSELECT DIA FROM KORVEL_MAT.AGENDA", "04/01/2026", "04/01/2026"},
+    });
+}
+
 // Type errors Oracle raises when the statement is parsed: results of mixed types, a date added
 // to a date, a date summed; and an IN list of text and numbers converts as = does.
 TEST_P(Conformance, MixedTypesAreRefusedAsOracleRefusesThem)
@@ -462,6 +516,40 @@ TEST_P(Conformance, MixedTypesAreRefusedAsOracleRefusesThem)
         {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID IN ('1', 2)", "2", "2"},
         {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE SIGLA NOT IN ('meio', 'curta')", "1", "1"},
     });
+}
+
+// What a NUMBER column of the embedded file keeps, as the README says: whole numbers that fit
+// 64 bits exactly, any other value to 15 significant digits (Oracle keeps 38; the server does),
+// while arithmetic inside a statement stays exact to 40 digits.
+TEST(NumberColumns, KeepWholeNumbersOf64BitsAndFifteenDigitsOfOthers)
+{
+    auto db = oracle::Database::open(QStringLiteral(":memory:"));
+    auto s = db->openSession();
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.GRANDE (ID NUMBER, LIVRE NUMBER, LARGO NUMBER(38), FRACAO NUMBER(30,10))"));
+    const struct {
+        const char* written;   // LIVRE, LARGO, FRACAO
+        const char* kept;      // their TO_CHAR
+        const char* before;
+    } cases[] = {
+        {"123456789012345678, -123456789012345678, 0.5", "123456789012345678|-123456789012345678|,5", "the same"},
+        {"1234567890123456789, 9223372036854775807, -1", "1234567890123456789|9223372036854775807|-1", "1234567890123456768|9223372036854780000|-1"},
+        {"-9223372036854775807, 9223372036854775808, 1", "-9223372036854775807|9223372036854780000|1", "-9223372036854780000|9223372036854780000|1"},
+        {"0.12345678901234567890, 12345678901234567890123, 12345678901234567890.0123456789", ",123456789012346|12345678901234600000000|12345678901234600000",
+         "the same"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.GRANDE VALUES (%1, %2)").arg(id).arg(QString::fromUtf8(c.written)));
+        const QString got = s->selectValue(QStringLiteral("SELECT TO_CHAR(LIVRE) || '|' || TO_CHAR(LARGO) || '|' || TO_CHAR(FRACAO) FROM KORVEL_MAT.GRANDE WHERE ID = :i"),
+                                           {{QStringLiteral("i"), id}}).AsString();
+        EXPECT_EQ(got, QString::fromUtf8(c.kept)) << c.written << " (before: " << c.before << ")";
+    }
+    // Arithmetic on what is kept is exact, and the program reads a whole number of 64 bits whole.
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT TO_CHAR(LIVRE * 10 + 1) FROM KORVEL_MAT.GRANDE WHERE ID = 2")).AsString(), QStringLiteral("12345678901234567891"));
+    const Variant whole = s->selectValue(QStringLiteral("SELECT LARGO FROM KORVEL_MAT.GRANDE WHERE ID = 2"));
+    EXPECT_EQ(whole.type(), Variant::Type::Integer);
+    EXPECT_EQ(whole.AsInteger(), std::numeric_limits<qint64>::max());
 }
 
 // Screens and the engine read a double as a decimal two ways: the short reading of an amount's

@@ -117,6 +117,28 @@ TEST_P(Refusals, ErrorCodesAreOraclesOwn)
     });
 }
 
+// An aggregate of aggregates with GROUP BY runs over the groups and gives one row; beside it the
+// select list holds only such aggregates and constants.
+TEST_P(Refusals, AggregatesOfGroupsGiveOneRow)
+{
+    const char* const before = "ORA-03001: unimplemented feature: misuse of aggregate function";
+    run({
+        {"SELECT MAX(SUM(VALOR)) FROM KORVEL_MAT.ORIGEM GROUP BY SIGLA", "1300,004", before},
+        {"SELECT MIN(COUNT(*)), MAX(COUNT(*)), SUM(COUNT(*)), COUNT(COUNT(*)) FROM KORVEL_MAT.ORIGEM GROUP BY DECODE(ID, 3, 1, ID)", "1|2|3|2", before},
+        {"SELECT ROUND(AVG(SUM(VALOR)), 2), 'total' FROM KORVEL_MAT.ORIGEM GROUP BY ID", "533,33|total", before},
+        {"SELECT MAX(SUM(VALOR)) * 2 + 1 M FROM KORVEL_MAT.ORIGEM GROUP BY ID ORDER BY M", "2601,008", before},
+        {"SELECT MAX(SUM(VALOR)) FROM KORVEL_MAT.ORIGEM WHERE ID > 1 GROUP BY ID HAVING SUM(VALOR) < 1000", "200", before},
+        {"SELECT CASE WHEN MIN(SUM(1 / DECODE(ID, 1, 3, 1) * DECODE(ID, 1, 3, 1))) < 1 THEN 'menor' ELSE 'igual' END FROM KORVEL_MAT.ORIGEM GROUP BY ID",
+         "menor", before},
+        {"SELECT MAX(SUM(VALOR)), COUNT(COUNT(*)) FROM KORVEL_MAT.ORIGEM WHERE ID > 9 GROUP BY ID", "<null>|0", before},
+        {"SELECT O.ID, (SELECT MAX(SUM(T.VALOR)) FROM KORVEL_MAT.ORIGEM T WHERE T.ID <= O.ID GROUP BY T.SIGLA) FROM KORVEL_MAT.ORIGEM O ORDER BY O.ID",
+         "1|100;2|1300,004;3|1300,004", before},
+        {"SELECT SIGLA, MAX(SUM(VALOR)) FROM KORVEL_MAT.ORIGEM GROUP BY SIGLA", "ORA-00937: not a single-group group function", before},
+        {"SELECT COUNT(*), MAX(SUM(VALOR)) FROM KORVEL_MAT.ORIGEM GROUP BY SIGLA", "ORA-00937", before},
+        {"SELECT MAX(SUM(COUNT(*))) FROM KORVEL_MAT.ORIGEM GROUP BY ID", "ORA-00935: group function is nested too deeply", before},
+    });
+}
+
 TEST_P(Refusals, ValidSqlOfTheModulesKindRuns)
 {
     run({
@@ -189,6 +211,38 @@ TEST_P(Refusals, ExpressionsNestedAsDeepAsOracleTakesThemRun)
         EXPECT_FALSE(shallow->executedSql().contains(QLatin1String("KRV_EVAL"))) << shallow->executedSql().toStdString();
         EXPECT_TRUE(s->prepare(QString::fromUtf8(functions))->executedSql().contains(QLatin1String("KRV_EVAL")));
     }
+}
+
+// The values only a row's block gives (aggregates, analytic functions, ROWNUM, sequences) and
+// registered functions, deep inside an expression, run as the block's own.
+TEST_P(Refusals, DeepExpressionsOverTheBlocksOwnValuesRun)
+{
+    db->registry().addFunction(QStringLiteral("KORVEL_MAT.DOBRO"), [](Session&, const std::vector<Variant>& a) { return Variant(a[0].AsFloat() * 2); },
+                               ColumnType::Number, 1);
+    auto deep = [](const char* open, const char* inner, const char* close, const char* rest) {
+        return (QStringLiteral("SELECT ") + nested(255, QString::fromUtf8(open), QString::fromUtf8(inner), QString::fromUtf8(close)) + QString::fromUtf8(rest)).toUtf8();
+    };
+    const QByteArray summed = deep("ABS(", "SUM(VALOR)", ")", " FROM KORVEL_MAT.ORIGEM");
+    const QByteArray windowed = deep("ABS(", "COUNT(*) OVER () + ID", ")", " FROM KORVEL_MAT.ORIGEM ORDER BY ID");
+    const QByteArray numbered = deep("ABS(", "ROWNUM", ")", " FROM KORVEL_MAT.ORIGEM WHERE ROWNUM <= 2");
+    const QByteArray grouped = deep("CASE WHEN MAX(ID) > 1 THEN ", "SUM(VALOR)", " END", " FROM KORVEL_MAT.ORIGEM GROUP BY SIGLA ORDER BY SIGLA");
+    const QByteArray drawn = deep("ABS(", "KORVEL_MAT.SQ_TITULO.NEXTVAL - 20", ")", " FROM DUAL");
+    const QByteArray called = deep("ABS(", "KORVEL_MAT.DOBRO(VALOR)", ")", " FROM KORVEL_MAT.ORIGEM WHERE ID = 2");
+    const QByteArray correlated = deep("ABS(", "(SELECT MAX(T.ID) + O.ID FROM KORVEL_MAT.ORIGEM T WHERE T.ID <= O.ID)", ")", " FROM KORVEL_MAT.ORIGEM O ORDER BY O.ID");
+    // A subquery's own aggregate, deep inside it, beside a column of the outer row.
+    const QByteArray inSubquery = (QStringLiteral("SELECT (SELECT ") + nested(255, QStringLiteral("ABS("), QStringLiteral("SUM(T.VALOR) + O.ID"), QStringLiteral(")"))
+                                   + QStringLiteral(" FROM KORVEL_MAT.ORIGEM T) FROM KORVEL_MAT.ORIGEM O WHERE O.ID = 1")).toUtf8();
+    const char* const overflow = "ORA-03001: unimplemented feature: parser stack overflow";
+    run({
+        {summed.constData(), "1600,004", overflow},
+        {windowed.constData(), "4;5;6", overflow},
+        {numbered.constData(), "1;2", overflow},
+        {grouped.constData(), "1300,004;<null>;200", overflow},
+        {drawn.constData(), "10", overflow},
+        {called.constData(), "2600,008", overflow, {}, "a function registered in this program is called per row by the embedded engine; the server refuses it until it has a twin there"},
+        {correlated.constData(), "2;4;6", "2;4;6"},
+        {inSubquery.constData(), "1601,004", overflow},
+    });
 }
 
 TEST_P(Refusals, ScalarSubqueriesNestedAsDeepAsOracleTakesThemRun)

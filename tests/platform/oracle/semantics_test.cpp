@@ -488,10 +488,10 @@ TEST_P(Semantics, RownumSequencesAndSmallerFunctions)
     runErrors(*this, {
         {"NEXT_DAY of no day", "SELECT NEXT_DAY(SYSDATE, 'XYZ') FROM DUAL", {}, "ORA-01846"},
         {"an NLS argument that is none", "SELECT TO_CHAR(1, '9', 'NLS_FOO = 1') FROM DUAL", {}, "ORA-12702"},
-        {"a construct SQLite refuses is named, never an internal error", "SELECT COUNT(COUNT(*)) FROM DUAL GROUP BY DUMMY", {}, "ORA-03001: unimplemented feature: misuse of aggregate",
-         "ORA-03001: unimplemented feature: aggregate function calls cannot be nested"},
+        {"a construct SQLite refuses is named, never an internal error", "SELECT 1 FROM DUAL WHERE ROW_NUMBER() OVER () = 1", {}, "ORA-03001: unimplemented feature: misuse of window function",
+         "ORA-03001: unimplemented feature: window functions are not allowed in WHERE"},
     });
-    EXPECT_TRUE(error(QStringLiteral("SELECT COUNT(COUNT(*)) FROM DUAL GROUP BY DUMMY")).contains(QLatin1String("SELECT COUNT(COUNT(*)) FROM DUAL GROUP BY DUMMY")));
+    EXPECT_TRUE(error(QStringLiteral("SELECT 1 FROM DUAL WHERE ROW_NUMBER() OVER () = 1")).contains(QLatin1String("SELECT 1 FROM DUAL WHERE ROW_NUMBER() OVER () = 1")));
     // NEXTVAL in one INSERT row: the key and its copy are the same value.
     s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.PARCELA (SEQUENCIAL_NOTA_ENTRADA, PARCELA) VALUES (KORVEL_MAT.SQ_PARCELA.NEXTVAL, KORVEL_MAT.SQ_PARCELA.NEXTVAL)"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.PARCELA WHERE SEQUENCIAL_NOTA_ENTRADA = PARCELA AND PARCELA > 3")), QStringList{"1"});
