@@ -115,8 +115,52 @@ void createSchema(oracle::Session& session) {
     session.commit();
 }
 
+namespace {
+
+// The sequences the module draws new keys from, with the column each key goes to. The demo's rows
+// carry keys of their own, above where the schema starts these sequences.
+struct SequenciaDeChave {
+    const char* sequencia;
+    const char* tabela;
+    const char* chave;
+};
+constexpr SequenciaDeChave kSequenciasDeChave[] = {
+    {"KORVEL_MAT.SQ_NOTA_ENTRADA", "KORVEL_MAT.NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA"},
+    {"KORVEL_MAT.SQ_ITEM_ENTRADA", "KORVEL_MAT.ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA"},
+    {"KORVEL_MAT.SQ_TRIBUTACAO_ENTRADA", "KORVEL_MAT.TRIBUTACAO_ENTRADA", "SEQUENCIAL_TRIBUTACAO_ENTRADA"},
+    {"KORVEL_MAT.SQ_ITEM_ENTRADA_ADICAO", "KORVEL_MAT.ITEM_ENTRADA_ADICAO", "ID_ITEM_ENTRADA_ADICAO"},
+    {"KORVEL_MAT.SQ_FORNECEDOR", "KORVEL_MAT.FORNECEDOR", "CODIGO_FORNECEDOR"},
+    {"KORVEL_MAT.SQ_MATERIAL", "KORVEL_MAT.MATERIAL", "CODIGO_MATERIAL"},
+    {"KORVEL_MAT.SQ_INTEGRACAO_API", "KORVEL_MAT.INTEGRACAO_API", "ID_INTEGRACAO_API"},
+    {"KORVEL_MAT.SQ_INTEGRACAO_RECURSO", "KORVEL_MAT.INTEGRACAO_RECURSO", "ID_INTEGRACAO_RECURSO"},
+    {"KORVEL_FIN.SQ_TITULO_PAGAR", "KORVEL_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR"},
+    {"KORVEL_FIN.SQ_HOMOLOGACAO_BOLETO", "KORVEL_FIN.HOMOLOGACAO_BOLETO", "ID_HOMOLOGACAO_BOLETO"},
+    {"KORVEL_VEN.SQ_ENTIDADE", "KORVEL_VEN.ENTIDADE", "ID_ENTIDADE"},
+    {"KORVEL_VEN.SQ_ENTIDADE_EMAIL", "KORVEL_VEN.ENTIDADE_EMAIL", "ID_ENTIDADE_EMAIL"},
+    {"KORVEL_VEN.SQ_ROMANEIO", "KORVEL_VEN.ROMANEIO", "SEQUENCIAL_ROMANEIO"},
+    {"KORVEL_FIS.SQ_MDFE_SEGURO_AVERBACAO", "KORVEL_FIS.MDFE_SEGURO_AVERBACAO", "ID_MDFE_SEGURO_AVERBACAO"},
+    {"KORVEL_FIS.SQ_MDFE_MOTORISTA", "KORVEL_FIS.MDFE_MOTORISTA", "ID_MDFE_MOTORISTA"},
+};
+
+// Each sequence starts again past the highest key the demo wrote, so a new row never meets one.
+void avancaSequenciasDeChave(oracle::Session& session) {
+    for (const SequenciaDeChave& s : kSequenciasDeChave) {
+        const QString tabela = QString::fromLatin1(s.tabela), chave = QString::fromLatin1(s.chave),
+                      sequencia = QString::fromLatin1(s.sequencia);
+        const qint64 maior = session.selectValue(QStringLiteral("SELECT NVL(MAX(%1), 0) FROM %2").arg(chave, tabela)).AsInteger();
+        const qint64 proximo = session.selectValue(QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(sequencia)).AsInteger();
+        if (proximo > maior)
+            continue;
+        session.execute(QStringLiteral("DROP SEQUENCE %1").arg(sequencia));
+        session.execute(QStringLiteral("CREATE SEQUENCE %1 START WITH %2 INCREMENT BY 1 NOCACHE").arg(sequencia).arg(maior + 1));
+    }
+}
+
+} // namespace
+
 void loadDemo(oracle::Session& session) {
     runEmbedded(session, embedded::demoScripts, embedded::demoScriptCount);
+    avancaSequenciasDeChave(session);
     session.commit();
     session.database().analyze();
 }

@@ -2,11 +2,13 @@
 // check of that key against the invoice, whatever the day the demo was loaded; the registers hold
 // what every road of the demo reads; the collected documents carry keys of their own date.
 #include "database/database.h"
+#include "database/embedded_scripts.h"
 #include "framework/text/U_Digitos_Verificadores.h"
 #include "platform/core/datetime.h"
 #include "platform/oracle/engine.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -206,4 +208,42 @@ TEST(DemoData, TheCollectedDocumentsKeysFollowTheirDateOfIssue)
     }
 }
 
-} // namespace
+
+// Every sequence that feeds the key of the table named after it (SQ_X for X, its first column
+// SEQUENCIAL_X, ID_X or CODIGO_X) gives next a key the demo has not written: a new invoice,
+// item or title never meets a demo row's key.
+TEST(DemoData, EveryKeySequenceGivesAKeyTheDemoHasNotWritten)
+{
+    korvel::database::FreshDatabaseOptions demo;
+    demo.demo = true;
+    auto fresh = korvel::database::createFreshDatabase(demo);
+    oracle::Session& s = *fresh.session;
+    static const QRegularExpression criacao(QStringLiteral("CREATE SEQUENCE\\s+(\\w+)\\.SQ_(\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    int conferidas = 0;
+    for (int i = 0; i < korvel::database::embedded::schemaScriptCount; ++i) {
+        const QString texto = QString::fromUtf8(korvel::database::embedded::schemaScripts[i].text);
+        for (auto m = criacao.globalMatch(texto); m.hasNext();) {
+            const auto achado = m.next();
+            const QString esquema = achado.captured(1).toUpper(), base = achado.captured(2).toUpper();
+            std::unique_ptr<oracle::Statement> st;
+            try {
+                st = s.prepare(QStringLiteral("SELECT * FROM %1.%2 WHERE 1 = 0").arg(esquema, base));
+            } catch (const oracle::OracleError&) {
+                continue;   // no table of that name: the sequence feeds another's column
+            }
+            const QString chave = st->column(0).name;
+            if (chave != QStringLiteral("SEQUENCIAL_") + base && chave != QStringLiteral("ID_") + base
+                && chave != QStringLiteral("CODIGO_") + base)
+                continue;
+            SCOPED_TRACE((esquema + QStringLiteral(".SQ_") + base).toStdString());
+            const qint64 maior = s.selectValue(QStringLiteral("SELECT NVL(MAX(%1), 0) FROM %2.%3").arg(chave, esquema, base)).AsInteger();
+            const qint64 proximo = s.selectValue(QStringLiteral("SELECT %1.SQ_%2.NEXTVAL FROM DUAL").arg(esquema, base)).AsInteger();
+            EXPECT_GT(proximo, maior) << "the demo's highest " << chave.toStdString();
+            ++conferidas;
+        }
+    }
+    EXPECT_GE(conferidas, 15) << "the invoices', items' and titles' sequences among them";
+}
+
+}  // namespace
