@@ -344,6 +344,11 @@ korvel::TDateTime wallClock();
 // A bind converted to the type of what it meets, by the session's NLS settings.
 Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls);
 
+// What the PL/SQL interpreter keeps prepared for a block's next call in the session (plsql.cpp).
+struct KeptBlocks {
+    virtual ~KeptBlocks() = default;
+};
+
 struct Session::Impl {
     std::shared_ptr<Database> db;
     int id = 0;
@@ -390,6 +395,9 @@ struct Session::Impl {
     };
     QHash<QString, std::shared_ptr<Cached>> translations;
     Session* owner = nullptr;
+    // The blocks' statements kept prepared; released first when the session ends, while it is whole.
+    std::shared_ptr<KeptBlocks> keptBlocks;
+    quint64 userEpoch = 0;   // counts changes of the user, in whose schema unqualified names resolve
     // On a database server: the session's own connection and transaction.
     std::unique_ptr<server::SessionState> server;
 };

@@ -399,6 +399,7 @@ Session::~Session()
 {
     Database::Impl& di = d->db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
+    d->keptBlocks.reset();
     if (d->server) {
         server::closeSession(*d);
         d->translations.clear();
@@ -518,6 +519,8 @@ void Session::setUser(const QString& user)
 {
     d->user = user.toUpper();
     d->translations.clear();
+    ++d->userEpoch;
+    d->keptBlocks.reset();
 }
 int Session::uid() const { return d->uid; }
 void Session::setUid(int uid) { d->uid = uid; }

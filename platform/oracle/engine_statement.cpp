@@ -505,6 +505,24 @@ void Statement::bind(const QString& name, const Variant& value)
             return;
         }
     }
+    // A name written in lower case (":form") is the upper-case bind of the text: an ASCII name is
+    // compared so without making its upper-case copy.
+    if (std::all_of(n.begin(), n.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        auto upperIs = [&n](const QString& p) {
+            if (p.size() != n.size()) return false;
+            for (qsizetype j = 0; j < n.size(); ++j) {
+                const char16_t c = n[j].unicode();
+                if (p[j].unicode() != (c >= u'a' && c <= u'z' ? char16_t(c - 32) : c)) return false;
+            }
+            return true;
+        };
+        for (int k = 0; k < params.size(); ++k) {
+            if (upperIs(params[k])) {
+                d->values[k] = value;
+                return;
+            }
+        }
+    }
     const int i = params.indexOf(n.toString().toUpper());
     if (i < 0) {
         const int exact = d->tr->params.indexOf(n.toString());
