@@ -548,6 +548,7 @@ QByteArray Database::image()
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
     if (d->server) raiseOra(3001, QStringLiteral("uma imagem do banco de dados: não disponível nesta versão do módulo no servidor de banco de dados"));
+    d->closeMemoryGroup();
     for (const Session::Impl* s : d->sessions)
         if (!s->undo.empty() || !sqlite3_get_autocommit(d->db))
             raiseOra(1453, QStringLiteral("an image of the database is taken outside any open transaction"));

@@ -379,6 +379,8 @@ struct Session::Impl {
     QString lost;
     // Its transaction's durable part could not be undone from the file's log yet: ROLLBACK retries.
     bool undoInFile = false;
+    // In memory: how many of the undo entries came before the shared SQLite transaction opened.
+    size_t memoryGroupMark = 0;
     // Translations by statement text, each with its prepared statements ready for reuse.
     struct Cached {
         std::shared_ptr<Translation> tr;
@@ -600,8 +602,29 @@ struct Database::Impl : public Catalog {
         ++groupEpoch;
         sequenceDrawn = false;
     }
-    // In memory, the SQLite transaction a PL/SQL block's statements share (see MemoryGroup).
+    // In memory, the SQLite transaction that DML statements share until a session's COMMIT or
+    // ROLLBACK (or DDL, an image, a link) ends it, rather than each being one; a PL/SQL block
+    // opens it for all its statements (see MemoryGroup). SQLite still undoes a failed statement
+    // alone (by its statement journal); a failure that makes it give up the whole transaction
+    // is memoryGroupLost.
     bool memoryGroup = false;
+    // Opens it unless it is open, a statement is writing (it runs inside that one's), a linked
+    // file takes part (its lock would be held till the next COMMIT) or the database is a file.
+    bool openMemoryGroup()
+    {
+        if (persistUndo || memoryGroup || writing > 0 || !sqlite3_get_autocommit(db)) return false;
+        for (const auto& alias : std::as_const(links))
+            if (alias != QLatin1String("main")) return false;
+        if (runKept(keptBegin, "BEGIN") != SQLITE_OK) return false;
+        for (Session::Impl* s : sessions) s->memoryGroupMark = s->undo.size();
+        memoryGroup = true;
+        return true;
+    }
+    // SQLite rolled the shared transaction back by itself: every open transaction lost its work
+    // in it, and what each did before it opened is undone too, so none is left half there.
+    [[noreturn]] void memoryGroupLost(int rc);
+    // Forgets a session's transaction whose work is gone: its log, savepoints, rows, keys and locks.
+    void dropTransaction(Session::Impl& s);
     // Ends it; false when a statement still writing keeps it open.
     bool closeMemoryGroup()
     {
@@ -685,17 +708,13 @@ struct Database::Impl : public Catalog {
 
 // Opens the shared SQLite transaction of a block in memory for its lifetime, unless one is open
 // already, a statement is writing (the block runs inside it) or a linked file takes part (its
-// lock would be held for the whole block).
+// lock would be held for the whole block); a COMMIT inside the block ends it sooner.
 class MemoryGroup {
 public:
     explicit MemoryGroup(Database::Impl& d) : d_(d)
     {
         std::lock_guard<std::recursive_mutex> g(d.mutex);
-        if (d.persistUndo || d.memoryGroup || d.writing > 0 || !sqlite3_get_autocommit(d.db)) return;
-        for (const auto& alias : std::as_const(d.links))
-            if (alias != QLatin1String("main")) return;
-        if (d.runKept(d.keptBegin, "BEGIN") != SQLITE_OK) return;
-        d.memoryGroup = owner_ = true;
+        owner_ = d.openMemoryGroup();
     }
     ~MemoryGroup()
     {

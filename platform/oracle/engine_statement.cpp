@@ -828,8 +828,10 @@ void Statement::execute()
     std::unique_ptr<OuterClaims> outer;
     if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) [[unlikely]]
         outer = std::make_unique<OuterClaims>(di);
-    // SQLite makes the statement atomic by itself; on a file it joins the open group.
+    // SQLite makes the statement atomic by itself; on a file it joins the open group, in memory
+    // the shared transaction.
     di.openGroup();
+    di.openMemoryGroup();
     if (di.persistUndo && s.groupEpochListed != di.groupEpoch) {
         di.groupSessions.insert(s.id);
         s.groupEpochListed = di.groupEpoch;

@@ -329,15 +329,17 @@ TEST_P(Plsql, InsertLoopKeepsStatementAndTransactionRules)
     other->execute("INSERT INTO KORVEL.LOTE VALUES (3, 3)");
     other->commit();
 
-    // Unhandled in mid-loop (a NOT NULL column): the block leaves nothing, the work before it stays pending.
+    // Unhandled in mid-loop (a NOT NULL column): the block leaves nothing, the work before it stays
+    // pending, and so does the SQLite transaction that work shares until a COMMIT or ROLLBACK.
     s->execute("INSERT INTO KORVEL.LOTE VALUES (100, 1)");
+    const int sharedBefore = GetParam() == Backend::File ? sqlite3_get_autocommit(db->handle()) : 1;
     try {
         run("BEGIN FOR i IN 20 .. 30 LOOP INSERT INTO KORVEL.LOTE VALUES (i, CASE WHEN i = 25 THEN NULL ELSE i END); END LOOP; END;");
         ADD_FAILURE() << "no exception";
     } catch (const OracleError& e) {
         EXPECT_EQ(e.code(), 1400);
     }
-    if (GetParam() == Backend::File) EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1);
+    if (GetParam() == Backend::File) EXPECT_EQ(sqlite3_get_autocommit(db->handle()), sharedBefore);
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE WHERE ID >= 20"), 1);
     EXPECT_TRUE(s->inTransaction());
 
