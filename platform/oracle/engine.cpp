@@ -665,6 +665,7 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         sqlite3_create_function(d.db, "KRV_CURRVAL", 1, fl, &d, fnCurrval, nullptr, nullptr);
         sqlite3_create_function(d.db, "KRV_CALL", -1, fl, &d, fnCall, nullptr, nullptr);
         sqlite3_create_function(d.db, "KRV_XPATH", -1, fl | SQLITE_DETERMINISTIC, &d, fnXpath, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_KEEP_OLD", -1, fl, &d, keepOldFunction, nullptr, nullptr);
         // One connection serves every session: the functions read the NLS settings of the session
         // whose statement runs, copied in when it starts.
         registerOracleFunctions(d.db, &d.activeNls);

@@ -249,6 +249,11 @@ struct WrittenColumns {
     std::vector<int> positions;   // ascending
     std::vector<char> written;    // by position: 1 when the statement writes it
     std::string header;           // the positions packed as the undo entry's first value
+    QStringList names;            // the table's columns by position
+    // Its statements hand each row's old values of those columns to KRV_KEEP_OLD themselves (see
+    // keepingOldValues): no unique key has one of them, so the row's undo entry is all the
+    // pre-update hook would do for it.
+    bool keepsOld = false;
     bool writes(int position) const { return position >= 0 && size_t(position) < written.size() && written[size_t(position)]; }
 };
 
@@ -683,6 +688,15 @@ struct Database::Impl : public Catalog {
     // those of its rows. Null while any other statement steps.
     const WrittenColumns* updating = nullptr;
     Held* updatingHeld = nullptr;
+    // The UPDATE stepping now that keeps its rows' old values through KRV_KEEP_OLD, with the
+    // pre-update hook off; null while any other statement steps.
+    struct Keeping {
+        const WrittenColumns* written;
+        Held* held;
+        Session::Impl* session;
+    };
+    const Keeping* keeping = nullptr;
+    bool hookOn = true;   // the pre-update hook is installed
     void endTransaction(Session::Impl& s, bool commit);
     QStringList deleteOnCommit;                           // temporary tables ON COMMIT DELETE ROWS
     quint64 deleteOnCommitVersion = 0;
@@ -733,6 +747,28 @@ private:
 // Prepares a DML statement's SQLite text; for an UPDATE, notes the columns it writes (null when it
 // writes none, more than one table, or through a trigger or view).
 int prepareNotingWrites(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, std::shared_ptr<const WrittenColumns>* written);
+
+// Prepares a DML text as prepareNotingWrites did, for a statement whose written columns are known:
+// with KRV_KEEP_OLD when they keep their old values so.
+int prepareWriting(Database::Impl& d, const QString& sql, const WrittenColumns& written, sqlite3_stmt** st);
+// Whether the prepared statement hands its rows' old values to KRV_KEEP_OLD.
+bool keepsOldValues(sqlite3_stmt* st);
+// KRV_KEEP_OLD(rowid, old values...): records the row's undo entry for the UPDATE keeping them
+// (Database::Impl::keeping); its value is Null.
+void keepOldFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+
+// Installs or removes the pre-update hook for a statement's step, and puts back what was there.
+class HookSwitch {
+public:
+    HookSwitch(Database::Impl& d, bool on);
+    ~HookSwitch();
+    HookSwitch(const HookSwitch&) = delete;
+    HookSwitch& operator=(const HookSwitch&) = delete;
+
+private:
+    Database::Impl& d_;
+    bool before_;
+};
 
 // The preupdate hook the connection is opened with (see engine_undo.cpp).
 void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* zName, sqlite3_int64 iKey1, sqlite3_int64 iKey2);

@@ -410,8 +410,13 @@ void Statement::Impl::switchTo(Database::Impl& di, std::shared_ptr<Translation> 
         st = pool.back();
         pool.pop_back();
     } else {
-        const QByteArray u = vt->sql.toUtf8();
-        if (sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        // A variant of an UPDATE writes the columns its text as written does, and keeps their
+        // old values the same way.
+        const int rc = vt->kind == Translation::Kind::Dml && entry->written ? prepareWriting(di, vt->sql, *entry->written, &st) : [&] {
+            const QByteArray u = vt->sql.toUtf8();
+            return sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        }();
+        if (rc != SQLITE_OK) {
             sqlite3_finalize(st);
             return;
         }
@@ -850,10 +855,17 @@ void Statement::execute()
     if (!recordsItself || !(d->variant ? *d->variant : tr).runsNoFunction) cs.emplace(di, &s);
     // An UPDATE whose written columns are known: the hook keeps only those of its rows' old values
     // (its variants write the same columns). A statement run inside it sets its own.
-    const WrittenColumns* written = d->entry->written.get();
+    // Held for the step: a statement run inside it may prepare the same text again and note anew.
+    const std::shared_ptr<const WrittenColumns> writtenHold = d->entry->written;
+    const WrittenColumns* written = writtenHold.get();
     if (written && written->catalogVersion != di.catalogVersion.load(std::memory_order_relaxed)) written = nullptr;
     if (written && (!d->writtenHeld || d->writtenHeld->db != written->db || d->writtenHeld->table != written->table))
         d->writtenHeld = &di.heldFor(written->db + QLatin1Char(':') + written->table);
+    // Such an UPDATE of its one table may keep its rows' old values itself, without the hook.
+    std::optional<Database::Impl::Keeping> keeping;
+    if (written && written->keepsOld && !recordsItself && di.capture && !di.undoingFor && d->writeHeld.size() == 1
+        && d->writeHeld[0] == d->writtenHeld && keepsOldValues(d->stmt)) [[unlikely]]
+        keeping = Database::Impl::Keeping{written, d->writtenHeld, &s};
     int rc;
     {
         Impl::Clock clock(s, d->clock);
@@ -873,13 +885,14 @@ void Statement::execute()
                 d.updatingHeld = held;
             }
         } updating(di, written, d->writtenHeld);
-        if (recordsItself) {
-            sqlite3_preupdate_hook(di.db, nullptr, nullptr);
-            rc = sqlite3_step(d->stmt);
-            sqlite3_preupdate_hook(di.db, preupdateHook, &di);
-        } else {
-            rc = sqlite3_step(d->stmt);
-        }
+        struct Kept {
+            Database::Impl& d;
+            const Database::Impl::Keeping* before;
+            Kept(Database::Impl& db, const Database::Impl::Keeping* k) : d(db), before(db.keeping) { d.keeping = k; }
+            ~Kept() { d.keeping = before; }
+        } kept(di, keeping ? &*keeping : nullptr);
+        HookSwitch hook(di, !recordsItself && !keeping);
+        rc = sqlite3_step(d->stmt);
     }
     const int changes = sqlite3_changes(di.db);
     if (recordsItself && rc == SQLITE_DONE) {
@@ -973,6 +986,7 @@ bool Statement::next(std::vector<Variant>& row)
     // A query fetched from inside an UPDATE (a routine of its SET list) is not that UPDATE.
     const WrittenColumns* updating = std::exchange(di.updating, nullptr);
     Held* updatingHeld = std::exchange(di.updatingHeld, nullptr);
+    const Database::Impl::Keeping* keeping = std::exchange(di.keeping, nullptr);
     int rc;
     {
         Impl::Clock clock(s, d->clock);
@@ -980,6 +994,7 @@ bool Statement::next(std::vector<Variant>& row)
     }
     di.updating = updating;
     di.updatingHeld = updatingHeld;
+    di.keeping = keeping;
     di.current = prev;
     if (rc == SQLITE_ROW) {
         // The row is read here, under the connection's lock, so values can be taken from any thread.
