@@ -759,6 +759,29 @@ void Statement::Impl::afterTroubledStep(Session::Impl& s, Database::Impl& di, in
     }
 }
 
+namespace {
+// What the hook and KRV_KEEP_OLD read of the UPDATE stepping now, set for its step and put back.
+struct Updating {
+    Database::Impl& d;
+    const WrittenColumns* columns;
+    Held* held;
+    const Database::Impl::Keeping* keeping;
+    Updating(Database::Impl& db, const WrittenColumns* c, Held* h, const Database::Impl::Keeping* k)
+        : d(db), columns(db.updating), held(db.updatingHeld), keeping(db.keeping)
+    {
+        d.updating = c;
+        d.updatingHeld = c ? h : nullptr;
+        d.keeping = k;
+    }
+    ~Updating()
+    {
+        d.updating = columns;
+        d.updatingHeld = held;
+        d.keeping = keeping;
+    }
+};
+} // namespace
+
 void Statement::execute()
 {
     Session::Impl& s = d->session->impl();
@@ -870,27 +893,7 @@ void Statement::execute()
     {
         Impl::Clock clock(s, d->clock);
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
-        struct Updating {
-            Database::Impl& d;
-            const WrittenColumns* columns;
-            Held* held;
-            Updating(Database::Impl& db, const WrittenColumns* c, Held* h) : d(db), columns(db.updating), held(db.updatingHeld)
-            {
-                d.updating = c;
-                d.updatingHeld = c ? h : nullptr;
-            }
-            ~Updating()
-            {
-                d.updating = columns;
-                d.updatingHeld = held;
-            }
-        } updating(di, written, d->writtenHeld);
-        struct Kept {
-            Database::Impl& d;
-            const Database::Impl::Keeping* before;
-            Kept(Database::Impl& db, const Database::Impl::Keeping* k) : d(db), before(db.keeping) { d.keeping = k; }
-            ~Kept() { d.keeping = before; }
-        } kept(di, keeping ? &*keeping : nullptr);
+        Updating updating(di, written, d->writtenHeld, keeping ? &*keeping : nullptr);
         HookSwitch hook(di, !recordsItself && !keeping);
         rc = sqlite3_step(d->stmt);
     }

@@ -246,13 +246,9 @@ void keepOldFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         for (int i = 1; i < argc; ++i) packValue(old, argv[i]);
         Held& h = *k->held;
         const int me = k->session->id;
-        const int owner = h.rows.owner(e.oldKey);
-        if (owner == 0) {
-            h.rows.take(e.oldKey, me);
-            d->claimed.emplace_back(&h, e.oldKey);
-        } else if (owner != me) {
-            d->rowConflict = true;
-        }
+        const int owner = h.rows.takeIfFree(e.oldKey, me);
+        if (owner == 0) d->claimed.emplace_back(&h, e.oldKey);
+        else if (owner != me) d->rowConflict = true;
         k->session->undo.push(e, old.data(), old.size());
     }
     sqlite3_result_null(ctx);
