@@ -548,6 +548,7 @@ QByteArray Database::image()
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
     if (d->server) raiseOra(3001, QStringLiteral("uma imagem do banco de dados: não disponível nesta versão do módulo no servidor de banco de dados"));
+    d->closeMemoryGroup();
     for (const Session::Impl* s : d->sessions)
         if (!s->undo.empty() || !sqlite3_get_autocommit(d->db))
             raiseOra(1453, QStringLiteral("an image of the database is taken outside any open transaction"));
@@ -664,6 +665,7 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         sqlite3_create_function(d.db, "KRV_CURRVAL", 1, fl, &d, fnCurrval, nullptr, nullptr);
         sqlite3_create_function(d.db, "KRV_CALL", -1, fl, &d, fnCall, nullptr, nullptr);
         sqlite3_create_function(d.db, "KRV_XPATH", -1, fl | SQLITE_DETERMINISTIC, &d, fnXpath, nullptr, nullptr);
+        sqlite3_create_function(d.db, "KRV_KEEP_OLD", -1, fl, &d, keepOldFunction, nullptr, nullptr);
         // One connection serves every session: the functions read the NLS settings of the session
         // whose statement runs, copied in when it starts.
         registerOracleFunctions(d.db, &d.activeNls);

@@ -249,6 +249,11 @@ struct WrittenColumns {
     std::vector<int> positions;   // ascending
     std::vector<char> written;    // by position: 1 when the statement writes it
     std::string header;           // the positions packed as the undo entry's first value
+    QStringList names;            // the table's columns by position
+    // Its statements hand each row's old values of those columns to KRV_KEEP_OLD themselves (see
+    // keepingOldValues): no unique key has one of them, so the row's undo entry is all the
+    // pre-update hook would do for it.
+    bool keepsOld = false;
     bool writes(int position) const { return position >= 0 && size_t(position) < written.size() && written[size_t(position)]; }
 };
 
@@ -344,6 +349,11 @@ korvel::TDateTime wallClock();
 // A bind converted to the type of what it meets, by the session's NLS settings.
 Variant convertBind(const Variant& v, ColumnType hint, const NlsSettings& nls);
 
+// What the PL/SQL interpreter keeps prepared for a block's next call in the session (plsql.cpp).
+struct KeptBlocks {
+    virtual ~KeptBlocks() = default;
+};
+
 struct Session::Impl {
     std::shared_ptr<Database> db;
     int id = 0;
@@ -374,6 +384,8 @@ struct Session::Impl {
     QString lost;
     // Its transaction's durable part could not be undone from the file's log yet: ROLLBACK retries.
     bool undoInFile = false;
+    // In memory: how many of the undo entries came before the shared SQLite transaction opened.
+    size_t memoryGroupMark = 0;
     // Translations by statement text, each with its prepared statements ready for reuse.
     struct Cached {
         std::shared_ptr<Translation> tr;
@@ -390,6 +402,9 @@ struct Session::Impl {
     };
     QHash<QString, std::shared_ptr<Cached>> translations;
     Session* owner = nullptr;
+    // The blocks' statements kept prepared; released first when the session ends, while it is whole.
+    std::shared_ptr<KeptBlocks> keptBlocks;
+    quint64 userEpoch = 0;   // counts changes of the user, in whose schema unqualified names resolve
     // On a database server: the session's own connection and transaction.
     std::unique_ptr<server::SessionState> server;
 };
@@ -592,8 +607,29 @@ struct Database::Impl : public Catalog {
         ++groupEpoch;
         sequenceDrawn = false;
     }
-    // In memory, the SQLite transaction a PL/SQL block's statements share (see MemoryGroup).
+    // In memory, the SQLite transaction that DML statements share until a session's COMMIT or
+    // ROLLBACK (or DDL, an image, a link) ends it, rather than each being one; a PL/SQL block
+    // opens it for all its statements (see MemoryGroup). SQLite still undoes a failed statement
+    // alone (by its statement journal); a failure that makes it give up the whole transaction
+    // is memoryGroupLost.
     bool memoryGroup = false;
+    // Opens it unless it is open, a statement is writing (it runs inside that one's), a linked
+    // file takes part (its lock would be held till the next COMMIT) or the database is a file.
+    bool openMemoryGroup()
+    {
+        if (persistUndo || memoryGroup || writing > 0 || !sqlite3_get_autocommit(db)) return false;
+        for (const auto& alias : std::as_const(links))
+            if (alias != QLatin1String("main")) return false;
+        if (runKept(keptBegin, "BEGIN") != SQLITE_OK) return false;
+        for (Session::Impl* s : sessions) s->memoryGroupMark = s->undo.size();
+        memoryGroup = true;
+        return true;
+    }
+    // SQLite rolled the shared transaction back by itself: every open transaction lost its work
+    // in it, and what each did before it opened is undone too, so none is left half there.
+    [[noreturn]] void memoryGroupLost(int rc);
+    // Forgets a session's transaction whose work is gone: its log, savepoints, rows, keys and locks.
+    void dropTransaction(Session::Impl& s);
     // Ends it; false when a statement still writing keeps it open.
     bool closeMemoryGroup()
     {
@@ -652,6 +688,15 @@ struct Database::Impl : public Catalog {
     // those of its rows. Null while any other statement steps.
     const WrittenColumns* updating = nullptr;
     Held* updatingHeld = nullptr;
+    // The UPDATE stepping now that keeps its rows' old values through KRV_KEEP_OLD, with the
+    // pre-update hook off; null while any other statement steps.
+    struct Keeping {
+        const WrittenColumns* written;
+        Held* held;
+        Session::Impl* session;
+    };
+    const Keeping* keeping = nullptr;
+    bool hookOn = true;   // the pre-update hook is installed
     void endTransaction(Session::Impl& s, bool commit);
     QStringList deleteOnCommit;                           // temporary tables ON COMMIT DELETE ROWS
     quint64 deleteOnCommitVersion = 0;
@@ -677,17 +722,13 @@ struct Database::Impl : public Catalog {
 
 // Opens the shared SQLite transaction of a block in memory for its lifetime, unless one is open
 // already, a statement is writing (the block runs inside it) or a linked file takes part (its
-// lock would be held for the whole block).
+// lock would be held for the whole block); a COMMIT inside the block ends it sooner.
 class MemoryGroup {
 public:
     explicit MemoryGroup(Database::Impl& d) : d_(d)
     {
         std::lock_guard<std::recursive_mutex> g(d.mutex);
-        if (d.persistUndo || d.memoryGroup || d.writing > 0 || !sqlite3_get_autocommit(d.db)) return;
-        for (const auto& alias : std::as_const(d.links))
-            if (alias != QLatin1String("main")) return;
-        if (d.runKept(d.keptBegin, "BEGIN") != SQLITE_OK) return;
-        d.memoryGroup = owner_ = true;
+        owner_ = d.openMemoryGroup();
     }
     ~MemoryGroup()
     {
@@ -706,6 +747,28 @@ private:
 // Prepares a DML statement's SQLite text; for an UPDATE, notes the columns it writes (null when it
 // writes none, more than one table, or through a trigger or view).
 int prepareNotingWrites(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, std::shared_ptr<const WrittenColumns>* written);
+
+// Prepares a DML text as prepareNotingWrites did, for a statement whose written columns are known:
+// with KRV_KEEP_OLD when they keep their old values so.
+int prepareWriting(Database::Impl& d, const QString& sql, const WrittenColumns& written, sqlite3_stmt** st);
+// Whether the prepared statement hands its rows' old values to KRV_KEEP_OLD.
+bool keepsOldValues(sqlite3_stmt* st);
+// KRV_KEEP_OLD(rowid, old values...): records the row's undo entry for the UPDATE keeping them
+// (Database::Impl::keeping); its value is Null.
+void keepOldFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+
+// Installs or removes the pre-update hook for a statement's step, and puts back what was there.
+class HookSwitch {
+public:
+    HookSwitch(Database::Impl& d, bool on);
+    ~HookSwitch();
+    HookSwitch(const HookSwitch&) = delete;
+    HookSwitch& operator=(const HookSwitch&) = delete;
+
+private:
+    Database::Impl& d_;
+    bool before_;
+};
 
 // The preupdate hook the connection is opened with (see engine_undo.cpp).
 void preupdateHook(void* ctx, sqlite3* db, int op, const char* zDb, const char* zName, sqlite3_int64 iKey1, sqlite3_int64 iKey2);

@@ -34,6 +34,7 @@ void Database::Impl::raiseSqlite(int rc, int ext, const QString& msg, const QStr
 {
     // SQLite gave the shared transaction up by itself: the sessions' work in it is lost.
     if (persistUndo && inGroup && sqlite3_get_autocommit(db)) groupLost(ext ? ext : rc);
+    if (memoryGroup && sqlite3_get_autocommit(db)) memoryGroupLost(ext ? ext : rc);
     // A statement aborted by that loss (one that called the statement that met it) says why.
     if ((rc & 0xff) == SQLITE_ABORT && current && !current->lost.isEmpty()) raiseOra(2091, current->lost);
     if (noRoom(rc, writeErrno()))
@@ -101,25 +102,7 @@ void Database::Impl::groupLost(int rc, int sysErrno)
         if (!open && !fromFile.contains(s->id)) continue;
         fromFile.insert(s->id);
         if (open) s->lost = text;
-        s->undo.clear();
-        s->savedUndo = 0;
-        s->savepoints.clear();
-        ++s->transactionNo;
-        s->dirty = false;
-        for (Held* h : s->rowTables) h->rows.releaseOwnedBy(s->id);
-        s->rowTables.clear();
-        for (const auto& [h, value] : s->ownedKeys) {
-            auto it = h->keys.find(value);
-            if (it != h->keys.end() && *it == s->id) h->keys.erase(it);
-        }
-        s->ownedKeys.clear();
-        if (!s->locks.isEmpty()) {
-            std::lock_guard<std::mutex> lg(lockMutex);
-            for (const auto& t : s->locks) lockOwner.remove(t);
-            anyTableLock = !lockOwner.isEmpty();
-            s->locks.clear();
-            lockCv.notify_all();
-        }
+        dropTransaction(*s);
     }
     groupSessions.clear();
     ++groupEpoch;
@@ -134,6 +117,55 @@ void Database::Impl::groupLost(int rc, int sysErrno)
             s->undoInFile = true;
             if (s->lost.isEmpty()) s->lost = text;
         }
+    }
+    saveSequences();
+    raiseOra(2091, text);
+}
+
+void Database::Impl::dropTransaction(Session::Impl& s)
+{
+    s.undo.clear();
+    s.savedUndo = 0;
+    s.savepoints.clear();
+    ++s.transactionNo;
+    s.dirty = false;
+    for (Held* h : s.rowTables) h->rows.releaseOwnedBy(s.id);
+    s.rowTables.clear();
+    for (const auto& [h, value] : s.ownedKeys) {
+        auto it = h->keys.find(value);
+        if (it != h->keys.end() && *it == s.id) h->keys.erase(it);
+    }
+    s.ownedKeys.clear();
+    if (!s.locks.isEmpty()) {
+        std::lock_guard<std::mutex> lg(lockMutex);
+        for (const auto& t : s.locks) lockOwner.remove(t);
+        anyTableLock = !lockOwner.isEmpty();
+        s.locks.clear();
+        lockCv.notify_all();
+    }
+}
+
+void Database::Impl::memoryGroupLost(int rc)
+{
+    memoryGroup = false;
+    const QString cause = (rc & 0xff) == SQLITE_FULL ? QStringLiteral("banco de dados em memória cheio") : lossCause(rc, 0);
+    const QString text = QStringLiteral("transação desfeita (%1): o trabalho não confirmado foi perdido; desfaça a transação (ROLLBACK) e repita").arg(cause);
+    for (const auto& [h, rowid] : claimed) h->rows.release(rowid);
+    claimed.clear();
+    for (const auto& [h, value] : claimedKeys) h->keys.remove(value);
+    claimedKeys.clear();
+    reusedRowids.clear();
+    for (Session::Impl* s : sessions) {
+        if (s->undo.empty()) continue;
+        // Its changes from before the shared transaction opened were kept by an earlier one.
+        s->undo.truncate(std::min(s->memoryGroupMark, s->undo.size()));
+        try {
+            applyUndo(s->undo, 0);
+        } catch (const OracleError&) {
+            // A row it cannot put back stays as it is, held by no one; the loss is reported still.
+        }
+        s->lost = text;
+        dropTransaction(*s);
     }
     saveSequences();
     raiseOra(2091, text);
@@ -257,6 +289,7 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         lockCv.notify_all();
     }
     closeGroup();
+    closeMemoryGroup();
     statisticsAfterCommit(bulkTables);
 }
 
@@ -399,6 +432,7 @@ Session::~Session()
 {
     Database::Impl& di = d->db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
+    d->keptBlocks.reset();
     if (d->server) {
         server::closeSession(*d);
         d->translations.clear();
@@ -518,6 +552,8 @@ void Session::setUser(const QString& user)
 {
     d->user = user.toUpper();
     d->translations.clear();
+    ++d->userEpoch;
+    d->keptBlocks.reset();
 }
 int Session::uid() const { return d->uid; }
 void Session::setUid(int uid) { d->uid = uid; }

@@ -410,8 +410,13 @@ void Statement::Impl::switchTo(Database::Impl& di, std::shared_ptr<Translation> 
         st = pool.back();
         pool.pop_back();
     } else {
-        const QByteArray u = vt->sql.toUtf8();
-        if (sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        // A variant of an UPDATE writes the columns its text as written does, and keeps their
+        // old values the same way.
+        const int rc = vt->kind == Translation::Kind::Dml && entry->written ? prepareWriting(di, vt->sql, *entry->written, &st) : [&] {
+            const QByteArray u = vt->sql.toUtf8();
+            return sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        }();
+        if (rc != SQLITE_OK) {
             sqlite3_finalize(st);
             return;
         }
@@ -503,6 +508,24 @@ void Statement::bind(const QString& name, const Variant& value)
         if (params[k] == n) {
             d->values[k] = value;
             return;
+        }
+    }
+    // A name written in lower case (":form") is the upper-case bind of the text: an ASCII name is
+    // compared so without making its upper-case copy.
+    if (std::all_of(n.begin(), n.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        auto upperIs = [&n](const QString& p) {
+            if (p.size() != n.size()) return false;
+            for (qsizetype j = 0; j < n.size(); ++j) {
+                const char16_t c = n[j].unicode();
+                if (p[j].unicode() != (c >= u'a' && c <= u'z' ? char16_t(c - 32) : c)) return false;
+            }
+            return true;
+        };
+        for (int k = 0; k < params.size(); ++k) {
+            if (upperIs(params[k])) {
+                d->values[k] = value;
+                return;
+            }
         }
     }
     const int i = params.indexOf(n.toString().toUpper());
@@ -736,6 +759,29 @@ void Statement::Impl::afterTroubledStep(Session::Impl& s, Database::Impl& di, in
     }
 }
 
+namespace {
+// What the hook and KRV_KEEP_OLD read of the UPDATE stepping now, set for its step and put back.
+struct Updating {
+    Database::Impl& d;
+    const WrittenColumns* columns;
+    Held* held;
+    const Database::Impl::Keeping* keeping;
+    Updating(Database::Impl& db, const WrittenColumns* c, Held* h, const Database::Impl::Keeping* k)
+        : d(db), columns(db.updating), held(db.updatingHeld), keeping(db.keeping)
+    {
+        d.updating = c;
+        d.updatingHeld = c ? h : nullptr;
+        d.keeping = k;
+    }
+    ~Updating()
+    {
+        d.updating = columns;
+        d.updatingHeld = held;
+        d.keeping = keeping;
+    }
+};
+} // namespace
+
 void Statement::execute()
 {
     Session::Impl& s = d->session->impl();
@@ -814,8 +860,10 @@ void Statement::execute()
     std::unique_ptr<OuterClaims> outer;
     if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) [[unlikely]]
         outer = std::make_unique<OuterClaims>(di);
-    // SQLite makes the statement atomic by itself; on a file it joins the open group.
+    // SQLite makes the statement atomic by itself; on a file it joins the open group, in memory
+    // the shared transaction.
     di.openGroup();
+    di.openMemoryGroup();
     if (di.persistUndo && s.groupEpochListed != di.groupEpoch) {
         di.groupSessions.insert(s.id);
         s.groupEpochListed = di.groupEpoch;
@@ -834,36 +882,24 @@ void Statement::execute()
     if (!recordsItself || !(d->variant ? *d->variant : tr).runsNoFunction) cs.emplace(di, &s);
     // An UPDATE whose written columns are known: the hook keeps only those of its rows' old values
     // (its variants write the same columns). A statement run inside it sets its own.
-    const WrittenColumns* written = d->entry->written.get();
+    // Held for the step: a statement run inside it may prepare the same text again and note anew.
+    const std::shared_ptr<const WrittenColumns> writtenHold = d->entry->written;
+    const WrittenColumns* written = writtenHold.get();
     if (written && written->catalogVersion != di.catalogVersion.load(std::memory_order_relaxed)) written = nullptr;
     if (written && (!d->writtenHeld || d->writtenHeld->db != written->db || d->writtenHeld->table != written->table))
         d->writtenHeld = &di.heldFor(written->db + QLatin1Char(':') + written->table);
+    // Such an UPDATE of its one table may keep its rows' old values itself, without the hook.
+    std::optional<Database::Impl::Keeping> keeping;
+    if (written && written->keepsOld && !recordsItself && di.capture && !di.undoingFor && d->writeHeld.size() == 1
+        && d->writeHeld[0] == d->writtenHeld && keepsOldValues(d->stmt)) [[unlikely]]
+        keeping = Database::Impl::Keeping{written, d->writtenHeld, &s};
     int rc;
     {
         Impl::Clock clock(s, d->clock);
         struct Writing { int& n; explicit Writing(int& w) : n(++w) {} ~Writing() { --n; } } writing(di.writing);
-        struct Updating {
-            Database::Impl& d;
-            const WrittenColumns* columns;
-            Held* held;
-            Updating(Database::Impl& db, const WrittenColumns* c, Held* h) : d(db), columns(db.updating), held(db.updatingHeld)
-            {
-                d.updating = c;
-                d.updatingHeld = c ? h : nullptr;
-            }
-            ~Updating()
-            {
-                d.updating = columns;
-                d.updatingHeld = held;
-            }
-        } updating(di, written, d->writtenHeld);
-        if (recordsItself) {
-            sqlite3_preupdate_hook(di.db, nullptr, nullptr);
-            rc = sqlite3_step(d->stmt);
-            sqlite3_preupdate_hook(di.db, preupdateHook, &di);
-        } else {
-            rc = sqlite3_step(d->stmt);
-        }
+        Updating updating(di, written, d->writtenHeld, keeping ? &*keeping : nullptr);
+        HookSwitch hook(di, !recordsItself && !keeping);
+        rc = sqlite3_step(d->stmt);
     }
     const int changes = sqlite3_changes(di.db);
     if (recordsItself && rc == SQLITE_DONE) {
@@ -957,6 +993,7 @@ bool Statement::next(std::vector<Variant>& row)
     // A query fetched from inside an UPDATE (a routine of its SET list) is not that UPDATE.
     const WrittenColumns* updating = std::exchange(di.updating, nullptr);
     Held* updatingHeld = std::exchange(di.updatingHeld, nullptr);
+    const Database::Impl::Keeping* keeping = std::exchange(di.keeping, nullptr);
     int rc;
     {
         Impl::Clock clock(s, d->clock);
@@ -964,6 +1001,7 @@ bool Statement::next(std::vector<Variant>& row)
     }
     di.updating = updating;
     di.updatingHeld = updatingHeld;
+    di.keeping = keeping;
     di.current = prev;
     if (rc == SQLITE_ROW) {
         // The row is read here, under the connection's lock, so values can be taken from any thread.

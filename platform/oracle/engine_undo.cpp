@@ -133,6 +133,141 @@ int noteWrite(void* ctx, int action, const char* table, const char* column, cons
 
 } // namespace
 
+namespace {
+
+// Moves past the quoted identifier at `at` ("" inside it is one "); false when none is there.
+bool skipQuoted(const QString& s, qsizetype& at)
+{
+    if (at >= s.size() || s[at] != u'"') return false;
+    for (++at; at < s.size(); ++at) {
+        if (s[at] != u'"') continue;
+        if (at + 1 < s.size() && s[at + 1] == u'"') {
+            ++at;
+            continue;
+        }
+        ++at;
+        return true;
+    }
+    return false;
+}
+
+bool skipText(const QString& s, qsizetype& at, QLatin1StringView text)
+{
+    if (!QStringView(s).mid(at).startsWith(text)) return false;
+    at += text.size();
+    return true;
+}
+
+const QLatin1StringView kKeepMark("/*KRV$KEEP*/");
+
+// The UPDATE as the emitter writes it (UPDATE <table> AS "<alias>" SET "<column>" = <value>, ...
+// [WHERE ...]) with KRV_KEEP_OLD given the row's rowid and the old values of the written columns
+// where its first value is computed, once for each row it changes; empty for a text of any
+// other form.
+QString keepingOldValues(const QString& sql, const WrittenColumns& w)
+{
+    qsizetype at = 0;
+    if (!skipText(sql, at, QLatin1StringView("UPDATE ")) || !skipQuoted(sql, at)) return {};
+    while (at < sql.size() && sql[at] == u'.')
+        if (!skipQuoted(sql, ++at)) return {};
+    if (!skipText(sql, at, QLatin1StringView(" AS "))) return {};
+    const qsizetype aliasAt = at;
+    if (!skipQuoted(sql, at)) return {};
+    const QString alias = sql.mid(aliasAt, at - aliasAt);
+    if (!skipText(sql, at, QLatin1StringView(" SET ")) || !skipQuoted(sql, at) || !skipText(sql, at, QLatin1StringView(" = "))) return {};
+    const qsizetype valueAt = at;
+    int depth = 0;
+    for (; at < sql.size(); ++at) {
+        const QChar c = sql[at];
+        if (c == u'\'') {
+            for (++at; at < sql.size(); ++at) {
+                if (sql[at] != u'\'') continue;
+                if (at + 1 < sql.size() && sql[at + 1] == u'\'') ++at;
+                else break;
+            }
+            if (at >= sql.size()) return {};
+        } else if (c == u'"') {
+            if (!skipQuoted(sql, at)) return {};
+            --at;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth < 0) return {};
+        } else if (depth == 0 && (c == u',' || QStringView(sql).mid(at).startsWith(QLatin1StringView(" WHERE ")))) {
+            break;
+        }
+    }
+    if (depth != 0 || at == valueAt) return {};
+    QString args = alias + QStringLiteral(".rowid");
+    for (int p : w.positions) args += QStringLiteral(", ") + alias + QLatin1Char('.') + quoteId(w.names[p]);
+    // KRV_KEEP_OLD gives Null, so the CASE gives the value as it is (computed in its place, with
+    // no copy of it: the engine's own COALESCE is a function).
+    return kKeepMark + sql.left(valueAt) + QStringLiteral("CASE WHEN KRV_KEEP_OLD(") + args + QStringLiteral(") IS NULL THEN ")
+           + sql.mid(valueAt, at - valueAt) + QStringLiteral(" END") + sql.mid(at);
+}
+
+} // namespace
+
+bool keepsOldValues(sqlite3_stmt* st)
+{
+    const char* text = st ? sqlite3_sql(st) : nullptr;
+    return text && std::strncmp(text, kKeepMark.data(), size_t(kKeepMark.size())) == 0;
+}
+
+int prepareWriting(Database::Impl& d, const QString& sql, const WrittenColumns& written, sqlite3_stmt** st)
+{
+    if (written.keepsOld) {
+        const QString keeping = keepingOldValues(sql, written);
+        if (!keeping.isEmpty()) {
+            const QByteArray u = keeping.toUtf8();
+            if (sqlite3_prepare_v3(d.db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr) == SQLITE_OK) return SQLITE_OK;
+            sqlite3_finalize(*st);
+            *st = nullptr;
+        }
+    }
+    const QByteArray u = sql.toUtf8();
+    return sqlite3_prepare_v3(d.db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
+}
+
+void keepOldFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* d = static_cast<Database::Impl*>(sqlite3_user_data(ctx));
+    const Database::Impl::Keeping* k = d->keeping;
+    if (k && argc == int(k->written->positions.size()) + 1) {
+        // What the hook records for the row of an UPDATE whose written columns are known and
+        // in no unique key: their old values, and the row's claim.
+        UndoEntry e;
+        e.op = kUpdateOfColumns;
+        e.held = k->held;
+        e.count = int(k->written->positions.size()) + 1;
+        e.oldKey = e.newKey = sqlite3_value_int64(argv[0]);
+        std::string& old = d->packed;
+        old.assign(k->written->header);
+        for (int i = 1; i < argc; ++i) packValue(old, argv[i]);
+        Held& h = *k->held;
+        const int me = k->session->id;
+        const int owner = h.rows.takeIfFree(e.oldKey, me);
+        if (owner == 0) d->claimed.emplace_back(&h, e.oldKey);
+        else if (owner != me) d->rowConflict = true;
+        k->session->undo.push(e, old.data(), old.size());
+    }
+    sqlite3_result_null(ctx);
+}
+
+HookSwitch::HookSwitch(Database::Impl& d, bool on) : d_(d), before_(d.hookOn)
+{
+    if (on == d.hookOn) return;
+    sqlite3_preupdate_hook(d.db, on ? preupdateHook : nullptr, on ? &d : nullptr);
+    d.hookOn = on;
+}
+
+HookSwitch::~HookSwitch()
+{
+    if (before_ == d_.hookOn) return;
+    sqlite3_preupdate_hook(d_.db, before_ ? preupdateHook : nullptr, before_ ? &d_ : nullptr);
+    d_.hookOn = before_;
+}
+
 int prepareNotingWrites(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, std::shared_ptr<const WrittenColumns>* written)
 {
     WritesNoted noted;
@@ -169,6 +304,32 @@ int prepareNotingWrites(Database::Impl& d, const QByteArray& sql, sqlite3_stmt**
     for (int p : w->positions) {
         const qint32 c = p;
         w->header.append(reinterpret_cast<const char*>(&c), sizeof c);
+    }
+    w->names = names;
+    // Its rows' old values can come through KRV_KEEP_OLD when no unique key has a written column
+    // (the hook's key checks have nothing to do): the text doing so writes the same columns.
+    if (w->db == QLatin1String("main")) {
+        Held& h = d.heldFor(QStringLiteral("main:") + w->table);
+        if (!h.uniqueKnown) d.loadUniqueKeys(w->table);
+        bool inKey = h.dual || h.internal || !h.uniqueKnown;
+        for (const auto& cols : h.unique)
+            inKey = inKey || std::any_of(cols.begin(), cols.end(), [&](int c) { return w->writes(c); });
+        const QString keeping = inKey ? QString() : keepingOldValues(QString::fromUtf8(sql), *w);
+        sqlite3_stmt* kept = nullptr;
+        WritesNoted again;
+        if (!keeping.isEmpty()) {
+            const QByteArray u = keeping.toUtf8();
+            sqlite3_set_authorizer(d.db, noteWrite, &again);
+            const int krc = sqlite3_prepare_v3(d.db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &kept, nullptr);
+            sqlite3_set_authorizer(d.db, nullptr, nullptr);
+            if (krc == SQLITE_OK && again.known && again.db == noted.db && again.table == noted.table && again.columns == noted.columns) {
+                sqlite3_finalize(*st);
+                *st = kept;
+                w->keepsOld = true;
+            } else {
+                sqlite3_finalize(kept);
+            }
+        }
     }
     *written = std::move(w);
     return rc;

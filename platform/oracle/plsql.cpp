@@ -7,6 +7,8 @@
 
 #include "platform/oracle/plsql_eval.h"
 
+#include "platform/oracle/engine_impl.h"
+
 #include "platform/oracle/sql_parser.h"
 #include "platform/oracle/functions/format_internal.h"
 
@@ -792,9 +794,29 @@ private:
 
 enum class Flow { Normal, Exit, Return };
 
+// An INSERT with its values evaluated by the block, when every one is a number and stands in a
+// number's place (see Interpreter::liftedDml).
+struct Lifted {
+    std::unique_ptr<Statement> q;
+    std::vector<int> place;   // per parameter: the value's number from 1, 0 for a variable
+    bool refused = false;
+};
+
+// A block's prepared DML statements, by the statement of its tree they run. A block called again
+// in the session (the audit writer's, once per change) finds them prepared; each one is prepared
+// again when the catalogue changed (Statement::reusable), and all are dropped when the session's
+// user changes, since unqualified names are found in the user's schema.
+struct KeptStatements {
+    PStmtP tree;                 // keeps the statements the keys point to
+    quint64 userEpoch = 0;
+    bool inUse = false;          // a call of the block is running with them
+    std::unordered_map<const PStmt*, std::unique_ptr<Statement>> dml;
+    std::unordered_map<const PStmt*, Lifted> lifted;
+};
+
 class Interpreter {
 public:
-    Interpreter(Session& s, std::vector<std::pair<QString, Variant>>& binds) : s_(s), binds_(binds)
+    Interpreter(Session& s, std::vector<std::pair<QString, Variant>>& binds, KeptStatements& kept) : s_(s), binds_(binds), kept_(&kept)
     {
         scopes_.emplace_back();
         scopes_.back().reserve(64);
@@ -813,6 +835,7 @@ public:
 private:
     Session& s_;
     std::vector<std::pair<QString, Variant>>& binds_;
+    KeptStatements* kept_;
     std::vector<QHash<QString, Variant>> scopes_;
     // Counts the changes of the scopes' shape (a scope pushed or popped, a name added): a
     // variable's place found by name stays good while it is unchanged.
@@ -969,6 +992,9 @@ private:
             if (Variant* v = remember(param, findVar(key))) return *v;
             return Variant();
         }
+        // The caller's binds come by the names the block's text gives them, as its statements' do.
+        for (const auto& [n, v] : binds_)
+            if (n == param) return v;
         for (const auto& [n, v] : binds_)
             if (n.compare(param, Qt::CaseInsensitive) == 0) return v;
         raiseOra(1008, QStringLiteral("not all variables bound"));
@@ -1013,9 +1039,9 @@ private:
         }
     }
 
-    // The DML statements of the block, kept prepared across a loop's iterations while the
-    // catalogue stays as it was.
-    std::unordered_map<const PStmt*, std::unique_ptr<Statement>> dml_;
+    // The DML statements of the block, kept prepared across a loop's iterations (and the block's
+    // next calls in the session) while the catalogue stays as it was.
+    std::unordered_map<const PStmt*, std::unique_ptr<Statement>>& dml_ = kept_->dml;
 
     Statement& prepareDml(const PStmt& st)
     {
@@ -1031,12 +1057,7 @@ private:
 
     // The INSERT with its values evaluated here, when every one is a number and stands in a
     // number's place; null when the statement must compute them itself.
-    struct Lifted {
-        std::unique_ptr<Statement> q;
-        std::vector<int> place;   // per parameter: the value's number from 1, 0 for a variable
-        bool refused = false;
-    };
-    std::unordered_map<const PStmt*, Lifted> lifted_;
+    std::unordered_map<const PStmt*, Lifted>& lifted_ = kept_->lifted;
     const PStmt* lastLiftedFor_ = nullptr;
     Lifted* lastLifted_ = nullptr;
     std::vector<Variant> liftedValues_;
@@ -1410,25 +1431,63 @@ QHash<QString, PStmtP>& blockCache()
     return cache;
 }
 
+// The statements of the blocks a session ran, by the block's text. A call marks its block's
+// entry in use: a call of the same block inside it (a routine the block runs) prepares its own.
+struct SessionBlocks : KeptBlocks {
+    std::unordered_map<QString, std::shared_ptr<KeptStatements>> byText;
+};
+
+constexpr size_t kKeptBlocks = 64;
+
+PStmtP parsedBlock(const QString& text)
+{
+    static std::mutex m;
+    std::lock_guard<std::mutex> g(m);
+    auto& cache = blockCache();
+    auto it = cache.find(text);
+    if (it != cache.end()) return *it;
+    PStmtP tree = Parser(text).block();
+    if (cache.size() > 500) cache.clear();
+    cache.insert(text, tree);
+    return tree;
+}
+
+// The block's kept statements for this call, with the block's tree: found by the text alone when
+// the block ran before in the session.
+std::shared_ptr<KeptStatements> keptFor(Session::Impl& s, const QString& text)
+{
+    if (!s.keptBlocks) s.keptBlocks = std::make_shared<SessionBlocks>();
+    auto& byText = static_cast<SessionBlocks&>(*s.keptBlocks).byText;
+    auto it = byText.find(text);
+    if (it != byText.end() && !it->second->inUse && it->second->userEpoch == s.userEpoch) return it->second;
+    auto kept = std::make_shared<KeptStatements>();
+    kept->tree = parsedBlock(text);
+    kept->userEpoch = s.userEpoch;
+    if (it != byText.end()) {
+        if (it->second->inUse) return kept;   // this call's statements are its own
+        it->second = kept;
+        return kept;
+    }
+    if (byText.size() >= kKeptBlocks) {
+        for (auto k = byText.begin(); k != byText.end();) k = k->second->inUse ? std::next(k) : byText.erase(k);
+    }
+    byText.emplace(text, kept);
+    return kept;
+}
+
 } // namespace
 
 void runPlsqlBlock(Session& session, const QString& text, std::vector<std::pair<QString, Variant>>& binds)
 {
-    PStmtP tree;
-    {
-        static std::mutex m;
-        std::lock_guard<std::mutex> g(m);
-        auto& cache = blockCache();
-        auto it = cache.find(text);
-        if (it != cache.end()) {
-            tree = *it;
-        } else {
-            tree = Parser(text).block();
-            if (cache.size() > 500) cache.clear();
-            cache.insert(text, tree);
-        }
-    }
-    Interpreter(session, binds).run(*tree);
+    // Held here too: the session's user may change inside the call and drop the session's list.
+    const std::shared_ptr<KeptStatements> kept = keptFor(session.impl(), text);
+    struct InUse {
+        KeptStatements& k;
+        explicit InUse(KeptStatements& kept) : k(kept) { k.inUse = true; }
+        ~InUse() { k.inUse = false; }
+    } inUse(*kept);
+    const PStmtP tree = kept->tree;
+    Interpreter(session, binds, *kept).run(*tree);
 }
 
 void setFastExpressions(bool on) { fastExpressions = on; }

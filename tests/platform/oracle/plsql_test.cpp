@@ -329,15 +329,17 @@ TEST_P(Plsql, InsertLoopKeepsStatementAndTransactionRules)
     other->execute("INSERT INTO KORVEL.LOTE VALUES (3, 3)");
     other->commit();
 
-    // Unhandled in mid-loop (a NOT NULL column): the block leaves nothing, the work before it stays pending.
+    // Unhandled in mid-loop (a NOT NULL column): the block leaves nothing, the work before it stays
+    // pending, and so does the SQLite transaction that work shares until a COMMIT or ROLLBACK.
     s->execute("INSERT INTO KORVEL.LOTE VALUES (100, 1)");
+    const int sharedBefore = GetParam() == Backend::File ? sqlite3_get_autocommit(db->handle()) : 1;
     try {
         run("BEGIN FOR i IN 20 .. 30 LOOP INSERT INTO KORVEL.LOTE VALUES (i, CASE WHEN i = 25 THEN NULL ELSE i END); END LOOP; END;");
         ADD_FAILURE() << "no exception";
     } catch (const OracleError& e) {
         EXPECT_EQ(e.code(), 1400);
     }
-    if (GetParam() == Backend::File) EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1);
+    if (GetParam() == Backend::File) EXPECT_EQ(sqlite3_get_autocommit(db->handle()), sharedBefore);
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOTE WHERE ID >= 20"), 1);
     EXPECT_TRUE(s->inTransaction());
 
@@ -510,6 +512,78 @@ TEST_P(Plsql, ANameReadInALoopIsTheVariableOfItsScopeAtEachRead)
         const Binds out = run(QString::fromLatin1(c.block), {{"R", Variant()}});
         ASSERT_EQ(out.size(), 1u) << c.block;
         EXPECT_EQ(out[0].second.AsInteger(), c.expected) << c.block;
+    }
+}
+
+// A block called again in the session runs its statements as the database stands at that call:
+// its table redefined (the value's scale), the call before it failed, or the session's user
+// changed (an unqualified name is the new user's table).
+TEST_P(Plsql, ABlockCalledAgainRunsItsStatementsAsTheyStandNow)
+{
+    const QString bound = QStringLiteral("BEGIN INSERT INTO KORVEL.BLK (ID, V) VALUES (:id, :v); END;");
+    const QString computed = QStringLiteral("DECLARE x NUMBER := :id; BEGIN INSERT INTO KORVEL.BLK (ID, V) VALUES (x, x / 4); END;");
+    auto values = [&] {
+        QStringList rows;
+        auto q = s->prepare("SELECT ID, V FROM KORVEL.BLK ORDER BY ID");
+        q->execute();
+        while (q->next()) rows << q->value(0).AsString() + QLatin1Char('=') + q->value(1).AsString();
+        return rows.join(QLatin1Char(' '));
+    };
+    const struct {
+        const char* columns;
+        const char* expected;
+    } shapes[] = {
+        {"(ID NUMBER(10) PRIMARY KEY, V NUMBER(15,2))", "1=2,5 2=0,5"},
+        {"(ID NUMBER(10) PRIMARY KEY, V NUMBER(15,0))", "1=3 2=1"},
+        {"(ID NUMBER(10) PRIMARY KEY, V VARCHAR2(1))", ""},
+    };
+    for (const auto& shape : shapes) {
+        s->execute(QStringLiteral("CREATE TABLE KORVEL.BLK %1").arg(QString::fromLatin1(shape.columns)));
+        if (!*shape.expected) {
+            // A value too long for the column as it is now is refused, as the statement refuses it.
+            EXPECT_THROW(run(bound, {{"id", 1}, {"v", 2.5}}), OracleError);
+        } else {
+            run(bound, {{"id", 1}, {"v", 2.5}});
+            run(computed, {{"id", 2}});
+            EXPECT_EQ(values(), QString::fromLatin1(shape.expected)) << shape.columns;
+            // A call that fails leaves the next call of the block whole.
+            EXPECT_THROW(run(bound, {{"id", 1}, {"v", 4}}), OracleError);
+            run(bound, {{"id", 3}, {"v", 4}});
+            EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.BLK WHERE ID = 3 AND V = 4"), 1) << shape.columns;
+        }
+        s->execute("DROP TABLE KORVEL.BLK");
+    }
+    s->execute("CREATE TABLE KORVEL.BLK_USER (ID NUMBER)");
+    s->execute("CREATE TABLE KORVEL_MAT.BLK_USER (ID NUMBER)");
+    const QString unqualified = QStringLiteral("BEGIN INSERT INTO BLK_USER (ID) VALUES (:id); END;");
+    run(unqualified, {{"id", 1}});
+    s->setUser(QStringLiteral("KORVEL_MAT"));
+    run(unqualified, {{"id", 2}});
+    EXPECT_EQ(count("SELECT SUM(ID) FROM KORVEL.BLK_USER"), 1);
+    EXPECT_EQ(count("SELECT SUM(ID) FROM KORVEL_MAT.BLK_USER"), 2);
+}
+
+// A block whose INSERT calls a routine that runs the same block again: the inner call has
+// statements of its own, so the outer INSERT still stands where it was when the routine returns.
+TEST_P(Plsql, ABlockRunInsideItselfKeepsEachCallsStatements)
+{
+    const QString block = QStringLiteral("BEGIN INSERT INTO KORVEL.BLK_NEST (ID, V) VALUES (:n, KORVEL.PKG_TESTE.DE_NOVO(:n)); END;");
+    db->registry().addFunction(QStringLiteral("KORVEL.PKG_TESTE.DE_NOVO"), [block](Session& ses, const std::vector<Variant>& a) {
+        const qint64 n = a[0].AsInteger();
+        if (n > 0) ses.execute(block, {{"n", n - 1}});
+        return Variant(n * 10);
+    }, ColumnType::Number, 1);
+    s->execute("CREATE TABLE KORVEL.BLK_NEST (ID NUMBER PRIMARY KEY, V NUMBER)");
+    for (qint64 top : {2, 4}) {
+        run(block, {{"n", top}});
+        QStringList rows;
+        auto q = s->prepare("SELECT ID, V FROM KORVEL.BLK_NEST ORDER BY ID");
+        q->execute();
+        while (q->next()) rows << q->value(0).AsString() + QLatin1Char('=') + q->value(1).AsString();
+        QStringList expected;
+        for (qint64 n = 0; n <= top; ++n) expected << QStringLiteral("%1=%2").arg(n).arg(n * 10);
+        EXPECT_EQ(rows.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+        s->execute("DELETE FROM KORVEL.BLK_NEST");
     }
 }
 

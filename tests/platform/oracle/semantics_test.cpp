@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -383,6 +384,95 @@ TEST_P(Semantics, AWideRowsOldValuesComeBackWhole)
     EXPECT_EQ(rows(all), before);
     s->rollback();
     EXPECT_EQ(rows(all), before);
+}
+
+// Statements after others in one transaction, each failing in its own way (before its one row,
+// halfway through its rows): each undoes only itself, while what came before in the transaction
+// (and another session's commit between them) stays as it was.
+TEST_P(Semantics, AFailingStatementAfterOthersInItsTransactionUndoesOnlyItself)
+{
+    const char* const failing[] = {
+        "INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (10, 'Chave repetida')",
+        "INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (NULL, 'Sem chave')",
+        "INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (31, 'Nome longo demais para a coluna de sessenta caracteres do fornecedor')",
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, VALOR_TOTAL) SELECT 10 + PARCELA, TEXTO FROM KORVEL_MAT.PARCELA",
+        "UPDATE KORVEL_MAT.PARCELA SET VALOR = VALOR / (PARCELA - 2)",
+        "UPDATE KORVEL_MAT.FORNECEDOR SET CODIGO_FORNECEDOR = CODIGO_FORNECEDOR + 1 WHERE CODIGO_FORNECEDOR IN (10, 30)",
+        "DELETE FROM KORVEL_MAT.PARCELA WHERE 1 / (VALOR - 0.2) > 0",
+    };
+    auto other = db->openSession();
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.OUTRA (ID NUMBER)"));
+    const QString all = QStringLiteral("SELECT 'F', CODIGO_FORNECEDOR, NOME FROM KORVEL_MAT.FORNECEDOR UNION ALL"
+                                       " SELECT 'P', SEQUENCIAL_NOTA_ENTRADA * 10 + PARCELA, TO_CHAR(VALOR) FROM KORVEL_MAT.PARCELA UNION ALL"
+                                       " SELECT 'N', SEQUENCIAL_NOTA_ENTRADA, TO_CHAR(VALOR_TOTAL) FROM KORVEL_MAT.NOTA_ENTRADA ORDER BY 1, 2");
+    const QStringList before = rows(all);
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (30, 'Antes')"));
+    s->execute(QStringLiteral("UPDATE KORVEL_MAT.PARCELA SET VALOR = VALOR + 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    const QStringList pending = rows(all);
+    int n = 0;
+    for (const char* sql : failing) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(s->execute(QString::fromUtf8(sql)), OracleError);
+        EXPECT_EQ(rows(all), pending);
+        // Another session's commit between them ends nothing of this transaction.
+        other->execute(QStringLiteral("INSERT INTO KORVEL_MAT.OUTRA VALUES (:N)"), {{"N", n++}});
+        other->commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("KORVEL_MAT.OUTRA")), n);
+    s->rollback();
+    EXPECT_EQ(rows(all), before);
+}
+
+// In memory the sessions' statements share one SQLite transaction until a COMMIT: when SQLite
+// gives it up by itself (the database reached its size limit), every open transaction is lost
+// whole, the part kept before an earlier COMMIT of another session included, and says so.
+TEST(SemanticsInMemory, ALostSharedTransactionLeavesNoTransactionHalfThere)
+{
+    auto db = Database::open(QStringLiteral(":memory:"));
+    auto a = db->openSession(), b = db->openSession(), c = db->openSession();
+    a->execute(QStringLiteral("CREATE TABLE KORVEL.T (ID NUMBER PRIMARY KEY, A VARCHAR2(4000), B VARCHAR2(4000))"));
+    auto insert = [](Session& s, int id, int size = 1) {
+        s.execute(QStringLiteral("INSERT INTO KORVEL.T VALUES (:ID, :A, :B)"), {{"ID", id}, {"A", QString(size, QLatin1Char('a'))}, {"B", QString(size, QLatin1Char('b'))}});
+    };
+    insert(*a, 1);
+    a->commit();
+    insert(*c, 2);
+    insert(*a, 3);
+    a->commit();
+    insert(*c, 4);
+    insert(*b, 5);
+    auto pragma = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db->handle(), sql, -1, &st, nullptr);
+        const qint64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    };
+    const qint64 pages = pragma("PRAGMA page_count");
+    ASSERT_GT(pages, 0);
+    ASSERT_EQ(pragma(QStringLiteral("PRAGMA max_page_count = %1").arg(pages).toUtf8().constData()), pages);
+    try {
+        insert(*c, 6, 4000);
+        ADD_FAILURE() << "a row past the database's size limit was written";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 2091) << e.message().toStdString();
+    }
+    pragma("PRAGMA max_page_count = 1000000");
+    auto ids = [&] { return test::rowsOf(*a, QStringLiteral("SELECT ID FROM KORVEL.T ORDER BY ID")); };
+    EXPECT_EQ(ids(), QStringList({"1", "3"}));
+    for (Session* lost : {b.get(), c.get()}) {
+        try {
+            lost->commit();
+            ADD_FAILURE() << "the COMMIT of a lost transaction went through";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), 2091);
+        }
+    }
+    insert(*c, 7);
+    insert(*b, 8);
+    c->commit();
+    b->rollback();
+    EXPECT_EQ(ids(), QStringList({"1", "3", "7"}));
 }
 
 TEST(SemanticsOnFile, ARollbackToASavepointIsKeptOnDisk)

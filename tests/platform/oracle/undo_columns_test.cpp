@@ -142,6 +142,41 @@ TEST_P(UndoOfColumns, RollbackToASavepointKeepsWhatCameBefore)
 
 INSTANTIATE_TEST_SUITE_P(Undo, UndoOfColumns, ::testing::Values(false, true), [](const auto& info) { return info.param ? "OnAFile" : "InMemory"; });
 
+// An UPDATE that meets a row another session's open transaction changed is refused whole: the
+// rows it changed before and after that one are given back, none stays held, and the other
+// session's change is still its own to keep or roll back.
+TEST_P(UndoOfColumns, AnUpdateMeetingAnotherSessionsRowChangesNothing)
+{
+    const QString before = dump(db->handle());
+    auto other = db->openSession();
+    const struct {
+        const char* held;
+        const char* update;
+    } cases[] = {
+        {"UPDATE KORVEL.NOTA SET OBS = 'outra' WHERE K = 2", "UPDATE KORVEL.NOTA SET V = V + 1, SITUACAO = 'Z'"},
+        {"UPDATE KORVEL.NOTA SET V = 99 WHERE K = 4", "UPDATE KORVEL.NOTA SET V = KORVEL.MARCA(K) WHERE K IN (1, 4)"},
+        {"INSERT INTO KORVEL.NOTA (K, V) VALUES (5, 50)", "UPDATE KORVEL.NOTA SET OBS = 'mesma' WHERE K >= 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.update);
+        other->execute(c.held);
+        const QString held = dump(db->handle());
+        try {
+            s->execute(c.update);
+            ADD_FAILURE() << "another session's row was changed";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), 54);
+        }
+        EXPECT_EQ(dump(db->handle()), held);
+        s->rollback();
+        other->rollback();
+        EXPECT_EQ(dump(db->handle()), before);
+        // Nothing of the refused UPDATE stays held: the other session changes every row now.
+        EXPECT_EQ(other->execute("UPDATE KORVEL.NOTA SET SITUACAO = SITUACAO"), 4);
+        other->rollback();
+    }
+}
+
 // A killed program's transaction, made durable with its undo entries by another session's COMMIT,
 // is undone when the file opens again: the columns it wrote and those its trigger and routine did.
 TEST(UndoOfColumnsRecovery, AKilledProgramsUpdatesAreUndoneWhole)
