@@ -209,6 +209,8 @@ TEST_F(BrowseRules, ASameInvoiceDifferingInTheCaseOfItsKindAsksBeforeSaving)
 
 TEST_F(BrowseRules, NewInvoiceTakesItsDefaultsAndKeepsItsCarrier)
 {
+    // The key the new invoice draws: the demo's sequence starts past its highest invoice.
+    const QString nova = valor("SELECT TO_CHAR(MAX(SEQUENCIAL_NOTA_ENTRADA) + 1) FROM KORVEL_MAT.NOTA_ENTRADA");
     abreLista();
     UiScript script;
     script.ExpectModal("F_Nota_Entrada_Detalhe_Novo", [&](TForm* f) {
@@ -220,7 +222,7 @@ TEST_F(BrowseRules, NewInvoiceTakesItsDefaultsAndKeepsItsCarrier)
             {"RAZAO_SOCIAL_EMPRESA", "Frigorífico Serra Dourada Ltda"}, {"UF_EMPRESA", "GO"}, {"CODIGO_PAIS", "55"},
             {"CONFERIDA", "N"}, {"SITUACAO", "A"}, {"DESCRICAO_SITUACAO", "ABERTA"}, {"ORIGEM", "M"}, {"CODIGO_INDICE", "1"},
             {"IMPORTADA", "0"}, {"TIPO_DOCUMENTOS_RELACIONADOS", "NE"}, {"RATEIO_MANUAL", "0"}, {"VOUCHER", "0"},
-            {"VALOR_RESSARCIMENTO", "0"}, {"SENHA", "1"}, {"SEQUENCIAL_NOTA_ENTRADA", "1000"},
+            {"VALOR_RESSARCIMENTO", "0"}, {"SENHA", "1"}, {"SEQUENCIAL_NOTA_ENTRADA", nova},
         };
         for (const auto& [campo, esperado] : padroes)
             EXPECT_EQ(q->FieldByName(campo)->AsString(), esperado) << campo;
@@ -245,7 +247,7 @@ TEST_F(BrowseRules, NewInvoiceTakesItsDefaultsAndKeepsItsCarrier)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(Rows("SELECT CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SITUACAO, ORIGEM, CONFERIDA, TIPO_FRETE, SENHA, "
                    "SEQUENCIAL_TRANSPORTADORA, NVL(CHAVE_ACESSO_NFE, '-'), TIPO_DOCUMENTOS_RELACIONADOS, VOUCHER "
-                   "FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1000"),
+                   "FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = " + nova),
               // Saving verified the divergences: the new invoice has none and is saved closed.
               (std::vector<std::vector<QString>>{{"1", "15", "4321", "F", "M", "N", "C", "1", "1", "-", "NE", "0"}}))
         << "a model that is not electronic clears the typed key; the carrier is stored with the new row";
@@ -253,6 +255,8 @@ TEST_F(BrowseRules, NewInvoiceTakesItsDefaultsAndKeepsItsCarrier)
 
 TEST_F(BrowseRules, AReturnTheCompanyPrintsDrawsItsNumberUnderTheTableLock)
 {
+    // The key the new invoice draws: the demo's sequence starts past its highest invoice.
+    const QString nova = valor("SELECT TO_CHAR(MAX(SEQUENCIAL_NOTA_ENTRADA) + 1) FROM KORVEL_MAT.NOTA_ENTRADA");
     run("UPDATE KORVEL_VEN.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 1 WHERE CODIGO_EMPRESA = 1");
     abreLista();
     ASSERT_EQ(lista->tipo_ambiente, 1);
@@ -295,7 +299,7 @@ TEST_F(BrowseRules, AReturnTheCompanyPrintsDrawsItsNumberUnderTheTableLock)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(bloqueios, QStringList{"ORA-00054"}) << "another session cannot lock the table while the save runs";
     EXPECT_EQ(Rows("SELECT ORIGEM, NOTA_ENTRADA, CODIGO_CLIENTE, NVL(TO_CHAR(CODIGO_FORNECEDOR), 'nulo') "
-                   "FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1000"),
+                   "FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = " + nova),
               (std::vector<std::vector<QString>>{{"D", "1", "500", "nulo"}}))
         << "an insert stores supplier 0 as empty";
     EXPECT_EQ(valor("SELECT ULTIMO_NUMERO FROM KORVEL_MAT.NUMERACAO_NFE WHERE CODIGO_EMPRESA = 1 AND TIPO_NOTA = 'DS'"), "1");
@@ -545,6 +549,8 @@ TEST_F(BrowseRules, TheEntryDateCanFollowThePhysicalReception)
 
 TEST_F(BrowseRules, OutsideProductionTheOwnDocumentIsSavedWithoutTheTableLock)
 {
+    // The key the new invoice draws: the demo's sequence starts past its highest invoice.
+    const QString nova = valor("SELECT TO_CHAR(MAX(SEQUENCIAL_NOTA_ENTRADA) + 1) FROM KORVEL_MAT.NOTA_ENTRADA");
     abreLista();
     ASSERT_EQ(lista->tipo_ambiente, 2);
     auto outra = database->openSession();
@@ -577,7 +583,7 @@ TEST_F(BrowseRules, OutsideProductionTheOwnDocumentIsSavedWithoutTheTableLock)
     clica(lista->B_Novo);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(bloqueios, QStringList{"livre"});
-    EXPECT_EQ(valor("SELECT ORIGEM || '/' || NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1000"), "D/1");
+    EXPECT_EQ(valor("SELECT ORIGEM || '/' || NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = " + nova), "D/1");
 }
 
 } // namespace
