@@ -36,6 +36,9 @@ class TQuickRep;
 } // namespace report
 } // namespace korvel
 
+namespace korvel::framework {
+struct ItemLeiaute;
+}
 namespace korvel::framework::consultas {
 class ConsultasMantidas;
 }
@@ -995,6 +998,20 @@ private:
     bool saindoCategoria_ = false;
 public:
 private:
+    // The form's controls as layout rows (U_Nota_Entrada_Detalhe_Novo_Leiaute.cpp) and its
+    // datasets (U_Nota_Entrada_Detalhe_Novo_Consultas.cpp), in the order the constructor builds them.
+    std::vector<framework::ItemLeiaute> leiauteCabecalho();
+    std::vector<framework::ItemLeiaute> leiauteColunas();
+    std::vector<framework::ItemLeiaute> leiautePaginaInferior();
+    std::vector<framework::ItemLeiaute> leiauteRodape();
+    std::vector<framework::ItemLeiaute> leiauteVinculos();
+    std::vector<framework::ItemLeiaute> leiautePaginas();
+    std::vector<framework::ItemLeiaute> leiauteAbasImpostosFinanceiro();
+    std::vector<framework::ItemLeiaute> leiauteAbasDocumentos();
+    void criaConsultasItens();
+    void criaConsultasFinanceiro();
+    void criaConsultasVinculos();
+    void ligaGradesDasAbas();
     TF_Nota_Entrada_Novo* lista() const;
     void reabre(TQuery* q);
     // Makes the current row the invoice the form's "old" copies and tax combo belong to: they are
