@@ -222,11 +222,42 @@ bool TF_Nota_Entrada_Novo::ExigeChaveAcesso()
     return !q->IsEmpty() && q->FieldByName(QStringLiteral("ELETRONICO"))->AsInteger() == 1 && estadoDetalhe(F_Detalhe).chaveHabilitada;
 }
 
+// What the save of an invoice header checks, in the order of its rules; each group below reads
+// the record, the detail form as the rules see it and the invoice's category.
+struct TF_Nota_Entrada_Novo::GravacaoNota {
+    TDataSet* DataSet;
+    EstadoDetalhe detalhe;
+    bool novo;
+    QString chave;
+    std::unique_ptr<TQuery> cat;
+    bool categoriaDevolucao = false;
+};
+
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 {
-    const EstadoDetalhe detalhe = estadoDetalhe(F_Detalhe);
-    const bool novo = DataSet->State() == dsInsert;
-    auto f = [DataSet](const char* nome) { return campo(DataSet, nome); };
+    GravacaoNota g{DataSet, estadoDetalhe(F_Detalhe), DataSet->State() == dsInsert,
+                   campo(DataSet, "CHAVE_ACESSO_NFE")->AsString().trimmed(), nullptr};
+    verificaOrigemDaNota(g);
+
+    // The invoice's category, read by most rules.
+    g.cat = consulta({QStringLiteral("SELECT * FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
+                     QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA")});
+    g.cat->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    g.cat->Open();
+    g.categoriaDevolucao = !g.cat->IsEmpty() && g.cat->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 1;
+
+    verificaParceirosDaNota(g);
+    verificaChaveDaNota(g);
+    verificaRecepcaoENumeroDaNota(g);
+    verificaRestricoesDaNota(g);
+}
+
+// Steps 1 to 3: the outside interface, the key the tax authority refused, the producer series.
+void TF_Nota_Entrada_Novo::verificaOrigemDaNota(GravacaoNota& g)
+{
+    const EstadoDetalhe& detalhe = g.detalhe;
+    auto f = [&g](const char* nome) { return campo(g.DataSet, nome); };
+    const QString& chave = g.chave;
 
     // 1. Invoices of the outside accounting interface are kept there.
     if (preenchido(f("IMPORTACAO_TOLVEX_API")))
@@ -234,7 +265,6 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 
     // 2. A key the tax authority reports cancelled or unknown.
     const QString situacaoSefaz = detalhe.ErroChaveAcessoSefaz.trimmed();
-    const QString chave = f("CHAVE_ACESSO_NFE")->AsString().trimmed();
     if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QStringLiteral("NÃO LOCALIZADA")) && !chave.isEmpty())
         erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + chave +
              QStringLiteral(" pois ela se encontra com a situação ") + situacaoSefaz +
@@ -247,14 +277,17 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
         if (!ok || serie < 920 || serie > 969)
             erro(txt::SerieProdutor);
     }
+}
 
-    // The invoice's category, read by most rules.
-    auto cat = consulta({QStringLiteral("SELECT * FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
-                         QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA")});
-    cat->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(f("SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
-    cat->Open();
-    auto c = [&cat](const char* nome) { return cat->FieldByName(QString::fromLatin1(nome)); };
-    const bool categoriaDevolucao = !cat->IsEmpty() && c("DEVOLUCAO")->AsInteger() == 1;
+// Steps 4 to 8: the partner, the duplicate document, inactive entities, the document model, the supplier.
+void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
+{
+    const EstadoDetalhe& detalhe = g.detalhe;
+    const bool novo = g.novo;
+    auto f = [&g](const char* nome) { return campo(g.DataSet, nome); };
+    TQuery* cat = g.cat.get();
+    auto c = [&g](const char* nome) { return g.cat->FieldByName(QString::fromLatin1(nome)); };
+    const bool categoriaDevolucao = g.categoriaDevolucao;
 
     // 4. The partner of the header.
     const bool devolucao = categoriaDevolucao;
@@ -346,6 +379,18 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     }
     if (!cat->IsEmpty() && c("ATIVA")->AsInteger() == 0 && novo)
         erro(txt::CategoriaInativa);
+}
+
+// Steps 9 to 13: the issuer's number and the access key, self-complement, late purchase orders, a return's origin.
+void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
+{
+    const EstadoDetalhe& detalhe = g.detalhe;
+    const bool novo = g.novo;
+    auto f = [&g](const char* nome) { return campo(g.DataSet, nome); };
+    TQuery* cat = g.cat.get();
+    auto c = [&g](const char* nome) { return g.cat->FieldByName(QString::fromLatin1(nome)); };
+    const bool categoriaDevolucao = g.categoriaDevolucao;
+    const QString& chave = g.chave;
 
     // 9. The issuer's tax number, and the company's.
     QString cnpjEmitente;
@@ -441,6 +486,17 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     // 13. A new return whose note the company prints is its own document.
     if (novo && categoriaDevolucao)
         f("ORIGEM")->SetAsString(c("IMPRIME_NOTA_DEVOLUCAO")->AsInteger() == 1 ? QStringLiteral("D") : QStringLiteral("M"));
+}
+
+// Steps 14 to 19: physical reception, accounts, a complemented return's origin, locks, cancelled and own numbers.
+void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
+{
+    const EstadoDetalhe& detalhe = g.detalhe;
+    const bool novo = g.novo;
+    auto f = [&g](const char* nome) { return campo(g.DataSet, nome); };
+    TQuery* cat = g.cat.get();
+    auto c = [&g](const char* nome) { return g.cat->FieldByName(QString::fromLatin1(nome)); };
+    const bool categoriaDevolucao = g.categoriaDevolucao;
 
     // 14. Physical reception of the goods.
     if (!cat->IsEmpty()) {
@@ -539,6 +595,16 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
         f("NOTA_ENTRADA")->SetValue(n->FieldByName(QStringLiteral("NUMERO_NOTA"))->Value());
         n->Close();
     }
+}
+
+// Steps 20 to 26: cattle orders, the total, fiscal stamp, contract instalment, user categories, dates, municipalities.
+void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
+{
+    const EstadoDetalhe& detalhe = g.detalhe;
+    const bool novo = g.novo;
+    auto f = [&g](const char* nome) { return campo(g.DataSet, nome); };
+    TQuery* cat = g.cat.get();
+    auto c = [&g](const char* nome) { return g.cat->FieldByName(QString::fromLatin1(nome)); };
 
     // 20. Cattle purchase orders the category asks for.
     if (!cat->IsEmpty() && c("EXIGE_ORDEM_COMPRA_ANIMAIS")->AsInteger() == 1 && F_Detalhe &&
