@@ -1012,6 +1012,14 @@ private:
     void criaConsultasFinanceiro();
     void criaConsultasVinculos();
     void ligaGradesDasAbas();
+    // The show's steps in groups (U_Nota_Entrada_Detalhe_Novo.cpp).
+    void exibeInicio(QObject* Sender, bool inserindo, const Variant& chave);
+    QString exibeCabecalho(bool inserindo);
+    void exibeParametros();
+    void exibeEstado(const QString& situacao);
+    // The category exit's steps for a category found (U_Nota_Entrada_Detalhe_Novo_Categoria.cpp).
+    void aplicaCategoriaAbas(TQuery* cat, bool novo);
+    void aplicaCategoriaTransporteNumeracao(TQuery* cat, bool novo, TF_Nota_Entrada_Novo* browse);
     TF_Nota_Entrada_Novo* lista() const;
     void reabre(TQuery* q);
     // Makes the current row the invoice the form's "old" copies and tax combo belong to: they are
