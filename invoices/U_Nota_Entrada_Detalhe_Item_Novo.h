@@ -197,6 +197,11 @@ public:
     // --- life cycle, header values and saving ---------------------------------------------------
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
+    // Its steps in groups (U_Nota_Entrada_Detalhe_Item_Novo_Ciclo.cpp).
+    struct ExibicaoItem;
+    void mostraValoresIniciais(ExibicaoItem& x);
+    void mostraRegrasDaCategoria(ExibicaoItem& x);
+    void mostraPaginas(ExibicaoItem& x);
     void FormClose(QObject* Sender, ui::TCloseAction& Action);
     void FormDestroy(QObject* Sender);
     void B_NovoClick(QObject* Sender);

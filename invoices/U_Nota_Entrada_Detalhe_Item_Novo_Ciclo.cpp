@@ -42,6 +42,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormCreate(QObject* Sender)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormDestroy(QObject*) { LiberaDialogosDistribuicao(); }
 
+// What the steps of FormShow share.
+struct TF_Nota_Entrada_Detalhe_Item_Novo::ExibicaoItem {
+    TDataSet* item = nullptr;
+    TDataSet* nota = nullptr;
+    TF_Nota_Entrada_Detalhe_Novo* det = nullptr;
+    bool edicao = false;
+    bool insercao = false;
+    bool congelada = false;
+    QString situacao;
+    bool iva = false;
+    QObject* Sender = nullptr;
+};
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
 {
     TDataSet* item = MainTable;
@@ -53,6 +66,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     const bool congelada = notaCongelada(nota);
     const QString situacao = texto(nota, "SITUACAO");
 
+    ExibicaoItem x;
+    x.Sender = Sender;
+    x.item = item;
+    x.nota = nota;
+    x.det = det;
+    x.edicao = edicao;
+    x.insercao = insercao;
+    x.congelada = congelada;
+    x.situacao = situacao;
+    mostraValoresIniciais(x);
+    mostraRegrasDaCategoria(x);
+    mostraPaginas(x);
+}
+
+// Steps 1 to 9 of the show: the flags, the imported invoice's locks and the old values of the item.
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraValoresIniciais(ExibicaoItem& x)
+{
+    TDataSet* item = x.item;
+    TDataSet* nota = x.nota;
+    TF_Nota_Entrada_Detalhe_Novo* det = x.det;
+    const bool congelada = x.congelada;
     // 1.
     ValorUnitarioAntigo = valor(item, "VALOR_UNITARIO");
     Q_FormatoIcmsStRetido->Close();
@@ -131,6 +165,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     V_CodigoTipoTributacao = texto(item, "CODIGO_SITUACAO_TRIBUTARIA").isEmpty() ? -1 : inteiro(item, "CODIGO_TIPO_TRIBUTACAO");
     HabilitaIcmsDestacado(V_CodigoTipoTributacao);
     executaVerificaSituacao = true;
+    x.iva = iva;
+}
+
+// Steps 10 to 19: what the category and the item's orders and distribution allow.
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraRegrasDaCategoria(ExibicaoItem& x)
+{
+    TDataSet* item = x.item;
+    TDataSet* nota = x.nota;
+    TF_Nota_Entrada_Detalhe_Novo* det = x.det;
+    const bool edicao = x.edicao;
+    const bool insercao = x.insercao;
     // 10.
     Q_Categoria->Close();
     Q_Categoria->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
@@ -215,7 +260,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     }
     // 19.
     FirstTabField = DBEdit1->Enabled() ? static_cast<TControl*>(DBEdit1) : DBEdit11->Enabled() ? static_cast<TControl*>(DBEdit11) : DBEdit13;
-    TF_DetailGrid2::FormShow(Sender);
+    TF_DetailGrid2::FormShow(x.Sender);
+}
+
+// Steps 20 to the end: the pages of the item and what is typed on them.
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraPaginas(ExibicaoItem& x)
+{
+    TDataSet* item = x.item;
+    TDataSet* nota = x.nota;
+    TF_Nota_Entrada_Detalhe_Novo* det = x.det;
+    const bool edicao = x.edicao;
+    const bool insercao = x.insercao;
+    const QString situacao = x.situacao;
+    const bool iva = x.iva;
     // 20.
     if (emEdicao(item) && texto(item, "UTILIZACAO").isEmpty())
         grava(item, "UTILIZACAO", Variant(QStringLiteral("C")));

@@ -381,7 +381,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
 
 void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
 {
-    TField* situacaoField = MainTable->FieldByName(QStringLiteral("SITUACAO"));
     const bool inserindo = MainTable->State() == dsInsert;
     // A verdict of the divergence verification belongs to the invoice it ran on: a divergence
     // found on one invoice says nothing about the next one shown.
@@ -394,6 +393,15 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     ultimaNota_ = inserindo ? Variant() : chave;
     assumeNota(true);
 
+    exibeInicio(Sender, inserindo, chave);
+    const QString situacao = exibeCabecalho(inserindo);
+    exibeParametros();
+    exibeEstado(situacao);
+}
+
+// Steps 1 to 10 of the show: the variables of the invoice, the tax grids and their totals.
+void TF_Nota_Entrada_Detalhe_Novo::exibeInicio(QObject* Sender, bool inserindo, const Variant& chave)
+{
     // 1.
     V_Carrega_CPF_CNPJ = false;
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -479,6 +487,12 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         checkRateioManual->SetEnabled(ne);
     }
     view_DocRelacionadosRateio->SetVisible(MainTable->FieldByName(QStringLiteral("RATEIO_MANUAL"))->AsInteger() != 0);
+}
+
+// Steps 11 to 24: the header's controls by the invoice's situation; the situation as it was read.
+QString TF_Nota_Entrada_Detalhe_Novo::exibeCabecalho(bool inserindo)
+{
+    TField* situacaoField = MainTable->FieldByName(QStringLiteral("SITUACAO"));
     // 11.
     const QString situacao = situacaoField->AsString();
     HabilitaControles(tsDocumentosRelacionados, situacao != QLatin1String("F") && situacao != QLatin1String("C"));
@@ -596,6 +610,12 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
             GrCusto->SetVisible(!dataCusto.IsNull() && !entrada->IsNull() && entrada->AsDateTime() >= dataCusto.AsDateTime());
         }
     }
+    return situacao;
+}
+
+// Steps 25 to 31: the company's parameters and the category's flags.
+void TF_Nota_Entrada_Detalhe_Novo::exibeParametros()
+{
     // 25.
     plano_contas_unificado = comoInteiro(configuracao("plano_contas_unificado"));
     if (plano_contas_unificado == 1) {
@@ -661,6 +681,11 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         PnlContaCorrente->SetVisible(false);
         Pnl_FechamentoComissaEntidade->SetVisible(false);
     }
+}
+
+// Steps 32 to the end: the old values, the tabs and the locks of the situation read at step 11.
+void TF_Nota_Entrada_Detalhe_Novo::exibeEstado(const QString& situacao)
+{
     // 32.
     reabre(Q_BO);
     reabre(Q_OrdemAbastecimento);

@@ -36,6 +36,9 @@ class TQuickRep;
 } // namespace report
 } // namespace korvel
 
+namespace korvel::framework {
+struct ItemLeiaute;
+}
 namespace korvel::framework::consultas {
 class ConsultasMantidas;
 }
@@ -995,6 +998,28 @@ private:
     bool saindoCategoria_ = false;
 public:
 private:
+    // The form's controls as layout rows (U_Nota_Entrada_Detalhe_Novo_Leiaute.cpp) and its
+    // datasets (U_Nota_Entrada_Detalhe_Novo_Consultas.cpp), in the order the constructor builds them.
+    std::vector<framework::ItemLeiaute> leiauteCabecalho();
+    std::vector<framework::ItemLeiaute> leiauteColunas();
+    std::vector<framework::ItemLeiaute> leiautePaginaInferior();
+    std::vector<framework::ItemLeiaute> leiauteRodape();
+    std::vector<framework::ItemLeiaute> leiauteVinculos();
+    std::vector<framework::ItemLeiaute> leiautePaginas();
+    std::vector<framework::ItemLeiaute> leiauteAbasImpostosFinanceiro();
+    std::vector<framework::ItemLeiaute> leiauteAbasDocumentos();
+    void criaConsultasItens();
+    void criaConsultasFinanceiro();
+    void criaConsultasVinculos();
+    void ligaGradesDasAbas();
+    // The show's steps in groups (U_Nota_Entrada_Detalhe_Novo.cpp).
+    void exibeInicio(QObject* Sender, bool inserindo, const Variant& chave);
+    QString exibeCabecalho(bool inserindo);
+    void exibeParametros();
+    void exibeEstado(const QString& situacao);
+    // The category exit's steps for a category found (U_Nota_Entrada_Detalhe_Novo_Categoria.cpp).
+    void aplicaCategoriaAbas(TQuery* cat, bool novo);
+    void aplicaCategoriaTransporteNumeracao(TQuery* cat, bool novo, TF_Nota_Entrada_Novo* browse);
     TF_Nota_Entrada_Novo* lista() const;
     void reabre(TQuery* q);
     // Makes the current row the invoice the form's "old" copies and tax combo belong to: they are

@@ -231,260 +231,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
     vInformarQtdeAuxMovEstoque = browse && browse->vCalculoFaturamento == QLatin1String("METODO_M") ? ci("INFORMAR_QTDE_AUX_MOV_ESTOQUE") : 0;
     // 7.
     if (!cat->IsEmpty()) {
-        // 8.
-        vNFE_Produtor_Rural = ci("NFE_PRODUTOR_RURAL");
-        utiliza_registroc100 = ci("EFD_REGISTROC100");
-        vObrigatorioTituloPagar = ci("OBRIGATORIO_TITULO_PAGAR");
-        vRealizaApontamentoRetornoNotaRemessa = ci("REALIZAR_APONTAMENTO_RET_REM");
-        utilizaQuantidadeCaixa = ci("UTILIZA_QUANTIDADE_CAIXA");
-        valida_comissao = ci("VALIDA_COMISSAO") == 1;
-        valida_comissao_compra = ci("VALIDA_COMISSAO_COMPRA") == 1;
-        valida_fechamento_frete_compra = ci("VALIDA_FECHAMENTO_FRETE_COMPRA") == 1;
-        vNF_Frete = ci("FRETE");
-        FsolicitarBoletimOcorrencia = ci("SOLICITAR_BOLETIM_OCORRENCIA");
-        // 9.
-        if (novo) {
-            poe(f("EH_FRETE"), c("FRETE")->Value());
-            poe(f("CREDITO_CIAP"), c("CREDITO_CIAP")->Value());
-            poe(f("EXIGE_OS_MNT_APLICACAO_DIRETA"), c("EXIGE_OS_MNT_APLICACAO_DIRETA")->Value());
-        }
-        poe(f("IMPRIME_NOTA"), c("IMPRIME_NOTA_DEVOLUCAO")->Value());
-        // 10.
-        if (novo) {
-            poe(f("CODIGO_MODELO_DOCUMENTO"), c("CODIGO_MODELO_DOCUMENTO_EFD")->Value());
-            poe(f("DESCRICAO_MODELO_DOCUMENTO"), c("DESC_MODELO_DOCUMENTO_EFD")->Value());
-            poe(f("ID_MODELO_DOCUMENTO_EFD"), c("ID_MODELO_DOCUMENTO_EFD")->Value());
-            poe(f("SERIE"), c("SERIE_PADRAO")->Value());
-            v_codigo_modelo_documento_old = f("CODIGO_MODELO_DOCUMENTO")->AsString();
-        }
-        // 11.
-        ExibeChaveAcesso();
-        // 12.
-        v_credito_icms_ativo_permanente = ci("CREDITO_ICMS_ATIVO_PERMANENTE");
-        // 13.
-        if (vNFE_Produtor_Rural == 1) {
-            reabre(Q_Parametros);
-            poe(f("ESPECIE"), Q_Parametros->FieldByName(QStringLiteral("ESPECIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
-            poe(f("SERIE"), Q_Parametros->FieldByName(QStringLiteral("SERIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
-        }
-        // 14.
-        {
-            const bool ativo = ci("CREDITO_ICMS_ATIVO_PERMANENTE") == 1;
-            const std::pair<TDBEdit*, const char*> totais[] = {
-                {DBEdit7, "TOTAL_PRODUTOS"}, {DBEdit8, "DESCONTOS"}, {DBEdit9, "DESPESAS_ACESSORIAS"},
-                {DBEdit29, "VALOR_SERVICO"}, {DBEdit10, "VALOR_TOTAL"}};
-            for (const auto& [edit, campo] : totais) {
-                if (ativo)
-                    poe(f(campo), Variant(0.0));
-                habilita(edit, !ativo);
-            }
-            HabilitaTitulos(!ativo && v_credito_icms_ativo_permanente == 0);
-        }
-        // 15.
-        grpInformacoesfisco->SetVisible(false);
-        grpInformacoesfisco->SetWidth(GroupBox4->Width() / 2);
-        grpInformacoesfisco->SetVisible(NFE_transferenciaICMS == 1);
-        // 16.
-        PnRecepcao->SetVisible(ci("SOLICITA_NUMERO_RECEPCAO") == 1);
-        Estoque = ci("ESTOQUE");
-        // 17.
-        TabSheetFrete->SetTabVisible(false);
-        // 18.
-        if (ci("FRETE") == 1) {
-            pnDistribuicaoFinanceiraTopo->SetVisible(true);
-            lblUFDestino->SetVisible(true);
-            edtUFDestino->SetVisible(true);
-            Q_UF->Close();
-            Q_UF->Open();
-        } else {
-            lblUFDestino->SetVisible(false);
-            edtUFDestino->SetVisible(false);
-            Q_UF->Close();
-            limpa(f("UF_DESTINO"));
-        }
-        // 19.
-        if (ci("LIVRO_FISCAL") == 0 && ci("CONTA_DEBITO") == 0) {
-            TabSheetImpostos->SetTabVisible(false);
-        } else {
-            TabSheetImpostos->SetTabVisible(true);
-            GrIcmsIpi->SetVisible(ci("LIVRO_FISCAL") == 1 || ci("INCLUIR_ESC_PIS_COFINS") == 1);
-            GrOutrosImpostos->SetVisible(ci("CONTA_DEBITO") == 1);
-        }
-        // 20.
-        TabSheetEquipamento->SetTabVisible(ci("INFORMAR_EQUIPAMENTO_ITEM") == 1);
-        TabInvoice->SetTabVisible(ci("UTILIZA_INVOICE") == 1);
-        // 21.
-        if (ci("SOLICITAR_BOLETIM_OCORRENCIA") == 1) {
-            GroupBox6->SetVisible(true);
-            GRB_RegraFinanceira->SetVisible(usaRegraFinanceiraDevolucao());
-            GroupBox1->SetVisible(false);
-            gbOrdemAbastecimento->SetVisible(false);
-            solicita_boletim_ocorrencia = 1;
-            exige_ordem_abastecimento = 0;
-        } else if (ci("EXIGE_ORDEM_ABASTECIMENTO") == 1) {
-            GroupBox6->SetVisible(false);
-            GRB_RegraFinanceira->SetVisible(false);
-            GroupBox1->SetVisible(false);
-            gbOrdemAbastecimento->SetVisible(true);
-            solicita_boletim_ocorrencia = 0;
-            exige_ordem_abastecimento = 1;
-        } else if (ci("CONTRATO_DESPESA") == 1) {
-            for (TControl* b : std::initializer_list<TControl*>{GroupBox6, GRB_RegraFinanceira, GroupBox1, gbOrdemAbastecimento,
-                                                                 gbCartaFrete, groupOrdemCompraAnimais})
-                b->SetVisible(false);
-            grbContratoDespesas->SetVisible(true);
-            solicita_boletim_ocorrencia = 0;
-            exige_ordem_abastecimento = 0;
-            contrato_despesa = 1;
-        } else {
-            for (TControl* b : std::initializer_list<TControl*>{GroupBox6, GRB_RegraFinanceira, gbOrdemAbastecimento, grbContratoDespesas})
-                b->SetVisible(false);
-            GroupBox1->SetVisible(true);
-            solicita_boletim_ocorrencia = 0;
-            exige_ordem_abastecimento = 0;
-            contrato_despesa = 0;
-        }
-        if (ci("EXIGE_ORDEM_COMPRA_ANIMAIS") == 1) {
-            GroupBox6->SetVisible(false);
-            GRB_RegraFinanceira->SetVisible(false);
-            GroupBox1->SetVisible(false);
-            solicita_boletim_ocorrencia = 0;
-            groupOrdemCompraAnimais->SetVisible(true);
-        } else {
-            groupOrdemCompraAnimais->SetVisible(false);
-        }
-        // 22.
-        tbsContabil->SetTabVisible(inteiro(configuracao("UTILIZA_OBJETO_CUSTO_ENTRADA")) == 1);
-        // 23.
-        const QString modelo = f("CODIGO_MODELO_DOCUMENTO")->AsString();
-        TField* placa = f("PLACA_VEICULO");
-        if (ci("REGISTRO_88_GRF") != 1 && ci("IMPORTACAO") != 1 && ci("NFE_ESTORNO") != 1 && !modeloTransporte(modelo) && NFeEstorno != 1) {
-            tbsTransporte->SetTabVisible(false);
-            placa->SetEditMask(QString());
-            PnlQuantVol->SetVisible(false);
-        } else {
-            tbsTransporte->SetTabVisible(true);
-            placa->SetEditMask(QStringLiteral("LLL 0A00"));
-            if (ci("IMPORTACAO") == 1 || NFeEstorno == 1)
-                PnlQuantVol->SetVisible(true);
-        }
-        edtPlacaVeiculo->SetEditMask(placa->EditMask());
-        // 24.
-        const QList<TControl*> veiculo{lblPlacaVeiculo, edtPlacaVeiculo, edtUFPlaca, lblTransportadora, DBEdit13, b_transportadora,
-                                       lblNomeTransportadora, lblModalidadeTransporte, DBEdit17, b_modalidade, lblDescricaoModalidade};
-        if (ci("FRETE") != 1 || tbsTransporte->TabVisible()) {
-            if (tbsTransporte->TabVisible()) {
-                reabre(Q_ModalidadeFrete);
-                for (TControl* ctl : veiculo)
-                    ctl->SetVisible(true);
-            }
-        } else {
-            PnlTransporte->SetVisible(true);
-            reabre(Q_ModalidadeFrete);
-            for (TControl* ctl : veiculo)
-                ctl->SetVisible(false);
-        }
-        // 25.
-        if (ci("DEVOLUCAO") == 1) {
-            HabilitaFornecedorOuCliente(1);
-            limpa(f("CODIGO_FORNECEDOR"));
-            if (novo && ci("IMPRIME_NOTA_DEVOLUCAO") == 1) {
-                reabre(Q_Parametros);
-                auto p = [this](const char* n) { return Q_Parametros->FieldByName(QString::fromLatin1(n)); };
-                const QString situacao = browse ? browse->Q_Nota_Entrada->FieldByName(QStringLiteral("SITUACAO"))->AsString() : QString();
-                if (inteiro(p("CONTROLA_NUMERACAO_NOTA")) != 1) {
-                    if (situacao != QLatin1String("F")) {
-                        Q_EspecieSerie->Close();
-                        Q_EspecieSerie->Open();
-                        auto e = [this](const char* n) { return Q_EspecieSerie->FieldByName(QString::fromLatin1(n)); };
-                        if (!e("SERIE_PADRAO")->IsNull())
-                            poe(f("SERIE"), e("SERIE_PADRAO")->Value());
-                        poe(f("ESPECIE"), e("ESPECIE_PADRAO")->Value());
-                        if (!e("FORMATO_SERIE")->IsNull())
-                            poe(f("SERIE"), e("SERIE_FORMATADA")->Value());
-                        if (vNFE_Produtor_Rural == 1) {
-                            poe(f("ESPECIE"), p("ESPECIE_NFE_ENT_PRODUTOR_RURAL")->Value());
-                            poe(f("SERIE"), p("SERIE_NFE_ENT_PRODUTOR_RURAL")->Value());
-                        }
-                    }
-                } else {
-                    // The number itself is drawn once, when the invoice is saved under the table
-                    // lock: a number drawn here could be taken by another clerk meanwhile.
-                    poe(f("SERIE"), p("SERIE_MATERIA_PRIMA")->Value());
-                    poe(f("ESPECIE"), p("ESPECIE_MATERIA_PRIMA")->Value());
-                }
-            }
-        } else {
-            HabilitaFornecedorOuCliente(0);
-            limpa(f("CODIGO_CLIENTE"));
-        }
-        // 26.
-        {
-            const bool complemento = ci("NOTA_COMPLEMENTO") == 1;
-            for (TControl* ctl : std::initializer_list<TControl*>{LblNFOrigem, dbNFOrigem, b_NF_Origem, LblSerieComplemento, dbSerieOrigem})
-                ctl->SetVisible(complemento);
-            if (!complemento) {
-                limpa(f("NOTA_COMPLEMENTO"));
-                limpa(f("SERIE_COMPLEMENTO"));
-            }
-        }
-        // 27. / 28.
-        const QList<TDBEdit*> numeracao{edtEspecie, DBEdit3, edtNotaEntrada, edtDocumento, edtNumeroComplemento};
-        if (browse && browse->utiliza_nfe == 1 && ci("IMPRIME_NOTA_DEVOLUCAO") == 1) {
-            reabre(Q_Parametros);
-            if (novo) {
-                auto p = [this](const char* n) { return Q_Parametros->FieldByName(QString::fromLatin1(n)); };
-                if (vNFE_Produtor_Rural != 1) {
-                    const bool devolucao = ci("DEVOLUCAO") == 1;
-                    poe(f("SERIE"), p(devolucao ? "SERIE_DEVOLUCAO_SAIDA" : "SERIE_MATERIA_PRIMA")->Value());
-                    poe(f("ESPECIE"), p(devolucao ? "ESPECIE_DEVOLUCAO_SAIDA" : "ESPECIE_MATERIA_PRIMA")->Value());
-                }
-                // The number comes from GERAR_NUMERO_NFE at the save, once and under the lock.
-                limpa(f("NOTA_ENTRADA"));
-                poe(f("ORIGEM"), QStringLiteral("D"));
-            }
-            for (TDBEdit* e : numeracao)
-                habilita(e, false);
-        } else {
-            if (novo)
-                poe(f("ORIGEM"), QStringLiteral("M"));
-            for (TDBEdit* e : numeracao)
-                habilita(e, true);
-            const QString situacao = browse ? browse->Q_Nota_Entrada->FieldByName(QStringLiteral("SITUACAO"))->AsString() : QString();
-            if (situacao != QLatin1String("F")) {
-                Q_EspecieSerie->Close();
-                Q_EspecieSerie->Open();
-                // A saved invoice keeps its series and species: the model's defaults fill new ones.
-                auto e = [this](const char* n) { return Q_EspecieSerie->FieldByName(QString::fromLatin1(n)); };
-                if (novo && !e("SERIE_PADRAO")->IsNull())
-                    poe(f("SERIE"), e("SERIE_PADRAO")->Value());
-                if (novo && !e("ESPECIE_PADRAO")->IsNull())
-                    poe(f("ESPECIE"), e("ESPECIE_PADRAO")->Value());
-                if (novo && !e("FORMATO_SERIE")->IsNull() && !e("SERIE_PADRAO")->IsNull())
-                    poe(f("SERIE"), e("SERIE_FORMATADA")->Value());
-                if (novo && vNFE_Produtor_Rural == 1) {
-                    poe(f("ESPECIE"), Q_Parametros->FieldByName(QStringLiteral("ESPECIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
-                    poe(f("SERIE"), Q_Parametros->FieldByName(QStringLiteral("SERIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
-                }
-            }
-        }
-        // 29.
-        tsDocumentosRelacionados->SetTabVisible(ci("RELACIONAR_DOCUMENTOS") == 1);
-        // 30.
-        {
-            const bool material = ci("POSSUI_RECEPCAO_MATERIAL") == 1;
-            const bool fisica = ci("POSSUI_RECEPCAO_FISICA") == 1 || ci("SOLICITAR_BOLETIM_OCORRENCIA") == 1 || material;
-            grpRecepcaoFisica->SetVisible(fisica);
-            const bool soPeso = fisica && material;
-            for (const char* q : {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_COMPLEMENTO", "QTDE_DEVOLUCAO", "DIFERENCA_QTDE"})
-                if (TcxGridColumn* col = view_RecepcaoFisica->GetColumnByFieldName(QString::fromLatin1(q)))
-                    col->SetVisible(!soPeso);
-            for (const char* p : {"PESO_NOTA", "PESO_RECEPCAO", "PESO_COMPLEMENTO", "PESO_DEVOLUCAO", "DIFERENCA_PESO"})
-                if (TcxGridColumn* col = view_RecepcaoFisica->GetColumnByFieldName(QString::fromLatin1(p)))
-                    col->SetCaption(soPeso ? QStringLiteral("Quantidade") : QStringLiteral("Kg"));
-        }
-        // 31.
-        v_nf_importacao_cat108 = ci("IMPORTACAO") == 1 && ci("PORTARIA_CAT108_2013") == 1;
+        aplicaCategoriaAbas(cat.get(), novo);
+        aplicaCategoriaTransporteNumeracao(cat.get(), novo, browse);
     }
     // 32.
     {
@@ -537,6 +285,279 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
     exibeConsultaSefaz();
     for (auto* coluna : pnTopoDireito->findChildren<TPanel*>())
         coluna->AlignControls();
+}
+
+// Steps 8 to 21 of the category exit: the category's document flags and the tabs and boxes it shows.
+void TF_Nota_Entrada_Detalhe_Novo::aplicaCategoriaAbas(TQuery* cat, bool novo)
+{
+    TDataSet* nota = MainTable;
+    auto f = [nota](const char* n) { return nota->FieldByName(QString::fromLatin1(n)); };
+    auto c = [cat](const char* n) { return cat->FieldByName(QString::fromLatin1(n)); };
+    auto ci = [&c](const char* n) { return inteiro(c(n)); };
+
+    // 8.
+    vNFE_Produtor_Rural = ci("NFE_PRODUTOR_RURAL");
+    utiliza_registroc100 = ci("EFD_REGISTROC100");
+    vObrigatorioTituloPagar = ci("OBRIGATORIO_TITULO_PAGAR");
+    vRealizaApontamentoRetornoNotaRemessa = ci("REALIZAR_APONTAMENTO_RET_REM");
+    utilizaQuantidadeCaixa = ci("UTILIZA_QUANTIDADE_CAIXA");
+    valida_comissao = ci("VALIDA_COMISSAO") == 1;
+    valida_comissao_compra = ci("VALIDA_COMISSAO_COMPRA") == 1;
+    valida_fechamento_frete_compra = ci("VALIDA_FECHAMENTO_FRETE_COMPRA") == 1;
+    vNF_Frete = ci("FRETE");
+    FsolicitarBoletimOcorrencia = ci("SOLICITAR_BOLETIM_OCORRENCIA");
+    // 9.
+    if (novo) {
+        poe(f("EH_FRETE"), c("FRETE")->Value());
+        poe(f("CREDITO_CIAP"), c("CREDITO_CIAP")->Value());
+        poe(f("EXIGE_OS_MNT_APLICACAO_DIRETA"), c("EXIGE_OS_MNT_APLICACAO_DIRETA")->Value());
+    }
+    poe(f("IMPRIME_NOTA"), c("IMPRIME_NOTA_DEVOLUCAO")->Value());
+    // 10.
+    if (novo) {
+        poe(f("CODIGO_MODELO_DOCUMENTO"), c("CODIGO_MODELO_DOCUMENTO_EFD")->Value());
+        poe(f("DESCRICAO_MODELO_DOCUMENTO"), c("DESC_MODELO_DOCUMENTO_EFD")->Value());
+        poe(f("ID_MODELO_DOCUMENTO_EFD"), c("ID_MODELO_DOCUMENTO_EFD")->Value());
+        poe(f("SERIE"), c("SERIE_PADRAO")->Value());
+        v_codigo_modelo_documento_old = f("CODIGO_MODELO_DOCUMENTO")->AsString();
+    }
+    // 11.
+    ExibeChaveAcesso();
+    // 12.
+    v_credito_icms_ativo_permanente = ci("CREDITO_ICMS_ATIVO_PERMANENTE");
+    // 13.
+    if (vNFE_Produtor_Rural == 1) {
+        reabre(Q_Parametros);
+        poe(f("ESPECIE"), Q_Parametros->FieldByName(QStringLiteral("ESPECIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
+        poe(f("SERIE"), Q_Parametros->FieldByName(QStringLiteral("SERIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
+    }
+    // 14.
+    {
+        const bool ativo = ci("CREDITO_ICMS_ATIVO_PERMANENTE") == 1;
+        const std::pair<TDBEdit*, const char*> totais[] = {
+            {DBEdit7, "TOTAL_PRODUTOS"}, {DBEdit8, "DESCONTOS"}, {DBEdit9, "DESPESAS_ACESSORIAS"},
+            {DBEdit29, "VALOR_SERVICO"}, {DBEdit10, "VALOR_TOTAL"}};
+        for (const auto& [edit, campo] : totais) {
+            if (ativo)
+                poe(f(campo), Variant(0.0));
+            habilita(edit, !ativo);
+        }
+        HabilitaTitulos(!ativo && v_credito_icms_ativo_permanente == 0);
+    }
+    // 15.
+    grpInformacoesfisco->SetVisible(false);
+    grpInformacoesfisco->SetWidth(GroupBox4->Width() / 2);
+    grpInformacoesfisco->SetVisible(NFE_transferenciaICMS == 1);
+    // 16.
+    PnRecepcao->SetVisible(ci("SOLICITA_NUMERO_RECEPCAO") == 1);
+    Estoque = ci("ESTOQUE");
+    // 17.
+    TabSheetFrete->SetTabVisible(false);
+    // 18.
+    if (ci("FRETE") == 1) {
+        pnDistribuicaoFinanceiraTopo->SetVisible(true);
+        lblUFDestino->SetVisible(true);
+        edtUFDestino->SetVisible(true);
+        Q_UF->Close();
+        Q_UF->Open();
+    } else {
+        lblUFDestino->SetVisible(false);
+        edtUFDestino->SetVisible(false);
+        Q_UF->Close();
+        limpa(f("UF_DESTINO"));
+    }
+    // 19.
+    if (ci("LIVRO_FISCAL") == 0 && ci("CONTA_DEBITO") == 0) {
+        TabSheetImpostos->SetTabVisible(false);
+    } else {
+        TabSheetImpostos->SetTabVisible(true);
+        GrIcmsIpi->SetVisible(ci("LIVRO_FISCAL") == 1 || ci("INCLUIR_ESC_PIS_COFINS") == 1);
+        GrOutrosImpostos->SetVisible(ci("CONTA_DEBITO") == 1);
+    }
+    // 20.
+    TabSheetEquipamento->SetTabVisible(ci("INFORMAR_EQUIPAMENTO_ITEM") == 1);
+    TabInvoice->SetTabVisible(ci("UTILIZA_INVOICE") == 1);
+    // 21.
+    if (ci("SOLICITAR_BOLETIM_OCORRENCIA") == 1) {
+        GroupBox6->SetVisible(true);
+        GRB_RegraFinanceira->SetVisible(usaRegraFinanceiraDevolucao());
+        GroupBox1->SetVisible(false);
+        gbOrdemAbastecimento->SetVisible(false);
+        solicita_boletim_ocorrencia = 1;
+        exige_ordem_abastecimento = 0;
+    } else if (ci("EXIGE_ORDEM_ABASTECIMENTO") == 1) {
+        GroupBox6->SetVisible(false);
+        GRB_RegraFinanceira->SetVisible(false);
+        GroupBox1->SetVisible(false);
+        gbOrdemAbastecimento->SetVisible(true);
+        solicita_boletim_ocorrencia = 0;
+        exige_ordem_abastecimento = 1;
+    } else if (ci("CONTRATO_DESPESA") == 1) {
+        for (TControl* b : std::initializer_list<TControl*>{GroupBox6, GRB_RegraFinanceira, GroupBox1, gbOrdemAbastecimento,
+                                                             gbCartaFrete, groupOrdemCompraAnimais})
+            b->SetVisible(false);
+        grbContratoDespesas->SetVisible(true);
+        solicita_boletim_ocorrencia = 0;
+        exige_ordem_abastecimento = 0;
+        contrato_despesa = 1;
+    } else {
+        for (TControl* b : std::initializer_list<TControl*>{GroupBox6, GRB_RegraFinanceira, gbOrdemAbastecimento, grbContratoDespesas})
+            b->SetVisible(false);
+        GroupBox1->SetVisible(true);
+        solicita_boletim_ocorrencia = 0;
+        exige_ordem_abastecimento = 0;
+        contrato_despesa = 0;
+    }
+    if (ci("EXIGE_ORDEM_COMPRA_ANIMAIS") == 1) {
+        GroupBox6->SetVisible(false);
+        GRB_RegraFinanceira->SetVisible(false);
+        GroupBox1->SetVisible(false);
+        solicita_boletim_ocorrencia = 0;
+        groupOrdemCompraAnimais->SetVisible(true);
+    } else {
+        groupOrdemCompraAnimais->SetVisible(false);
+    }
+}
+
+// Steps 22 to 31: transport, partner, numbering and related documents by the category.
+void TF_Nota_Entrada_Detalhe_Novo::aplicaCategoriaTransporteNumeracao(TQuery* cat, bool novo, TF_Nota_Entrada_Novo* browse)
+{
+    TDataSet* nota = MainTable;
+    auto f = [nota](const char* n) { return nota->FieldByName(QString::fromLatin1(n)); };
+    auto ci = [cat](const char* n) { return inteiro(cat->FieldByName(QString::fromLatin1(n))); };
+
+    // 22.
+    tbsContabil->SetTabVisible(inteiro(configuracao("UTILIZA_OBJETO_CUSTO_ENTRADA")) == 1);
+    // 23.
+    const QString modelo = f("CODIGO_MODELO_DOCUMENTO")->AsString();
+    TField* placa = f("PLACA_VEICULO");
+    if (ci("REGISTRO_88_GRF") != 1 && ci("IMPORTACAO") != 1 && ci("NFE_ESTORNO") != 1 && !modeloTransporte(modelo) && NFeEstorno != 1) {
+        tbsTransporte->SetTabVisible(false);
+        placa->SetEditMask(QString());
+        PnlQuantVol->SetVisible(false);
+    } else {
+        tbsTransporte->SetTabVisible(true);
+        placa->SetEditMask(QStringLiteral("LLL 0A00"));
+        if (ci("IMPORTACAO") == 1 || NFeEstorno == 1)
+            PnlQuantVol->SetVisible(true);
+    }
+    edtPlacaVeiculo->SetEditMask(placa->EditMask());
+    // 24.
+    const QList<TControl*> veiculo{lblPlacaVeiculo, edtPlacaVeiculo, edtUFPlaca, lblTransportadora, DBEdit13, b_transportadora,
+                                   lblNomeTransportadora, lblModalidadeTransporte, DBEdit17, b_modalidade, lblDescricaoModalidade};
+    if (ci("FRETE") != 1 || tbsTransporte->TabVisible()) {
+        if (tbsTransporte->TabVisible()) {
+            reabre(Q_ModalidadeFrete);
+            for (TControl* ctl : veiculo)
+                ctl->SetVisible(true);
+        }
+    } else {
+        PnlTransporte->SetVisible(true);
+        reabre(Q_ModalidadeFrete);
+        for (TControl* ctl : veiculo)
+            ctl->SetVisible(false);
+    }
+    // 25.
+    if (ci("DEVOLUCAO") == 1) {
+        HabilitaFornecedorOuCliente(1);
+        limpa(f("CODIGO_FORNECEDOR"));
+        if (novo && ci("IMPRIME_NOTA_DEVOLUCAO") == 1) {
+            reabre(Q_Parametros);
+            auto p = [this](const char* n) { return Q_Parametros->FieldByName(QString::fromLatin1(n)); };
+            const QString situacao = browse ? browse->Q_Nota_Entrada->FieldByName(QStringLiteral("SITUACAO"))->AsString() : QString();
+            if (inteiro(p("CONTROLA_NUMERACAO_NOTA")) != 1) {
+                if (situacao != QLatin1String("F")) {
+                    Q_EspecieSerie->Close();
+                    Q_EspecieSerie->Open();
+                    auto e = [this](const char* n) { return Q_EspecieSerie->FieldByName(QString::fromLatin1(n)); };
+                    if (!e("SERIE_PADRAO")->IsNull())
+                        poe(f("SERIE"), e("SERIE_PADRAO")->Value());
+                    poe(f("ESPECIE"), e("ESPECIE_PADRAO")->Value());
+                    if (!e("FORMATO_SERIE")->IsNull())
+                        poe(f("SERIE"), e("SERIE_FORMATADA")->Value());
+                    if (vNFE_Produtor_Rural == 1) {
+                        poe(f("ESPECIE"), p("ESPECIE_NFE_ENT_PRODUTOR_RURAL")->Value());
+                        poe(f("SERIE"), p("SERIE_NFE_ENT_PRODUTOR_RURAL")->Value());
+                    }
+                }
+            } else {
+                // The number itself is drawn once, when the invoice is saved under the table
+                // lock: a number drawn here could be taken by another clerk meanwhile.
+                poe(f("SERIE"), p("SERIE_MATERIA_PRIMA")->Value());
+                poe(f("ESPECIE"), p("ESPECIE_MATERIA_PRIMA")->Value());
+            }
+        }
+    } else {
+        HabilitaFornecedorOuCliente(0);
+        limpa(f("CODIGO_CLIENTE"));
+    }
+    // 26.
+    {
+        const bool complemento = ci("NOTA_COMPLEMENTO") == 1;
+        for (TControl* ctl : std::initializer_list<TControl*>{LblNFOrigem, dbNFOrigem, b_NF_Origem, LblSerieComplemento, dbSerieOrigem})
+            ctl->SetVisible(complemento);
+        if (!complemento) {
+            limpa(f("NOTA_COMPLEMENTO"));
+            limpa(f("SERIE_COMPLEMENTO"));
+        }
+    }
+    // 27. / 28.
+    const QList<TDBEdit*> numeracao{edtEspecie, DBEdit3, edtNotaEntrada, edtDocumento, edtNumeroComplemento};
+    if (browse && browse->utiliza_nfe == 1 && ci("IMPRIME_NOTA_DEVOLUCAO") == 1) {
+        reabre(Q_Parametros);
+        if (novo) {
+            auto p = [this](const char* n) { return Q_Parametros->FieldByName(QString::fromLatin1(n)); };
+            if (vNFE_Produtor_Rural != 1) {
+                const bool devolucao = ci("DEVOLUCAO") == 1;
+                poe(f("SERIE"), p(devolucao ? "SERIE_DEVOLUCAO_SAIDA" : "SERIE_MATERIA_PRIMA")->Value());
+                poe(f("ESPECIE"), p(devolucao ? "ESPECIE_DEVOLUCAO_SAIDA" : "ESPECIE_MATERIA_PRIMA")->Value());
+            }
+            // The number comes from GERAR_NUMERO_NFE at the save, once and under the lock.
+            limpa(f("NOTA_ENTRADA"));
+            poe(f("ORIGEM"), QStringLiteral("D"));
+        }
+        for (TDBEdit* e : numeracao)
+            habilita(e, false);
+    } else {
+        if (novo)
+            poe(f("ORIGEM"), QStringLiteral("M"));
+        for (TDBEdit* e : numeracao)
+            habilita(e, true);
+        const QString situacao = browse ? browse->Q_Nota_Entrada->FieldByName(QStringLiteral("SITUACAO"))->AsString() : QString();
+        if (situacao != QLatin1String("F")) {
+            Q_EspecieSerie->Close();
+            Q_EspecieSerie->Open();
+            // A saved invoice keeps its series and species: the model's defaults fill new ones.
+            auto e = [this](const char* n) { return Q_EspecieSerie->FieldByName(QString::fromLatin1(n)); };
+            if (novo && !e("SERIE_PADRAO")->IsNull())
+                poe(f("SERIE"), e("SERIE_PADRAO")->Value());
+            if (novo && !e("ESPECIE_PADRAO")->IsNull())
+                poe(f("ESPECIE"), e("ESPECIE_PADRAO")->Value());
+            if (novo && !e("FORMATO_SERIE")->IsNull() && !e("SERIE_PADRAO")->IsNull())
+                poe(f("SERIE"), e("SERIE_FORMATADA")->Value());
+            if (novo && vNFE_Produtor_Rural == 1) {
+                poe(f("ESPECIE"), Q_Parametros->FieldByName(QStringLiteral("ESPECIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
+                poe(f("SERIE"), Q_Parametros->FieldByName(QStringLiteral("SERIE_NFE_ENT_PRODUTOR_RURAL"))->Value());
+            }
+        }
+    }
+    // 29.
+    tsDocumentosRelacionados->SetTabVisible(ci("RELACIONAR_DOCUMENTOS") == 1);
+    // 30.
+    {
+        const bool material = ci("POSSUI_RECEPCAO_MATERIAL") == 1;
+        const bool fisica = ci("POSSUI_RECEPCAO_FISICA") == 1 || ci("SOLICITAR_BOLETIM_OCORRENCIA") == 1 || material;
+        grpRecepcaoFisica->SetVisible(fisica);
+        const bool soPeso = fisica && material;
+        for (const char* q : {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_COMPLEMENTO", "QTDE_DEVOLUCAO", "DIFERENCA_QTDE"})
+            if (TcxGridColumn* col = view_RecepcaoFisica->GetColumnByFieldName(QString::fromLatin1(q)))
+                col->SetVisible(!soPeso);
+        for (const char* p : {"PESO_NOTA", "PESO_RECEPCAO", "PESO_COMPLEMENTO", "PESO_DEVOLUCAO", "DIFERENCA_PESO"})
+            if (TcxGridColumn* col = view_RecepcaoFisica->GetColumnByFieldName(QString::fromLatin1(p)))
+                col->SetCaption(soPeso ? QStringLiteral("Quantidade") : QStringLiteral("Kg"));
+    }
+    // 31.
+    v_nf_importacao_cat108 = ci("IMPORTACAO") == 1 && ci("PORTARIA_CAT108_2013") == 1;
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit28KeyDown(QObject*, TKey& Key)

@@ -215,6 +215,13 @@ public:
     void Q_Nota_EntradaAfterOpen(TDataSet* DataSet);
     void Q_Nota_EntradaAfterInsert(TDataSet* DataSet);
     void Q_Nota_EntradaBeforePost(TDataSet* DataSet);
+    // The header's save checks, in groups of its rules (U_Nota_Entrada_Novo_Registro.cpp).
+    struct GravacaoNota;
+    void verificaOrigemDaNota(GravacaoNota& g);
+    void verificaParceirosDaNota(GravacaoNota& g);
+    void verificaChaveDaNota(GravacaoNota& g);
+    void verificaRecepcaoENumeroDaNota(GravacaoNota& g);
+    void verificaRestricoesDaNota(GravacaoNota& g);
     void Q_Nota_EntradaAfterPost(TDataSet* DataSet);
     void Q_Nota_EntradaBeforeDelete(TDataSet* DataSet);
 

@@ -222,44 +222,69 @@ bool TF_Nota_Entrada_Novo::ExigeChaveAcesso()
     return !q->IsEmpty() && q->FieldByName(QStringLiteral("ELETRONICO"))->AsInteger() == 1 && estadoDetalhe(F_Detalhe).chaveHabilitada;
 }
 
+// What the save of an invoice header checks, in the order of its rules; each group below reads
+// the record, the detail form as the rules see it and the invoice's category.
+struct TF_Nota_Entrada_Novo::GravacaoNota {
+    TDataSet* DataSet;
+    EstadoDetalhe detalhe;
+    bool novo;
+    QString chave;
+    std::unique_ptr<TQuery> cat;
+    bool categoriaDevolucao = false;
+
+    TField* f(const char* nome) const { return campo(DataSet, nome); }
+    TField* c(const char* nome) const { return cat->FieldByName(QString::fromLatin1(nome)); }
+};
+
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 {
-    const EstadoDetalhe detalhe = estadoDetalhe(F_Detalhe);
-    const bool novo = DataSet->State() == dsInsert;
-    auto f = [DataSet](const char* nome) { return campo(DataSet, nome); };
+    GravacaoNota g{DataSet, estadoDetalhe(F_Detalhe), DataSet->State() == dsInsert,
+                   campo(DataSet, "CHAVE_ACESSO_NFE")->AsString().trimmed(), nullptr};
+    verificaOrigemDaNota(g);
 
+    // The invoice's category, read by most rules.
+    g.cat = consulta({QStringLiteral("SELECT * FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
+                     QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA")});
+    g.cat->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    g.cat->Open();
+    g.categoriaDevolucao = !g.cat->IsEmpty() && g.cat->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 1;
+
+    verificaParceirosDaNota(g);
+    verificaChaveDaNota(g);
+    verificaRecepcaoENumeroDaNota(g);
+    verificaRestricoesDaNota(g);
+}
+
+// Steps 1 to 3: the outside interface, the key the tax authority refused, the producer series.
+void TF_Nota_Entrada_Novo::verificaOrigemDaNota(GravacaoNota& g)
+{
     // 1. Invoices of the outside accounting interface are kept there.
-    if (preenchido(f("IMPORTACAO_TOLVEX_API")))
+    if (preenchido(g.f("IMPORTACAO_TOLVEX_API")))
         erro(txt::ApiContabil);
 
     // 2. A key the tax authority reports cancelled or unknown.
-    const QString situacaoSefaz = detalhe.ErroChaveAcessoSefaz.trimmed();
-    const QString chave = f("CHAVE_ACESSO_NFE")->AsString().trimmed();
-    if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QStringLiteral("NÃO LOCALIZADA")) && !chave.isEmpty())
-        erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + chave +
+    const QString situacaoSefaz = g.detalhe.ErroChaveAcessoSefaz.trimmed();
+    if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QStringLiteral("NÃO LOCALIZADA")) && !g.chave.isEmpty())
+        erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + g.chave +
              QStringLiteral(" pois ela se encontra com a situação ") + situacaoSefaz +
              QStringLiteral(", na SEFAZ! Por favor,verifique! "));
 
     // 3. Producer NF-e series range.
-    if (detalhe.vNFE_Produtor_Rural == 1 && !f("SERIE")->AsString().trimmed().isEmpty()) {
+    if (g.detalhe.vNFE_Produtor_Rural == 1 && !g.f("SERIE")->AsString().trimmed().isEmpty()) {
         bool ok = false;
-        const int serie = f("SERIE")->AsString().trimmed().toInt(&ok);
+        const int serie = g.f("SERIE")->AsString().trimmed().toInt(&ok);
         if (!ok || serie < 920 || serie > 969)
             erro(txt::SerieProdutor);
     }
+}
 
-    // The invoice's category, read by most rules.
-    auto cat = consulta({QStringLiteral("SELECT * FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
-                         QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA")});
-    cat->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(f("SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
-    cat->Open();
-    auto c = [&cat](const char* nome) { return cat->FieldByName(QString::fromLatin1(nome)); };
-    const bool categoriaDevolucao = !cat->IsEmpty() && c("DEVOLUCAO")->AsInteger() == 1;
-
+// Steps 4 to 8: the partner, the duplicate document, inactive entities, the document model, the supplier.
+void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
+{
     // 4. The partner of the header.
-    const bool devolucao = categoriaDevolucao;
+    const bool devolucao = g.categoriaDevolucao;
     if (!vNotaImportacaoXML) {
-        TField* parceiro = devolucao ? f("CODIGO_CLIENTE") : f("CODIGO_FORNECEDOR");
+        TField* parceiro = devolucao ? g.f("CODIGO_CLIENTE") : g.f("CODIGO_FORNECEDOR");
         if (!preenchido(parceiro))
             erro(QStringLiteral("Informe o ") + (devolucao ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor")) +
                  QStringLiteral(" para prosseguir com o cadastro da Nota de Entrada"));
@@ -267,7 +292,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 
     // 5. The same document typed twice, but for the case of its kind.
     {
-        const bool porFornecedor = !f("CODIGO_FORNECEDOR")->IsNull();
+        const bool porFornecedor = !g.f("CODIGO_FORNECEDOR")->IsNull();
         QStringList sql = {
             QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA"),
             QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL_NOTA_ENTRADA"),
@@ -278,18 +303,18 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
             QStringLiteral("   AND UPPER(ESPECIE) = UPPER(:ESPECIE)"),
             QStringLiteral("   AND ORIGEM = :ORIGEM"),
         };
-        if (!f("ID_PROPRIEDADE_RURAL")->IsNull())
+        if (!g.f("ID_PROPRIEDADE_RURAL")->IsNull())
             sql << QStringLiteral("   AND ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL");
         auto q = consulta(sql);
-        q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f("SEQUENCIAL_NOTA_ENTRADA")->Value());
-        q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(f("CODIGO_EMPRESA")->Value());
-        q->ParamByName(QStringLiteral("PARCEIRO"))->SetValue(porFornecedor ? f("CODIGO_FORNECEDOR")->Value() : f("CODIGO_CLIENTE")->Value());
-        q->ParamByName(QStringLiteral("NOTA_ENTRADA"))->SetAsFloat(f("NOTA_ENTRADA")->AsFloat());
-        q->ParamByName(QStringLiteral("SERIE"))->SetAsString(f("SERIE")->AsString());
-        q->ParamByName(QStringLiteral("ESPECIE"))->SetAsString(f("ESPECIE")->AsString());
-        q->ParamByName(QStringLiteral("ORIGEM"))->SetAsString(f("ORIGEM")->AsString());
+        q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(g.f("SEQUENCIAL_NOTA_ENTRADA")->Value());
+        q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(g.f("CODIGO_EMPRESA")->Value());
+        q->ParamByName(QStringLiteral("PARCEIRO"))->SetValue(porFornecedor ? g.f("CODIGO_FORNECEDOR")->Value() : g.f("CODIGO_CLIENTE")->Value());
+        q->ParamByName(QStringLiteral("NOTA_ENTRADA"))->SetAsFloat(g.f("NOTA_ENTRADA")->AsFloat());
+        q->ParamByName(QStringLiteral("SERIE"))->SetAsString(g.f("SERIE")->AsString());
+        q->ParamByName(QStringLiteral("ESPECIE"))->SetAsString(g.f("ESPECIE")->AsString());
+        q->ParamByName(QStringLiteral("ORIGEM"))->SetAsString(g.f("ORIGEM")->AsString());
         if (TParam* p = q->Params().FindParam(QStringLiteral("ID_PROPRIEDADE_RURAL")))
-            p->SetValue(f("ID_PROPRIEDADE_RURAL")->Value());
+            p->SetValue(g.f("ID_PROPRIEDADE_RURAL")->Value());
         q->Open();
         if (q->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0 &&
             MessageDlg(txt::Duplicada, mtConfirmation, {mbYes, mbNo}) != mrYes)
@@ -311,8 +336,8 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
         {"CODIGO_FUNCIONARIO", "NOME", "KORVEL_RH.FUNCIONARIO", "CODIGO_FUNCIONARIO", txt::SolicitanteInativado},
     };
     for (const Ativo& a : ativos) {
-        TField* codigo = f(a.codigo);
-        if (codigo->IsNull() || codigo->AsFloat() == 0 || !preenchido(f(a.nome)))
+        TField* codigo = g.f(a.codigo);
+        if (codigo->IsNull() || codigo->AsFloat() == 0 || !preenchido(g.f(a.nome)))
             continue;
         Variant entidade;
         U_Rotinas_BD::BuscaValorCampo(QString::fromLatin1(a.tabela), QStringLiteral("ID_ENTIDADE"), QString::fromLatin1(a.chave),
@@ -322,7 +347,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     }
 
     // 7. The document model.
-    if (!detalhe.notaFechada && !preenchido(f("CODIGO_MODELO_DOCUMENTO"))) {
+    if (!g.detalhe.notaFechada && !preenchido(g.f("CODIGO_MODELO_DOCUMENTO"))) {
         if (F_Detalhe)
             F_Detalhe->PageControl1->SetActivePage(F_Detalhe->TabSheetItens);
         MessageDlg(txt::ModeloObrigatorio, mtError, {mbOK});
@@ -331,10 +356,10 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     }
 
     // 8. But for returns, an active supplier.
-    if (!cat->IsEmpty() && !categoriaDevolucao) {
+    if (!g.cat->IsEmpty() && !g.categoriaDevolucao) {
         auto forn = consulta({QStringLiteral("SELECT FORMA_CALCULO_DIFAL FROM KORVEL_MAT.FORNECEDOR"),
                               QStringLiteral(" WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND SITUACAO = 'A'")});
-        forn->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(f("CODIGO_FORNECEDOR")->Value());
+        forn->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(g.f("CODIGO_FORNECEDOR")->Value());
         forn->Open();
         if (forn->IsEmpty()) {
             MessageDlg(txt::FornecedorInexistente, mtError, {mbOK});
@@ -342,14 +367,18 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
             Abort();
         }
         if (preenchido(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))))
-            f("FORMA_CALCULO_DIFAL")->SetValue(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))->Value());
+            g.f("FORMA_CALCULO_DIFAL")->SetValue(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))->Value());
     }
-    if (!cat->IsEmpty() && c("ATIVA")->AsInteger() == 0 && novo)
+    if (!g.cat->IsEmpty() && g.c("ATIVA")->AsInteger() == 0 && g.novo)
         erro(txt::CategoriaInativa);
+}
 
+// Steps 9 to 13: the issuer's number and the access key, self-complement, late purchase orders, a return's origin.
+void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
+{
     // 9. The issuer's tax number, and the company's.
     QString cnpjEmitente;
-    if (!f("ID_PROPRIEDADE_RURAL")->IsNull()) {
+    if (!g.f("ID_PROPRIEDADE_RURAL")->IsNull()) {
         // The property's own number, else its producer's (CPF or CNPJ), else the producer's entity's.
         auto pr = consulta({QStringLiteral("SELECT PR.CNPJ_PROPRIEDADE,"),
                             QStringLiteral("       DECODE(P.POSSUI_CNPJ, 0, P.CPF_CNPJ, P.CNPJ) CPF_CNPJ_PECUARISTA,"),
@@ -358,13 +387,13 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
                             QStringLiteral(" WHERE P.ID_PECUARISTA (+) = PR.ID_PECUARISTA"),
                             QStringLiteral("   AND E.ID_ENTIDADE (+) = P.ID_ENTIDADE"),
                             QStringLiteral("   AND PR.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL")});
-        pr->ParamByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->SetValue(f("ID_PROPRIEDADE_RURAL")->Value());
+        pr->ParamByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->SetValue(g.f("ID_PROPRIEDADE_RURAL")->Value());
         pr->Open();
         for (const char* c : {"CNPJ_PROPRIEDADE", "CPF_CNPJ_PECUARISTA", "CPF_CNPJ_ENTIDADE"})
             if (cnpjEmitente.isEmpty() && !pr->IsEmpty())
                 cnpjEmitente = somenteDigitos(pr->FieldByName(QString::fromLatin1(c))->AsString());
     } else {
-        cnpjEmitente = somenteDigitos(!f("CODIGO_FORNECEDOR")->IsNull() ? f("CGC_FORNECEDOR")->AsString() : f("CGC_CLIENTE")->AsString());
+        cnpjEmitente = somenteDigitos(!g.f("CODIGO_FORNECEDOR")->IsNull() ? g.f("CGC_FORNECEDOR")->AsString() : g.f("CGC_CLIENTE")->AsString());
     }
     if (!Q_Empresa->Active())
         abreEmpresas();
@@ -372,19 +401,19 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 
     // 10. The access key of an electronic document.
     if (ExigeChaveAcesso()) {
-        if (chave.isEmpty()) {
+        if (g.chave.isEmpty()) {
             MessageDlg(txt::ChaveObrigatoria, mtWarning, {mbOK});
             focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
             Abort();
         }
         bool serieOk = false;
-        const int serie = f("SERIE")->AsString().trimmed().toInt(&serieOk);
+        const int serie = g.f("SERIE")->AsString().trimmed().toInt(&serieOk);
         if (!serieOk) {
             MessageDlg(txt::SerieNumerica, mtWarning, {mbOK});
             focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit3 : nullptr);
             Abort();
         }
-        const QString uf = f("UF_CLIENTE_FORNECEDOR")->AsString();
+        const QString uf = g.f("UF_CLIENTE_FORNECEDOR")->AsString();
         auto est = consulta({QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = :UF")});
         est->ParamByName(QStringLiteral("UF"))->SetAsString(uf);
         est->Open();
@@ -397,15 +426,15 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
                   QStringLiteral(", Esse Código deve ser informado no Cadastro de estado!"));
         QString mensagens;
         const QString divergencia = U_Digitos_Verificadores::ValidaChaveAcesso(
-            chave, orgao, cnpjEmitente, cnpjEmpresa, int(f("NOTA_ENTRADA")->AsInteger()), serie,
-            f("CODIGO_MODELO_DOCUMENTO")->AsString().toInt(), f("DATA_EMISSAO")->AsDateTime(), mensagens);
+            g.chave, orgao, cnpjEmitente, cnpjEmpresa, int(g.f("NOTA_ENTRADA")->AsInteger()), serie,
+            g.f("CODIGO_MODELO_DOCUMENTO")->AsString().toInt(), g.f("DATA_EMISSAO")->AsDateTime(), mensagens);
         if (!divergencia.trimmed().isEmpty()) {
             // An import that saves without the form on screen keeps its key and goes on: its
             // saves of the same invoice tell the same thing once.
-            const QString aviso = f("SEQUENCIAL_NOTA_ENTRADA")->AsString() + QLatin1Char('|') + chave + QLatin1Char('|') + divergencia;
-            if (detalhe.naTela || aviso != avisoChaveMostrado_)
+            const QString aviso = g.f("SEQUENCIAL_NOTA_ENTRADA")->AsString() + QLatin1Char('|') + g.chave + QLatin1Char('|') + divergencia;
+            if (g.detalhe.naTela || aviso != avisoChaveMostrado_)
                 MessageDlg(divergencia, mtWarning, {mbOK});
-            if (detalhe.naTela) {
+            if (g.detalhe.naTela) {
                 avisoChaveMostrado_.clear();
                 focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
                 Abort();
@@ -413,66 +442,70 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
             avisoChaveMostrado_ = aviso;
         }
     } else {
-        f("CHAVE_ACESSO_NFE")->Clear();
+        g.f("CHAVE_ACESSO_NFE")->Clear();
     }
 
     // 11. An invoice cannot complement itself.
-    if (f("NOTA_COMPLEMENTO")->AsFloat() == f("NOTA_ENTRADA")->AsFloat() &&
-        f("SERIE_COMPLEMENTO")->AsString() == f("SERIE")->AsString()) {
-        MessageBox(QStringLiteral("O N° da NF(") + f("NOTA_ENTRADA")->AsString() + QLatin1Char('/') + f("SERIE")->AsString() +
-                       QStringLiteral(") não pode ser igual ao N° da NF Complementar(") + f("NOTA_COMPLEMENTO")->AsString() +
-                       QLatin1Char('/') + f("SERIE_COMPLEMENTO")->AsString() + QLatin1Char(')'),
+    if (g.f("NOTA_COMPLEMENTO")->AsFloat() == g.f("NOTA_ENTRADA")->AsFloat() &&
+        g.f("SERIE_COMPLEMENTO")->AsString() == g.f("SERIE")->AsString()) {
+        MessageBox(QStringLiteral("O N° da NF(") + g.f("NOTA_ENTRADA")->AsString() + QLatin1Char('/') + g.f("SERIE")->AsString() +
+                       QStringLiteral(") não pode ser igual ao N° da NF Complementar(") + g.f("NOTA_COMPLEMENTO")->AsString() +
+                       QLatin1Char('/') + g.f("SERIE_COMPLEMENTO")->AsString() + QLatin1Char(')'),
                    txt::Advertencia, MB_OK | MB_ICONWARNING);
         Abort();
     }
 
     // 12. Purchase orders issued after the invoice.
-    if (!cat->IsEmpty() && c("VALIDAR_EMISSAO_ORDEM_COMPRA")->AsInteger() == 1 && !f("DATA_EMISSAO")->IsNull()) {
+    if (!g.cat->IsEmpty() && g.c("VALIDAR_EMISSAO_ORDEM_COMPRA")->AsInteger() == 1 && !g.f("DATA_EMISSAO")->IsNull()) {
         auto oc = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE"),
                             QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                             QStringLiteral("   AND TRUNC(DATA_EMISSAO) > TRUNC(:DATA_EMISSAO)")});
-        oc->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f("SEQUENCIAL_NOTA_ENTRADA")->Value());
-        oc->ParamByName(QStringLiteral("DATA_EMISSAO"))->SetAsDateTime(f("DATA_EMISSAO")->AsDateTime());
+        oc->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(g.f("SEQUENCIAL_NOTA_ENTRADA")->Value());
+        oc->ParamByName(QStringLiteral("DATA_EMISSAO"))->SetAsDateTime(g.f("DATA_EMISSAO")->AsDateTime());
         oc->Open();
         if (oc->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0)
             erro(txt::OrdemCompraPosterior);
     }
 
     // 13. A new return whose note the company prints is its own document.
-    if (novo && categoriaDevolucao)
-        f("ORIGEM")->SetAsString(c("IMPRIME_NOTA_DEVOLUCAO")->AsInteger() == 1 ? QStringLiteral("D") : QStringLiteral("M"));
+    if (g.novo && g.categoriaDevolucao)
+        g.f("ORIGEM")->SetAsString(g.c("IMPRIME_NOTA_DEVOLUCAO")->AsInteger() == 1 ? QStringLiteral("D") : QStringLiteral("M"));
+}
 
+// Steps 14 to 19: physical reception, accounts, a complemented return's origin, locks, cancelled and own numbers.
+void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
+{
     // 14. Physical reception of the goods.
-    if (!cat->IsEmpty()) {
-        const bool pedeRecepcao = c("SOLICITA_NUMERO_RECEPCAO")->AsInteger() == 1;
-        if (vFluxoEntrada == QLatin1String("EN") && !categoriaDevolucao) {
+    if (!g.cat->IsEmpty()) {
+        const bool pedeRecepcao = g.c("SOLICITA_NUMERO_RECEPCAO")->AsInteger() == 1;
+        if (vFluxoEntrada == QLatin1String("EN") && !g.categoriaDevolucao) {
             TRetornoNFOrigem origem;
-            origem.codigo_empresa = f("CODIGO_EMPRESA")->Value();
-            origem.sequencial_nota_entrada = f("SEQUENCIAL_NOTA_ENTRADA")->Value();
-            origem.cod_cli_for = f("CODIGO_FORNECEDOR")->Value();
+            origem.codigo_empresa = g.f("CODIGO_EMPRESA")->Value();
+            origem.sequencial_nota_entrada = g.f("SEQUENCIAL_NOTA_ENTRADA")->Value();
+            origem.cod_cli_for = g.f("CODIGO_FORNECEDOR")->Value();
             origem.devolucao = 0;
-            origem.Nota_Entrada = f("NOTA_ENTRADA")->Value();
-            origem.Serie = f("SERIE")->AsString();
-            origem.Nota_Complemento = f("NOTA_COMPLEMENTO")->Value();
-            origem.Serie_Complemento = f("SERIE_COMPLEMENTO")->AsString();
-            if (c("NOTA_COMPLEMENTO")->AsInteger() == 1)
+            origem.Nota_Entrada = g.f("NOTA_ENTRADA")->Value();
+            origem.Serie = g.f("SERIE")->AsString();
+            origem.Nota_Complemento = g.f("NOTA_COMPLEMENTO")->Value();
+            origem.Serie_Complemento = g.f("SERIE_COMPLEMENTO")->AsString();
+            if (g.c("NOTA_COMPLEMENTO")->AsInteger() == 1)
                 origem = BuscaNFOrigem(origem);
             auto rec = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_VEN.RECEPCAO_PRODUTO R, KORVEL_MAT.FORNECEDOR F"),
                                  QStringLiteral(" WHERE R.NUMERO_DOCUMENTO = :NOTA_ENTRADA AND R.SERIE = :SERIE"),
                                  QStringLiteral("   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND R.ID_ENTIDADE = F.ID_ENTIDADE")});
             rec->ParamByName(QStringLiteral("NOTA_ENTRADA"))->SetValue(origem.Nota_Entrada);
             rec->ParamByName(QStringLiteral("SERIE"))->SetAsString(origem.Serie);
-            rec->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(f("CODIGO_FORNECEDOR")->Value());
+            rec->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(g.f("CODIGO_FORNECEDOR")->Value());
             rec->Open();
             const bool existeRecepcao = rec->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0;
-            if (c("ATUALIZA_ESTOQUE_ENTRADA")->AsString() == QLatin1String("S")) {
-                if (existeRecepcao && pedeRecepcao && f("ID_RECEPCAO_PRODUTO")->IsNull())
+            if (g.c("ATUALIZA_ESTOQUE_ENTRADA")->AsString() == QLatin1String("S")) {
+                if (existeRecepcao && pedeRecepcao && g.f("ID_RECEPCAO_PRODUTO")->IsNull())
                     erro(txt::SemRecepcao);
             } else if (existeRecepcao) {
                 erro(txt::RecepcaoIndevida);
             }
         }
-        if (pedeRecepcao && f("ID_RECEPCAO_PRODUTO")->IsNull())
+        if (pedeRecepcao && g.f("ID_RECEPCAO_PRODUTO")->IsNull())
             erro(txt::InformeRecepcao);
     }
 
@@ -481,20 +514,20 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
         F_Detalhe->validaContaContabilNota();
 
     // 16. A return that complements another needs its origin invoice when it is being closed.
-    if (!cat->IsEmpty() && categoriaDevolucao && c("NOTA_COMPLEMENTO")->AsInteger() == 1 &&
-        f("SITUACAO")->AsString() == QLatin1String("F") && f("SITUACAO_NOTA")->AsString() != QLatin1String("F")) {
+    if (!g.cat->IsEmpty() && g.categoriaDevolucao && g.c("NOTA_COMPLEMENTO")->AsInteger() == 1 &&
+        g.f("SITUACAO")->AsString() == QLatin1String("F") && g.f("SITUACAO_NOTA")->AsString() != QLatin1String("F")) {
         auto o = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA"),
                            QStringLiteral(" WHERE NOTA_ENTRADA = :NOTA_COMPLEMENTO AND SERIE = :SERIE_COMPLEMENTO"),
                            QStringLiteral("   AND (CODIGO_CLIENTE = :CODIGO_CLIENTE OR CODIGO_FORNECEDOR = :CODIGO_CLIENTE)")});
-        o->ParamByName(QStringLiteral("NOTA_COMPLEMENTO"))->SetValue(f("NOTA_COMPLEMENTO")->Value());
-        o->ParamByName(QStringLiteral("SERIE_COMPLEMENTO"))->SetAsString(f("SERIE_COMPLEMENTO")->AsString());
-        o->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(f("CODIGO_CLIENTE")->Value());
+        o->ParamByName(QStringLiteral("NOTA_COMPLEMENTO"))->SetValue(g.f("NOTA_COMPLEMENTO")->Value());
+        o->ParamByName(QStringLiteral("SERIE_COMPLEMENTO"))->SetAsString(g.f("SERIE_COMPLEMENTO")->AsString());
+        o->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(g.f("CODIGO_CLIENTE")->Value());
         o->Open();
         if (o->FieldByName(QStringLiteral("QTDE"))->AsInteger() == 0) {
-            MessageBox(QStringLiteral("A categoria Informada (") + f("NOME_CATEGORIA")->AsString() +
+            MessageBox(QStringLiteral("A categoria Informada (") + g.f("NOME_CATEGORIA")->AsString() +
                            QStringLiteral(") é do tipo \"Nota de Complemento\" e necessita da NF de Origem. ") + QLatin1Char('\r') +
-                           QStringLiteral("A NF informada (") + f("NOTA_COMPLEMENTO")->AsString() + QLatin1Char('-') +
-                           f("SERIE_COMPLEMENTO")->AsString() + QStringLiteral(") não existe."),
+                           QStringLiteral("A NF informada (") + g.f("NOTA_COMPLEMENTO")->AsString() + QLatin1Char('-') +
+                           g.f("SERIE_COMPLEMENTO")->AsString() + QStringLiteral(") não existe."),
                        txt::Advertencia, MB_OK | MB_ICONWARNING);
             Abort();
         }
@@ -502,7 +535,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 
     // 17. The company's own NF-e in production: the numbering tables are locked to the end of
     // this save's transaction.
-    if (utiliza_nfe == 1 && tipo_ambiente == 1 && f("ORIGEM")->AsString() == QLatin1String("D") && novo) {
+    if (utiliza_nfe == 1 && tipo_ambiente == 1 && g.f("ORIGEM")->AsString() == QLatin1String("D") && g.novo) {
         auto l = consulta({QStringLiteral("BEGIN /*PRG #1753*/"),
                            QStringLiteral("  LOCK TABLE KORVEL_MAT.NOTA_SAIDA IN EXCLUSIVE MODE;"),
                            QStringLiteral("  LOCK TABLE KORVEL_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE;"),
@@ -513,47 +546,51 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
     // 18. The issued document was cancelled.
     {
         QString situacaoNf = QStringLiteral("D");
-        if (!f("ID_NOTA_FISCAL")->IsNull()) {
+        if (!g.f("ID_NOTA_FISCAL")->IsNull()) {
             Variant v;
             U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_NFE.NOTA_FISCAL"), QStringLiteral("SITUACAO"),
-                                          QStringLiteral("ID_NOTA_FISCAL"), v, f("ID_NOTA_FISCAL")->Value());
+                                          QStringLiteral("ID_NOTA_FISCAL"), v, g.f("ID_NOTA_FISCAL")->Value());
             if (!v.IsNull())
                 situacaoNf = v.AsString();
         }
-        if (situacaoNf == QLatin1String("C") && f("SITUACAO")->AsString() != QLatin1String("C"))
-            f("SITUACAO")->SetAsString(QStringLiteral("C"));
+        if (situacaoNf == QLatin1String("C") && g.f("SITUACAO")->AsString() != QLatin1String("C"))
+            g.f("SITUACAO")->SetAsString(QStringLiteral("C"));
     }
 
     // 19. The number of a document the company prints itself.
-    if (novo && f("IMPRIME_NOTA")->AsInteger() == 1) {
-        const QString tipo = categoriaDevolucao ? QStringLiteral("DS")
-                             : detalhe.vNFE_Produtor_Rural == 1 ? QStringLiteral("NEP")
+    if (g.novo && g.f("IMPRIME_NOTA")->AsInteger() == 1) {
+        const QString tipo = g.categoriaDevolucao ? QStringLiteral("DS")
+                             : g.detalhe.vNFE_Produtor_Rural == 1 ? QStringLiteral("NEP")
                                                                  : QStringLiteral("NE");
         // Drawn here only, once per saved invoice, inside the transaction that holds the lock.
         auto proprio = consulta({QStringLiteral("SELECT /*PRG #1753*/ KORVEL_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA,:TIPO_NOTA) NUMERO_NOTA FROM DUAL")});
         TQuery* n = F_Detalhe ? F_Detalhe->Q_NumeroNFe : proprio.get();
         n->Close();
-        n->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(f("CODIGO_EMPRESA")->Value());
+        n->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(g.f("CODIGO_EMPRESA")->Value());
         n->ParamByName(QStringLiteral("TIPO_NOTA"))->SetAsString(tipo);
         n->Open();
-        f("NOTA_ENTRADA")->SetValue(n->FieldByName(QStringLiteral("NUMERO_NOTA"))->Value());
+        g.f("NOTA_ENTRADA")->SetValue(n->FieldByName(QStringLiteral("NUMERO_NOTA"))->Value());
         n->Close();
     }
+}
 
+// Steps 20 to 26: cattle orders, the total, fiscal stamp, contract instalment, user categories, dates, municipalities.
+void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
+{
     // 20. Cattle purchase orders the category asks for.
-    if (!cat->IsEmpty() && c("EXIGE_ORDEM_COMPRA_ANIMAIS")->AsInteger() == 1 && F_Detalhe &&
+    if (!g.cat->IsEmpty() && g.c("EXIGE_ORDEM_COMPRA_ANIMAIS")->AsInteger() == 1 && F_Detalhe &&
         F_Detalhe->valida_ordem_compra_animais &&
         (!F_Detalhe->qryOrdCompAnimais->Active() || F_Detalhe->qryOrdCompAnimais->IsEmpty()))
         erro(QStringLiteral("A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!"));
 
     // 21. The total.
-    if (f("VALOR_TOTAL")->AsFloat() < 0)
+    if (g.f("VALOR_TOTAL")->AsFloat() < 0)
         aviso(txt::ValorNegativo);
 
     // 22. The fiscal stamp of companies of country 5860.
     if (!Q_ConfigKorvel->Active())
         Q_ConfigKorvel->Open();
-    if (Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860 && preenchido(f("NUMERO_TIMBRADO"))) {
+    if (Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860 && preenchido(g.f("NUMERO_TIMBRADO"))) {
         auto t = consulta({QStringLiteral("SELECT T.ID_CONTROLE_TIMBRADO, T.DATA_VALIDADE FROM KORVEL_FIS.CONTROLE_TIMBRADO T"),
                            QStringLiteral(" WHERE T.NUMERO_TIMBRADO = :NUMERO_TIMBRADO"),
                            QStringLiteral("   AND (T.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
@@ -562,19 +599,19 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
                            QStringLiteral("                                    WHERE F.ID_ENTIDADE = C.ID_ENTIDADE"),
                            QStringLiteral("                                      AND C.CODIGO_CLIENTE = :CODIGO_CLIENTE))"),
                            QStringLiteral(" ORDER BY T.DATA_VALIDADE")});
-        t->ParamByName(QStringLiteral("NUMERO_TIMBRADO"))->SetAsString(f("NUMERO_TIMBRADO")->AsString());
-        t->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(f("CODIGO_FORNECEDOR")->Value());
-        t->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(f("CODIGO_CLIENTE")->Value());
+        t->ParamByName(QStringLiteral("NUMERO_TIMBRADO"))->SetAsString(g.f("NUMERO_TIMBRADO")->AsString());
+        t->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(g.f("CODIGO_FORNECEDOR")->Value());
+        t->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(g.f("CODIGO_CLIENTE")->Value());
         t->Open();
         if (t->IsEmpty())
             erro(txt::TimbradoInvalido);
-        f("ID_CONTROLE_TIMBRADO")->SetValue(t->FieldByName(QStringLiteral("ID_CONTROLE_TIMBRADO"))->Value());
-        f("DATA_VALIDADE")->SetValue(t->FieldByName(QStringLiteral("DATA_VALIDADE"))->Value());
+        g.f("ID_CONTROLE_TIMBRADO")->SetValue(t->FieldByName(QStringLiteral("ID_CONTROLE_TIMBRADO"))->Value());
+        g.f("DATA_VALIDADE")->SetValue(t->FieldByName(QStringLiteral("DATA_VALIDADE"))->Value());
     }
 
     // 23. The instalment of an expense contract.
-    if (detalhe.contrato_despesa == 1 && !f("ID_CONTRATO")->IsNull() && !f("VENCIMENTO_PARCELA")->IsNull() &&
-        f("VENCIMENTO_PARCELA")->AsDateTime() < f("DATA_ENTRADA")->AsDateTime())
+    if (g.detalhe.contrato_despesa == 1 && !g.f("ID_CONTRATO")->IsNull() && !g.f("VENCIMENTO_PARCELA")->IsNull() &&
+        g.f("VENCIMENTO_PARCELA")->AsDateTime() < g.f("DATA_ENTRADA")->AsDateTime())
         erro(txt::VencimentoContrato);
 
     // 24. Categories restricted to some users.
@@ -586,30 +623,30 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
                            QStringLiteral("        OR EXISTS (SELECT 1 FROM KORVEL_MAT.CATEGORIA_ENTRADA_USUARIO U"),
                            QStringLiteral("                    WHERE U.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"),
                            QStringLiteral("                      AND UPPER(U.USUARIO) = USER))")});
-        p->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(f("SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+        p->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(g.f("SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
         p->Open();
         if (p->FieldByName(QStringLiteral("QTDE"))->AsInteger() == 0)
             erro(txt::SemPermissaoCategoria);
     }
 
     // 25. The entry date against the physical reception.
-    if (!detalhe.notaFechada && !cat->IsEmpty() && c("POSSUI_RECEPCAO_FISICA")->AsInteger() == 1) {
+    if (!g.detalhe.notaFechada && !g.cat->IsEmpty() && g.c("POSSUI_RECEPCAO_FISICA")->AsInteger() == 1) {
         auto r = consulta({QStringLiteral("SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO"),
                            QStringLiteral("  FROM KORVEL_VEN.RECEPCAO_PRODUTO R, KORVEL_VEN.ENTIDADE E"),
                            QStringLiteral(" WHERE R.TIPO_DOCUMENTO = 'N' AND R.NUMERO_DOCUMENTO = :NOTA_ENTRADA"),
                            QStringLiteral("   AND R.SERIE = :SERIE AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
                            QStringLiteral("   AND E.ID_ENTIDADE = R.ID_ENTIDADE AND E.CODIGO_ENTIDADE = :CODIGO_FORNECEDOR")});
-        r->ParamByName(QStringLiteral("NOTA_ENTRADA"))->SetValue(f("NOTA_ENTRADA")->Value());
-        r->ParamByName(QStringLiteral("SERIE"))->SetAsString(f("SERIE")->AsString());
-        r->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(f("CODIGO_EMPRESA")->Value());
-        r->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(f("CODIGO_FORNECEDOR")->Value());
+        r->ParamByName(QStringLiteral("NOTA_ENTRADA"))->SetValue(g.f("NOTA_ENTRADA")->Value());
+        r->ParamByName(QStringLiteral("SERIE"))->SetAsString(g.f("SERIE")->AsString());
+        r->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(g.f("CODIGO_EMPRESA")->Value());
+        r->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(g.f("CODIGO_FORNECEDOR")->Value());
         r->Open();
         if (!r->IsEmpty()) {
             const TDateTime dataRecepcao = r->FieldByName(QStringLiteral("DATA_RECEPCAO"))->AsDateTime();
-            if (semHora(dataRecepcao) != semHora(f("DATA_ENTRADA")->AsDateTime())) {
+            if (semHora(dataRecepcao) != semHora(g.f("DATA_ENTRADA")->AsDateTime())) {
                 const QString id = r->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->AsString();
                 const QString data = r->FieldByName(QStringLiteral("DATA_RECEPCAO"))->AsString();
-                if (f("DATA_EMISSAO")->AsDateTime() > dataRecepcao)
+                if (g.f("DATA_EMISSAO")->AsDateTime() > dataRecepcao)
                     aviso(QStringLiteral("Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão da Nota "
                                          "está maior que a Data da Recepção Física das mercadorias! Recepção Física no. ") +
                           id + QStringLiteral(" feita na data: ") + data + QStringLiteral("! Verifique!"));
@@ -619,20 +656,20 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
                                    QStringLiteral("! Deseja atualizar a Data Entrada da Nota? (S/N)"),
                                mtConfirmation, {mbYes, mbNo}) != mrYes)
                     Abort();
-                f("DATA_ENTRADA")->SetAsDateTime(dataRecepcao);
+                g.f("DATA_ENTRADA")->SetAsDateTime(dataRecepcao);
             }
         }
     }
 
     // 26. Municipalities of a transport document.
-    const QString modelo = f("CODIGO_MODELO_DOCUMENTO")->AsString().trimmed();
-    if (!detalhe.notaFechada &&
+    const QString modelo = g.f("CODIGO_MODELO_DOCUMENTO")->AsString().trimmed();
+    if (!g.detalhe.notaFechada &&
         (modelo == QLatin1String("57") || modelo == QLatin1String("63") || modelo == QLatin1String("67")) &&
-        (novo || f("SITUACAO_NOTA")->AsString() != QLatin1String("F"))) {
-        if (f("ORIGEM_FRETE")->IsNull())
+        (g.novo || g.f("SITUACAO_NOTA")->AsString() != QLatin1String("F"))) {
+        if (g.f("ORIGEM_FRETE")->IsNull())
             erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Origem. "
                                 "Por favor, verifique!"));
-        if (f("DESTINO_FRETE")->IsNull())
+        if (g.f("DESTINO_FRETE")->IsNull())
             erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Destino. "
                                 "Por favor, verifique!"));
     }

@@ -1,5 +1,6 @@
 // A list screen opened over N invoices: the query opened, the grid bound to it filled and its
 // first rows painted offscreen, as the invoice list does on open and on each filter change.
+#include "bench/bench_apoio.h"
 #include "platform/data/database.h"
 #include "platform/data/db.h"
 #include "platform/data/query.h"
@@ -19,15 +20,7 @@ using namespace korvel::ui;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench_grid";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return bench::app("bench_grid"); }
 
 struct Lista {
     korvel_ora_session* handle = korvel_ora_open(":memory:", nullptr);

@@ -5,6 +5,7 @@
 // Realistic: N invoices over three years and two companies, most of them closed, one manifestation
 // event each; the default period (the last 60 days, the current company, the open statuses) lists
 // a small part. Worst case: N invoices of the current company in the default period, all listed.
+#include "bench/bench_apoio.h"
 #include "database/database.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "module/U_Modulo.h"
@@ -30,28 +31,10 @@ using namespace korvel;
 
 namespace {
 
-// 2026-01-15, the server's day of the demo data.
-constexpr double kHoje = 46037;
+using bench::exec;
+using bench::kHoje;
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench_invoices";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
-
-void exec(sqlite3* db, const QString& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "?");
-        sqlite3_free(err);
-        throw std::runtime_error(msg.toStdString());
-    }
-}
+QApplication& app() { return bench::app("bench_invoices"); }
 
 // The demo database with `count` more invoices, attached to the module as the host does.
 class Plant {

@@ -7,6 +7,7 @@
 // The invoices cover two years of two companies; those of the last week are open, older ones
 // mostly closed; the default period (the last 60 days, the current company, the open statuses)
 // lists about 2% of them.
+#include "bench/bench_apoio.h"
 #include "database/database.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "module/U_Modulo.h"
@@ -28,28 +29,10 @@ using namespace korvel;
 
 namespace {
 
-// 2026-01-15, the server's day of the demo data.
-constexpr double kHoje = 46037;
+using bench::exec;
+using bench::kHoje;
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench_plant_growth";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
-
-void exec(sqlite3* db, const QString& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "?");
-        sqlite3_free(err);
-        throw std::runtime_error(msg.toStdString());
-    }
-}
+QApplication& app() { return bench::app("bench_plant_growth"); }
 
 // One database for the whole run, grown from size to size.
 class Plant {

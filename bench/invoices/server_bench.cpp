@@ -3,6 +3,7 @@
 //
 // The server is the tests' (scripts/pg_cluster.sh start build, or KORVEL_TEST_PG); each case makes
 // a database of its own there. Arg "server": 0 the embedded file, 1 the server.
+#include "bench/bench_apoio.h"
 #include "database/database.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "module/U_Modulo.h"
@@ -25,18 +26,9 @@ using namespace korvel;
 
 namespace {
 
-// 2026-01-15, the server's day of the demo data.
-constexpr double kHoje = 46037;
+using bench::kHoje;
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench_server";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return bench::app("bench_server"); }
 
 // The invoices' rows: spread over three years and two companies, most of those older than a week
 // closed. `g` numbers them from 1 to `count`; each engine writes the same rows in its own SQL.

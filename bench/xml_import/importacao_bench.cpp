@@ -8,6 +8,7 @@
 // The supplier is a known one: each of its 100 codes was learnt by an earlier import, and its CFOP
 // and tax codes are mapped in the category, so nothing is left for the clerk but the entry date
 // and the category.
+#include "bench/bench_apoio.h"
 #include "database/database.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -35,19 +36,11 @@ namespace doc = korvel::test::documentos;
 
 namespace {
 
-// 2026-01-15, the server's day of the demo data.
-constexpr double kHoje = 46037;
+using bench::kHoje;
+
 constexpr int kItens = 100;
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench_xml_import";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
+QApplication& app() { return bench::app("bench_xml_import"); }
 
 // The demo database (its units of measure included) with 100 packaging materials the supplier
 // sells, attached as the host does.

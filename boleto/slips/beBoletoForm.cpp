@@ -109,10 +109,6 @@ static T* Como(TQRPrintable* p, const QString& nome)
 TQRLabel* TBoletoForm::Label(const QString& nome) const { return Como<TQRLabel>(Controle(nome), nome); }
 TQRMemo* TBoletoForm::Memo(const QString& nome) const { return Como<TQRMemo>(Controle(nome), nome); }
 TQRImage* TBoletoForm::Imagem(const QString& nome) const { return Como<TQRImage>(Controle(nome), nome); }
-TQRBarcode* TBoletoForm::CodigoBarras(const QString& nome) const
-{
-    return Como<TQRBarcode>(Controle(nome), nome);
-}
 
 QString TBoletoForm::NomeLogo(const QString& banco, const QString& sufixo) const
 {
@@ -401,13 +397,14 @@ void TBoletoForm::montarGrade(TQRBand* b, const QString& s)
     if (compensacao) {
         texto(b, "lblAutenticacao3", QStringLiteral("Autenticação mecânica - Ficha de Compensação"), 420, fim + 2,
               W - 422, 9, 6, false, taRightJustify);
-        auto* cb = b->Add<TQRBarcode>();
+        // The bar code's own picture, stretched to its box.
+        auto* cb = b->Add<TQRImage>();
         cb->Name = QStringLiteral("imgCodigoBarras3");
         cb->Left = Px(medidas_.CodigoBarrasEsquerda);
         cb->Top = Px(83.6);
         cb->Width = Px(medidas_.CodigoBarrasLargura);
         cb->Height = Px(medidas_.CodigoBarrasAltura);
-        cb->Symbology = bcInterleaved2of5;
+        cb->Stretch = true;
     } else {
         linha(b, 0, b->Height - 5, W, 1, qrsHorLine, Qt::DotLine);
     }

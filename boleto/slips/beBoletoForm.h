@@ -37,7 +37,6 @@ public:
     report::TQRLabel* Label(const QString& nome) const;
     report::TQRMemo* Memo(const QString& nome) const;
     report::TQRImage* Imagem(const QString& nome) const;
-    report::TQRBarcode* CodigoBarras(const QString& nome) const;
     bool Existe(const QString& nome) const;
     // The logo picture's name of a bank in a section ("" when the form has no logo for it).
     QString NomeLogo(const QString& banco, const QString& sufixo) const;

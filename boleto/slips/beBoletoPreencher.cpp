@@ -82,7 +82,7 @@ public:
         // 10. compensation slip, its typed line and bar code
         Grade(QStringLiteral("3"));
         f_.Label("txtLinhaDigitavel3")->Caption = CodigoBarra().LinhaDigitavel();
-        f_.CodigoBarras("imgCodigoBarras3")->Text = CodigoBarra().Codigo;
+        f_.Imagem("imgCodigoBarras3")->Picture = CodigoBarra().Imagem();
     }
 
 private:

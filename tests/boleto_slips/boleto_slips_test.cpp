@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -316,6 +319,93 @@ TEST_F(Slips, OptionalSectionsMoveTheCompensationSlip)
     }
 }
 
+// The widths of the bars and spaces across the printed bar code, read from the page as a reader
+// would: the row with the most runs among those that stand the same 20 pixels above and below (bars
+// are tall, text and dotted rules are not), from its first black pixel to its last.
+std::vector<int> LarguraDasBarras(const QImage& pagina)
+{
+    const QImage cinza = pagina.convertToFormat(QImage::Format_Grayscale8);
+    auto corridasDaLinha = [&](int y) {
+        std::vector<int> corridas;
+        const uchar* linha = cinza.constScanLine(y);
+        bool preto = false;
+        for (int x = 0; x < cinza.width(); ++x) {
+            const bool p = linha[x] < 128;
+            if (corridas.empty() && !p)
+                continue;
+            if (corridas.empty() || p != preto)
+                corridas.push_back(0);
+            preto = p;
+            ++corridas.back();
+        }
+        if (!corridas.empty() && !preto)
+            corridas.pop_back();  // the white after the last bar
+        return corridas;
+    };
+    std::vector<std::vector<int>> linhas;
+    for (int y = 0; y < cinza.height(); y += 10)
+        linhas.push_back(corridasDaLinha(y));
+    std::vector<int> melhor;
+    for (size_t i = 2; i + 2 < linhas.size(); ++i)
+        if (linhas[i].size() > melhor.size() && linhas[i] == linhas[i - 2] && linhas[i] == linhas[i + 2])
+            melhor = linhas[i];
+    return melhor;
+}
+
+// Interleaved 2 of 5 read back from element widths: narrow and wide told apart at the midpoint of
+// the narrowest and the widest, start 0000, stop 100, and five bars then five spaces per digit pair.
+QString LeIntercalado2de5(const std::vector<int>& larguras)
+{
+    if (larguras.size() < 7)
+        return QStringLiteral("curto");
+    const auto [menor, maior] = std::minmax_element(larguras.begin(), larguras.end());
+    const double limite = (*menor + *maior) / 2.0;
+    QString e;
+    for (int l : larguras)
+        e += l > limite ? QLatin1Char('1') : QLatin1Char('0');
+    if (!e.startsWith(QLatin1String("0000")) || !e.endsWith(QLatin1String("100")) || (e.size() - 7) % 10 != 0)
+        return QStringLiteral("moldura ") + e;
+    static const char* padroes[] = {"00110", "10001", "01001", "11000", "00101", "10100", "01100", "00011", "10010", "01010"};
+    auto digito = [&](const QString& p) {
+        for (int d = 0; d < 10; ++d)
+            if (p == QLatin1String(padroes[d]))
+                return QChar(u'0' + d);
+        return QChar(u'?');
+    };
+    QString digitos;
+    for (int i = 4; i + 10 <= e.size() - 3; i += 10) {
+        QString barras, espacos;
+        for (int k = 0; k < 10; k += 2) {
+            barras += e[i + k];
+            espacos += e[i + k + 1];
+        }
+        digitos += digito(barras);
+        digitos += digito(espacos);
+    }
+    return digitos;
+}
+
+TEST_F(Slips, ThePrintedBarsReadBackAsTheTypedLinesDigits)
+{
+    for (const Caso& c : kCasos) {
+        SCOPED_TRACE(c.banco);
+        TbeTitulo t;
+        Preencher(t, c);
+        std::unique_ptr<TBoletoForm> f = CriarFormularioBoleto(t);
+        PreencherFormulario(t, *f);
+        f->Prepare();
+        const QString lidos = LeIntercalado2de5(LarguraDasBarras(f->PageImage(f->PageCount(), 200.0)));
+        EXPECT_EQ(lidos.toStdString(), c.codigo);
+        // The typed line carries the same 44 digits: bank and currency, the check digit, factor and
+        // amount, then the free field without the groups' own check digits.
+        QString d = t.CodigoBarra()->LinhaDigitavel();
+        d.remove(QLatin1Char('.')).remove(QLatin1Char(' '));
+        ASSERT_EQ(d.size(), 47);
+        EXPECT_EQ((d.mid(0, 4) + d.mid(32, 1) + d.mid(33, 14) + d.mid(4, 5) + d.mid(10, 10) + d.mid(21, 10)).toStdString(),
+                  lidos.toStdString());
+    }
+}
+
 TEST_F(Slips, TheCompensationSlipPictureIsCutAtFixedOffsets)
 {
     TbeTitulo t;
@@ -374,7 +464,7 @@ TEST_F(Slips, TheOtherFormsFillTheirOwnBoxes)
         EXPECT_EQ(f.Label("lblInstrucoes3")->Caption, "Instruções (Texto de Responsabilidade do Sacador/Avalista)");
         EXPECT_EQ(f.Label("lblLocalPagamento")->Caption, "Local de Pagamento");
         EXPECT_EQ(f.Label("lblValorMoraMulta3")->Caption, "(+) Mora/Multa/Juros");
-        EXPECT_EQ(f.CodigoBarras("imgCodigoBarras3")->Width, 413);
+        EXPECT_EQ(f.Imagem("imgCodigoBarras3")->Width, 413);
     }
     {   // 021: the ASBACE key of the title being filled
         TbeTitulo t;
