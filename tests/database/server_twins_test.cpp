@@ -218,4 +218,86 @@ TEST_P(Twins, ASecondOpenOfTheSameServerDatabaseKnowsTheStandIns)
     EXPECT_EQ(ses->selectValue(QStringLiteral("SELECT KORVEL.SO_NUMERO('n. 42') || KORVEL.PERMISSAO_EMPRESA(2) FROM DUAL")), Variant("420"));
 }
 
+// A call over the binds :t1..:t4 (texts), :n1..:n3 (numbers) and :d1 (a day), and its answer.
+struct Chamada {
+    const char* call;
+    std::vector<std::pair<const char*, Variant>> args;
+    const char* answer;
+};
+
+// Each call with binds, then over a row whose columns T1..T4, N1..N3 and D1 hold the same values,
+// as the module's queries make it.
+void expectEachAnswer(oracle::Session& s, const std::vector<Chamada>& cases)
+{
+    s.execute("CREATE TABLE KORVEL.CASO_GERAL (N NUMBER, T1 VARCHAR2(60), T2 VARCHAR2(60), T3 VARCHAR2(60), T4 VARCHAR2(60),"
+              " N1 NUMBER, N2 NUMBER, N3 NUMBER, D1 DATE)");
+    auto text = [](const Variant& v) { return v.IsNull() ? QStringLiteral("<null>") : v.AsString(); };
+    const QStringList names{"T1", "T2", "T3", "T4", "N1", "N2", "N3", "D1"};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const QString call = QString::fromUtf8(c.call);
+        std::vector<std::pair<QString, Variant>> binds;
+        for (const auto& [name, v] : c.args) binds.emplace_back(QString::fromLatin1(name).toUpper(), v);
+        auto st = s.prepare(QStringLiteral("SELECT %1 FROM DUAL").arg(call));
+        for (const auto& [name, v] : binds) st->bind(name, v);
+        st->execute();
+        EXPECT_EQ(text(st->next() ? st->value(0) : Variant()), QString::fromUtf8(c.answer));
+        std::vector<std::pair<QString, Variant>> row{{QStringLiteral("N"), ++n}};
+        for (const QString& name : names) {
+            Variant v;
+            for (const auto& [b, value] : binds)
+                if (b == name) v = value;
+            row.emplace_back(name, v);
+        }
+        s.execute(QStringLiteral("INSERT INTO KORVEL.CASO_GERAL VALUES (:N, :T1, :T2, :T3, :T4, :N1, :N2, :N3, :D1)"), row);
+        QString perRow = call;
+        for (const QString& name : names) perRow.replace(QLatin1Char(':') + name.toLower(), name);
+        EXPECT_EQ(text(s.selectValue(QStringLiteral("SELECT %1 FROM KORVEL.CASO_GERAL WHERE N = :n").arg(perRow), {{"n", n}})),
+                  QString::fromUtf8(c.answer));
+    }
+}
+
+// The manager's routines: the beneficiary code a boleto's bank field takes, an MDF-e's state, the
+// day a technical note is in force from (the company's own date before every company's).
+TEST_P(Twins, TheManagersRoutinesAnswerAsTheirStandIns)
+{
+    const char* const tabelas[] = {
+        "CREATE TABLE KORVEL_PDV.NOTA_TECNICA_VIGENCIA (CODIGO_NOTA_TECNICA VARCHAR2(10) NOT NULL, VERSAO VARCHAR2(10) NOT NULL,"
+        " MODELO_DOCUMENTO VARCHAR2(2) NOT NULL, AMBIENTE VARCHAR2(1) NOT NULL, CODIGO_EMPRESA NUMBER(4), DATA_VIGENCIA DATE NOT NULL)",
+        "INSERT INTO KORVEL_PDV.NOTA_TECNICA_VIGENCIA VALUES ('2020.006', '1.10', '65', 'H', NULL, DATE '2026-02-01')",
+        "INSERT INTO KORVEL_PDV.NOTA_TECNICA_VIGENCIA VALUES ('2020.006', '1.10', '65', 'H', 2, DATE '2026-03-01')",
+        "INSERT INTO KORVEL_PDV.NOTA_TECNICA_VIGENCIA VALUES ('2020.006', '1.10', '55', 'P', NULL, DATE '2026-04-01')",
+    };
+    for (const char* sql : tabelas) s->execute(QString::fromUtf8(sql));
+    const Variant null;
+    const std::vector<Chamada> cases = {
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 1}, {"t1", "1234-5"}}, "000012345"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 341}, {"t1", "98765"}}, "000000098765"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 756}, {"t1", "12345678901234"}}, "12345678901234"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 237}, {"t1", "7"}}, "00000000000000000007"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", null}, {"t1", "1"}}, "00000000000000000001"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 104}, {"t1", "ç1a٢2"}}, "0000000000000012"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 1}, {"t1", "sem"}}, "<null>"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 1}, {"t1", null}}, "<null>"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1 || :t2)", {{"n1", 33}, {"t1", "4521"}, {"t2", "7"}}, "000000000045217"},
+        {"KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(:t1)", {{"t1", "E"}}, "Encerrado"},
+        {"KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(:t1)", {{"t1", "D"}}, "Digitação"},
+        {"KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(:t1)", {{"t1", "a"}}, "Desconhecida"},
+        {"KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(:t1)", {{"t1", null}}, "Desconhecida"},
+        {"TO_CHAR(KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4), 'DD/MM/YYYY')",
+         {{"t1", "2020.006"}, {"n1", 2}, {"t2", "65"}, {"t3", "1.10"}, {"t4", "homologacao"}}, "01/03/2026"},
+        {"TO_CHAR(KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4), 'DD/MM/YYYY')",
+         {{"t1", "2020.006"}, {"n1", 1}, {"t2", "65"}, {"t3", "1.10"}, {"t4", "H"}}, "01/02/2026"},
+        {"TO_CHAR(KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4), 'DD/MM/YYYY')",
+         {{"t1", "2020.006"}, {"n1", 1}, {"t2", null}, {"t3", "1.10"}, {"t4", "P"}}, "01/04/2026"},
+        {"KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4)",
+         {{"t1", "2020.006"}, {"n1", 2}, {"t2", "55"}, {"t3", "1.10"}, {"t4", "P"}}, "<null>"},
+        {"KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4)",
+         {{"t1", "2020.006"}, {"n1", 1}, {"t2", "65"}, {"t3", "1.00"}, {"t4", "H"}}, "<null>"},
+    };
+    expectEachAnswer(*s, cases);
+    s->rollback();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Twins, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
