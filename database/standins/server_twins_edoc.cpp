@@ -11,6 +11,11 @@ namespace {
 
 const char* const kEdocTwins = R"SQL(
 CREATE SCHEMA IF NOT EXISTS "KORVEL_FIN$PKG_REMESSA";
+CREATE SCHEMA IF NOT EXISTS "KORVEL_FIN$PKG_TITULO_RECEBER";
+CREATE SCHEMA IF NOT EXISTS "KORVEL_MAT";
+-- A number as the program's whole-number reading takes it: rounded half to even.
+CREATE OR REPLACE FUNCTION krv.half_even(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN abs(n - trunc(n)) = 0.5 THEN 2 * round(n / 2) ELSE round(n) END $$;
 -- The beneficiary code as the remittance files carry it: its digits zero-padded to the width of
 -- the bank's field (20 where the bank gives none); Null without digits.
 CREATE OR REPLACE FUNCTION "KORVEL_FIN$PKG_REMESSA"."FORMATA_CODIGO_CEDENTE"(b numeric, c text) RETURNS text LANGUAGE sql IMMUTABLE AS
@@ -33,6 +38,37 @@ CREATE SCHEMA IF NOT EXISTS "KORVEL_FIS$PKG_MDFE";
 CREATE OR REPLACE FUNCTION "KORVEL_FIS$PKG_MDFE"."DESCRICAO_SITUACAO"(s text) RETURNS text LANGUAGE sql IMMUTABLE AS
 $$ SELECT CASE s WHEN 'D' THEN 'Digitação' WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizado' WHEN 'C' THEN 'Cancelado'
                  WHEN 'G' THEN 'Denegado' WHEN 'E' THEN 'Encerrado' ELSE 'Desconhecida' END $$;
+-- A CT-e's state and emission mode as the CT-e views name them (Null for Null).
+CREATE SCHEMA IF NOT EXISTS "KORVEL_FIS$PKG_CTE";
+CREATE OR REPLACE FUNCTION "KORVEL_FIS$PKG_CTE"."DESCRICAO_SITUACAO"(s text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN s IS NULL THEN NULL ELSE CASE upper(btrim(s, E' \t\n\r\f\x0B'))
+         WHEN 'D' THEN 'Digitação' WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizada' WHEN 'C' THEN 'Cancelada'
+         WHEN 'G' THEN 'Denegada' ELSE 'Desconhecida' END END $$;
+CREATE OR REPLACE FUNCTION "KORVEL_FIS$PKG_CTE"."DESCRICAO_FORMA_EMISSAO"(f numeric) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN f IS NULL THEN NULL ELSE CASE krv.half_even(f) WHEN 1 THEN 'Normal' WHEN 5 THEN 'FS-DA' WHEN 7 THEN 'SVC-RS'
+         WHEN 8 THEN 'SVC-SP' ELSE 'Desconhecida' END END $$;
+-- What a receivable received (0 when nothing); whether a material's product heads a composition.
+CREATE OR REPLACE FUNCTION "KORVEL_FIN$PKG_TITULO_RECEBER"."VALOR_RECEBIDO_TODOS"(t numeric) RETURNS numeric LANGUAGE sql STABLE AS
+$$ SELECT COALESCE((SELECT COALESCE("VALOR_RECEBIDO", 0) FROM "KORVEL_FIN"."TITULO_RECEBER" WHERE "SEQUENCIAL_TITULO_RECEBER" = t), 0) $$;
+CREATE OR REPLACE FUNCTION "KORVEL_MAT"."COMPOSICAO_VIRTUAL"(m numeric) RETURNS numeric LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN EXISTS (SELECT 1 FROM "KORVEL_VEN"."PRODUTO" p, "KORVEL_VEN"."COMPOSICAO" c
+                             WHERE p."CODIGO_MATERIAL" = m AND c."SEQUENCIAL_PRODUTO" = p."SEQUENCIAL_PRODUTO") THEN 1 ELSE 0 END $$;
+-- The coupon documents' texts: an amount with a full stop and its decimals (2 when not given),
+-- the emission time with the issuer's zone, a coupon state's text, and 1 when a receipt of the
+-- coupon is the shop's own credit (else 0).
+CREATE OR REPLACE FUNCTION "KORVEL_PDV"."FORMAT_VALOR_NFCE"(v numeric, casas numeric) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN v IS NULL THEN NULL ELSE
+         krv.to_char(round(v, x.c), 'FM999999999999990' || CASE WHEN x.c > 0 THEN '.' || repeat('0', x.c) ELSE '' END) END
+     FROM (SELECT COALESCE(krv.half_even(casas), 2)::int AS c) x $$;
+CREATE OR REPLACE FUNCTION "KORVEL_PDV"."FORMAT_DATE_NFCE"(d timestamp) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN d IS NULL THEN NULL ELSE to_char(d, 'YYYY-MM-DD"T"HH24:MI:SS') || '-03:00' END $$;
+CREATE OR REPLACE FUNCTION "KORVEL_PDV"."DESCRICAO_SITUACAO"(s text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE upper(btrim(s, E' \t\n\r\f\x0B')) WHEN 'D' THEN 'Em Digitação' WHEN 'P' THEN 'Em Processamento' WHEN 'A' THEN 'Autorizada'
+         WHEN 'G' THEN 'Denegada' WHEN 'C' THEN 'Cancelada' WHEN 'B' THEN 'Não Transmitida' WHEN 'I' THEN 'Ignorada' END $$;
+CREATE OR REPLACE FUNCTION "KORVEL_PDV"."RETORNA_FORMA_PGTO_NFCE"(c numeric) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN EXISTS (SELECT 1 FROM "KORVEL_PDV"."CUPOM_RECEBIMENTO" r, "KORVEL_PDV"."FORMA_PAGAMENTO" f
+                             WHERE f."CODIGO_FORMA_PAGAMENTO" = r."CODIGO_FORMA_PAGAMENTO" AND f."CODIGO_FORMA_PGTO_SEFAZ" = '05'
+                               AND r."ID_CUPOM" = c) THEN '1' ELSE '0' END $$;
 )SQL";
 
 } // namespace
@@ -42,6 +78,14 @@ void registerEdocServerTwins(oracle::Registry& registry)
     using T = oracle::ColumnType;
     registry.addServerTwin(QStringLiteral("KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE"), {T::Number, T::Text});
     registry.addServerTwin(QStringLiteral("KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO"), {T::Text});
+    registry.addServerTwin(QStringLiteral("KORVEL_FIS.PKG_CTE.DESCRICAO_SITUACAO"), {T::Text});
+    registry.addServerTwin(QStringLiteral("KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO"), {T::Number});
+    registry.addServerTwin(QStringLiteral("KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS"), {T::Number});
+    registry.addServerTwin(QStringLiteral("KORVEL_MAT.COMPOSICAO_VIRTUAL"), {T::Number});
+    registry.addServerTwin(QStringLiteral("KORVEL_PDV.FORMAT_VALOR_NFCE"), {T::Number, T::Number});
+    registry.addServerTwin(QStringLiteral("KORVEL_PDV.FORMAT_DATE_NFCE"), {T::Date});
+    registry.addServerTwin(QStringLiteral("KORVEL_PDV.DESCRICAO_SITUACAO"), {T::Text});
+    registry.addServerTwin(QStringLiteral("KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE"), {T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL_PDV.DATAVIGENCIANOTATECNICA"), {T::Text, T::Number, T::Text, T::Text, T::Text});
 }
 

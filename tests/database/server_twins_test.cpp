@@ -258,8 +258,9 @@ void expectEachAnswer(oracle::Session& s, const std::vector<Chamada>& cases)
     }
 }
 
-// The manager's routines: the beneficiary code a boleto's bank field takes, an MDF-e's state, the
-// day a technical note is in force from (the company's own date before every company's).
+// The manager's routines: the beneficiary code a boleto's bank field takes, an MDF-e's and a
+// CT-e's state, the day a technical note is in force from (the company's own date before every
+// company's), a receivable's received value, a composed material, and the coupon's texts.
 TEST_P(Twins, TheManagersRoutinesAnswerAsTheirStandIns)
 {
     const char* const tabelas[] = {
@@ -268,6 +269,21 @@ TEST_P(Twins, TheManagersRoutinesAnswerAsTheirStandIns)
         "INSERT INTO KORVEL_PDV.NOTA_TECNICA_VIGENCIA VALUES ('2020.006', '1.10', '65', 'H', NULL, DATE '2026-02-01')",
         "INSERT INTO KORVEL_PDV.NOTA_TECNICA_VIGENCIA VALUES ('2020.006', '1.10', '65', 'H', 2, DATE '2026-03-01')",
         "INSERT INTO KORVEL_PDV.NOTA_TECNICA_VIGENCIA VALUES ('2020.006', '1.10', '55', 'P', NULL, DATE '2026-04-01')",
+        "CREATE TABLE KORVEL_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER NUMBER, VALOR_RECEBIDO NUMBER(15,2))",
+        "INSERT INTO KORVEL_FIN.TITULO_RECEBER VALUES (1, 150.25)",
+        "INSERT INTO KORVEL_FIN.TITULO_RECEBER VALUES (2, NULL)",
+        "CREATE TABLE KORVEL_VEN.PRODUTO (SEQUENCIAL_PRODUTO NUMBER, CODIGO_MATERIAL NUMBER)",
+        "CREATE TABLE KORVEL_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO NUMBER, SEQUENCIAL_PRODUTO_COMPONENTE NUMBER)",
+        "INSERT INTO KORVEL_VEN.PRODUTO VALUES (10, 5301)",
+        "INSERT INTO KORVEL_VEN.PRODUTO VALUES (11, 5302)",
+        "INSERT INTO KORVEL_VEN.COMPOSICAO VALUES (10, 11)",
+        "CREATE TABLE KORVEL_PDV.FORMA_PAGAMENTO (CODIGO_FORMA_PAGAMENTO NUMBER(4), CODIGO_FORMA_PGTO_SEFAZ VARCHAR2(2))",
+        "CREATE TABLE KORVEL_PDV.CUPOM_RECEBIMENTO (ID_CUPOM NUMBER(12), CODIGO_FORMA_PAGAMENTO NUMBER(4))",
+        "INSERT INTO KORVEL_PDV.FORMA_PAGAMENTO VALUES (1, '01')",
+        "INSERT INTO KORVEL_PDV.FORMA_PAGAMENTO VALUES (5, '05')",
+        "INSERT INTO KORVEL_PDV.CUPOM_RECEBIMENTO VALUES (70, 1)",
+        "INSERT INTO KORVEL_PDV.CUPOM_RECEBIMENTO VALUES (70, 5)",
+        "INSERT INTO KORVEL_PDV.CUPOM_RECEBIMENTO VALUES (71, 1)",
     };
     for (const char* sql : tabelas) s->execute(QString::fromUtf8(sql));
     const Variant null;
@@ -295,6 +311,38 @@ TEST_P(Twins, TheManagersRoutinesAnswerAsTheirStandIns)
          {{"t1", "2020.006"}, {"n1", 2}, {"t2", "55"}, {"t3", "1.10"}, {"t4", "P"}}, "<null>"},
         {"KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4)",
          {{"t1", "2020.006"}, {"n1", 1}, {"t2", "65"}, {"t3", "1.00"}, {"t4", "H"}}, "<null>"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_SITUACAO(:t1)", {{"t1", " a "}}, "Autorizada"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_SITUACAO(:t1)", {{"t1", "G"}}, "Denegada"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_SITUACAO(:t1)", {{"t1", "X"}}, "Desconhecida"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_SITUACAO(:t1)", {{"t1", null}}, "<null>"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:n1)", {{"n1", 7}}, "SVC-RS"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:n1)", {{"n1", 4.5}}, "Desconhecida"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:n1)", {{"n1", 8.5}}, "SVC-SP"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:n1)", {{"n1", 0.6}}, "Normal"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:t1)", {{"t1", "8"}}, "SVC-SP"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:n1)", {{"n1", null}}, "<null>"},
+        {"KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(:n1)", {{"n1", 1}}, "150,25"},
+        {"KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(:n1)", {{"n1", 2}}, "0"},
+        {"KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(:n1)", {{"n1", 3}}, "0"},
+        {"KORVEL_MAT.COMPOSICAO_VIRTUAL(:n1)", {{"n1", 5301}}, "1"},
+        {"KORVEL_MAT.COMPOSICAO_VIRTUAL(:n1)", {{"n1", 5302}}, "0"},
+        {"KORVEL_MAT.COMPOSICAO_VIRTUAL(:n1)", {{"n1", null}}, "0"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1, :n2)", {{"n1", 1234.565}, {"n2", 2}}, "1234.57"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1, :n2)", {{"n1", -0.5}, {"n2", 4}}, "-0.5000"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1, :n2)", {{"n1", 0.004}, {"n2", null}}, "0.00"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1, :n2)", {{"n1", 19.6}, {"n2", 0}}, "20"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1 / 100, 4)", {{"n1", 1.65}}, "0.0165"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1, :n2)", {{"n1", null}, {"n2", 2}}, "<null>"},
+        {"KORVEL_PDV.FORMAT_DATE_NFCE(:d1)", {{"d1", Variant::FromDate(korvel::ToDateTime(QDateTime(QDate(2026, 1, 5), QTime(8, 30, 15))))}},
+         "2026-01-05T08:30:15-03:00"},
+        {"KORVEL_PDV.FORMAT_DATE_NFCE(:d1)", {{"d1", null}}, "<null>"},
+        {"KORVEL_PDV.DESCRICAO_SITUACAO(:t1)", {{"t1", "b"}}, "Não Transmitida"},
+        {"KORVEL_PDV.DESCRICAO_SITUACAO(:t1)", {{"t1", "D "}}, "Em Digitação"},
+        {"KORVEL_PDV.DESCRICAO_SITUACAO(:t1)", {{"t1", "Z"}}, "<null>"},
+        {"KORVEL_PDV.DESCRICAO_SITUACAO(:t1)", {{"t1", null}}, "<null>"},
+        {"KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE(:n1)", {{"n1", 70}}, "1"},
+        {"KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE(:n1)", {{"n1", 71}}, "0"},
+        {"KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE(:n1)", {{"n1", null}}, "0"},
     };
     expectEachAnswer(*s, cases);
     s->rollback();
