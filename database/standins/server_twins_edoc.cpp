@@ -1,5 +1,6 @@
-// Server twins of the stand-ins that the electronic-document manager's views call per row: the
-// boleto selection, the coupon's and NF-e's technical notes in force (see server_twins.cpp for
+// Server twins of the stand-ins that the electronic-document manager's views and the documents
+// it sends call per row: the boleto selection, the CT-e, MDF-e and coupon views, the technical
+// notes in force, and the NF-e text's state codes and registrations (see server_twins.cpp for
 // the others).
 #include "database/standins/standins.h"
 
@@ -69,6 +70,20 @@ CREATE OR REPLACE FUNCTION "KORVEL_PDV"."RETORNA_FORMA_PGTO_NFCE"(c numeric) RET
 $$ SELECT CASE WHEN EXISTS (SELECT 1 FROM "KORVEL_PDV"."CUPOM_RECEBIMENTO" r, "KORVEL_PDV"."FORMA_PAGAMENTO" f
                              WHERE f."CODIGO_FORMA_PAGAMENTO" = r."CODIGO_FORMA_PAGAMENTO" AND f."CODIGO_FORMA_PGTO_SEFAZ" = '05'
                                AND r."ID_CUPOM" = c) THEN '1' ELSE '0' END $$;
+-- The NF-e text's state code (IBGE) of a state's letters, a state registration's digits ("ISENTO"
+-- kept, none without digits), and a registration as stored.
+CREATE OR REPLACE FUNCTION "KORVEL"."CODIGO_UF_IBGE"(uf text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE upper(btrim(uf, E' \t\n\r\f\x0B'))
+         WHEN 'RO' THEN '11' WHEN 'AC' THEN '12' WHEN 'AM' THEN '13' WHEN 'RR' THEN '14' WHEN 'PA' THEN '15' WHEN 'AP' THEN '16'
+         WHEN 'TO' THEN '17' WHEN 'MA' THEN '21' WHEN 'PI' THEN '22' WHEN 'CE' THEN '23' WHEN 'RN' THEN '24' WHEN 'PB' THEN '25'
+         WHEN 'PE' THEN '26' WHEN 'AL' THEN '27' WHEN 'SE' THEN '28' WHEN 'BA' THEN '29' WHEN 'MG' THEN '31' WHEN 'ES' THEN '32'
+         WHEN 'RJ' THEN '33' WHEN 'SP' THEN '35' WHEN 'PR' THEN '41' WHEN 'SC' THEN '42' WHEN 'RS' THEN '43' WHEN 'MS' THEN '50'
+         WHEN 'MT' THEN '51' WHEN 'GO' THEN '52' WHEN 'DF' THEN '53' END $$;
+CREATE OR REPLACE FUNCTION "KORVEL"."COMPLETAR_IE"(ie text, uf text, tipo text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT CASE WHEN upper(btrim(ie, E' \t\n\r\f\x0B')) = 'ISENTO' THEN 'ISENTO'
+              ELSE NULLIF(regexp_replace(ie, '[^0-9]', '', 'g'), '') END $$;
+CREATE OR REPLACE FUNCTION "KORVEL"."FORMATA_RG_INSCRICAO"(t text) RETURNS text LANGUAGE sql IMMUTABLE AS
+$$ SELECT NULLIF(btrim(t, E' \t\n\r\f\x0B'), '') $$;
 )SQL";
 
 } // namespace
@@ -86,6 +101,9 @@ void registerEdocServerTwins(oracle::Registry& registry)
     registry.addServerTwin(QStringLiteral("KORVEL_PDV.FORMAT_DATE_NFCE"), {T::Date});
     registry.addServerTwin(QStringLiteral("KORVEL_PDV.DESCRICAO_SITUACAO"), {T::Text});
     registry.addServerTwin(QStringLiteral("KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE"), {T::Number});
+    registry.addServerTwin(QStringLiteral("KORVEL.CODIGO_UF_IBGE"), {T::Text});
+    registry.addServerTwin(QStringLiteral("KORVEL.COMPLETAR_IE"), {T::Text, T::Text, T::Text});
+    registry.addServerTwin(QStringLiteral("KORVEL.FORMATA_RG_INSCRICAO"), {T::Text});
     registry.addServerTwin(QStringLiteral("KORVEL_PDV.DATAVIGENCIANOTATECNICA"), {T::Text, T::Number, T::Text, T::Text, T::Text});
 }
 

@@ -260,7 +260,8 @@ void expectEachAnswer(oracle::Session& s, const std::vector<Chamada>& cases)
 
 // The manager's routines: the beneficiary code a boleto's bank field takes, an MDF-e's and a
 // CT-e's state, the day a technical note is in force from (the company's own date before every
-// company's), a receivable's received value, a composed material, and the coupon's texts.
+// company's), a receivable's received value, a composed material, the coupon's texts, and the
+// NF-e text's state codes and registrations.
 TEST_P(Twins, TheManagersRoutinesAnswerAsTheirStandIns)
 {
     const char* const tabelas[] = {
@@ -343,6 +344,18 @@ TEST_P(Twins, TheManagersRoutinesAnswerAsTheirStandIns)
         {"KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE(:n1)", {{"n1", 70}}, "1"},
         {"KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE(:n1)", {{"n1", 71}}, "0"},
         {"KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE(:n1)", {{"n1", null}}, "0"},
+        {"KORVEL.CODIGO_UF_IBGE(:t1)", {{"t1", " go "}}, "52"},
+        {"KORVEL.CODIGO_UF_IBGE(:t1)", {{"t1", "DF"}}, "53"},
+        {"KORVEL.CODIGO_UF_IBGE(:t1)", {{"t1", "EX"}}, "<null>"},
+        {"KORVEL.CODIGO_UF_IBGE(:t1)", {{"t1", null}}, "<null>"},
+        {"KORVEL.COMPLETAR_IE(:t1, :t2, :t3)", {{"t1", "10.456.789-1"}, {"t2", "GO"}, {"t3", "J"}}, "104567891"},
+        {"KORVEL.COMPLETAR_IE(:t1, :t2, :t3)", {{"t1", " isento "}, {"t2", "SP"}, {"t3", "F"}}, "ISENTO"},
+        {"KORVEL.COMPLETAR_IE(:t1, :t2, :t3)", {{"t1", "IE ٣٤ 5"}, {"t2", "SP"}, {"t3", "J"}}, "5"},
+        {"KORVEL.COMPLETAR_IE(:t1, :t2, :t3)", {{"t1", "sem"}, {"t2", "SP"}, {"t3", "J"}}, "<null>"},
+        {"KORVEL.COMPLETAR_IE(:t1, :t2, :t3)", {{"t1", null}, {"t2", "SP"}, {"t3", "J"}}, "<null>"},
+        {"KORVEL.FORMATA_RG_INSCRICAO(:t1)", {{"t1", " 10.456.789-1 "}}, "10.456.789-1"},
+        {"KORVEL.FORMATA_RG_INSCRICAO(:t1)", {{"t1", "   "}}, "<null>"},
+        {"KORVEL.FORMATA_RG_INSCRICAO(:t1)", {{"t1", null}}, "<null>"},
     };
     expectEachAnswer(*s, cases);
     s->rollback();
