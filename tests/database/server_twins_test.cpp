@@ -361,4 +361,61 @@ TEST_P(Twins, TheManagersRoutinesAnswerAsTheirStandIns)
     s->rollback();
 }
 
+// The NF-e text's sums and natures over an entry's items and tax rows and an outgoing invoice's
+// tax rows (ICMS only, code 1), and the substitute taxpayer's registration in the client's state.
+TEST_P(Twins, TheNFeTextsSumsAndNaturesAnswerAsTheirStandIns)
+{
+    const char* const tabelas[] = {
+        "CREATE TABLE KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO VARCHAR2(10) PRIMARY KEY, NOME VARCHAR2(100) NOT NULL)",
+        "CREATE TABLE KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER, CODIGO_EMPRESA NUMBER, CODIGO_CLIENTE NUMBER)",
+        "CREATE TABLE KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER, CODIGO_NATUREZA_OPERACAO VARCHAR2(10),"
+        " BASE_CALCULO_ICMS_ST NUMBER(15,2), VALOR_ICMS_ST NUMBER(15,2), CODIGO_BEM_INICIAL NUMBER)",
+        "CREATE TABLE KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER, CODIGO_NATUREZA_OPERACAO VARCHAR2(10))",
+        "CREATE TABLE KORVEL_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_NOTA_SAIDA NUMBER(12), CODIGO_NATUREZA_OPERACAO VARCHAR2(10), CODIGO_TIPO_IMPOSTO NUMBER(4),"
+        " BASE_CALCULO NUMBER(15,2), IMPOSTO_DEBITADO NUMBER(15,2), BASE_CALCULO_ST NUMBER(15,2), IMPOSTO_ST NUMBER(15,2))",
+        "CREATE TABLE KORVEL_FIN.CLIENTE (CODIGO_CLIENTE NUMBER, UF VARCHAR2(2))",
+        "CREATE TABLE KORVEL_FIS.INSCRICAO_SUBSTITUTO (CODIGO_EMPRESA NUMBER, UF VARCHAR2(2), INSCRICAO_ESTADUAL VARCHAR2(20))",
+        "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO VALUES ('1.102', 'Compra para comercialização')",
+        "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO VALUES ('1.101', 'Compra para industrialização')",
+        "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO VALUES ('2.101', 'Compra para industrialização')",
+        "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO VALUES ('5.102', 'Venda de mercadoria')",
+        "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO VALUES ('5.405', 'Venda com ST')",
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (1, 1, 70)",
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (2, 1, 71)",
+        "INSERT INTO KORVEL_MAT.ITEM_ENTRADA VALUES (1, '1.102', 100, 18, NULL)",
+        "INSERT INTO KORVEL_MAT.ITEM_ENTRADA VALUES (1, '2.101', 50.5, NULL, NULL)",
+        "INSERT INTO KORVEL_MAT.TRIBUTACAO_ENTRADA VALUES (1, '1.101')",
+        "INSERT INTO KORVEL_FIS.TRIBUTACAO_SAIDA VALUES (9, '5.405', 1, 200, 24, 80, 9.6)",
+        "INSERT INTO KORVEL_FIS.TRIBUTACAO_SAIDA VALUES (9, '5.102', 1, 100, 12, NULL, NULL)",
+        "INSERT INTO KORVEL_FIS.TRIBUTACAO_SAIDA VALUES (9, '5.102', 2, 999, 99, 999, 99)",
+        "INSERT INTO KORVEL_FIN.CLIENTE VALUES (70, 'SP')",
+        "INSERT INTO KORVEL_FIN.CLIENTE VALUES (71, 'MG')",
+        "INSERT INTO KORVEL_FIS.INSCRICAO_SUBSTITUTO VALUES (1, 'SP', '123456789110')",
+    };
+    for (const char* sql : tabelas) s->execute(QString::fromUtf8(sql));
+    const Variant null;
+    const std::vector<Chamada> cases = {
+        {"KORVEL_MAT.CONCATENA_CFOP_ENTRADA(:n1)", {{"n1", 1}}, "Compra para industrialização / Compra para comercialização"},
+        {"KORVEL_MAT.CONCATENA_CFOP_ENTRADA(:n1)", {{"n1", 2}}, "<null>"},
+        {"KORVEL_MAT.CONCATENA_CFOP_ENTRADA(:n1)", {{"n1", null}}, "<null>"},
+        {"KORVEL_VEN.CONCATENA_CFOP_SAIDA(:n1)", {{"n1", 9}}, "Venda de mercadoria / Venda com ST"},
+        {"KORVEL_VEN.CONCATENA_CFOP_SAIDA(:n1)", {{"n1", 8}}, "<null>"},
+        {"KORVEL_VEN.CODIGO_NATUREZA(:n1)", {{"n1", 9}}, "5405"},
+        {"KORVEL_VEN.CODIGO_NATUREZA(:n1)", {{"n1", 8}}, "<null>"},
+        {"KORVEL_MAT.PKG_NOTA_ENTRADA.BUSCA_INSCRICAO(:n1)", {{"n1", 1}}, "123456789110"},
+        {"KORVEL_MAT.PKG_NOTA_ENTRADA.BUSCA_INSCRICAO(:n1)", {{"n1", 2}}, "<null>"},
+        {"KORVEL_FIS.BASE_ICMS(:n1)", {{"n1", 9}}, "300"},
+        {"KORVEL_FIS.VALOR_ICMS(:n1)", {{"n1", 9}}, "36"},
+        {"KORVEL_FIS.BASE_ICMS_SUBSTITUICAO(:n1)", {{"n1", 9}}, "80"},
+        {"KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO(:n1)", {{"n1", 9}}, "9,6"},
+        {"KORVEL_FIS.VALOR_ICMS(:n1)", {{"n1", 8}}, "0"},
+        {"KORVEL_FIS.VALOR_ICMS(:n1)", {{"n1", null}}, "<null>"},
+        {"KORVEL_FIS.BASE_ICMS_SUBSTITUICAO_ENTR(:n1)", {{"n1", 1}}, "150,5"},
+        {"KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO_ENTR(:n1)", {{"n1", 1}}, "18"},
+        {"KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO_ENTR(:n1)", {{"n1", 2}}, "0"},
+    };
+    expectEachAnswer(*s, cases);
+    s->rollback();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Twins, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
