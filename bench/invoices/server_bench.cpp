@@ -119,8 +119,8 @@ private:
     oracle::Session* session_ = nullptr;
 };
 
-// The list's statement as the screen runs it, with the binds of its default search: prepared,
-// executed and its first row read.
+// The list's statement as the screen runs it, with the binds of its default search and the rows
+// it reads at first: prepared, executed and its first row read.
 void BM_ListFirstRowsBesideFile(benchmark::State& state)
 {
     app();
@@ -136,6 +136,8 @@ void BM_ListFirstRowsBesideFile(benchmark::State& state)
         for (const QString& name : st->parameterNames())
             binds[name] = f->Q_Nota_Entrada->ParamByName(name)->Value();
     }
+    // The screen reads its first rows and the rest as the clerk scrolls: the statement too.
+    const int fetchRows = f->Q_Nota_Entrada->FetchRows();
     f->Q_Nota_Entrada->First();
     const Variant first = f->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value();
     f->Free();
@@ -145,6 +147,7 @@ void BM_ListFirstRowsBesideFile(benchmark::State& state)
         auto st = plant.session().prepare(sql);
         for (const QString& name : st->parameterNames())
             st->bind(name, binds.at(name));
+        st->setFetchRows(fetchRows);
         st->execute();
         if (st->next())
             got = st->value(st->columnIndex(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")));

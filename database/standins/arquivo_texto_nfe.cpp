@@ -15,11 +15,12 @@ namespace {
 using korvel::Variant;
 using oracle::Session;
 
+// The ASCII digits: another script's digits are no part of a tax document's number.
 QString digitos(const QString& texto)
 {
     QString r;
     for (QChar c : texto)
-        if (c.isDigit())
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             r += c;
     return r;
 }

@@ -74,9 +74,10 @@ Variant formataCodigoCedente(Session&, const std::vector<Variant>& args)
     const Variant codigo = argumento(args, 1);
     if (codigo.IsNull())
         return Variant();
+    // The field is ASCII: another script's digits are not the bank's.
     QString digitos;
     for (QChar c : codigo.AsString())
-        if (c.isDigit())
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             digitos += c;
     if (digitos.isEmpty())
         return Variant();

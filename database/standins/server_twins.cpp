@@ -95,12 +95,14 @@ void registerServerTwins(oracle::Registry& registry)
         registry.addServerTwin(QString::fromLatin1(name), {oracle::ColumnType::Number});
     registry.addServerTwin(QStringLiteral("KORVEL.EMPRESAS_PERMITIDAS"), {});
     registerInvoiceServerTwins(registry);
+    registerEdocServerTwins(registry);
 }
 
 void installServerTwins(oracle::Database& db)
 {
     db.runServerScript(QString::fromUtf8(kTwins));
     installInvoiceServerTwins(db);
+    installEdocServerTwins(db);
 }
 
 } // namespace korvel::database::standins

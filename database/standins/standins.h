@@ -47,6 +47,9 @@ void installServerTwins(oracle::Database& db);
 // Those of the invoice's screens (called by the two above).
 void registerInvoiceServerTwins(oracle::Registry& registry);
 void installInvoiceServerTwins(oracle::Database& db);
+// Those of the electronic-document manager's views.
+void registerEdocServerTwins(oracle::Registry& registry);
+void installEdocServerTwins(oracle::Database& db);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.

@@ -323,6 +323,7 @@ void TQuery::InternalOpen()
     aheadRow_.clear();
     try {
         bindParams(st);
+        st.setFetchRows(fetchRows_);
         st.execute();
         db->StatementExecuted();
         if (!st.isQuery())

@@ -248,6 +248,10 @@ public:
 
     // Runs the statement. For a query the cursor stands before the first row; call next().
     void execute();
+    // The caller reads a query's rows this many at a time (0, the default: it reads them all at
+    // once). On a database server the rows then come in batches, so the first ones are there
+    // before the query has made them all.
+    void setFetchRows(int rows);
     // A DML statement whose translation still fits the catalogue (no DDL since it was prepared):
     // it may be bound and executed again instead of being prepared anew.
     bool reusable() const;

@@ -531,7 +531,8 @@ void Session::rollback()
 }
 bool Session::inTransaction() const
 {
-    if (d->server) return d->server->inTransaction;
+    // A transaction the server opened only for a query's cursor holds no work of the session.
+    if (d->server) return d->server->inTransaction && !d->server->cursorsOnly;
     return d->dirty || !d->undo.empty() || !d->locks.isEmpty() || !d->lost.isEmpty();
 }
 bool Session::changesTemporaryRowsOnly() const

@@ -28,6 +28,7 @@ struct Statement::Impl {
     sqlite3_stmt* boundTo = nullptr;
     std::vector<Variant> lastBound;
     std::unique_ptr<server::Result> serverRows;   // on a database server: the rows of the last run
+    int fetchRows = 0;                            // rows the caller reads at a time (0: all)
     void bindAll(const std::vector<Variant>& bound, const QStringList* byName);
     QStringList blockParams;
     bool executed = false;
@@ -479,6 +480,8 @@ void Statement::Impl::chooseVariant(Session::Impl& s, Database::Impl& di, const 
     switchTo(di, vt, sig);
 }
 
+void Statement::setFetchRows(int rows) { d->fetchRows = std::max(0, rows); }
+
 Statement::~Statement()
 {
     if (!d->stmt) return;
@@ -651,7 +654,8 @@ void Statement::Impl::runOnServer(Session::Impl& s, Database::Impl& di)
         for (const auto& t : tr->writeTables)
             for (const SqlTrigger* trigger : di.reg.triggersOn(t.toUpper())) triggers.push_back(trigger);
     if (triggers.empty()) {
-        serverRows = server::execute(s, *tr, values, sql);
+        serverRows.reset();
+        serverRows = server::execute(s, *tr, values, sql, fetchRows);
         rows = serverRows->changed;
         executed = true;
         atEnd = tr->kind != Translation::Kind::Query;

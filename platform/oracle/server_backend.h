@@ -51,9 +51,16 @@ struct DatabaseState {
     std::unique_ptr<Connection> catalog;   // DDL and the catalogue's reads
 };
 
+struct Result;
+
 struct SessionState {
     std::unique_ptr<Connection> conn;
     bool inTransaction = false;
+    // The open transaction was begun for cursors only and holds no other work: it is no one's
+    // pending transaction, and it ends once its last cursor is closed.
+    bool cursorsOnly = false;
+    std::vector<Result*> cursors;          // the queries read through a cursor, rows still to come
+    quint64 cursorNo = 0;
     // The open transaction changed a table's rows other than a temporary table's, or locked rows.
     bool changedData = false;
     int blockDepth = 0;
@@ -61,12 +68,20 @@ struct SessionState {
     quint64 transactionNo = 0;
 };
 
-// The rows of a query, or what a DML statement changed.
+// The rows of a query, or what a DML statement changed. A query the caller reads a few rows at
+// a time comes through a cursor of the server, a batch of rows per fetch.
 struct Result {
     PGresult* rows = nullptr;
     int at = -1;
     int count = 0;
     int changed = 0;
+    // Through a cursor: its name, the rows of each fetch, and the batches read ahead of the
+    // caller when the transaction ended (the server closes its cursors then).
+    SessionState* owner = nullptr;
+    QByteArray cursor;
+    int batch = 0;
+    bool more = false;
+    std::vector<PGresult*> kept;
     ~Result();
 };
 
@@ -76,8 +91,10 @@ void openDatabase(Database::Impl& d, const QString& target);
 // Sets up a new session's connection: its settings and its own copies of the temporary tables.
 void openSession(Database::Impl& d, Session::Impl& s);
 void closeSession(Session::Impl& s);
-// Runs a query or DML statement (translated for the server) with the values bound.
-std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const std::vector<korvel::Variant>& values, const QString& oracleText);
+// Runs a query or DML statement (translated for the server) with the values bound. A query whose
+// caller reads `fetchRows` rows at a time (0: all at once) is read through a cursor.
+std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const std::vector<korvel::Variant>& values, const QString& oracleText,
+                                int fetchRows = 0);
 // The next row into `row`; false at the end.
 bool next(Result& r, const Translation& tr, const NlsSettings& nls, std::vector<korvel::Variant>& row);
 void endTransaction(Session::Impl& s, bool commit);

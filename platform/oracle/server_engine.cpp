@@ -87,7 +87,12 @@ Connection::Connection(const QString& conninfo)
     PQsetClientEncoding(conn_, "UTF8");
     // Notices (a schema that exists already) are no one's business.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-    exec(QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET client_min_messages = warning; SET lc_numeric = 'C'; SET join_collapse_limit = 32; SET from_collapse_limit = 32"));
+    // The planner reorders joins in groups of eight (the server's own default): beyond that its
+    // randomised search takes longer to plan the list's thirty tables than to read them. A
+    // cursor is planned for all its rows, as the query is: its caller reads them all as the clerk
+    // scrolls, and the plans made for a first tenth walk an index where a sort is faster.
+    exec(QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET client_min_messages = warning; SET lc_numeric = 'C';"
+                        " SET join_collapse_limit = 8; SET from_collapse_limit = 8; SET cursor_tuple_fraction = 1"));
 }
 
 Connection::~Connection()
@@ -120,9 +125,94 @@ QStringList Connection::column(const QString& sql, const std::vector<QString>& p
     return out;
 }
 
+namespace {
+
+void forget(SessionState& ss, Result* r)
+{
+    ss.cursors.erase(std::remove(ss.cursors.begin(), ss.cursors.end(), r), ss.cursors.end());
+    r->owner = nullptr;
+}
+
+// The transaction begun for cursors alone ends with its last cursor: nothing else is in it.
+void endCursorsOnly(SessionState& ss)
+{
+    if (!ss.cursorsOnly || !ss.cursors.empty() || !ss.inTransaction) return;
+    ss.cursorsOnly = false;
+    ss.inTransaction = false;
+    ++ss.transactionNo;
+    ss.conn->exec(QStringLiteral("COMMIT"));
+}
+
+// Runs SQL text of several statements and gives the result of the one that returns rows; on an
+// error, what ran of it is undone to `savepoint` and the error is raised.
+PGresult* fetchRows(SessionState& ss, const QByteArray& sql)
+{
+    PGconn* c = ss.conn->handle();
+    if (!PQsendQuery(c, sql.constData())) raiseFrom(nullptr, c, QString::fromUtf8(sql));
+    PGresult* rows = nullptr;
+    PGresult* failed = nullptr;
+    while (PGresult* r = PQgetResult(c)) {
+        const auto st = PQresultStatus(r);
+        if (st == PGRES_TUPLES_OK && !rows) rows = r;
+        else if ((st == PGRES_FATAL_ERROR || st == PGRES_NONFATAL_ERROR) && !failed) failed = r;
+        else PQclear(r);
+    }
+    if (!failed) return rows;
+    PQclear(rows);
+    struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{failed};
+    try {
+        ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_f; RELEASE SAVEPOINT krv_f"));
+    } catch (const OracleError&) {
+        // The connection is gone: the fetch's own error is the one to report.
+    }
+    raiseFrom(failed, c, QString::fromUtf8(sql));
+}
+
+// The cursor's next batch (or all its rows) behind the rows already read; a short batch is its
+// last, and the cursor is closed.
+void fetchMore(Result& r, bool all)
+{
+    SessionState& ss = *r.owner;
+    const QByteArray count = all ? QByteArrayLiteral("ALL") : QByteArray::number(r.batch);
+    PGresult* batch = nullptr;
+    try {
+        batch = fetchRows(ss, "SAVEPOINT krv_f; FETCH " + count + " FROM " + r.cursor + "; RELEASE SAVEPOINT krv_f");
+    } catch (...) {
+        r.more = false;
+        forget(ss, &r);
+        throw;
+    }
+    r.kept.push_back(batch);
+    if (all || PQntuples(batch) < r.batch) {
+        r.more = false;
+        forget(ss, &r);
+        ss.conn->exec(QStringLiteral("CLOSE ") + QString::fromLatin1(r.cursor));
+        endCursorsOnly(ss);
+    }
+}
+
+// Before the transaction (or the part of it a savepoint covers) ends, the open cursors' rows are
+// read to their end: an Oracle cursor reads on past a COMMIT or a ROLLBACK, the server's closes.
+void keepCursorRows(SessionState& ss)
+{
+    while (!ss.cursors.empty()) fetchMore(*ss.cursors.front(), true);
+}
+
+} // namespace
+
 Result::~Result()
 {
     if (rows) PQclear(rows);
+    for (PGresult* k : kept) PQclear(k);
+    if (!owner) return;
+    SessionState& ss = *owner;
+    forget(ss, this);
+    // A cursor left before its end (a list closed on its first rows) is closed on the server.
+    try {
+        ss.conn->exec(QStringLiteral("CLOSE ") + QString::fromLatin1(cursor));
+        endCursorsOnly(ss);
+    } catch (const OracleError&) {
+    }
 }
 
 namespace {
@@ -149,11 +239,16 @@ void applySettings(Session::Impl& s)
     s.server->appliedSettings = key;
 }
 
-void begin(Session::Impl& s)
+// Opens the session's transaction when none is open. Work other than a cursor's makes it the
+// session's pending transaction.
+void begin(Session::Impl& s, bool forCursor = false)
 {
-    if (s.server->inTransaction) return;
-    s.server->conn->exec(QStringLiteral("BEGIN"));
-    s.server->inTransaction = true;
+    SessionState& ss = *s.server;
+    if (!forCursor) ss.cursorsOnly = false;
+    if (ss.inTransaction) return;
+    ss.conn->exec(QStringLiteral("BEGIN"));
+    ss.inTransaction = true;
+    ss.cursorsOnly = forCursor;
 }
 
 // A number's text for the server: what the value is, with '.' and no grouping.
@@ -223,6 +318,12 @@ void openSession(Database::Impl& d, Session::Impl& s)
 void closeSession(Session::Impl& s)
 {
     if (!s.server) return;
+    // Its cursors end with it: their statements give no more rows.
+    for (Result* r : s.server->cursors) {
+        r->owner = nullptr;
+        r->more = false;
+    }
+    s.server->cursors.clear();
     // What a session leaves open is undone, as when an Oracle session ends without COMMIT.
     try {
         if (s.server->inTransaction) s.server->conn->exec(QStringLiteral("ROLLBACK"));
@@ -231,7 +332,8 @@ void closeSession(Session::Impl& s)
     s.server.reset();
 }
 
-std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const std::vector<Variant>& bound, const QString& oracleText)
+std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const std::vector<Variant>& bound, const QString& oracleText,
+                                int fetchRows)
 {
     SessionState& ss = *s.server;
     // The registered functions the statement calls with known arguments run here, first.
@@ -245,6 +347,10 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     applySettings(s);
     const bool locks = tr.ast && tr.ast->query && tr.ast->query->forUpdate;
     if (tr.kind == Translation::Kind::Dml || locks) begin(s);
+    // A query read a few rows at a time comes through a cursor, which lives in a transaction; one
+    // that locks its rows locks them all at once, as Oracle's does, and is read whole.
+    const bool throughCursor = fetchRows > 0 && tr.kind == Translation::Kind::Query && !locks;
+    if (throughCursor) begin(s, true);
     if (locks) ss.changedData = true;
     for (const auto& t : tr.writeTables) {
         const TableMeta* m = s.db->impl().findTable(t.section(QLatin1Char('.'), 0, 0), t.section(QLatin1Char('.'), 1), QString());
@@ -292,7 +398,8 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     // The types the statement writes win over the values' own.
     for (size_t i = 0; i < values.size() && i < tr.paramHints.size(); ++i)
         if (tr.paramHints[i] != ColumnType::Unknown && tr.paramHints[i] != ColumnType::Clob) types[i] = 0;
-    const QByteArray text = tr.sql.toUtf8();
+    const QByteArray cursor = throughCursor ? "krv_c" + QByteArray::number(++ss.cursorNo) : QByteArray();
+    const QByteArray text = throughCursor ? "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + tr.sql.toUtf8() : tr.sql.toUtf8();
     PGresult* r = PQexecParams(ss.conn->handle(), text.constData(), int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), 0);
     // A bind the statement gives no type to (a Null, a text met only by IS NULL) is text, as on Oracle.
     if (PQresultStatus(r) == PGRES_FATAL_ERROR && field(r, PG_DIAG_SQLSTATE) == QLatin1String("42P18")) {
@@ -316,6 +423,20 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     }
     if (guarded) ss.conn->exec(QStringLiteral("RELEASE SAVEPOINT krv_s"));
     auto out = std::make_unique<Result>();
+    if (throughCursor) {
+        PQclear(r);
+        // The caller's first rows and the one it reads ahead come in the first batch.
+        out->owner = &ss;
+        out->cursor = cursor;
+        out->batch = fetchRows + 1;
+        out->more = true;
+        ss.cursors.push_back(out.get());
+        fetchMore(*out, false);
+        out->rows = out->kept.front();
+        out->kept.erase(out->kept.begin());
+        out->count = PQntuples(out->rows);
+        return out;
+    }
     out->rows = r;
     out->count = status == PGRES_TUPLES_OK ? PQntuples(r) : 0;
     out->changed = QByteArray(PQcmdTuples(r)).toInt();
@@ -325,6 +446,14 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
 bool next(Result& r, const Translation& tr, const NlsSettings& nls, std::vector<Variant>& row)
 {
     (void)nls;
+    while (r.rows && r.at + 1 >= r.count && (!r.kept.empty() || r.more)) {
+        if (r.kept.empty()) fetchMore(r, false);
+        PQclear(r.rows);
+        r.rows = r.kept.front();
+        r.kept.erase(r.kept.begin());
+        r.at = -1;
+        r.count = PQntuples(r.rows);
+    }
     if (!r.rows || r.at + 1 >= r.count) {
         r.at = r.count;
         return false;
@@ -390,8 +519,10 @@ bool next(Result& r, const Translation& tr, const NlsSettings& nls, std::vector<
 void endTransaction(Session::Impl& s, bool commit)
 {
     SessionState& ss = *s.server;
+    if (ss.inTransaction) keepCursorRows(ss);
     s.savepoints.clear();
     ss.changedData = false;
+    ss.cursorsOnly = false;
     if (!ss.inTransaction) return;
     ss.inTransaction = false;
     ++ss.transactionNo;
@@ -408,6 +539,7 @@ void rollbackTo(Session::Impl& s, const QString& name)
 {
     if (!s.server->inTransaction)
         raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(name));
+    keepCursorRows(*s.server);
     PGresult* r = PQexec(s.server->conn->handle(), (QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoted(name)).toUtf8().constData());
     struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
@@ -454,6 +586,7 @@ void runAtomically(Session::Impl& s, const std::function<void()>& work)
     } catch (...) {
         --ss.blockDepth;
         try {
+            keepCursorRows(ss);
             if (ss.inTransaction) ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(name));
         } catch (const OracleError&) {
         }
@@ -477,6 +610,7 @@ void runBlock(Session::Impl& s, const std::function<void()>& block)
         --ss.blockDepth;
         try {
             // What the block changed since its start, or since the last COMMIT it ran.
+            keepCursorRows(ss);
             if (open && ss.transactionNo == transaction && ss.inTransaction) ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
             else if (ss.inTransaction) endTransaction(s, false);
         } catch (const OracleError&) {

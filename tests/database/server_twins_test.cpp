@@ -218,4 +218,204 @@ TEST_P(Twins, ASecondOpenOfTheSameServerDatabaseKnowsTheStandIns)
     EXPECT_EQ(ses->selectValue(QStringLiteral("SELECT KORVEL.SO_NUMERO('n. 42') || KORVEL.PERMISSAO_EMPRESA(2) FROM DUAL")), Variant("420"));
 }
 
+// A call over the binds :t1..:t4 (texts), :n1..:n3 (numbers) and :d1 (a day), and its answer.
+struct Chamada {
+    const char* call;
+    std::vector<std::pair<const char*, Variant>> args;
+    const char* answer;
+};
+
+// Each call with binds, then over a row whose columns T1..T4, N1..N3 and D1 hold the same values,
+// as the module's queries make it.
+void expectEachAnswer(oracle::Session& s, const std::vector<Chamada>& cases)
+{
+    s.execute("CREATE TABLE KORVEL.CASO_GERAL (N NUMBER, T1 VARCHAR2(60), T2 VARCHAR2(60), T3 VARCHAR2(60), T4 VARCHAR2(60),"
+              " N1 NUMBER, N2 NUMBER, N3 NUMBER, D1 DATE)");
+    auto text = [](const Variant& v) { return v.IsNull() ? QStringLiteral("<null>") : v.AsString(); };
+    const QStringList names{"T1", "T2", "T3", "T4", "N1", "N2", "N3", "D1"};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const QString call = QString::fromUtf8(c.call);
+        std::vector<std::pair<QString, Variant>> binds;
+        for (const auto& [name, v] : c.args) binds.emplace_back(QString::fromLatin1(name).toUpper(), v);
+        auto st = s.prepare(QStringLiteral("SELECT %1 FROM DUAL").arg(call));
+        for (const auto& [name, v] : binds) st->bind(name, v);
+        st->execute();
+        EXPECT_EQ(text(st->next() ? st->value(0) : Variant()), QString::fromUtf8(c.answer));
+        std::vector<std::pair<QString, Variant>> row{{QStringLiteral("N"), ++n}};
+        for (const QString& name : names) {
+            Variant v;
+            for (const auto& [b, value] : binds)
+                if (b == name) v = value;
+            row.emplace_back(name, v);
+        }
+        s.execute(QStringLiteral("INSERT INTO KORVEL.CASO_GERAL VALUES (:N, :T1, :T2, :T3, :T4, :N1, :N2, :N3, :D1)"), row);
+        QString perRow = call;
+        for (const QString& name : names) perRow.replace(QLatin1Char(':') + name.toLower(), name);
+        EXPECT_EQ(text(s.selectValue(QStringLiteral("SELECT %1 FROM KORVEL.CASO_GERAL WHERE N = :n").arg(perRow), {{"n", n}})),
+                  QString::fromUtf8(c.answer));
+    }
+}
+
+// The manager's routines: the beneficiary code a boleto's bank field takes, an MDF-e's and a
+// CT-e's state, the day a technical note is in force from (the company's own date before every
+// company's), a receivable's received value, a composed material, the coupon's texts, and the
+// NF-e text's state codes and registrations.
+TEST_P(Twins, TheManagersRoutinesAnswerAsTheirStandIns)
+{
+    const char* const tabelas[] = {
+        "CREATE TABLE KORVEL_PDV.NOTA_TECNICA_VIGENCIA (CODIGO_NOTA_TECNICA VARCHAR2(10) NOT NULL, VERSAO VARCHAR2(10) NOT NULL,"
+        " MODELO_DOCUMENTO VARCHAR2(2) NOT NULL, AMBIENTE VARCHAR2(1) NOT NULL, CODIGO_EMPRESA NUMBER(4), DATA_VIGENCIA DATE NOT NULL)",
+        "INSERT INTO KORVEL_PDV.NOTA_TECNICA_VIGENCIA VALUES ('2020.006', '1.10', '65', 'H', NULL, DATE '2026-02-01')",
+        "INSERT INTO KORVEL_PDV.NOTA_TECNICA_VIGENCIA VALUES ('2020.006', '1.10', '65', 'H', 2, DATE '2026-03-01')",
+        "INSERT INTO KORVEL_PDV.NOTA_TECNICA_VIGENCIA VALUES ('2020.006', '1.10', '55', 'P', NULL, DATE '2026-04-01')",
+        "CREATE TABLE KORVEL_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER NUMBER, VALOR_RECEBIDO NUMBER(15,2))",
+        "INSERT INTO KORVEL_FIN.TITULO_RECEBER VALUES (1, 150.25)",
+        "INSERT INTO KORVEL_FIN.TITULO_RECEBER VALUES (2, NULL)",
+        "CREATE TABLE KORVEL_VEN.PRODUTO (SEQUENCIAL_PRODUTO NUMBER, CODIGO_MATERIAL NUMBER)",
+        "CREATE TABLE KORVEL_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO NUMBER, SEQUENCIAL_PRODUTO_COMPONENTE NUMBER)",
+        "INSERT INTO KORVEL_VEN.PRODUTO VALUES (10, 5301)",
+        "INSERT INTO KORVEL_VEN.PRODUTO VALUES (11, 5302)",
+        "INSERT INTO KORVEL_VEN.COMPOSICAO VALUES (10, 11)",
+        "CREATE TABLE KORVEL_PDV.FORMA_PAGAMENTO (CODIGO_FORMA_PAGAMENTO NUMBER(4), CODIGO_FORMA_PGTO_SEFAZ VARCHAR2(2))",
+        "CREATE TABLE KORVEL_PDV.CUPOM_RECEBIMENTO (ID_CUPOM NUMBER(12), CODIGO_FORMA_PAGAMENTO NUMBER(4))",
+        "INSERT INTO KORVEL_PDV.FORMA_PAGAMENTO VALUES (1, '01')",
+        "INSERT INTO KORVEL_PDV.FORMA_PAGAMENTO VALUES (5, '05')",
+        "INSERT INTO KORVEL_PDV.CUPOM_RECEBIMENTO VALUES (70, 1)",
+        "INSERT INTO KORVEL_PDV.CUPOM_RECEBIMENTO VALUES (70, 5)",
+        "INSERT INTO KORVEL_PDV.CUPOM_RECEBIMENTO VALUES (71, 1)",
+    };
+    for (const char* sql : tabelas) s->execute(QString::fromUtf8(sql));
+    const Variant null;
+    const std::vector<Chamada> cases = {
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 1}, {"t1", "1234-5"}}, "000012345"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 341}, {"t1", "98765"}}, "000000098765"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 756}, {"t1", "12345678901234"}}, "12345678901234"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 237}, {"t1", "7"}}, "00000000000000000007"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", null}, {"t1", "1"}}, "00000000000000000001"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 104}, {"t1", "ç1a٢2"}}, "0000000000000012"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 1}, {"t1", "sem"}}, "<null>"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1)", {{"n1", 1}, {"t1", null}}, "<null>"},
+        {"KORVEL_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:n1, :t1 || :t2)", {{"n1", 33}, {"t1", "4521"}, {"t2", "7"}}, "000000000045217"},
+        {"KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(:t1)", {{"t1", "E"}}, "Encerrado"},
+        {"KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(:t1)", {{"t1", "D"}}, "Digitação"},
+        {"KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(:t1)", {{"t1", "a"}}, "Desconhecida"},
+        {"KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(:t1)", {{"t1", null}}, "Desconhecida"},
+        {"TO_CHAR(KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4), 'DD/MM/YYYY')",
+         {{"t1", "2020.006"}, {"n1", 2}, {"t2", "65"}, {"t3", "1.10"}, {"t4", "homologacao"}}, "01/03/2026"},
+        {"TO_CHAR(KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4), 'DD/MM/YYYY')",
+         {{"t1", "2020.006"}, {"n1", 1}, {"t2", "65"}, {"t3", "1.10"}, {"t4", "H"}}, "01/02/2026"},
+        {"TO_CHAR(KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4), 'DD/MM/YYYY')",
+         {{"t1", "2020.006"}, {"n1", 1}, {"t2", null}, {"t3", "1.10"}, {"t4", "P"}}, "01/04/2026"},
+        {"KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4)",
+         {{"t1", "2020.006"}, {"n1", 2}, {"t2", "55"}, {"t3", "1.10"}, {"t4", "P"}}, "<null>"},
+        {"KORVEL_PDV.DATAVIGENCIANOTATECNICA(:t1, :n1, :t2, :t3, :t4)",
+         {{"t1", "2020.006"}, {"n1", 1}, {"t2", "65"}, {"t3", "1.00"}, {"t4", "H"}}, "<null>"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_SITUACAO(:t1)", {{"t1", " a "}}, "Autorizada"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_SITUACAO(:t1)", {{"t1", "G"}}, "Denegada"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_SITUACAO(:t1)", {{"t1", "X"}}, "Desconhecida"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_SITUACAO(:t1)", {{"t1", null}}, "<null>"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:n1)", {{"n1", 7}}, "SVC-RS"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:n1)", {{"n1", 4.5}}, "Desconhecida"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:n1)", {{"n1", 8.5}}, "SVC-SP"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:n1)", {{"n1", 0.6}}, "Normal"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:t1)", {{"t1", "8"}}, "SVC-SP"},
+        {"KORVEL_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(:n1)", {{"n1", null}}, "<null>"},
+        {"KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(:n1)", {{"n1", 1}}, "150,25"},
+        {"KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(:n1)", {{"n1", 2}}, "0"},
+        {"KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(:n1)", {{"n1", 3}}, "0"},
+        {"KORVEL_MAT.COMPOSICAO_VIRTUAL(:n1)", {{"n1", 5301}}, "1"},
+        {"KORVEL_MAT.COMPOSICAO_VIRTUAL(:n1)", {{"n1", 5302}}, "0"},
+        {"KORVEL_MAT.COMPOSICAO_VIRTUAL(:n1)", {{"n1", null}}, "0"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1, :n2)", {{"n1", 1234.565}, {"n2", 2}}, "1234.57"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1, :n2)", {{"n1", -0.5}, {"n2", 4}}, "-0.5000"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1, :n2)", {{"n1", 0.004}, {"n2", null}}, "0.00"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1, :n2)", {{"n1", 19.6}, {"n2", 0}}, "20"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1 / 100, 4)", {{"n1", 1.65}}, "0.0165"},
+        {"KORVEL_PDV.FORMAT_VALOR_NFCE(:n1, :n2)", {{"n1", null}, {"n2", 2}}, "<null>"},
+        {"KORVEL_PDV.FORMAT_DATE_NFCE(:d1)", {{"d1", Variant::FromDate(korvel::ToDateTime(QDateTime(QDate(2026, 1, 5), QTime(8, 30, 15))))}},
+         "2026-01-05T08:30:15-03:00"},
+        {"KORVEL_PDV.FORMAT_DATE_NFCE(:d1)", {{"d1", null}}, "<null>"},
+        {"KORVEL_PDV.DESCRICAO_SITUACAO(:t1)", {{"t1", "b"}}, "Não Transmitida"},
+        {"KORVEL_PDV.DESCRICAO_SITUACAO(:t1)", {{"t1", "D "}}, "Em Digitação"},
+        {"KORVEL_PDV.DESCRICAO_SITUACAO(:t1)", {{"t1", "Z"}}, "<null>"},
+        {"KORVEL_PDV.DESCRICAO_SITUACAO(:t1)", {{"t1", null}}, "<null>"},
+        {"KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE(:n1)", {{"n1", 70}}, "1"},
+        {"KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE(:n1)", {{"n1", 71}}, "0"},
+        {"KORVEL_PDV.RETORNA_FORMA_PGTO_NFCE(:n1)", {{"n1", null}}, "0"},
+        {"KORVEL.CODIGO_UF_IBGE(:t1)", {{"t1", " go "}}, "52"},
+        {"KORVEL.CODIGO_UF_IBGE(:t1)", {{"t1", "DF"}}, "53"},
+        {"KORVEL.CODIGO_UF_IBGE(:t1)", {{"t1", "EX"}}, "<null>"},
+        {"KORVEL.CODIGO_UF_IBGE(:t1)", {{"t1", null}}, "<null>"},
+        {"KORVEL.COMPLETAR_IE(:t1, :t2, :t3)", {{"t1", "10.456.789-1"}, {"t2", "GO"}, {"t3", "J"}}, "104567891"},
+        {"KORVEL.COMPLETAR_IE(:t1, :t2, :t3)", {{"t1", " isento "}, {"t2", "SP"}, {"t3", "F"}}, "ISENTO"},
+        {"KORVEL.COMPLETAR_IE(:t1, :t2, :t3)", {{"t1", "IE ٣٤ 5"}, {"t2", "SP"}, {"t3", "J"}}, "5"},
+        {"KORVEL.COMPLETAR_IE(:t1, :t2, :t3)", {{"t1", "sem"}, {"t2", "SP"}, {"t3", "J"}}, "<null>"},
+        {"KORVEL.COMPLETAR_IE(:t1, :t2, :t3)", {{"t1", null}, {"t2", "SP"}, {"t3", "J"}}, "<null>"},
+        {"KORVEL.FORMATA_RG_INSCRICAO(:t1)", {{"t1", " 10.456.789-1 "}}, "10.456.789-1"},
+        {"KORVEL.FORMATA_RG_INSCRICAO(:t1)", {{"t1", "   "}}, "<null>"},
+        {"KORVEL.FORMATA_RG_INSCRICAO(:t1)", {{"t1", null}}, "<null>"},
+    };
+    expectEachAnswer(*s, cases);
+    s->rollback();
+}
+
+// The NF-e text's sums and natures over an entry's items and tax rows and an outgoing invoice's
+// tax rows (ICMS only, code 1), and the substitute taxpayer's registration in the client's state.
+TEST_P(Twins, TheNFeTextsSumsAndNaturesAnswerAsTheirStandIns)
+{
+    const char* const tabelas[] = {
+        "CREATE TABLE KORVEL_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO VARCHAR2(10) PRIMARY KEY, NOME VARCHAR2(100) NOT NULL)",
+        "CREATE TABLE KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER, CODIGO_EMPRESA NUMBER, CODIGO_CLIENTE NUMBER)",
+        "CREATE TABLE KORVEL_MAT.ITEM_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER, CODIGO_NATUREZA_OPERACAO VARCHAR2(10),"
+        " BASE_CALCULO_ICMS_ST NUMBER(15,2), VALOR_ICMS_ST NUMBER(15,2), CODIGO_BEM_INICIAL NUMBER)",
+        "CREATE TABLE KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER, CODIGO_NATUREZA_OPERACAO VARCHAR2(10))",
+        "CREATE TABLE KORVEL_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_NOTA_SAIDA NUMBER(12), CODIGO_NATUREZA_OPERACAO VARCHAR2(10), CODIGO_TIPO_IMPOSTO NUMBER(4),"
+        " BASE_CALCULO NUMBER(15,2), IMPOSTO_DEBITADO NUMBER(15,2), BASE_CALCULO_ST NUMBER(15,2), IMPOSTO_ST NUMBER(15,2))",
+        "CREATE TABLE KORVEL_FIN.CLIENTE (CODIGO_CLIENTE NUMBER, UF VARCHAR2(2))",
+        "CREATE TABLE KORVEL_FIS.INSCRICAO_SUBSTITUTO (CODIGO_EMPRESA NUMBER, UF VARCHAR2(2), INSCRICAO_ESTADUAL VARCHAR2(20))",
+        "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO VALUES ('1.102', 'Compra para comercialização')",
+        "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO VALUES ('1.101', 'Compra para industrialização')",
+        "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO VALUES ('2.101', 'Compra para industrialização')",
+        "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO VALUES ('5.102', 'Venda de mercadoria')",
+        "INSERT INTO KORVEL_MAT.NATUREZA_OPERACAO VALUES ('5.405', 'Venda com ST')",
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (1, 1, 70)",
+        "INSERT INTO KORVEL_MAT.NOTA_ENTRADA VALUES (2, 1, 71)",
+        "INSERT INTO KORVEL_MAT.ITEM_ENTRADA VALUES (1, '1.102', 100, 18, NULL)",
+        "INSERT INTO KORVEL_MAT.ITEM_ENTRADA VALUES (1, '2.101', 50.5, NULL, NULL)",
+        "INSERT INTO KORVEL_MAT.TRIBUTACAO_ENTRADA VALUES (1, '1.101')",
+        "INSERT INTO KORVEL_FIS.TRIBUTACAO_SAIDA VALUES (9, '5.405', 1, 200, 24, 80, 9.6)",
+        "INSERT INTO KORVEL_FIS.TRIBUTACAO_SAIDA VALUES (9, '5.102', 1, 100, 12, NULL, NULL)",
+        "INSERT INTO KORVEL_FIS.TRIBUTACAO_SAIDA VALUES (9, '5.102', 2, 999, 99, 999, 99)",
+        "INSERT INTO KORVEL_FIN.CLIENTE VALUES (70, 'SP')",
+        "INSERT INTO KORVEL_FIN.CLIENTE VALUES (71, 'MG')",
+        "INSERT INTO KORVEL_FIS.INSCRICAO_SUBSTITUTO VALUES (1, 'SP', '123456789110')",
+    };
+    for (const char* sql : tabelas) s->execute(QString::fromUtf8(sql));
+    const Variant null;
+    const std::vector<Chamada> cases = {
+        {"KORVEL_MAT.CONCATENA_CFOP_ENTRADA(:n1)", {{"n1", 1}}, "Compra para industrialização / Compra para comercialização"},
+        {"KORVEL_MAT.CONCATENA_CFOP_ENTRADA(:n1)", {{"n1", 2}}, "<null>"},
+        {"KORVEL_MAT.CONCATENA_CFOP_ENTRADA(:n1)", {{"n1", null}}, "<null>"},
+        {"KORVEL_VEN.CONCATENA_CFOP_SAIDA(:n1)", {{"n1", 9}}, "Venda de mercadoria / Venda com ST"},
+        {"KORVEL_VEN.CONCATENA_CFOP_SAIDA(:n1)", {{"n1", 8}}, "<null>"},
+        {"KORVEL_VEN.CODIGO_NATUREZA(:n1)", {{"n1", 9}}, "5405"},
+        {"KORVEL_VEN.CODIGO_NATUREZA(:n1)", {{"n1", 8}}, "<null>"},
+        {"KORVEL_MAT.PKG_NOTA_ENTRADA.BUSCA_INSCRICAO(:n1)", {{"n1", 1}}, "123456789110"},
+        {"KORVEL_MAT.PKG_NOTA_ENTRADA.BUSCA_INSCRICAO(:n1)", {{"n1", 2}}, "<null>"},
+        {"KORVEL_FIS.BASE_ICMS(:n1)", {{"n1", 9}}, "300"},
+        {"KORVEL_FIS.VALOR_ICMS(:n1)", {{"n1", 9}}, "36"},
+        {"KORVEL_FIS.BASE_ICMS_SUBSTITUICAO(:n1)", {{"n1", 9}}, "80"},
+        {"KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO(:n1)", {{"n1", 9}}, "9,6"},
+        {"KORVEL_FIS.VALOR_ICMS(:n1)", {{"n1", 8}}, "0"},
+        {"KORVEL_FIS.VALOR_ICMS(:n1)", {{"n1", null}}, "<null>"},
+        {"KORVEL_FIS.BASE_ICMS_SUBSTITUICAO_ENTR(:n1)", {{"n1", 1}}, "150,5"},
+        {"KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO_ENTR(:n1)", {{"n1", 1}}, "18"},
+        {"KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO_ENTR(:n1)", {{"n1", 2}}, "0"},
+    };
+    expectEachAnswer(*s, cases);
+    s->rollback();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Twins, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
