@@ -2,6 +2,7 @@
 // views, the show handler, the progress log, the dataset of the active view and the selection
 // buttons.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -74,6 +75,7 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner)
     setObjectName(QStringLiteral("F_eDoc"));
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
     IdHTTP1 = std::make_unique<net::HttpClient>();
+    visaoMDFe = std::make_unique<TVisaoMDFe>(*this);
     montaConsultas();
     montaTela();
     montaImpressaoNotas();
@@ -268,7 +270,7 @@ void TF_eDoc::montaTela()
     montaAverbacao();
     montaViagens();
     montaVisaoNFSe();
-    montaVisaoMDFe();
+    visaoMDFe->montaVisaoMDFe();
 
     Panel4 = new TPanel(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -773,7 +775,7 @@ void TF_eDoc::b_SelecionarTodosClick(QObject*)
     else if (p == TabSheetCTe)
         marcarCTe(1);
     else if (p == TabSheetMDFe)
-        marcarTodosMDFe(1);
+        visaoMDFe->marcarTodosMDFe(1);
 }
 
 void TF_eDoc::b_DesmarcarTodosClick(QObject*)
@@ -788,7 +790,7 @@ void TF_eDoc::b_DesmarcarTodosClick(QObject*)
     else if (p == TabSheetCTe)
         marcarCTe(0);
     else if (p == TabSheetMDFe)
-        marcarTodosMDFe(0);
+        visaoMDFe->marcarTodosMDFe(0);
 }
 
 void TF_eDoc::b_InverterSelecaoClick(QObject*)
@@ -803,7 +805,7 @@ void TF_eDoc::b_InverterSelecaoClick(QObject*)
     else if (p == TabSheetCTe)
         inverterCTe();
     else if (p == TabSheetMDFe)
-        inverterSelecaoMDFe();
+        visaoMDFe->inverterSelecaoMDFe();
 }
 
 } // namespace korvel::edoc

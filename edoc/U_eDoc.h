@@ -144,8 +144,12 @@ QString ValorChave(const QString& resposta, const QString& chave);
 // document's 44-digit access key, in standard Base64 (28 characters).
 QString hashCSRT(const QString& csrt, const QString& chaveAcesso);
 
+class TVisaoMDFe;
+
 class TF_eDoc : public framework::TF_Single_Form5 {
     Q_OBJECT
+    friend class TVisaoMDFe;
+
 public:
     explicit TF_eDoc(QWidget* owner = nullptr);
     ~TF_eDoc() override;
@@ -658,7 +662,7 @@ public:
     void resolverCTe(double id_cte, const QString& chave, TRetornoManager& retorno);
     void consultarStatusFacade();
     void consultarStatusCTe();
-    void consultarStatusServico(const QString& rota, void (TF_eDoc::*interpretar)(const QString&));
+    void consultarStatusServico(const QString& rota, const std::function<void(const QString&)>& interpretar);
     void interpretarStatusCTe(const QString& retorno);
     void alterarModoFacade();
     void alterarModoCTe(const QString& modo);
@@ -1067,68 +1071,8 @@ public:
     TQuery* Q_TagsNFSeBirigui = nullptr;
     TQuery* Q_FaturaNFSe = nullptr;
     TQuery* Q_ItensNFSeBirigui = nullptr;
-    // MDF-e: the view (U_eDoc_MDFe.cpp), its tx2 block (U_eDoc_MDFeTX2.cpp), send, states, resolve,
-    // status and mode (U_eDoc_MDFeEnvio.cpp) and its events (U_eDoc_MDFeEventos.cpp).
-    void gerenciarMDFe();
-    TQuery* selecionarMDFe();
-    void marcarTodosMDFe(int valor);
-    void inverterSelecaoMDFe();
-    void Q_MDFeAfterOpen(TQuery* q);
-    void verificaMDFeViagem(int sequencial_romaneio, double id_cte_viagem);
-    void habilitaEdocViagem(int sequencial_romaneio, double id_cte_viagem);
-    void Q_ViagemAfterScroll(TQuery* q);
-    void btnObservacaoMDFeClick(QObject* Sender);
-    void verificaSelecaoObservacaoMDFe(TQuery* q);
-    void verificaSelecaoReenviarEmailMDFe(TQuery* q);
-    void gerenciaReenvioEmailsMDFe(TQuery* q);
-    void enviarEmailMDFe(const QString& chave, double id_mdfe, const QString& numero);
-    void verificaSelecaoExportaXMLMDFe(TQuery* q);
-    void exportarXMLMDFe(const QString& chave, const QString& pasta);
-    void previewMDFe();
-    bool retornaEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo);
-    Variant retornaDataVigenciaNotaTecnicaMDFe(const QString& nota, const QString& versao, double id_mdfe);
-    bool notaTecnicaVigente(const QString& nota, const QString& versao, double id_mdfe);
-    double gerarNumeroLoteMDFe();
-    void gravarTX2MDFe(const TMDFe& mdfe);
-    void montarTX2MDFe(TMDFe& mdfe, double lote);
-    void enviarMDFeFacade(TQuery* selecao);
-    bool validaSelecaoMDFe(const QString& operacao);
-    TFormaEmissao retornaModoMDFe() const;
-    TRetornoManager enviarLoteMDFe(TQuery* selecao);
-    void setarFormaEmissaoMDFe(TMDFe& mdfe);
-    void setarSituacaoMDFeProcessamento(double id_mdfe);
-    void setarSituacaoMDFeAutorizado(const TRetornoManager& retorno);
-    void setarSituacaoMDFeEncerrado(const TRetornoManager& retorno);
-    void setarSituacaoMDFeCancelado(const QString& chave, double id_mdfe);
-    void setarSituacaoMDFeDenegado(double id_mdfe);
-    void setarSituacaoMDFeDigitacao(double id_mdfe);
-    void aplicarRetornoMDFe(const TRetornoManager& retorno, bool resolvendo);
-    void gravarXMLMDFe(const TRetornoManager& retorno);
-    void exibirRetornoMDFe(const TRetornoManager& retorno);
-    void consultarMDFe(const QString& chave, TRetornoManager& retorno, double id_mdfe);
-    QString buscarXMLCancelamentoMDFe(const QString& chave);
-    void descartarMDFe(const QString& chave);
-    // Reopens the active grid with the set's marks; a transaction someone else opened is left alone.
-    void reselecionarMDFe(TQuery* conjunto);
-    void resolverMDFeFacade(TQuery* selecao);
-    void resolverMDFe(double id_mdfe, const QString& chave, TRetornoManager& retorno);
-    void consultarStatusMDFe();
-    void interpretarStatusMDFe(const QString& retorno);
-    void alterarModoMDFe(const QString& modo);
-    void carregarModosMDFe();
-    void cancelarMDFeFacade();
-    void verificaSelecaoCancelamentoMDFe(TQuery* q);
-    void gerenciaCancelamentoMDFe(TQuery* q);
-    void cancelarMDFe(double id_mdfe);
-    QString validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe);
-    void btnEncerraClick(QObject* Sender);
-    void encerrarFacade();
-    void gerenciaEncerramentoMDFe(TQuery* q);
-    void encerrarMDFe(double id_mdfe);
-    void btnInserirCondutorClick(QObject* Sender);
-    void inserirCondutorMDFe();
-    Variant pesquisarCondutor();
-    void gravarCondutorMDFe(TQuery* condutor, double id_mdfe);
+    // The MDF-e view (U_eDoc_MDFe.h) and its components.
+    std::unique_ptr<TVisaoMDFe> visaoMDFe;
     ui::TcxGrid* cxGridMDFe = nullptr;
     ui::TcxGridDBTableView* cxGridDBTVMDFe = nullptr;
     ui::TSpeedButton* btnInserirCondutor = nullptr;
@@ -1141,12 +1085,8 @@ public:
     TQuery* Q_CancelamentoMDFe = nullptr;
     TQuery* Q_EncerramentoMDFe = nullptr;
     TQuery* Q_DadosCondutorMDFe = nullptr;
-    QString sqlMDFe_;              // the view's design text (key list 16), which a romaneio's replaces
-    QString vUltimoPDFMDFe;        // the last preview's merged PDF
-    double v_sequencial_viagem_selecionada = 0;
 
 private:
-    void montaVisaoMDFe();
     void montaVisoesCTe();
     // NFS-e
     void montaVisaoNFSe();
@@ -1177,6 +1117,12 @@ private:
     int codigoPais();
     // Sales-point coupons.
     TQuery* Q_Parametros_NFCe_DBE_ = nullptr;
+};
+
+// Enables the action buttons again when the block that disabled them ends, however it ends.
+struct ReabilitaBotoes {
+    TF_eDoc* f;
+    ~ReabilitaBotoes() { f->habilitaBotoes(true, false); }
 };
 
 // The form's global instance while a caller has it open.

@@ -2,6 +2,7 @@
 // manager (one batch for the older layouts, one request per CT-e for 4.00), the mode recorded on
 // each CT-e, the consult by key, and the settlement of a reply into the CT-e's state and XML.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -33,7 +34,7 @@ QString campoDaLinha(const QString& linha, const QString& d, int indice)
 void TF_eDoc::enviarFacade()
 {
     if (abaMDFeAtiva())
-        enviarMDFeFacade(selecionarMDFe());
+        visaoMDFe->enviarMDFeFacade(visaoMDFe->selecionarMDFe());
     else if (abaCTeAtiva())
         enviarCTeFacade(selecionarCTe());
     else if (abaNFSeAtiva())
@@ -295,7 +296,7 @@ void TF_eDoc::consultarCTePorChave(const QString& chave, TRetornoManager& retorn
 void TF_eDoc::consultarDocumentoPorChave(const QString& chave, TRetornoManager& retorno, double id)
 {
     if (abaMDFeAtiva())
-        consultarMDFe(chave, retorno, id);
+        visaoMDFe->consultarMDFe(chave, retorno, id);
     else if (abaCTeAtiva())
         consultarCTePorChave(chave, retorno, id);
     else

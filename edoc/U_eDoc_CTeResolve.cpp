@@ -1,6 +1,7 @@
 // The CT-e's resolve, service status and emission mode, each behind the dispatcher its button
 // calls for every view, and the consult of a cancelled CT-e's event XML.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "platform/core/exceptions.h"
@@ -41,7 +42,7 @@ QString antesDe(const QString& texto, const QString& marca)
 void TF_eDoc::resolverFacade()
 {
     if (abaMDFeAtiva())
-        resolverMDFeFacade(selecionarMDFe());
+        visaoMDFe->resolverMDFeFacade(visaoMDFe->selecionarMDFe());
     else if (abaCTeAtiva())
         resolverCTeFacade(selecionarCTe());
     else if (abaNFSeAtiva())
@@ -135,7 +136,7 @@ void TF_eDoc::consultarStatusFacade()
         if (abaNFSeAtiva())
             atualizaStatusNFSe();
         else if (abaMDFeAtiva())
-            consultarStatusMDFe();
+            visaoMDFe->consultarStatusMDFe();
         else if (abaCTeAtiva())
             consultarStatusCTe();
         else
@@ -149,12 +150,12 @@ void TF_eDoc::consultarStatusFacade()
 
 void TF_eDoc::consultarStatusCTe()
 {
-    consultarStatusServico(QStringLiteral("/ManagerAPIWeb/cte/status"), &TF_eDoc::interpretarStatusCTe);
+    consultarStatusServico(QStringLiteral("/ManagerAPIWeb/cte/status"), [this](const QString& r) { interpretarStatusCTe(r); });
 }
 
 // The CT-e's and MDF-e's service status: the manager's reply read into the panel, the next
 // automatic consult timed from now.
-void TF_eDoc::consultarStatusServico(const QString& rota, void (TF_eDoc::*interpretar)(const QString&))
+void TF_eDoc::consultarStatusServico(const QString& rota, const std::function<void(const QString&)>& interpretar)
 {
     if (!btnAtualizaStatus->Enabled())
         return;
@@ -167,7 +168,7 @@ void TF_eDoc::consultarStatusServico(const QString& rota, void (TF_eDoc::*interp
             return;
         }
         validaException(retorno);
-        (this->*interpretar)(retorno);
+        interpretar(retorno);
         RichProgresso->clear();
         TimerAtualizaStatus->SetEnabled(false);
         TimerAtualizaStatus->SetEnabled(true);
@@ -210,7 +211,7 @@ void TF_eDoc::alterarModoFacade()
         return;
     }
     if (abaMDFeAtiva()) {
-        alterarModoMDFe(retornaModoMDFe().descricao);
+        visaoMDFe->alterarModoMDFe(visaoMDFe->retornaModoMDFe().descricao);
         return;
     }
     alterarModoNFe(retornaFormaEmissaoNFe().descricao);

@@ -2,6 +2,7 @@
 // romaneio whose invoices have CT-e, the ticked CT-e of the CT-e and trip grids, the
 // observations of a trip's CT-e and the undoing of the billing of CT-e.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -88,8 +89,8 @@ void TF_eDoc::configurarAbaAtiva()
         posicionaImpressao(LblDanfeDacte, btnImprime);
         btnEncerra->SetLeft(11);
         btnEncerra->SetTop(84);
-        carregarModosMDFe();
-        consultarStatusMDFe();
+        visaoMDFe->carregarModosMDFe();
+        visaoMDFe->consultarStatusMDFe();
     }
 }
 
@@ -124,7 +125,7 @@ void TF_eDoc::Q_RomaneioAfterScroll(TQuery* q)
         return;
     v_sequencial_romaneio_selecionado = romaneio;
     selecionarRomaneio(romaneio);
-    verificaMDFeViagem(romaneio, 0);
+    visaoMDFe->verificaMDFeViagem(romaneio, 0);
 }
 
 void TF_eDoc::Q_VerificaControleBeforeOpen(TQuery* q)

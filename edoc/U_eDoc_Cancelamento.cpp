@@ -3,6 +3,7 @@
 // request go in one transaction, so a refused request leaves the invoice as it was.
 #include "edoc/U_eDoc_TransacaoPropria.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 
@@ -68,7 +69,7 @@ void TF_eDoc::btnCancelaClick(QObject*)
 void TF_eDoc::cancelarFacade()
 {
     if (abaMDFeAtiva()) {
-        cancelarMDFeFacade();
+        visaoMDFe->cancelarMDFeFacade();
         return;
     }
     struct Reabilita {

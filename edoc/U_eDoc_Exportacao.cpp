@@ -3,6 +3,7 @@
 // lines a tx2 block carries so that the manager mails the document once it is authorised.
 #include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -37,7 +38,7 @@ void TF_eDoc::exportarXmlFacade()
     }
     try {
         if (abaMDFeAtiva())
-            verificaSelecaoExportaXMLMDFe(selecionarMDFe());
+            visaoMDFe->verificaSelecaoExportaXMLMDFe(visaoMDFe->selecionarMDFe());
         else if (abaCTeAtiva())
             verificaSelecaoExportaXMLCTe(selecionarCTe());
         else
@@ -47,7 +48,7 @@ void TF_eDoc::exportarXmlFacade()
             QString pasta;
             if (SelectDirectory(QStringLiteral("Selecione a pasta"), QString(), pasta)) {
                 RichProgresso->clear();
-                gerenciaExportacao(abaMDFeAtiva() ? selecionarMDFe() : abaCTeAtiva() ? selecionarCTe() : selecionarNFe(), pasta);
+                gerenciaExportacao(abaMDFeAtiva() ? visaoMDFe->selecionarMDFe() : abaCTeAtiva() ? selecionarCTe() : selecionarNFe(), pasta);
                 exibirLog(QString(), QColor(Qt::darkGreen));
                 exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, QColor(Qt::darkGreen));
             }
@@ -64,7 +65,7 @@ void TF_eDoc::gerenciaExportacao(TQuery* query, const QString& caminho)
     for (query->First(); !query->Eof(); query->Next()) {
         const QString chave = query->FieldByName(QStringLiteral("chave_acesso"))->AsString();
         if (abaMDFeAtiva())
-            exportarXMLMDFe(chave, caminho);
+            visaoMDFe->exportarXMLMDFe(chave, caminho);
         else if (abaCTeAtiva())
             exportarXmlCTe(chave, caminho);
         else
@@ -123,11 +124,11 @@ void TF_eDoc::reenviarEmailFacade()
         return;
     }
     if (abaMDFeAtiva()) {
-        verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
+        visaoMDFe->verificaSelecaoReenviarEmailMDFe(visaoMDFe->selecionarMDFe());
         if (MessageDlg(QStringLiteral("Deseja reenviar o email da MDFe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
             RichProgresso->clear();
             habilitaBotoes(false, false);
-            gerenciaReenvioEmailsMDFe(selecionarMDFe());
+            visaoMDFe->gerenciaReenvioEmailsMDFe(visaoMDFe->selecionarMDFe());
         }
         return;
     }

@@ -3,6 +3,7 @@
 // desktop; what it cannot render yet goes to the local conference report. Also the supplier's
 // document behind an imported invoice, and the wiring of this concern's buttons.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -58,11 +59,6 @@ QString reservaTemporario(const QString& prefixo)
     t.close();
     return nome;
 }
-
-struct ReabilitaBotoes {
-    TF_eDoc* f;
-    ~ReabilitaBotoes() { f->habilitaBotoes(true, false); }
-};
 
 } // namespace
 
@@ -305,7 +301,7 @@ void TF_eDoc::previewFacade()
         if (abaCTeAtiva())
             previewCTe();
         else if (abaMDFeAtiva())
-            previewMDFe();
+            visaoMDFe->previewMDFe();
         else if (abaNFSeAtiva())
             previewNFSe();
         else

@@ -2,7 +2,7 @@
 // parameters, then one group per row of each tag query in the manifest's order, the unloading
 // towns holding their documents and the insurance its endorsements; the technical notes in force
 // for the MDF-e decide some fields.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -291,7 +291,7 @@ QList<Grupo> gruposDepois()
 
 } // namespace
 
-bool TF_eDoc::retornaEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo)
+bool TVisaoMDFe::retornaEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo)
 {
     auto q = NovaConsulta(QStringLiteral("SELECT codigo_empresa, modelo FROM KORVEL_FIS.MDFE WHERE id_mdfe = :ID_MDFE"));
     q->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
@@ -303,16 +303,16 @@ bool TF_eDoc::retornaEmpresaModeloMDFe(double id_mdfe, double& empresa, QString&
     return true;
 }
 
-Variant TF_eDoc::retornaDataVigenciaNotaTecnicaMDFe(const QString& nota, const QString& versao, double id_mdfe)
+Variant TVisaoMDFe::retornaDataVigenciaNotaTecnicaMDFe(const QString& nota, const QString& versao, double id_mdfe)
 {
     double empresa = 0;
     QString modelo;
     if (!retornaEmpresaModeloMDFe(id_mdfe, empresa, modelo))
         return Variant::FromDate(EncodeDate(2021, 1, 1));
-    return retornaDataVigenciaNotaTecnica(nota, modelo.isEmpty() ? QStringLiteral("58") : modelo, letraAmbiente(true), versao, empresa);
+    return f.retornaDataVigenciaNotaTecnica(nota, modelo.isEmpty() ? QStringLiteral("58") : modelo, f.letraAmbiente(true), versao, empresa);
 }
 
-bool TF_eDoc::notaTecnicaVigente(const QString& nota, const QString& versao, double id_mdfe)
+bool TVisaoMDFe::notaTecnicaVigente(const QString& nota, const QString& versao, double id_mdfe)
 {
     const Variant v = retornaDataVigenciaNotaTecnicaMDFe(nota, versao, id_mdfe);
     if (v.IsNull())
@@ -321,9 +321,9 @@ bool TF_eDoc::notaTecnicaVigente(const QString& nota, const QString& versao, dou
     return d > EncodeDate(2021, 1, 1) && d <= U_Rotinas_BD::RetornaDataServidor();
 }
 
-double TF_eDoc::gerarNumeroLoteMDFe() { return U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("korvel_fis.sq_mdfe_numero_lote")); }
+double TVisaoMDFe::gerarNumeroLoteMDFe() { return U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("korvel_fis.sq_mdfe_numero_lote")); }
 
-void TF_eDoc::gravarTX2MDFe(const TMDFe& mdfe)
+void TVisaoMDFe::gravarTX2MDFe(const TMDFe& mdfe)
 {
     // The stored copy only helps to read a send again; it never stops one.
     try {
@@ -338,17 +338,17 @@ void TF_eDoc::gravarTX2MDFe(const TMDFe& mdfe)
     }
 }
 
-void TF_eDoc::montarTX2MDFe(TMDFe& mdfe, double lote)
+void TVisaoMDFe::montarTX2MDFe(TMDFe& mdfe, double lote)
 {
     mdfe.MDFe = QStringList();
     QStringList& lista = mdfe.MDFe;
     const double id = mdfe.id_mdfe;
-    if (!Q_Parametros->Active())
-        abrirParametros();
+    if (!f.Q_Parametros->Active())
+        f.abrirParametros();
 
     // The technical responsible's hash covers this MDF-e's own key, read before the header.
     QString hash;
-    if (Q_Parametros->Active() && !Q_Parametros->IsEmpty() && Q_Parametros->FieldByName(QStringLiteral("envia_hash_resp_tecnico"))->AsInteger() == 1) {
+    if (f.Q_Parametros->Active() && !f.Q_Parametros->IsEmpty() && f.Q_Parametros->FieldByName(QStringLiteral("envia_hash_resp_tecnico"))->AsInteger() == 1) {
         auto chave = NovaConsulta(QStringLiteral("SELECT chave_acesso FROM KORVEL_FIS.MDFE WHERE id_mdfe = :ID_MDFE"));
         chave->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id);
         chave->Open();
@@ -367,7 +367,7 @@ void TF_eDoc::montarTX2MDFe(TMDFe& mdfe, double lote)
         throw Exception(QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
     lista << QStringLiteral("incluirenviMDFe") << QStringLiteral("idLote=") + QString::number(lote, 'f', 0)
           << QStringLiteral("versao=3.00");
-    adicionarCamposTX2(lista, cabecalho.get());
+    f.adicionarCamposTX2(lista, cabecalho.get());
     lista << QStringLiteral("salvarenviMDFe");
     cabecalho->Close();
 
@@ -392,7 +392,7 @@ void TF_eDoc::montarTX2MDFe(TMDFe& mdfe, double lote)
             q->Open();
             for (; !q->Eof(); q->Next()) {
                 lista << QLatin1String(g.abre);
-                adicionarCamposTX2(lista, q.get());
+                f.adicionarCamposTX2(lista, q.get());
                 if (dentro)
                     dentro(*q);
                 lista << QLatin1String(g.fecha);

@@ -3,6 +3,7 @@
 // buttons on their grids, the purchase order's marked rows gathered for a flow, and the romaneio
 // grid's export to a spreadsheet.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -231,7 +232,7 @@ void TF_eDoc::gerenciarRomaneio()
     Q_Romaneio->First();
     const int romaneio = int(Q_Romaneio->FieldByName(QStringLiteral("sequencial_romaneio"))->AsInteger());
     selecionarRomaneio(romaneio);
-    verificaMDFeViagem(romaneio, 0);
+    visaoMDFe->verificaMDFeViagem(romaneio, 0);
     ShowModal();
 }
 

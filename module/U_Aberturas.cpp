@@ -3,6 +3,7 @@
 #include "module/U_Modulo.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
@@ -96,7 +97,7 @@ void GerenciarMDFe(const QList<double>& ids)
     prepara();
     ListaChaves lista(16, ids);
     Gerenciador g;
-    g->gerenciarMDFe();
+    g->visaoMDFe->gerenciarMDFe();
 }
 
 void AbreDadosXML(int empresa)

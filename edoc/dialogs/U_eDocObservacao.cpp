@@ -1,6 +1,7 @@
 #include "edoc/dialogs/U_eDocObservacao.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/data/database.h"
@@ -102,7 +103,7 @@ void TF_eDocObservacao::gravaObservacoes()
     else if (tipo == QLatin1String("ns"))
         gravarObservacaoSaida(manager_->selecionarNFe());
     else if (tipo == QLatin1String("mdf"))
-        gravarObservacaoMDFe(manager_->selecionarMDFe());
+        gravarObservacaoMDFe(manager_->visaoMDFe->selecionarMDFe());
 }
 
 QString TF_eDocObservacao::textoGravado() const
