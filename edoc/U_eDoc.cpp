@@ -2,6 +2,8 @@
 // views, the show handler, the progress log, the dataset of the active view and the selection
 // buttons.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Cupom.h"
+#include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -76,6 +78,8 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner)
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
     IdHTTP1 = std::make_unique<net::HttpClient>();
     visaoMDFe = std::make_unique<TVisaoMDFe>(*this);
+    visaoCupom = std::make_unique<TVisaoCupom>(*this);
+    visaoNFSe = std::make_unique<TVisaoNFSe>(*this);
     montaConsultas();
     montaTela();
     montaImpressaoNotas();
@@ -200,7 +204,7 @@ void TF_eDoc::montaConsultas()
     Q_MDFe = consulta(this, QStringLiteral("Q_MDFe"));
     montaConsultasPlugBoleto();
     montaConsultasCTe();
-    montaConsultasNFSe();
+    visaoNFSe->montaConsultasNFSe();
 }
 
 void TF_eDoc::montaTela()
@@ -269,7 +273,7 @@ void TF_eDoc::montaTela()
     montaVisoesCTe();
     montaAverbacao();
     montaViagens();
-    montaVisaoNFSe();
+    visaoNFSe->montaVisaoNFSe();
     visaoMDFe->montaVisaoMDFe();
 
     Panel4 = new TPanel(this);

@@ -145,10 +145,14 @@ QString ValorChave(const QString& resposta, const QString& chave);
 QString hashCSRT(const QString& csrt, const QString& chaveAcesso);
 
 class TVisaoMDFe;
+class TVisaoCupom;
+class TVisaoNFSe;
 
 class TF_eDoc : public framework::TF_Single_Form5 {
     Q_OBJECT
     friend class TVisaoMDFe;
+    friend class TVisaoCupom;
+    friend class TVisaoNFSe;
 
 public:
     explicit TF_eDoc(QWidget* owner = nullptr);
@@ -742,93 +746,6 @@ public:
     void resolverNFeFacade(TQuery* selecao);
     void btnEnviaClick(QObject* Sender);
     void btnResolveClick(QObject* Sender);
-    // Sales-point coupons: set-up, tape and the coupon's state writes (U_eDoc_Cupom.cpp). The
-    // coupon statements run on the sales point's connection, named "DBXConnection".
-    void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV, TOrigemEnvio_Log Origem_Envio_log);
-    void RegistrarLogNFCe(const QString& Ocorrencia, ui::TRichEdit* mmFita, double idCupom);
-    // The colour and weight of the tape's next lines.
-    static void corFita(ui::TRichEdit* mmFita, const QColor& cor, bool negrito);
-    void setarNFCeAutorizada(const TRetornoManager& retorno);
-    void setarNFCeDenegada(double idCupom);
-    void setarNFCeDigitacao(double idCupom);
-    // A coupon the manager never got and the till had left ignored: not transmitted (B).
-    void setarSituacaoNFCeNaoTransmitida(double idCupom);
-    void setarNFCeProcessamento(double idCupom);
-    QString retornaDescricaoSituacaoNFCe(const QString& situacao);
-    TDateTime fDataServidor();
-    TDateTime ServerDate();
-    void GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ, double id_cupom);
-    static QString removerCDATA(const QString& texto);
-    QString retornaModeloCupom(double id_cupom);
-    // The coupon's parameters, opened by the set-up (Q_Parametros_NFCe_DBE).
-    TQuery* parametrosNFCe();
-    // The coupon tx2 document (U_eDoc_CupomTX2.cpp).
-    void montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita);
-    void adicionarItensTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, double idCupom);
-    void adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom);
-    void adicionarEmailTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo, double idCupom);
-    void adicionarCamposTX2NFCe(QStringList& lista, TQuery* q);
-    void gravarTX2NFCe(const TNFCe& nfce);
-    // The environment letter: the label's, else the NFC-e service status's, else "P".
-    QString ambienteNFCe(QString* texto = nullptr);
-    Variant retornaDataVigenciaNotaTecnicaPDV(const QString& nota, const QString& modelo, const QString& ambiente,
-                                              const QString& versao, double empresa);
-    // Reply mapping, consult and resolve (U_eDoc_CupomConsulta.cpp).
-    void consultarNFCePorChave(const QString& chave, TTipoEnvioNFCe tipo, TRetornoManager& retorno, double idCupom);
-    void interpretarRetornoManagerNFCe(const QString& resposta, TRetornoManager& retorno, double idCupom);
-    void tratarContingenciaRetornoNFCe(const QString& chave, const QString& resposta, TRetornoManager& retorno,
-                                       const QString& formaEmissao, TTipoEnvioNFCe tipo, double idCupom);
-    void atualizarSituacaoNFCe(const TRetornoManager& retorno, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo);
-    TRetornoManager ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    QString resolverNoManager(const QString& chave, TTipoEnvioNFCe tipo);
-    void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
-    void DescartarNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    // Service status, emission modes and the sales points' emission types (U_eDoc_CupomStatus.cpp).
-    TStatusNFCe ConsultarStatusNFCe(ui::TRichEdit* mmFita);
-    TStatusNFCe ConsultarStatusNFe(ui::TRichEdit* mmFita);
-    static TStatusNFCe ValidarStatusNFCe(const QString& retorno);
-    bool verificarManagerAtivoNFCe();
-    QString ConsultaFormaEmissaoNFCE();
-    QString ConsultaFormaEmissaoNFE();
-    // True when the manager accepted the mode; a refusal or a failure is shown and gives false.
-    bool SetarModoManagerNFCe(const QString& modo);
-    void CarregarMotivosContingenciaNFCe(ui::TComboBox* Combo);
-    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
-                                  const QString& Motivo_Contingencia, TDateTime Data_Contingencia);
-    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa, const QString& Motivo,
-                               const QString& Usuario, const QString& ContingenciaForma, TTipoConexao TipoConexao);
-    // Coupon send and reconciliation (U_eDoc_CupomEnvio.cpp).
-    bool EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
-    TRetornoManager enviarNFCeManager(ui::TRichEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo, double idCupom);
-    TRetornoManager enviarNFeCupomManager(ui::TRichEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo, double idCupom);
-    bool validarSituacaoEnvioNFCe(TQuery* q, const QString& modo, const TFormaEmissao& forma);
-    void atualizarDataEmissaoNFCe(double idCupom);
-    double GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
-                      TTipoEnvioNFCe TipoEnvio, int docPendente);
-    // Coupon cancel, number disabling, printing, e-mail and XML recovery (U_eDoc_CupomOperacoes.cpp).
-    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
-                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
-    void cancelarCupomBanco(TDateTime data, const QString& motivo, const QString& usuario, double idCupom);
-    bool existeFechamentoCaixa(double idCupom);
-    TRetornoManager InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin, const QString& motivo,
-                                   bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
-    QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
-                                        const QString& TipoImpressao);
-    void ImprimirNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita);
-    void PreviewNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita);
-    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    void RecuperarXMLNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
-    // CF-e SAT operations (U_eDoc_CupomSAT.cpp).
-    TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
-                     TTipoEnvioNFCe TipoEnvio);
-    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
-                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
-    TTipoConexao FtipoConexao = tcDBE;
-    TOrigemEnvio_Log fOrigemEnvioNota = oePDV;
-    bool exceptionStandBy = false;
     // Cancellation (U_eDoc_Cancelamento.cpp, U_eDoc_Cancelamento_CTe.cpp)
     void btnCancelaClick(QObject* Sender);
     void cancelarFacade();
@@ -1030,39 +947,8 @@ public:
     TDataSource* DS_OrdemCompra = nullptr;
     ui::TSpeedButton* btnDocumentosPy = nullptr;
 
-    // NFS-e view, request, send, consult, resolve, discard and e-mail (U_eDoc_NFSe.cpp, U_eDoc_NFSeEnvio.cpp)
-    // Entry point: the NFS-e listed under that key of the key list, shown modally.
-    void gerenciarNFSe(int id_nota_fiscal);
-    // The NFS-e ticked in the grid into key list 1, read back by Q_NFeSelecionada.
-    TQuery* selecionarNFSe();
-    // The request block of one NFS-e in its company's city layout, stored on the invoice.
-    void gerarNFSe(TNFe& rNFe);
-    void adicionarImpressoraTX2(QStringList& lista);
-    // The company's city, which names its layout ("BIRIGUI" has one of its own) in every request.
-    QString cidadeNFSe() const;
-    void enviarNFSeFacade(TQuery* query);
-    void processaLoteNFSe(TQuery* query, const QString& modo, const std::function<void()>& passo);
-    void enviarLoteNFSe(TQuery* query);
-    void resolverNFSeFacade(TQuery* query);
-    void resolverNFSe(TQuery* query);
-    QString consultarNFSeHandle(const QString& handle);
-    QString consultarNFSeIntegracao(double id_nota_fiscal);
-    QString consultarNFSeRps(const QString& cnpj, const QString& rps, const QString& serie);
-    QString consultarNFSeExistente(const QString& linha);
-    static bool nfseEncontrada(const QString& retorno);
-    void lerRetornoNFSe(const QString& linha, TRetornoManager& retorno);
-    void aplicarRetornoNFSe(const TRetornoManager& retorno);
-    QString buscarHandleNFSe(double id_nota_fiscal);
-    void descartarNFSe(double id_nota_fiscal);
-    void atualizaStatusNFSe();
-    void gerenciaReenvioemailsNFSe(TQuery* query);
-    void verificaSelecaoReenviarEmailNFSe(TQuery* query);
-    void enviarEmailNFSe(double id_nota_fiscal, const QString& nome, const QString& numero, double id_entidade);
-    // The manager's rendering of an NFS-e of the selection (printer or PDF), and the NFS-e preview.
-    QString requisicaoImpressaoNFSe(TQuery* selecao, bool pdf) const;
-    void previewNFSe();
-    // The NFS-e's XML as the manager exports it, saved as its RPS number in the folder.
-    void exportarXmlNFSe(const QString& pasta, double id_nota_fiscal);
+    // The NFS-e view (U_eDoc_NFSe.h) and its components.
+    std::unique_ptr<TVisaoNFSe> visaoNFSe;
     ui::TcxGrid* cxGridNFSe = nullptr;
     ui::TcxGridDBTableView* cxGridNFSeDBTb = nullptr;
     TDataSource* DS_NFSe = nullptr;
@@ -1071,6 +957,8 @@ public:
     TQuery* Q_TagsNFSeBirigui = nullptr;
     TQuery* Q_FaturaNFSe = nullptr;
     TQuery* Q_ItensNFSeBirigui = nullptr;
+    // The sales-point coupons (U_eDoc_Cupom.h).
+    std::unique_ptr<TVisaoCupom> visaoCupom;
     // The MDF-e view (U_eDoc_MDFe.h) and its components.
     std::unique_ptr<TVisaoMDFe> visaoMDFe;
     ui::TcxGrid* cxGridMDFe = nullptr;
@@ -1088,9 +976,6 @@ public:
 
 private:
     void montaVisoesCTe();
-    // NFS-e
-    void montaVisaoNFSe();
-    void montaConsultasNFSe();
     void montaConsultasCTe();
     void montaTela();
     void posicionaVisoes();
@@ -1115,8 +1000,6 @@ private:
     QList<QPair<QString, ui::TDBText*>> camposDFe_;
     int codigoPais_ = -1;
     int codigoPais();
-    // Sales-point coupons.
-    TQuery* Q_Parametros_NFCe_DBE_ = nullptr;
 };
 
 // Enables the action buttons again when the block that disabled them ends, however it ends.

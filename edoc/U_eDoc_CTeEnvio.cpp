@@ -2,6 +2,7 @@
 // manager (one batch for the older layouts, one request per CT-e for 4.00), the mode recorded on
 // each CT-e, the consult by key, and the settlement of a reply into the CT-e's state and XML.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -38,7 +39,7 @@ void TF_eDoc::enviarFacade()
     else if (abaCTeAtiva())
         enviarCTeFacade(selecionarCTe());
     else if (abaNFSeAtiva())
-        enviarNFSeFacade(selecionarNFSe());
+        visaoNFSe->enviarNFSeFacade(visaoNFSe->selecionarNFSe());
     else
         enviarNFeFacade(selecionarNFe());
 }

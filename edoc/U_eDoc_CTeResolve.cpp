@@ -1,6 +1,7 @@
 // The CT-e's resolve, service status and emission mode, each behind the dispatcher its button
 // calls for every view, and the consult of a cancelled CT-e's event XML.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -46,7 +47,7 @@ void TF_eDoc::resolverFacade()
     else if (abaCTeAtiva())
         resolverCTeFacade(selecionarCTe());
     else if (abaNFSeAtiva())
-        resolverNFSeFacade(selecionarNFSe());
+        visaoNFSe->resolverNFSeFacade(visaoNFSe->selecionarNFSe());
     else
         resolverNFeFacade(selecionarNFe());
 }
@@ -134,7 +135,7 @@ void TF_eDoc::consultarStatusFacade()
         return;
     try {
         if (abaNFSeAtiva())
-            atualizaStatusNFSe();
+            visaoNFSe->atualizaStatusNFSe();
         else if (abaMDFeAtiva())
             visaoMDFe->consultarStatusMDFe();
         else if (abaCTeAtiva())

@@ -2,7 +2,7 @@
 // header and totals, the items, the payment parts with the intermediary's, the printer line and
 // the buyer's e-mail lines. Each query's column aliases are the layout's field ids.
 #include "edoc/U_eDoc_LinhaCampo.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -394,11 +394,11 @@ QString sqlPagamentos()
 
 } // namespace
 
-QString TF_eDoc::ambienteNFCe(QString* texto)
+QString TVisaoCupom::ambienteNFCe(QString* texto)
 {
-    QString ambiente = lblAmbiente->Caption().trimmed();
+    QString ambiente = f.lblAmbiente->Caption().trimmed();
     if (ambiente.isEmpty())
-        ambiente = ValidarStatusNFCe(requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/status"))).Ambiente;
+        ambiente = ValidarStatusNFCe(f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/status"))).Ambiente;
     if (ambiente.isEmpty())
         ambiente = QStringLiteral("P");
     if (texto)
@@ -406,7 +406,7 @@ QString TF_eDoc::ambienteNFCe(QString* texto)
     return ambiente.left(1);
 }
 
-Variant TF_eDoc::retornaDataVigenciaNotaTecnicaPDV(const QString& nota, const QString& modelo, const QString& ambiente, const QString& versao,
+Variant TVisaoCupom::retornaDataVigenciaNotaTecnicaPDV(const QString& nota, const QString& modelo, const QString& ambiente, const QString& versao,
                                                    double empresa)
 {
     auto q = consulta(QStringLiteral("SELECT KORVEL_PDV.DATAVIGENCIANOTATECNICA(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) DATA"
@@ -420,9 +420,9 @@ Variant TF_eDoc::retornaDataVigenciaNotaTecnicaPDV(const QString& nota, const QS
     return q->Fields(0)->AsVariant();
 }
 
-void TF_eDoc::adicionarCamposTX2NFCe(QStringList& lista, TQuery* q) { adicionarCamposTX2(lista, q); }
+void TVisaoCupom::adicionarCamposTX2NFCe(QStringList& lista, TQuery* q) { f.adicionarCamposTX2(lista, q); }
 
-void TF_eDoc::montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita)
+void TVisaoCupom::montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita)
 {
     const QString ambiente = ambienteNFCe();
     nfce.NFCe = QStringList{QStringLiteral("INCLUIR")};
@@ -497,7 +497,7 @@ void TF_eDoc::montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita)
     cabecalho->Close();
 }
 
-void TF_eDoc::adicionarItensTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, double idCupom)
+void TVisaoCupom::adicionarItensTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, double idCupom)
 {
     Q_UNUSED(mmFita);
     auto itens = consulta(sqlItens());
@@ -511,7 +511,7 @@ void TF_eDoc::adicionarItensTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, d
     itens->Close();
 }
 
-void TF_eDoc::adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom)
+void TVisaoCupom::adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom)
 {
     auto linhaIntermediador = [&lista]() -> int {
         for (int i = 0; i < lista.size(); ++i)
@@ -560,7 +560,7 @@ void TF_eDoc::adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom)
     if (!pagamentos->IsEmpty() && !vigencia.IsNull()) {
         const int codigo = pagamentos->FieldByName(QStringLiteral("TPAG_YA02"))->AsString().toInt();
         if (codigo >= 16 && codigo <= 19 && Now() < vigencia.AsDateTime()) {
-            exibirLog(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia ")
+            f.exibirLog(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia ")
                           + ToQDateTime(vigencia.AsDateTime()).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" para o ambiente de ")
                           + textoAmbiente + QLatin1Char('.'),
                       cupom::vermelho());
@@ -582,12 +582,12 @@ void TF_eDoc::adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom)
     }
     if (enviou == QLatin1String("1") && !yb->IsEmpty()) {
         lista << QStringLiteral("INCLUIRPARTE=YB");
-        adicionarCamposTX2(lista, yb.get());
+        f.adicionarCamposTX2(lista, yb.get());
         lista << QStringLiteral("SALVARPARTE=YB");
     }
 }
 
-void TF_eDoc::adicionarEmailTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo, double idCupom)
+void TVisaoCupom::adicionarEmailTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo, double idCupom)
 {
     Q_UNUSED(mmFita);
     auto q = consulta(QStringLiteral("SELECT EMAIL FROM KORVEL_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM"));
@@ -604,7 +604,7 @@ void TF_eDoc::adicionarEmailTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, T
     lista << QStringLiteral("AnexaPDF=1");
 }
 
-void TF_eDoc::gravarTX2NFCe(const TNFCe& nfce)
+void TVisaoCupom::gravarTX2NFCe(const TNFCe& nfce)
 {
     try {
         auto q = consulta(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET KORVEL_PDV.CUPOM.TXT2 = :PTXT2 WHERE KORVEL_PDV.CUPOM.ID_CUPOM = :PID_CUPOM"));

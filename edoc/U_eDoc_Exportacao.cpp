@@ -3,6 +3,7 @@
 // lines a tx2 block carries so that the manager mails the document once it is authorised.
 #include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -120,7 +121,7 @@ void TF_eDoc::reenviarEmailFacade()
         ~Reabilita() { f->habilitaBotoes(true, false); }
     } reabilita{this};
     if (abaNFSeAtiva()) {
-        gerenciaReenvioemailsNFSe(selecionarNFSe());
+        visaoNFSe->gerenciaReenvioemailsNFSe(visaoNFSe->selecionarNFSe());
         return;
     }
     if (abaMDFeAtiva()) {

@@ -3,6 +3,7 @@
 // desktop; what it cannot render yet goes to the local conference report. Also the supplier's
 // document behind an imported invoice, and the wiring of this concern's buttons.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -236,7 +237,7 @@ void TF_eDoc::imprimeFacade()
             const double id = selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat();
             if (!viaPDF) {
                 if (renderiza) {
-                    imprimirNoManager(abaNFSeAtiva() ? requisicaoImpressaoNFSe(selecao, false)
+                    imprimirNoManager(abaNFSeAtiva() ? visaoNFSe->requisicaoImpressaoNFSe(selecao, false)
                                                      : requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), false));
                     impresso = true;
                 } else if (situacao == QLatin1String("C") && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 1) {
@@ -246,7 +247,7 @@ void TF_eDoc::imprimeFacade()
                     naoImpressos << numero;
                 }
             } else if (renderiza) {
-                arquivos << (abaNFSeAtiva() ? baixarPDFManager(requisicaoImpressaoNFSe(selecao, true), QStringLiteral("NFS-e ") + numero)
+                arquivos << (abaNFSeAtiva() ? baixarPDFManager(visaoNFSe->requisicaoImpressaoNFSe(selecao, true), QStringLiteral("NFS-e ") + numero)
                                             : baixarPDFManager(requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), true), QStringLiteral("NF-e ") + numero));
             } else {
                 U_Rotinas_BD::InsereClausulaIn(5, Variant(id));
@@ -303,7 +304,7 @@ void TF_eDoc::previewFacade()
         else if (abaMDFeAtiva())
             visaoMDFe->previewMDFe();
         else if (abaNFSeAtiva())
-            previewNFSe();
+            visaoNFSe->previewNFSe();
         else
             previewNFe();
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include "module/U_Modulo.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "framework/core/U_Rotinas_BD.h"
@@ -73,7 +74,7 @@ void GerenciarNFSe(const QList<double>& ids)
     prepara();
     ListaChaves lista(chave, ids);
     Gerenciador g;
-    g->gerenciarNFSe(chave);
+    g->visaoNFSe->gerenciarNFSe(chave);
 }
 
 void GerenciarCTe(const QList<double>& ids)
