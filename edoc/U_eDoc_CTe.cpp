@@ -393,15 +393,6 @@ void TF_eDoc::setarSituacaoCTeDenegado(double id_cte)
                     id_cte, QString());
 }
 
-void TF_eDoc::inutilizarFacade()
-{
-    if (abaMDFeAtiva()) {
-        MessageDlg(QStringLiteral("Falta Desenvolver!"), mtWarning, {mbOK});
-        return;
-    }
-    btnInutilizaClick(this);
-}
-
 TcxGridDBTableView* TF_eDoc::gradeCTeAtiva() const { return TabSheetCTe->TabVisible() ? cxGridDBTCTeAvulso : cxGridDBTViagem; }
 
 QList<int> TF_eDoc::linhasGradeCTe(bool viagem) const

@@ -32,18 +32,6 @@ QString campoDaLinha(const QString& linha, const QString& d, int indice)
 
 } // namespace
 
-void TF_eDoc::enviarFacade()
-{
-    if (abaMDFeAtiva())
-        visaoMDFe->enviarMDFeFacade(visaoMDFe->selecionarMDFe());
-    else if (abaCTeAtiva())
-        enviarCTeFacade(selecionarCTe());
-    else if (abaNFSeAtiva())
-        visaoNFSe->enviarNFSeFacade(visaoNFSe->selecionarNFSe());
-    else
-        enviarNFeFacade(selecionarNFe());
-}
-
 bool TF_eDoc::validarSelecaoCTe(const QString& operacao)
 {
     bool resultado = true;
@@ -292,16 +280,6 @@ void TF_eDoc::consultarCTePorChave(const QString& chave, TRetornoManager& retorn
                        "dtCancelamento,dtAutorizacao,numero,serie&Filtro=chave=")
         + CodificaURL(chave));
     interpretarRetornoManager(resposta, retorno, id_cte);
-}
-
-void TF_eDoc::consultarDocumentoPorChave(const QString& chave, TRetornoManager& retorno, double id)
-{
-    if (abaMDFeAtiva())
-        visaoMDFe->consultarMDFe(chave, retorno, id);
-    else if (abaCTeAtiva())
-        consultarCTePorChave(chave, retorno, id);
-    else
-        consultarNFePorChave(chave, retorno, id);
 }
 
 void TF_eDoc::gravarXMLCTe(const TRetornoManager& retorno)

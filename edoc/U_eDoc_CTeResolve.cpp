@@ -40,18 +40,6 @@ QString antesDe(const QString& texto, const QString& marca)
 
 } // namespace
 
-void TF_eDoc::resolverFacade()
-{
-    if (abaMDFeAtiva())
-        visaoMDFe->resolverMDFeFacade(visaoMDFe->selecionarMDFe());
-    else if (abaCTeAtiva())
-        resolverCTeFacade(selecionarCTe());
-    else if (abaNFSeAtiva())
-        visaoNFSe->resolverNFSeFacade(visaoNFSe->selecionarNFSe());
-    else
-        resolverNFeFacade(selecionarNFe());
-}
-
 void TF_eDoc::resolverCTeFacade(TQuery* selecao)
 {
     try {
@@ -129,55 +117,9 @@ void TF_eDoc::resolverCTe(double id_cte, const QString& chave, TRetornoManager& 
     }
 }
 
-void TF_eDoc::consultarStatusFacade()
-{
-    if (codigoPais() == 5860)
-        return;
-    try {
-        if (abaNFSeAtiva())
-            visaoNFSe->atualizaStatusNFSe();
-        else if (abaMDFeAtiva())
-            visaoMDFe->consultarStatusMDFe();
-        else if (abaCTeAtiva())
-            consultarStatusCTe();
-        else
-            consultarStatusNFe();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
-    }
-}
-
 void TF_eDoc::consultarStatusCTe()
 {
     consultarStatusServico(QStringLiteral("/ManagerAPIWeb/cte/status"), [this](const QString& r) { interpretarStatusCTe(r); });
-}
-
-// The CT-e's and MDF-e's service status: the manager's reply read into the panel, the next
-// automatic consult timed from now.
-void TF_eDoc::consultarStatusServico(const QString& rota, const std::function<void(const QString&)>& interpretar)
-{
-    if (!btnAtualizaStatus->Enabled())
-        return;
-    try {
-        btnAtualizaStatus->SetEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."), QColor(Qt::black));
-        const QString retorno = requisicaoGet(rota);
-        if (TrataCertificadoVencido(retorno)) {
-            btnAtualizaStatus->SetEnabled(false);
-            return;
-        }
-        validaException(retorno);
-        interpretar(retorno);
-        RichProgresso->clear();
-        TimerAtualizaStatus->SetEnabled(false);
-        TimerAtualizaStatus->SetEnabled(true);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Exception(semSegredos(ExceptionMessage(e)));
-    }
 }
 
 void TF_eDoc::interpretarStatusCTe(const QString& retorno)
@@ -203,20 +145,6 @@ void TF_eDoc::interpretarStatusCTe(const QString& retorno)
     lblScan->SetCaption(limpaStatus(antesDe(s, QStringLiteral("NORMAL="))));
     s = depoisDe(s, QStringLiteral("NORMAL="));
     lblSefaz->SetCaption(limpaStatus(antesDe(s, QStringLiteral("[Estatística]"))));
-}
-
-void TF_eDoc::alterarModoFacade()
-{
-    if (abaCTeAtiva()) {
-        alterarModoCTe(retornaFormaEmissaoCTe().descricao);
-        return;
-    }
-    if (abaMDFeAtiva()) {
-        visaoMDFe->alterarModoMDFe(visaoMDFe->retornaModoMDFe().descricao);
-        return;
-    }
-    alterarModoNFe(retornaFormaEmissaoNFe().descricao);
-    HabilitarControleContingenciaEPEC(true);
 }
 
 void TF_eDoc::alterarModoCTe(const QString& modo)

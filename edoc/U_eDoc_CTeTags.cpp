@@ -10,8 +10,6 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace korvel::edoc {
 
@@ -150,14 +148,6 @@ double TF_eDoc::documentoEmitidoForaSistema(double id_cte)
     q.ParamByName(QStringLiteral("ID_CTE"))->SetAsFloat(id_cte);
     q.Open();
     return q.IsEmpty() ? 0 : q.Fields(0)->AsFloat();
-}
-
-void TF_eDoc::CopiarChaveAcesso1Click(QObject*)
-{
-    if (!Q_NFe->Active() || Q_NFe->IsEmpty())
-        return;
-    if (QClipboard* c = QGuiApplication::clipboard())
-        c->setText(Q_NFe->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString());
 }
 
 } // namespace korvel::edoc

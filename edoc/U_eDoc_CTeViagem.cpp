@@ -22,14 +22,6 @@ namespace {
 
 bool comLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
-// The print group starts after the operations group's last button, whose width this form's
-// captions set; a fixed column would put it over "Inutiliza".
-void posicionaImpressao(TLabel* rotulo, TSpeedButton* imprime)
-{
-    rotulo->SetLeft(342);
-    imprime->SetLeft(342);
-}
-
 // Every record of the grid whose tick reads "1" gives its CT-e id to key list 1, in grid order.
 void juntaMarcados(const TF_eDoc* form, TcxGridDBTableView* grade, bool viagem)
 {
@@ -46,93 +38,6 @@ void juntaMarcados(const TF_eDoc* form, TcxGridDBTableView* grade, bool viagem)
 }
 
 } // namespace
-
-void TF_eDoc::PageControl1Change(QObject*) { configurarAbaAtiva(); }
-
-void TF_eDoc::configurarAbaAtiva()
-{
-    TTabSheet* aba = PageControl1->ActivePage();
-    if (aba == TabSheetViagem) {
-        if (v_sequencial_romaneio_viagem != 0) {
-            Q_Viagem->Close();
-            Q_Viagem->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(v_sequencial_romaneio_viagem);
-            Q_Viagem->Open();
-        }
-        if (!comLinhas(Q_Viagem))
-            return;
-        for (TControl* b : std::initializer_list<TControl*>{btnDocumentos, btnPreview, btnExporta, btnInutiliza})
-            b->SetVisible(true);
-        for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
-            b->SetVisible(false);
-        LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
-        posicionaImpressao(LblDanfeDacte, btnImprime);
-        setarParametrosEDoc(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
-        carregarModosCTe();
-        consultarStatusCTe();
-    } else if (aba == TabSheetRomaneio) {
-        for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta,
-                                                            btnInutiliza})
-            b->SetVisible(true);
-        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, BtnCertificados})
-            b->SetVisible(false);
-        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
-        posicionaImpressao(LblDanfeDacte, btnImprime);
-        setarParametrosEDoc(Variant());
-        carregarModosNFe();
-    } else if (aba == TabSheetMDFe) {
-        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, btnPreview, btnExporta})
-            b->SetVisible(true);
-        for (TControl* b : std::initializer_list<TControl*>{btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos,
-                                                            btnTermoCompromisso, BtnCertificados})
-            b->SetVisible(false);
-        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
-        posicionaImpressao(LblDanfeDacte, btnImprime);
-        btnEncerra->SetLeft(11);
-        btnEncerra->SetTop(84);
-        visaoMDFe->carregarModosMDFe();
-        visaoMDFe->consultarStatusMDFe();
-    }
-}
-
-void TF_eDoc::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)
-{
-    Q_Viagem->Close();
-    Q_Viagem->SQL().SetText(Q_ViagemCteNfe->SQL().Text());
-    Q_Viagem->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(sequencial_romaneio);
-    Q_Viagem->Open();
-    if (comLinhas(Q_Viagem))
-        TabSheetViagem->SetTabVisible(true);
-}
-
-void TF_eDoc::selecionarRomaneio(int sequencial_romaneio)
-{
-    Q_VerificaFat_NFe_CTe->Close();
-    Q_VerificaFat_NFe_CTe->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(sequencial_romaneio);
-    Q_VerificaFat_NFe_CTe->Open();
-    if (!comLinhas(Q_VerificaFat_NFe_CTe))
-        return;
-    v_id_viagem_romaneio = int(Q_VerificaFat_NFe_CTe->FieldByName(QStringLiteral("id_cte_viagem"))->AsInteger());
-    v_sequencial_romaneio_viagem = sequencial_romaneio;
-    habilitaEdoc_Nfe_Cte(sequencial_romaneio);
-}
-
-void TF_eDoc::Q_RomaneioAfterScroll(TQuery* q)
-{
-    if (!comLinhas(q))
-        return;
-    const int romaneio = int(q->FieldByName(QStringLiteral("sequencial_romaneio"))->AsInteger());
-    if (romaneio == v_sequencial_romaneio_selecionado)
-        return;
-    v_sequencial_romaneio_selecionado = romaneio;
-    selecionarRomaneio(romaneio);
-    visaoMDFe->verificaMDFeViagem(romaneio, 0);
-}
-
-void TF_eDoc::Q_VerificaControleBeforeOpen(TQuery* q)
-{
-    q->ParamByName(QStringLiteral("P_NOTA_SAIDA"))
-        ->SetAsFloat(comLinhas(Q_Romaneio) ? Q_Romaneio->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->AsFloat() : 0);
-}
 
 void TF_eDoc::selecionarCTeAvulso() { juntaMarcados(this, cxGridDBTCTeAvulso, false); }
 

@@ -30,6 +30,14 @@ constexpr int kLimiteMarcacaoRomaneio = 50;
 
 bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
+// The print group starts after the operations group's last button, whose width this form's
+// captions set; a fixed column would put it over "Inutiliza".
+void posicionaImpressao(TLabel* rotulo, TSpeedButton* imprime)
+{
+    rotulo->SetLeft(342);
+    imprime->SetLeft(342);
+}
+
 // The records of a grid's view in display order, its groups opened first: the rows the clerk sees.
 QList<int> registrosVisiveis(TcxGridDBTableView* v)
 {
@@ -313,6 +321,93 @@ bool TF_eDoc::existeApuracaoSigSifFechada(int id_ordem_compra_gado)
     q.ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(id_ordem_compra_gado);
     q.Open();
     return q.FieldByName(QStringLiteral("QUANTIDADE"))->AsInteger() > 0;
+}
+
+void TF_eDoc::PageControl1Change(QObject*) { configurarAbaAtiva(); }
+
+void TF_eDoc::configurarAbaAtiva()
+{
+    TTabSheet* aba = PageControl1->ActivePage();
+    if (aba == TabSheetViagem) {
+        if (v_sequencial_romaneio_viagem != 0) {
+            Q_Viagem->Close();
+            Q_Viagem->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(v_sequencial_romaneio_viagem);
+            Q_Viagem->Open();
+        }
+        if (!temLinhas(Q_Viagem))
+            return;
+        for (TControl* b : std::initializer_list<TControl*>{btnDocumentos, btnPreview, btnExporta, btnInutiliza})
+            b->SetVisible(true);
+        for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
+            b->SetVisible(false);
+        LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
+        posicionaImpressao(LblDanfeDacte, btnImprime);
+        setarParametrosEDoc(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
+        carregarModosCTe();
+        consultarStatusCTe();
+    } else if (aba == TabSheetRomaneio) {
+        for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta,
+                                                            btnInutiliza})
+            b->SetVisible(true);
+        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, BtnCertificados})
+            b->SetVisible(false);
+        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+        posicionaImpressao(LblDanfeDacte, btnImprime);
+        setarParametrosEDoc(Variant());
+        carregarModosNFe();
+    } else if (aba == TabSheetMDFe) {
+        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, btnPreview, btnExporta})
+            b->SetVisible(true);
+        for (TControl* b : std::initializer_list<TControl*>{btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos,
+                                                            btnTermoCompromisso, BtnCertificados})
+            b->SetVisible(false);
+        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+        posicionaImpressao(LblDanfeDacte, btnImprime);
+        btnEncerra->SetLeft(11);
+        btnEncerra->SetTop(84);
+        visaoMDFe->carregarModosMDFe();
+        visaoMDFe->consultarStatusMDFe();
+    }
+}
+
+void TF_eDoc::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)
+{
+    Q_Viagem->Close();
+    Q_Viagem->SQL().SetText(Q_ViagemCteNfe->SQL().Text());
+    Q_Viagem->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(sequencial_romaneio);
+    Q_Viagem->Open();
+    if (temLinhas(Q_Viagem))
+        TabSheetViagem->SetTabVisible(true);
+}
+
+void TF_eDoc::selecionarRomaneio(int sequencial_romaneio)
+{
+    Q_VerificaFat_NFe_CTe->Close();
+    Q_VerificaFat_NFe_CTe->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(sequencial_romaneio);
+    Q_VerificaFat_NFe_CTe->Open();
+    if (!temLinhas(Q_VerificaFat_NFe_CTe))
+        return;
+    v_id_viagem_romaneio = int(Q_VerificaFat_NFe_CTe->FieldByName(QStringLiteral("id_cte_viagem"))->AsInteger());
+    v_sequencial_romaneio_viagem = sequencial_romaneio;
+    habilitaEdoc_Nfe_Cte(sequencial_romaneio);
+}
+
+void TF_eDoc::Q_RomaneioAfterScroll(TQuery* q)
+{
+    if (!temLinhas(q))
+        return;
+    const int romaneio = int(q->FieldByName(QStringLiteral("sequencial_romaneio"))->AsInteger());
+    if (romaneio == v_sequencial_romaneio_selecionado)
+        return;
+    v_sequencial_romaneio_selecionado = romaneio;
+    selecionarRomaneio(romaneio);
+    visaoMDFe->verificaMDFeViagem(romaneio, 0);
+}
+
+void TF_eDoc::Q_VerificaControleBeforeOpen(TQuery* q)
+{
+    q->ParamByName(QStringLiteral("P_NOTA_SAIDA"))
+        ->SetAsFloat(temLinhas(Q_Romaneio) ? Q_Romaneio->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->AsFloat() : 0);
 }
 
 } // namespace korvel::edoc

@@ -11,6 +11,9 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace korvel::edoc {
 
 using namespace korvel::ui;
@@ -325,6 +328,14 @@ bool TF_eDoc::VerificaBO(int AID_NFe)
     q.ParamByName(QStringLiteral("ID_NFe"))->SetAsInteger(AID_NFe);
     q.Open();
     return q.Fields(0)->AsInteger() > 0;
+}
+
+void TF_eDoc::CopiarChaveAcesso1Click(QObject*)
+{
+    if (!Q_NFe->Active() || Q_NFe->IsEmpty())
+        return;
+    if (QClipboard* c = QGuiApplication::clipboard())
+        c->setText(Q_NFe->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString());
 }
 
 } // namespace korvel::edoc
