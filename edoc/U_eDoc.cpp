@@ -2,6 +2,7 @@
 // views, the show handler, the progress log, the dataset of the active view and the selection
 // buttons.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
@@ -78,6 +79,7 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner)
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
     IdHTTP1 = std::make_unique<net::HttpClient>();
     visaoMDFe = std::make_unique<TVisaoMDFe>(*this);
+    visaoCTe = std::make_unique<TVisaoCTe>(*this);
     visaoCupom = std::make_unique<TVisaoCupom>(*this);
     visaoNFSe = std::make_unique<TVisaoNFSe>(*this);
     montaConsultas();
@@ -203,7 +205,7 @@ void TF_eDoc::montaConsultas()
     Q_NFSe = consulta(this, QStringLiteral("Q_NFSe"));
     Q_MDFe = consulta(this, QStringLiteral("Q_MDFe"));
     montaConsultasPlugBoleto();
-    montaConsultasCTe();
+    visaoCTe->montaConsultasCTe();
     visaoNFSe->montaConsultasNFSe();
 }
 
@@ -270,7 +272,7 @@ void TF_eDoc::montaTela()
     Pnl_Impressao->SetVisible(false);
 
     montaVisoes();
-    montaVisoesCTe();
+    visaoCTe->montaVisoesCTe();
     montaAverbacao();
     montaViagens();
     visaoNFSe->montaVisaoNFSe();
@@ -775,9 +777,9 @@ void TF_eDoc::b_SelecionarTodosClick(QObject*)
     else if (p == TabSheetRomaneio)
         marcarRomaneio(1);
     else if (p == TabSheetViagem)
-        marcarViagem(1);
+        visaoCTe->marcarViagem(1);
     else if (p == TabSheetCTe)
-        marcarCTe(1);
+        visaoCTe->marcarCTe(1);
     else if (p == TabSheetMDFe)
         visaoMDFe->marcarTodosMDFe(1);
 }
@@ -790,9 +792,9 @@ void TF_eDoc::b_DesmarcarTodosClick(QObject*)
     else if (p == TabSheetRomaneio)
         marcarRomaneio(0);
     else if (p == TabSheetViagem)
-        marcarViagem(0);
+        visaoCTe->marcarViagem(0);
     else if (p == TabSheetCTe)
-        marcarCTe(0);
+        visaoCTe->marcarCTe(0);
     else if (p == TabSheetMDFe)
         visaoMDFe->marcarTodosMDFe(0);
 }
@@ -805,9 +807,9 @@ void TF_eDoc::b_InverterSelecaoClick(QObject*)
     else if (p == TabSheetRomaneio)
         inverterRomaneio();
     else if (p == TabSheetViagem)
-        inverterViagem();
+        visaoCTe->inverterViagem();
     else if (p == TabSheetCTe)
-        inverterCTe();
+        visaoCTe->inverterCTe();
     else if (p == TabSheetMDFe)
         visaoMDFe->inverterSelecaoMDFe();
 }

@@ -145,12 +145,14 @@ QString ValorChave(const QString& resposta, const QString& chave);
 QString hashCSRT(const QString& csrt, const QString& chaveAcesso);
 
 class TVisaoMDFe;
+class TVisaoCTe;
 class TVisaoCupom;
 class TVisaoNFSe;
 
 class TF_eDoc : public framework::TF_Single_Form5 {
     Q_OBJECT
     friend class TVisaoMDFe;
+    friend class TVisaoCTe;
     friend class TVisaoCupom;
     friend class TVisaoNFSe;
 
@@ -619,58 +621,19 @@ public:
     void Q_SolicitaPlugBoletoBeforeOpen(TDataSet* DataSet);
 
     // --- CT-e and trip views, CT-e states (U_eDoc_CTe.cpp) ---
-    // Entry points: key list 15 (CT-e ids) or 14 (trips) filled by the caller; shown modally.
-    void gerenciarCTe();
-    void gerenciarViagem();
-    void Q_CteAfterOpen(TQuery* q);
-    void setarSituacaoCTeProcessamento(double id_cte);
-    // Only a result in state A is written.
-    void setarSituacaoCTeAutorizada(const TRetornoManager& retorno);
-    void setarSituacaoCTeDigitacao(double id_cte);
-    void setarSituacaoCTeDenegado(double id_cte);
     void inutilizarFacade();
-    // The ticked CT-e of the CT-e grid (or of the trip grid) into key list 1, read back.
-    TQuery* selecionarCTe();
-    void remarcarSelecaoCTe(TQuery* selecao);
-    // Every row of the active CT-e grid, in grid order.
-    QList<int> linhasGradeCTe(bool viagem) const;
-    ui::TcxGridDBTableView* gradeCTeAtiva() const;
-    // The selection buttons on the CT-e and trip views: mark every row with the value, or flip them.
-    void marcarCTe(int valor);
-    void marcarViagem(int valor);
-    void inverterCTe();
-    void inverterViagem();
 
     // --- the CT-e tx2 builder (U_eDoc_CTeTX2.cpp) ---
-    void montarTX2CTe(TCTe& cte);
-    double gerarNumeroLoteCTe(QStringList& lista);
 
     // --- CT-e send and settlement (U_eDoc_CTeEnvio.cpp) ---
     void enviarFacade();
-    void enviarCTeFacade(TQuery* selecao);
-    bool validarSelecaoCTe(const QString& operacao);
-    TRetornoManager enviarLoteCTe(TQuery* selecao);
-    void setarFormaEmissaoCTe(TCTe& cte, int forma_emissao, const QString& justificativa);
-    void consultarCTePorChave(const QString& chave, TRetornoManager& retorno, double id_cte);
     void consultarDocumentoPorChave(const QString& chave, TRetornoManager& retorno, double id);
-    void tratarRetornoCTe(TRetornoManager& retorno, bool descartarDigitado);
-    void gravarXMLCTe(const TRetornoManager& retorno);
-    void descartarCTe(const QString& chave);
-    void exibirResultadoCTe(const TRetornoManager& retorno);
-    bool validarEnvioCTe(const QString& documento, double id_cte);
-    void processarAposOperacaoCTe(TQuery* selecao, bool status);
 
     // --- CT-e resolve, service status and emission mode (U_eDoc_CTeResolve.cpp) ---
     void resolverFacade();
-    void resolverCTeFacade(TQuery* selecao);
-    void resolverCTe(double id_cte, const QString& chave, TRetornoManager& retorno);
     void consultarStatusFacade();
-    void consultarStatusCTe();
     void consultarStatusServico(const QString& rota, const std::function<void(const QString&)>& interpretar);
-    void interpretarStatusCTe(const QString& retorno);
     void alterarModoFacade();
-    void alterarModoCTe(const QString& modo);
-    void consultarXMLCancelamentoCTe(const QString& chave, QString& xml);
 
     // --- romaneio and trip views, trip observations, undoing CT-e billing (U_eDoc_CTeViagem.cpp) ---
     void PageControl1Change(QObject* Sender);
@@ -679,23 +642,11 @@ public:
     void selecionarRomaneio(int sequencial_romaneio);
     void Q_RomaneioAfterScroll(TQuery* q);
     void Q_VerificaControleBeforeOpen(TQuery* q);
-    void selecionarCTeAvulso();
-    void selecionarCTeViagem();
-    void btnObservacoesViagemClick(QObject* Sender);
-    void verificaSelecaoObservacoesCTe(TQuery* q);
-    void btnDesfazerFaturamentoCTeClick(QObject* Sender);
-    // One CT-e's billing undone, inside the caller's transaction.
-    void desfazerFaturamentoCTe(double id_viagem, double id_cte);
     int v_id_viagem_romaneio = 0;
     int v_sequencial_romaneio_viagem = 0;
     int v_sequencial_romaneio_selecionado = 0;
 
     // --- CT-e tag checks, e-mail recipients and the access-key menu (U_eDoc_CTeTags.cpp) ---
-    bool verificaTagsCTe(const QString& documento, double id_cte);
-    // Empty, or exactly one of the 27 federal units' codes.
-    static bool validaUF(const QString& uf);
-    void adicionarEmailDestinatarioCTe(TCTe& cte);
-    double documentoEmitidoForaSistema(double id_cte);
     void CopiarChaveAcesso1Click(QObject* Sender);
 
     // --- CT-e components and datasets ---
@@ -715,8 +666,6 @@ public:
     TQuery* Q_VerificaControle = nullptr;
     TQuery* Q_Observacoes = nullptr;
     TQuery* Q_TagsCTe = nullptr;
-    // The SQL of the trip view by trips (key list 14), which a romaneio's replaces.
-    QString sqlViagem_;
     // NF-e block, send, consult and resolve (U_eDoc_TX2NFe.cpp, U_eDoc_TX2NFePartes.cpp, U_eDoc_EnvioNFe.cpp)
     // The whole tx2 block of one NF-e from the database, its key set, the block stored.
     void montarTX2NFe(TNFe& nfe);
@@ -751,19 +700,12 @@ public:
     void cancelarFacade();
     void cancelarCTeFacade();
     void gerenciaCancelamento(TQuery* query);
-    void gerenciaCancelamentoCTe(TQuery* query);
     void cancelarNFe(const QString& chave_acesso, double id_nota_fiscal);
-    void cancelarCTe(double id_cte);
     void validaRetornoCancelamento(const QString& retorno, const QString& chave_acesso, TRetornoManager& resultado, double id_nota_fiscal);
     void setarSituacaoNFeCancelada(const QString& chave_acesso, const QString& protocolo, const QString& data_cancelamento,
                                    double id_nota_fiscal);
     // The cancellation XML the manager keeps for the NF-e; empty when it has none.
     QString retornaXmlCancelamentoNFe(const QString& chave_acesso);
-    // The status code of a CT-e cancellation reply; a refused one raises with the manager's text.
-    QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
-    void setarSituacaoCTeCancelado(double id_cte, const QString& chave_acesso, const QString& tipo);
-    bool cteComTituloRecebido(double id_cte);
-    double verificarCTeEmitidoForaSistema(double id_cte);
     // Whether an MDF-e that is neither typed nor cancelled carries the CT-e (or, with 0, the invoice).
     bool verificarDocumentoEmMDFe(double id_cte, double id_nota_fiscal);
     void solicitarCancelamentoSupplierPay(double id_nota_fiscal);
@@ -961,6 +903,7 @@ public:
     std::unique_ptr<TVisaoCupom> visaoCupom;
     // The MDF-e view (U_eDoc_MDFe.h) and its components.
     std::unique_ptr<TVisaoMDFe> visaoMDFe;
+    std::unique_ptr<TVisaoCTe> visaoCTe;
     ui::TcxGrid* cxGridMDFe = nullptr;
     ui::TcxGridDBTableView* cxGridDBTVMDFe = nullptr;
     ui::TSpeedButton* btnInserirCondutor = nullptr;
@@ -975,8 +918,6 @@ public:
     TQuery* Q_DadosCondutorMDFe = nullptr;
 
 private:
-    void montaVisoesCTe();
-    void montaConsultasCTe();
     void montaTela();
     void posicionaVisoes();
     void montaPainelGerenciador();

@@ -1,7 +1,7 @@
 // The CT-e's tx2 block: the main record of one CT-e from KORVEL_FIS.V_CTE and the company's NF-e
 // parameters, in the branch of its own layout (2.00, 3.00 or 4.00), then its child groups, the
 // recipients' e-mail line, and the batch header of the older layouts.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -271,17 +271,17 @@ const QString kTiposDocumentos = QStringLiteral("   AND c.tipo_cte NOT IN (1, 2)
 
 } // namespace
 
-double TF_eDoc::gerarNumeroLoteCTe(QStringList& lista)
+double TVisaoCTe::gerarNumeroLoteCTe(QStringList& lista)
 {
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
     q.SQL().SetText(QStringLiteral("SELECT korvel_fis.sq_cte_numero_lote.NEXTVAL FROM dual"));
     q.Open();
     const double numero = q.Fields(0)->AsFloat();
-    if (!Q_Parametros->Active())
-        abrirParametros();
-    const QString versao = Q_Parametros->Active() && !Q_Parametros->IsEmpty()
-                               ? Q_Parametros->FieldByName(QStringLiteral("versao_cte_modal"))->AsString()
+    if (!f.Q_Parametros->Active())
+        f.abrirParametros();
+    const QString versao = f.Q_Parametros->Active() && !f.Q_Parametros->IsEmpty()
+                               ? f.Q_Parametros->FieldByName(QStringLiteral("versao_cte_modal"))->AsString()
                                : QString();
     if (versao.trimmed() != QLatin1String("4.00"))
         lista << QStringLiteral("incluirenviCTe") << QStringLiteral("idLote=") + QString::number(numero, 'g', 15)
@@ -289,11 +289,11 @@ double TF_eDoc::gerarNumeroLoteCTe(QStringList& lista)
     return numero;
 }
 
-void TF_eDoc::montarTX2CTe(TCTe& cte)
+void TVisaoCTe::montarTX2CTe(TCTe& cte)
 {
     cte.CTe = QStringList();
-    if (!Q_Parametros->Active())
-        abrirParametros();
+    if (!f.Q_Parametros->Active())
+        f.abrirParametros();
     QString hash;
     {
         // The hash is made of the CT-e's own key, stored on it before any send.
@@ -307,32 +307,32 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
         if (!k.IsEmpty() && k.FieldByName(QStringLiteral("envia"))->AsInteger() == 1)
             hash = hashCSRT(k.FieldByName(QStringLiteral("resp_tecnico_csrt"))->AsString(), k.FieldByName(QStringLiteral("chave_acesso"))->AsString().trimmed());
     }
-    if (!Q_TagsCTe) {
-        Q_TagsCTe = new TQuery(this);
-        Q_TagsCTe->setObjectName(QStringLiteral("Q_TagsCTe"));
-        Q_TagsCTe->SetDatabaseName(QStringLiteral("Data_Base"));
-        Q_TagsCTe->SQL().SetText(sqlPrincipal());
+    if (!f.Q_TagsCTe) {
+        f.Q_TagsCTe = new TQuery(&f);
+        f.Q_TagsCTe->setObjectName(QStringLiteral("Q_TagsCTe"));
+        f.Q_TagsCTe->SetDatabaseName(QStringLiteral("Data_Base"));
+        f.Q_TagsCTe->SQL().SetText(sqlPrincipal());
     }
     QStringList lista;
     const double id = cte.id_cte;
     struct Fecha {
         TQuery* q;
         ~Fecha() { q->Close(); }
-    } fecha{Q_TagsCTe};
-    Q_TagsCTe->Close();
-    Q_TagsCTe->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id);
-    Q_TagsCTe->ParamByName(QStringLiteral("hashCSRT"))->SetAsString(hash);
-    Q_TagsCTe->Open();
-    const QString id3 = Q_TagsCTe->IsEmpty() ? QString() : Q_TagsCTe->FieldByName(QStringLiteral("id_3"))->AsString();
+    } fecha{f.Q_TagsCTe};
+    f.Q_TagsCTe->Close();
+    f.Q_TagsCTe->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id);
+    f.Q_TagsCTe->ParamByName(QStringLiteral("hashCSRT"))->SetAsString(hash);
+    f.Q_TagsCTe->Open();
+    const QString id3 = f.Q_TagsCTe->IsEmpty() ? QString() : f.Q_TagsCTe->FieldByName(QStringLiteral("id_3"))->AsString();
     cte.chave_acesso = id3.mid(3, 44);
     if (cte.chave_acesso.trimmed().isEmpty())
         throw Exception(QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
     lista << QStringLiteral("incluirCTe");
-    adicionarCamposTX2(lista, Q_TagsCTe);
+    f.adicionarCamposTX2(lista, f.Q_TagsCTe);
     lista << QStringLiteral("salvarCTe");
 
     // Carried invoices: an NF-e by its key, a paper invoice by its values.
-    grupo(this, lista, QStringLiteral(
+    grupo(&f, lista, QStringLiteral(
               "SELECT CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN LPAD(d.modelo, 2, '0') END mod_605,\n"
               "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.serie END serie_132,\n"
               "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.numero END nDoc_133,\n"
@@ -364,7 +364,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               " ORDER BY d.id_cte_documento"),
           id, [](TQuery& q) { return q.FieldByName(QStringLiteral("mod_605"))->IsNull() ? QStringLiteral("InfNFe") : QStringLiteral("InfNF"); });
 
-    grupo(this, lista, QStringLiteral(
+    grupo(&f, lista, QStringLiteral(
               "SELECT LPAD(d.modelo, 2, '0') tpDoc_159, CASE WHEN LPAD(d.modelo, 2, '0') = '99' THEN 'Outros' ELSE d.descricao_outros END descOutros_160,\n"
               "       d.numero nDoc_161, TO_CHAR(d.data_emissao, 'YYYY-MM-DD') dEmi_162, TO_CHAR(d.valor_nota, 'FM999999999990.00') vDocFisc_163,\n"
               "       TO_CHAR(d.data_prevista, 'YYYY-MM-DD') dPrev_801, d.id_cte_documento\n"
@@ -375,7 +375,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               " ORDER BY d.id_cte_documento"),
           id, [](TQuery&) { return QStringLiteral("InfOutros"); });
 
-    grupo(this, lista, QStringLiteral(
+    grupo(&f, lista, QStringLiteral(
               "SELECT SUBSTR(m.nome, 1, 15) xNome_231, TO_CHAR(s.valor, 'FM999999999990.00') vComp_232, s.id_cte_servico_componente\n"
               "  FROM KORVEL_FIS.cte_servico_componente s, KORVEL_MAT.material m, KORVEL_FIS.cte c\n"
               " WHERE m.codigo_material = s.codigo_material\n"
@@ -385,7 +385,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               " ORDER BY s.id_cte_servico_componente"),
           id, [](TQuery&) { return QStringLiteral("Comp"); });
 
-    grupo(this, lista, QStringLiteral(
+    grupo(&f, lista, QStringLiteral(
               "SELECT g.codigo_unidade_cte cUnid_274, NVL(u.tipo_medida_cte, g.tipo_medida) tpMed_275,\n"
               "       TO_CHAR(g.quantidade, 'FM99999999990.0000') qCarga_276, g.id_cte_carga\n"
               "  FROM KORVEL_FIS.cte_carga g, KORVEL_MAT.unidade_medida u, KORVEL_FIS.cte c\n"
@@ -396,7 +396,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               " ORDER BY g.id_cte_carga"),
           id, [](TQuery&) { return QStringLiteral("infQ"); });
 
-    grupo(this, lista, QStringLiteral(
+    grupo(&f, lista, QStringLiteral(
               "SELECT s.responsavel_seguro respSeg_299, s.nome_seguradora xSeg_300, s.numero_apolice nApol_301,\n"
               "       CASE WHEN c.tipo_cte = 0 THEN s.numero_averbacao END nAver_302,\n"
               "       CASE WHEN NVL(s.valor_carga, 0) <> 0 THEN TO_CHAR(s.valor_carga, 'FM999999999990.00') END vCarga_675, s.id_cte_seguro\n"
@@ -409,7 +409,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
           id, [](TQuery&) { return QStringLiteral("seg"); });
 
     // Previous documents: one issuer, then one group per previous CT-e inside it.
-    grupo(this, lista, QStringLiteral(
+    grupo(&f, lista, QStringLiteral(
               "SELECT a.emissor_cnpj CNPJ_284, a.emissor_ie IE_286, a.emissor_uf UF_287, a.emissor_nome xNome_288, a.id_cte\n"
               "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
               " WHERE c.id_cte = a.id_cte\n"
@@ -418,7 +418,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               " GROUP BY a.emissor_cnpj, a.emissor_ie, a.emissor_uf, a.emissor_nome, a.id_cte"),
           id, [](TQuery&) { return QStringLiteral("emiDocAnt"); },
           [&](TQuery&) {
-              grupo(this, lista, QStringLiteral(
+              grupo(&f, lista, QStringLiteral(
                         "SELECT a.chave_cte chCTe_1410, a.id_cte_documento_anterior\n"
                         "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
                         " WHERE c.id_cte = a.id_cte\n"
@@ -429,7 +429,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
           },
           1);
 
-    grupo(this, lista, QStringLiteral(
+    grupo(&f, lista, QStringLiteral(
               "SELECT a.chave_cte ChCTeMultimodal_1415, a.id_cte_documento_anterior\n"
               "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
               " WHERE c.id_cte = a.id_cte\n"
@@ -439,7 +439,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
           id, [](TQuery&) { return QStringLiteral("infCTeMultimodal"); });
 
     // A complement: its rows with their components; from layout 4.00 one row with the key.
-    grupo(this, lista, QStringLiteral(
+    grupo(&f, lista, QStringLiteral(
               "SELECT k.chave_cte chave_467, CAST(NULL AS VARCHAR2(44)) chCTE_1414, k.id_cte_complemento\n"
               "  FROM KORVEL_FIS.cte_complemento k, KORVEL_FIS.cte c\n"
               " WHERE c.id_cte = k.id_cte\n"
@@ -470,12 +470,12 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               q.Open();
               for (; !q.Eof(); q.Next()) {
                   lista << QStringLiteral("incluircompComp");
-                  adicionarCamposTX2(lista, &q);
+                  f.adicionarCamposTX2(lista, &q);
                   lista << QStringLiteral("salvarcompComp");
               }
           });
 
-    grupo(this, lista, QStringLiteral(
+    grupo(&f, lista, QStringLiteral(
               "SELECT LPAD(KORVEL.so_numero(p.cnpj_fornecedor), 14, '0') CNPJForn_1002, p.numero_compra nCompra_1003,\n"
               "       LPAD(KORVEL.so_numero(p.cnpj_pagador), 14, '0') CNPJPg_1004, p.id_cte_vale_pedagio\n"
               "  FROM KORVEL_FIS.cte_vale_pedagio p, KORVEL_FIS.cte c\n"
@@ -511,7 +511,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN o.rg_inscricao END IE_348,\n"
               "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN e.proprietario_uf END UF_349,\n"
               "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN 2 END tpProp_350, e.id_cte_veiculo\n");
-    grupo(this, lista, veiculos + QStringLiteral(
+    grupo(&f, lista, veiculos + QStringLiteral(
               "  FROM KORVEL_FIS.cte_veiculo e, KORVEL_VEN.entidade o, KORVEL_FIS.cte c\n"
               " WHERE o.id_entidade (+) = e.proprietario_id_entidade\n"
               "   AND c.id_cte = e.id_cte\n"
@@ -519,7 +519,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               "   AND c.tipo_cte IN (0, 3)\n"
               " ORDER BY NVL(e.tipo_veiculo, 0), e.id_cte_veiculo"),
           id, [observacoes](TQuery&) { return observacoes ? QStringLiteral("ObsCont") : QStringLiteral("veic"); }, {}, 4);
-    grupo(this, lista,
+    grupo(&f, lista,
           (observacoes ? QStringLiteral("SELECT 'MOTORISTA' xCampo_89, m.nome xTexto_90, m.id_cte_motorista\n")
                        : QStringLiteral("SELECT m.nome xNome_354, LPAD(KORVEL.so_numero(m.cpf), 11, '0') CPF_355, m.id_cte_motorista\n"))
               + QStringLiteral("  FROM KORVEL_FIS.cte_motorista m, KORVEL_FIS.cte c\n"
@@ -531,7 +531,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
 
     cte.CTe = lista;
     adicionarEmailDestinatarioCTe(cte);
-    gravarTX2CTe(cte);
+    f.gravarTX2CTe(cte);
 }
 
 } // namespace korvel::edoc

@@ -3,6 +3,7 @@
 // request go in one transaction, so a refused request leaves the invoice as it was.
 #include "edoc/U_eDoc_TransacaoPropria.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
@@ -120,7 +121,7 @@ void TF_eDoc::cancelarFacade()
 // after-operation step on a fresh selection whatever the run's outcome.
 void TF_eDoc::cancelarCTeFacade()
 {
-    verificaSelecaoCancelamentoCTe(selecionarCTe());
+    verificaSelecaoCancelamentoCTe(visaoCTe->selecionarCTe());
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     QString falha;
@@ -137,7 +138,7 @@ void TF_eDoc::cancelarCTeFacade()
         cancelamento.justificativa.clear();
         cancelamento.cancelamento_nota = false;
         habilitaBotoes(false, false);
-        gerenciaCancelamentoCTe(selecionarCTe());
+        visaoCTe->gerenciaCancelamentoCTe(visaoCTe->selecionarCTe());
     } catch (const EAbort&) {
         falha = QStringLiteral("\x01");
     } catch (const std::exception& e) {
@@ -147,11 +148,11 @@ void TF_eDoc::cancelarCTeFacade()
         F_eDocCancelamento->Free();
     F_eDocCancelamento = nullptr;
     if (criado)
-        processarAposOperacaoCTe(selecionarCTe(), true);
+        visaoCTe->processarAposOperacaoCTe(visaoCTe->selecionarCTe(), true);
     if (falha == QLatin1String("\x01"))
         Abort();
     if (!falha.isEmpty()) {
-        remarcarSelecaoCTe(Q_CTeSelecionado);
+        visaoCTe->remarcarSelecaoCTe(Q_CTeSelecionado);
         exibirLog(QString(), QColor(Qt::red));
         exibirLog(falha, QColor(Qt::red));
     }

@@ -1,5 +1,6 @@
 // The form's dispatchers: each button's routine runs the operation of the active view.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_NFSe.h"
 
@@ -16,7 +17,7 @@ void TF_eDoc::enviarFacade()
     if (abaMDFeAtiva())
         visaoMDFe->enviarMDFeFacade(visaoMDFe->selecionarMDFe());
     else if (abaCTeAtiva())
-        enviarCTeFacade(selecionarCTe());
+        visaoCTe->enviarCTeFacade(visaoCTe->selecionarCTe());
     else if (abaNFSeAtiva())
         visaoNFSe->enviarNFSeFacade(visaoNFSe->selecionarNFSe());
     else
@@ -28,7 +29,7 @@ void TF_eDoc::consultarDocumentoPorChave(const QString& chave, TRetornoManager& 
     if (abaMDFeAtiva())
         visaoMDFe->consultarMDFe(chave, retorno, id);
     else if (abaCTeAtiva())
-        consultarCTePorChave(chave, retorno, id);
+        visaoCTe->consultarCTePorChave(chave, retorno, id);
     else
         consultarNFePorChave(chave, retorno, id);
 }
@@ -38,7 +39,7 @@ void TF_eDoc::resolverFacade()
     if (abaMDFeAtiva())
         visaoMDFe->resolverMDFeFacade(visaoMDFe->selecionarMDFe());
     else if (abaCTeAtiva())
-        resolverCTeFacade(selecionarCTe());
+        visaoCTe->resolverCTeFacade(visaoCTe->selecionarCTe());
     else if (abaNFSeAtiva())
         visaoNFSe->resolverNFSeFacade(visaoNFSe->selecionarNFSe());
     else
@@ -55,7 +56,7 @@ void TF_eDoc::consultarStatusFacade()
         else if (abaMDFeAtiva())
             visaoMDFe->consultarStatusMDFe();
         else if (abaCTeAtiva())
-            consultarStatusCTe();
+            visaoCTe->consultarStatusCTe();
         else
             consultarStatusNFe();
     } catch (const EAbort&) {
@@ -68,7 +69,7 @@ void TF_eDoc::consultarStatusFacade()
 void TF_eDoc::alterarModoFacade()
 {
     if (abaCTeAtiva()) {
-        alterarModoCTe(retornaFormaEmissaoCTe().descricao);
+        visaoCTe->alterarModoCTe(retornaFormaEmissaoCTe().descricao);
         return;
     }
     if (abaMDFeAtiva()) {

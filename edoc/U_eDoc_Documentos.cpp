@@ -3,6 +3,7 @@
 // on the CT-e view the document templates and the freight letters' incoming invoices. Also the
 // certificates of the selected invoices ("Certificados").
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "edoc/templates/U_eDocImpressaoDocumentos.h"
@@ -146,7 +147,7 @@ void TF_eDoc::btnDocumentosClick(QObject*)
     if (abaCTeAtiva() || abaMDFeAtiva()) {
         U_Rotinas_BD::LimpaClausulaIn(kListaCTe);
         try {
-            TQuery* cte = selecionarCTe();
+            TQuery* cte = visaoCTe->selecionarCTe();
             for (cte->First(); !cte->Eof(); cte->Next())
                 U_Rotinas_BD::InsereClausulaIn(kListaCTe, Variant(cte->FieldByName(QStringLiteral("id_cte"))->AsFloat()));
         } catch (const std::exception&) {

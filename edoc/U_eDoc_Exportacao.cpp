@@ -3,6 +3,7 @@
 // lines a tx2 block carries so that the manager mails the document once it is authorised.
 #include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
@@ -41,7 +42,7 @@ void TF_eDoc::exportarXmlFacade()
         if (abaMDFeAtiva())
             visaoMDFe->verificaSelecaoExportaXMLMDFe(visaoMDFe->selecionarMDFe());
         else if (abaCTeAtiva())
-            verificaSelecaoExportaXMLCTe(selecionarCTe());
+            verificaSelecaoExportaXMLCTe(visaoCTe->selecionarCTe());
         else
             verificaSelecaoExportaXml(selecionarNFe());
         if (MessageDlg(QStringLiteral("Deseja realmente Exportar o XML?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
@@ -49,7 +50,7 @@ void TF_eDoc::exportarXmlFacade()
             QString pasta;
             if (SelectDirectory(QStringLiteral("Selecione a pasta"), QString(), pasta)) {
                 RichProgresso->clear();
-                gerenciaExportacao(abaMDFeAtiva() ? visaoMDFe->selecionarMDFe() : abaCTeAtiva() ? selecionarCTe() : selecionarNFe(), pasta);
+                gerenciaExportacao(abaMDFeAtiva() ? visaoMDFe->selecionarMDFe() : abaCTeAtiva() ? visaoCTe->selecionarCTe() : selecionarNFe(), pasta);
                 exibirLog(QString(), QColor(Qt::darkGreen));
                 exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, QColor(Qt::darkGreen));
             }
@@ -134,11 +135,11 @@ void TF_eDoc::reenviarEmailFacade()
         return;
     }
     if (abaCTeAtiva()) {
-        verificaSelecaoReenviarEmailCTe(selecionarCTe());
+        verificaSelecaoReenviarEmailCTe(visaoCTe->selecionarCTe());
         if (MessageDlg(QStringLiteral("Deseja reenviar o email da CTe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
             RichProgresso->clear();
             habilitaBotoes(false, false);
-            gerenciaReenvioEmailsCte(selecionarCTe());
+            gerenciaReenvioEmailsCte(visaoCTe->selecionarCTe());
         }
         return;
     }

@@ -3,6 +3,7 @@
 // the DACTEs the manager renders as PDFs, merged, and shows those it cannot render yet on the local
 // conference report of their kind (typed by the system or manual).
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -54,7 +55,7 @@ void TF_eDoc::imprimirDocumentosTransporte()
     ReabilitaBotoes reabilita{this};
     QStringList naoImpressos;
     habilitaBotoes(false, false);
-    TQuery* selecao = mdfe ? visaoMDFe->selecionarMDFe() : selecionarCTe();
+    TQuery* selecao = mdfe ? visaoMDFe->selecionarMDFe() : visaoCTe->selecionarCTe();
     if (selecao->IsEmpty()) {
         MessageDlg(kNenhumSelecionado, mtWarning, {mbOK});
         Abort();
@@ -87,7 +88,7 @@ void TF_eDoc::previewCTe()
     QStringList dactes;
     QString falha;
     try {
-        TQuery* selecao = selecionarCTe();
+        TQuery* selecao = visaoCTe->selecionarCTe();
         if (selecao->IsEmpty()) {
             MessageDlg(kNenhumSelecionado, mtWarning, {mbOK});
             Abort();

@@ -3,6 +3,7 @@
 // buttons on their grids, the purchase order's marked rows gathered for a flow, and the romaneio
 // grid's export to a spreadsheet.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -344,7 +345,7 @@ void TF_eDoc::configurarAbaAtiva()
         posicionaImpressao(LblDanfeDacte, btnImprime);
         setarParametrosEDoc(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
         carregarModosCTe();
-        consultarStatusCTe();
+        visaoCTe->consultarStatusCTe();
     } else if (aba == TabSheetRomaneio) {
         for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta,
                                                             btnInutiliza})

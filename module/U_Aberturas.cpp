@@ -3,6 +3,7 @@
 #include "module/U_Modulo.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
@@ -82,7 +83,7 @@ void GerenciarCTe(const QList<double>& ids)
     prepara();
     ListaChaves lista(15, ids);
     Gerenciador g;
-    g->gerenciarCTe();
+    g->visaoCTe->gerenciarCTe();
 }
 
 void GerenciarViagem(const QList<double>& ids)
@@ -90,7 +91,7 @@ void GerenciarViagem(const QList<double>& ids)
     prepara();
     ListaChaves lista(14, ids);
     Gerenciador g;
-    g->gerenciarViagem();
+    g->visaoCTe->gerenciarViagem();
 }
 
 void GerenciarMDFe(const QList<double>& ids)
