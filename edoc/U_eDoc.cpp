@@ -3,7 +3,9 @@
 // buttons.
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Cupom.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
@@ -78,6 +80,8 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner)
     setObjectName(QStringLiteral("F_eDoc"));
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
     IdHTTP1 = std::make_unique<net::HttpClient>();
+    // The NFS-e view starts from the NF-e view's table.
+    visaoNFe = std::make_unique<TVisaoNFe>(*this);
     visaoMDFe = std::make_unique<TVisaoMDFe>(*this);
     visaoCTe = std::make_unique<TVisaoCTe>(*this);
     visaoCupom = std::make_unique<TVisaoCupom>(*this);

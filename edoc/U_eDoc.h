@@ -144,6 +144,8 @@ QString ValorChave(const QString& resposta, const QString& chave);
 // document's 44-digit access key, in standard Base64 (28 characters).
 QString hashCSRT(const QString& csrt, const QString& chaveAcesso);
 
+class TVisaoEDoc;
+class TVisaoNFe;
 class TVisaoMDFe;
 class TVisaoCTe;
 class TVisaoCupom;
@@ -151,6 +153,7 @@ class TVisaoNFSe;
 
 class TF_eDoc : public framework::TF_Single_Form5 {
     Q_OBJECT
+    friend class TVisaoNFe;
     friend class TVisaoMDFe;
     friend class TVisaoCTe;
     friend class TVisaoCupom;
@@ -323,6 +326,7 @@ public:
     void btnImprimeClick(QObject* Sender);
     void btnPreviewClick(QObject* Sender);
     void imprimeFacade();
+    void imprimirNFe();
     void previewFacade();
     void previewNFe();
     // The supplier's document behind an imported invoice, by vTipo: "Exportar", "Visualizar" or
@@ -428,6 +432,7 @@ public:
     void salvaXmlDoGerenciador(const QString& chave, const QString& pasta, const QString& rota);
     [[noreturn]] void falhaNaExportacao(const std::exception& e);
     void reenviarEmailFacade();
+    void reenviarEmailNFe();
     void gerenciaReenvioemails(TQuery* query);
     // The path and texts of one kind of document's e-mail.
     struct EmailDocumento {
@@ -698,6 +703,7 @@ public:
     // Cancellation (U_eDoc_Cancelamento.cpp, U_eDoc_Cancelamento_CTe.cpp)
     void btnCancelaClick(QObject* Sender);
     void cancelarFacade();
+    void cancelarNFeSelecao();
     void cancelarCTeFacade();
     void gerenciaCancelamento(TQuery* query);
     void cancelarNFe(const QString& chave_acesso, double id_nota_fiscal);
@@ -899,6 +905,10 @@ public:
     TQuery* Q_TagsNFSeBirigui = nullptr;
     TQuery* Q_FaturaNFSe = nullptr;
     TQuery* Q_ItensNFSeBirigui = nullptr;
+    // The view of the active page, whose operations the dispatchers run (U_eDoc_Despacho.cpp).
+    TVisaoEDoc& visaoAtiva() const;
+    // The NF-e view (U_eDoc_NFe.h): the NF-e, DF-e, romaneio and purchase-order pages.
+    std::unique_ptr<TVisaoNFe> visaoNFe;
     // The sales-point coupons (U_eDoc_Cupom.h).
     std::unique_ptr<TVisaoCupom> visaoCupom;
     // The MDF-e view (U_eDoc_MDFe.h) and its components.

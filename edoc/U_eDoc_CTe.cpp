@@ -50,7 +50,35 @@ void executaBlocoCTe(const QString& sql, double id_cte, const QString& falha, co
 
 } // namespace
 
-TVisaoCTe::TVisaoCTe(TF_eDoc& form) : TVisaoEDoc(form) {}
+TVisaoCTe::TVisaoCTe(TF_eDoc& form) : TVisaoEDoc(form)
+{
+    operacoes_.enviar = [this] { enviarCTeFacade(selecionarCTe()); };
+    operacoes_.resolver = [this] { resolverCTeFacade(selecionarCTe()); };
+    operacoes_.consultarStatus = [this] { consultarStatusCTe(); };
+    operacoes_.alterarModo = [this] { alterarModoCTe(f.retornaFormaEmissaoCTe().descricao); };
+    operacoes_.imprimir = [this] { f.imprimirDocumentosTransporte(); };
+    operacoes_.preview = [this] { f.previewCTe(); };
+    operacoes_.selecionar = [this] { return selecionarCTe(); };
+    operacoes_.verificaSelecaoExportacao = [this](TQuery* q) { f.verificaSelecaoExportaXMLCTe(q); };
+    operacoes_.exportarXml = [this](TQuery* linha, const QString& pasta) {
+        f.exportarXmlCTe(linha->FieldByName(QStringLiteral("chave_acesso"))->AsString(), pasta);
+    };
+    operacoes_.reenviarEmail = [this] {
+        f.verificaSelecaoReenviarEmailCTe(selecionarCTe());
+        if (MessageDlg(QStringLiteral("Deseja reenviar o email da CTe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
+            f.RichProgresso->clear();
+            f.habilitaBotoes(false, false);
+            f.gerenciaReenvioEmailsCte(selecionarCTe());
+        }
+    };
+    operacoes_.cancelar = [this] {
+        ReabilitaBotoes reabilita{&f};
+        f.cancelarCTeFacade();
+    };
+    operacoes_.consultarPorChave = [this](const QString& chave, TRetornoManager& retorno, double id) {
+        consultarCTePorChave(chave, retorno, id);
+    };
+}
 
 // The columns the CT-e, trip and MDF-e grids share: a tick, the document and its state.
 TcxGridDBTableView* montaGrade(QWidget* pai, QObject* dono, const QString& nome, TDataSource* fonte,

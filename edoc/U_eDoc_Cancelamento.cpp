@@ -3,6 +3,7 @@
 // request go in one transaction, so a refused request leaves the invoice as it was.
 #include "edoc/U_eDoc_TransacaoPropria.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -69,19 +70,12 @@ void TF_eDoc::btnCancelaClick(QObject*)
 
 void TF_eDoc::cancelarFacade()
 {
-    if (abaMDFeAtiva()) {
-        visaoMDFe->cancelarMDFeFacade();
-        return;
-    }
-    struct Reabilita {
-        TF_eDoc* f;
-        ~Reabilita() { f->habilitaBotoes(true, false); }
-    } reabilita{this};
-    if (abaCTeAtiva()) {
-        cancelarCTeFacade();
-        return;
-    }
+    visaoAtiva().operacoes().cancelar();
+}
 
+// The NF-e view's cancellation: the selected invoices cancelled through the cancellation dialog.
+void TF_eDoc::cancelarNFeSelecao()
+{
     verificaSelecaoCancelamento(selecionarNFe());
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
         bool falhou = false;

@@ -1,8 +1,10 @@
 // The form's dispatchers: each button's routine runs the operation of the active view.
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_NFe.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/ui/dispatch.h"
@@ -12,53 +14,32 @@ namespace korvel::edoc {
 
 using namespace korvel::ui;
 
-void TF_eDoc::enviarFacade()
+TVisaoEDoc& TF_eDoc::visaoAtiva() const
 {
     if (abaMDFeAtiva())
-        visaoMDFe->enviarMDFeFacade(visaoMDFe->selecionarMDFe());
-    else if (abaCTeAtiva())
-        visaoCTe->enviarCTeFacade(visaoCTe->selecionarCTe());
-    else if (abaNFSeAtiva())
-        visaoNFSe->enviarNFSeFacade(visaoNFSe->selecionarNFSe());
-    else
-        enviarNFeFacade(selecionarNFe());
+        return *visaoMDFe;
+    if (abaCTeAtiva())
+        return *visaoCTe;
+    if (abaNFSeAtiva())
+        return *visaoNFSe;
+    return *visaoNFe;
 }
+
+void TF_eDoc::enviarFacade() { visaoAtiva().operacoes().enviar(); }
 
 void TF_eDoc::consultarDocumentoPorChave(const QString& chave, TRetornoManager& retorno, double id)
 {
-    if (abaMDFeAtiva())
-        visaoMDFe->consultarMDFe(chave, retorno, id);
-    else if (abaCTeAtiva())
-        visaoCTe->consultarCTePorChave(chave, retorno, id);
-    else
-        consultarNFePorChave(chave, retorno, id);
+    visaoAtiva().operacoes().consultarPorChave(chave, retorno, id);
 }
 
-void TF_eDoc::resolverFacade()
-{
-    if (abaMDFeAtiva())
-        visaoMDFe->resolverMDFeFacade(visaoMDFe->selecionarMDFe());
-    else if (abaCTeAtiva())
-        visaoCTe->resolverCTeFacade(visaoCTe->selecionarCTe());
-    else if (abaNFSeAtiva())
-        visaoNFSe->resolverNFSeFacade(visaoNFSe->selecionarNFSe());
-    else
-        resolverNFeFacade(selecionarNFe());
-}
+void TF_eDoc::resolverFacade() { visaoAtiva().operacoes().resolver(); }
 
 void TF_eDoc::consultarStatusFacade()
 {
     if (codigoPais() == 5860)
         return;
     try {
-        if (abaNFSeAtiva())
-            visaoNFSe->atualizaStatusNFSe();
-        else if (abaMDFeAtiva())
-            visaoMDFe->consultarStatusMDFe();
-        else if (abaCTeAtiva())
-            visaoCTe->consultarStatusCTe();
-        else
-            consultarStatusNFe();
+        visaoAtiva().operacoes().consultarStatus();
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -66,19 +47,7 @@ void TF_eDoc::consultarStatusFacade()
     }
 }
 
-void TF_eDoc::alterarModoFacade()
-{
-    if (abaCTeAtiva()) {
-        visaoCTe->alterarModoCTe(retornaFormaEmissaoCTe().descricao);
-        return;
-    }
-    if (abaMDFeAtiva()) {
-        visaoMDFe->alterarModoMDFe(visaoMDFe->retornaModoMDFe().descricao);
-        return;
-    }
-    alterarModoNFe(retornaFormaEmissaoNFe().descricao);
-    HabilitarControleContingenciaEPEC(true);
-}
+void TF_eDoc::alterarModoFacade() { visaoAtiva().operacoes().alterarModo(); }
 
 void TF_eDoc::inutilizarFacade()
 {

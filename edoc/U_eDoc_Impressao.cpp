@@ -3,6 +3,7 @@
 // desktop; what it cannot render yet goes to the local conference report. Also the supplier's
 // document behind an imported invoice, and the wiring of this concern's buttons.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -209,11 +210,13 @@ void TF_eDoc::imprimeFacade()
         }
         return;
     }
-    if (abaMDFeAtiva() || abaCTeAtiva()) {
-        imprimirDocumentosTransporte();
-        return;
-    }
+    visaoAtiva().operacoes().imprimir();
+}
 
+// The NF-e (or NFS-e) print of the marked documents: the manager's renderings on its printer, or
+// their PDFs merged and sent to the chosen one.
+void TF_eDoc::imprimirNFe()
+{
     ReabilitaBotoes reabilita{this};
     U_Rotinas_BD::LimpaClausulaIn(5);
     habilitaBotoes(false, false);
@@ -299,14 +302,7 @@ void TF_eDoc::previewFacade()
             processarDocumentoImportado();
             return;
         }
-        if (abaCTeAtiva())
-            previewCTe();
-        else if (abaMDFeAtiva())
-            visaoMDFe->previewMDFe();
-        else if (abaNFSeAtiva())
-            visaoNFSe->previewNFSe();
-        else
-            previewNFe();
+        visaoAtiva().operacoes().preview();
     } catch (const std::exception& e) {
         exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }

@@ -68,7 +68,31 @@ QString numerosFora(TQuery* q, const QStringList& permitidos, const QString& sep
 
 } // namespace
 
-TVisaoMDFe::TVisaoMDFe(TF_eDoc& form) : TVisaoEDoc(form) {}
+TVisaoMDFe::TVisaoMDFe(TF_eDoc& form) : TVisaoEDoc(form)
+{
+    operacoes_.enviar = [this] { enviarMDFeFacade(selecionarMDFe()); };
+    operacoes_.resolver = [this] { resolverMDFeFacade(selecionarMDFe()); };
+    operacoes_.consultarStatus = [this] { consultarStatusMDFe(); };
+    operacoes_.alterarModo = [this] { alterarModoMDFe(retornaModoMDFe().descricao); };
+    operacoes_.imprimir = [this] { f.imprimirDocumentosTransporte(); };
+    operacoes_.preview = [this] { previewMDFe(); };
+    operacoes_.selecionar = [this] { return selecionarMDFe(); };
+    operacoes_.verificaSelecaoExportacao = [this](TQuery* q) { verificaSelecaoExportaXMLMDFe(q); };
+    operacoes_.exportarXml = [this](TQuery* linha, const QString& pasta) {
+        exportarXMLMDFe(linha->FieldByName(QStringLiteral("chave_acesso"))->AsString(), pasta);
+    };
+    operacoes_.reenviarEmail = [this] {
+        verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
+        if (MessageDlg(QStringLiteral("Deseja reenviar o email da MDFe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
+            f.RichProgresso->clear();
+            f.habilitaBotoes(false, false);
+            gerenciaReenvioEmailsMDFe(selecionarMDFe());
+        }
+    };
+    // The MDF-e cancellation enables the buttons by itself.
+    operacoes_.cancelar = [this] { cancelarMDFeFacade(); };
+    operacoes_.consultarPorChave = [this](const QString& chave, TRetornoManager& retorno, double id) { consultarMDFe(chave, retorno, id); };
+}
 
 void TVisaoMDFe::montaVisaoMDFe()
 {

@@ -2,6 +2,7 @@
 // their grid and selection, and the request block of one NFS-e in its company's city layout (the
 // manager's standard one, or Birigui's own with its bills and service items as sub-records).
 #include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -76,7 +77,17 @@ const QString kOrigemNFSe = QStringLiteral(
 
 } // namespace
 
-TVisaoNFSe::TVisaoNFSe(TF_eDoc& form) : TVisaoEDoc(form) {}
+TVisaoNFSe::TVisaoNFSe(TF_eDoc& form) : TVisaoEDoc(form)
+{
+    // The NFS-e are invoices: the mode, print, export, cancellation and consult by key are the
+    // NF-e view's (those routines tell the NFS-e page apart where the NFS-e differs).
+    operacoes_ = f.visaoNFe->operacoes();
+    operacoes_.enviar = [this] { enviarNFSeFacade(selecionarNFSe()); };
+    operacoes_.resolver = [this] { resolverNFSeFacade(selecionarNFSe()); };
+    operacoes_.consultarStatus = [this] { atualizaStatusNFSe(); };
+    operacoes_.preview = [this] { previewNFSe(); };
+    operacoes_.reenviarEmail = [this] { gerenciaReenvioemailsNFSe(selecionarNFSe()); };
+}
 
 void TVisaoNFSe::montaConsultasNFSe()
 {
