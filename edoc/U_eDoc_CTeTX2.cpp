@@ -269,6 +269,213 @@ void grupo(TF_eDoc* form, QStringList& lista, const QString& sql, double id_cte,
 
 const QString kTiposDocumentos = QStringLiteral("   AND c.tipo_cte NOT IN (1, 2)\n   AND NVL(c.tipo_servico, 0) NOT IN (3, 4)\n");
 
+// The documents the CT-e carries or follows: carried invoices, previous documents and the
+// complemented CT-e.
+void gruposDocumentosCTe(TF_eDoc* form, QStringList& lista, double id)
+{
+    // Carried invoices: an NF-e by its key, a paper invoice by its values.
+    grupo(form, lista, QStringLiteral(
+              "SELECT CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN LPAD(d.modelo, 2, '0') END mod_605,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.serie END serie_132,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.numero END nDoc_133,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.data_emissao, 'YYYY-MM-DD') END dEmi_134,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_base_icms, 'FM999999999990.00') END vBC_135,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_icms, 'FM999999999990.00') END vICMS_136,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_base_st, 'FM999999999990.00') END vBCST_137,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_st, 'FM999999999990.00') END vST_138,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_produtos, 'FM999999999990.00') END vProd_139,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_nota, 'FM999999999990.00') END vNF_140,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.cfop END nCFOP_141,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ")
+              + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_cnpj END cnpj_145,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_razao_social END xNome_147,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_logradouro END xLgr_148,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_numero END nro_149,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_bairro END xBairro_151,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_codigo_municipio END cMun_152,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_municipio END xMun_153,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_uf END uf_154,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') = '55' THEN d.chave_acesso END chave_156,\n"
+              "       CASE WHEN LPAD(d.modelo, 2, '0') = '55' THEN d.pin END pin_157,\n"
+              "       d.id_cte_documento\n"
+              "  FROM KORVEL_FIS.cte_documento d, KORVEL_FIS.cte c, KORVEL_FIS.V_CTE v\n"
+              " WHERE c.id_cte = d.id_cte\n"
+              "   AND v.id_cte = c.id_cte\n"
+              "   AND d.id_cte = :id_cte\n"
+              "   AND LPAD(d.modelo, 2, '0') IN ('01', '04', '55')\n") + kTiposDocumentos + QStringLiteral(
+              " ORDER BY d.id_cte_documento"),
+          id, [](TQuery& q) { return q.FieldByName(QStringLiteral("mod_605"))->IsNull() ? QStringLiteral("InfNFe") : QStringLiteral("InfNF"); });
+
+    grupo(form, lista, QStringLiteral(
+              "SELECT LPAD(d.modelo, 2, '0') tpDoc_159, CASE WHEN LPAD(d.modelo, 2, '0') = '99' THEN 'Outros' ELSE d.descricao_outros END descOutros_160,\n"
+              "       d.numero nDoc_161, TO_CHAR(d.data_emissao, 'YYYY-MM-DD') dEmi_162, TO_CHAR(d.valor_nota, 'FM999999999990.00') vDocFisc_163,\n"
+              "       TO_CHAR(d.data_prevista, 'YYYY-MM-DD') dPrev_801, d.id_cte_documento\n"
+              "  FROM KORVEL_FIS.cte_documento d, KORVEL_FIS.cte c\n"
+              " WHERE c.id_cte = d.id_cte\n"
+              "   AND d.id_cte = :id_cte\n"
+              "   AND LPAD(d.modelo, 2, '0') IN ('00', '10', '99')\n") + kTiposDocumentos + QStringLiteral(
+              " ORDER BY d.id_cte_documento"),
+          id, [](TQuery&) { return QStringLiteral("InfOutros"); });
+
+    grupo(form, lista, QStringLiteral(
+              "SELECT SUBSTR(m.nome, 1, 15) xNome_231, TO_CHAR(s.valor, 'FM999999999990.00') vComp_232, s.id_cte_servico_componente\n"
+              "  FROM KORVEL_FIS.cte_servico_componente s, KORVEL_MAT.material m, KORVEL_FIS.cte c\n"
+              " WHERE m.codigo_material = s.codigo_material\n"
+              "   AND c.id_cte = s.id_cte\n"
+              "   AND s.id_cte = :id_cte\n"
+              "   AND c.tipo_cte <> 1\n"
+              " ORDER BY s.id_cte_servico_componente"),
+          id, [](TQuery&) { return QStringLiteral("Comp"); });
+
+    grupo(form, lista, QStringLiteral(
+              "SELECT g.codigo_unidade_cte cUnid_274, NVL(u.tipo_medida_cte, g.tipo_medida) tpMed_275,\n"
+              "       TO_CHAR(g.quantidade, 'FM99999999990.0000') qCarga_276, g.id_cte_carga\n"
+              "  FROM KORVEL_FIS.cte_carga g, KORVEL_MAT.unidade_medida u, KORVEL_FIS.cte c\n"
+              " WHERE u.codigo_unidade_medida (+) = g.codigo_unidade_medida\n"
+              "   AND c.id_cte = g.id_cte\n"
+              "   AND g.id_cte = :id_cte\n"
+              "   AND c.tipo_cte IN (0, 3)\n"
+              " ORDER BY g.id_cte_carga"),
+          id, [](TQuery&) { return QStringLiteral("infQ"); });
+
+    grupo(form, lista, QStringLiteral(
+              "SELECT s.responsavel_seguro respSeg_299, s.nome_seguradora xSeg_300, s.numero_apolice nApol_301,\n"
+              "       CASE WHEN c.tipo_cte = 0 THEN s.numero_averbacao END nAver_302,\n"
+              "       CASE WHEN NVL(s.valor_carga, 0) <> 0 THEN TO_CHAR(s.valor_carga, 'FM999999999990.00') END vCarga_675, s.id_cte_seguro\n"
+              "  FROM KORVEL_FIS.cte_seguro s, KORVEL_FIS.cte c\n"
+              " WHERE c.id_cte = s.id_cte\n"
+              "   AND s.id_cte = :id_cte\n"
+              "   AND c.tipo_cte IN (0, 3)\n"
+              "   AND ") + v2("c") + QStringLiteral("\n"
+              " ORDER BY s.id_cte_seguro"),
+          id, [](TQuery&) { return QStringLiteral("seg"); });
+
+    // Previous documents: one issuer, then one group per previous CT-e inside it.
+    grupo(form, lista, QStringLiteral(
+              "SELECT a.emissor_cnpj CNPJ_284, a.emissor_ie IE_286, a.emissor_uf UF_287, a.emissor_nome xNome_288, a.id_cte\n"
+              "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
+              " WHERE c.id_cte = a.id_cte\n"
+              "   AND a.id_cte = :id_cte\n"
+              "   AND NVL(c.tipo_servico, 0) NOT IN (3, 4)\n"
+              " GROUP BY a.emissor_cnpj, a.emissor_ie, a.emissor_uf, a.emissor_nome, a.id_cte"),
+          id, [](TQuery&) { return QStringLiteral("emiDocAnt"); },
+          [&](TQuery&) {
+              grupo(form, lista, QStringLiteral(
+                        "SELECT a.chave_cte chCTe_1410, a.id_cte_documento_anterior\n"
+                        "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
+                        " WHERE c.id_cte = a.id_cte\n"
+                        "   AND a.id_cte = :id_cte\n"
+                        "   AND NVL(c.tipo_servico, 0) NOT IN (3, 4)\n"
+                        " ORDER BY a.id_cte_documento_anterior"),
+                    id, [](TQuery&) { return QStringLiteral("idDocAntEle"); });
+          },
+          1);
+
+    grupo(form, lista, QStringLiteral(
+              "SELECT a.chave_cte ChCTeMultimodal_1415, a.id_cte_documento_anterior\n"
+              "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
+              " WHERE c.id_cte = a.id_cte\n"
+              "   AND a.id_cte = :id_cte\n"
+              "   AND c.tipo_servico = 4\n"
+              " ORDER BY a.id_cte_documento_anterior"),
+          id, [](TQuery&) { return QStringLiteral("infCTeMultimodal"); });
+
+    // A complement: its rows with their components; from layout 4.00 one row with the key.
+    grupo(form, lista, QStringLiteral(
+              "SELECT k.chave_cte chave_467, CAST(NULL AS VARCHAR2(44)) chCTE_1414, k.id_cte_complemento\n"
+              "  FROM KORVEL_FIS.cte_complemento k, KORVEL_FIS.cte c\n"
+              " WHERE c.id_cte = k.id_cte\n"
+              "   AND k.id_cte = :id_cte\n"
+              "   AND c.tipo_cte = 1\n"
+              "   AND NVL(c.versao_modal, ' ') <> '4.00'\n"
+              "UNION ALL\n"
+              "SELECT CAST(NULL AS VARCHAR2(44)) chave_467, c.chave_cte_referenciado chCTE_1414, 0 id_cte_complemento\n"
+              "  FROM KORVEL_FIS.cte c\n"
+              " WHERE c.id_cte = :id_cte\n"
+              "   AND c.tipo_cte = 1\n"
+              "   AND c.versao_modal = '4.00'\n"
+              " ORDER BY 3"),
+          id, [](TQuery&) { return QStringLiteral("infCTeComp"); },
+          [&](TQuery& k) {
+              const double complemento = k.FieldByName(QStringLiteral("id_cte_complemento"))->AsFloat();
+              if (complemento <= 0)
+                  return;
+              TQuery q(nullptr);
+              q.SetDatabaseName(QStringLiteral("Data_Base"));
+              q.SQL().SetText(QStringLiteral(
+                  "SELECT SUBSTR(m.nome, 1, 15) xNome_471, TO_CHAR(s.valor, 'FM999999999990.00') vComp_472, s.id_cte_complemento_componente\n"
+                  "  FROM KORVEL_FIS.cte_complemento_componente s, KORVEL_MAT.material m\n"
+                  " WHERE m.codigo_material = s.codigo_material\n"
+                  "   AND s.id_cte_complemento = :id_complemento\n"
+                  " ORDER BY s.id_cte_complemento_componente"));
+              q.ParamByName(QStringLiteral("id_complemento"))->SetAsFloat(complemento);
+              q.Open();
+              for (; !q.Eof(); q.Next()) {
+                  lista << QStringLiteral("incluircompComp");
+                  form->adicionarCamposTX2(lista, &q);
+                  lista << QStringLiteral("salvarcompComp");
+              }
+          });
+
+    grupo(form, lista, QStringLiteral(
+              "SELECT LPAD(KORVEL.so_numero(p.cnpj_fornecedor), 14, '0') CNPJForn_1002, p.numero_compra nCompra_1003,\n"
+              "       LPAD(KORVEL.so_numero(p.cnpj_pagador), 14, '0') CNPJPg_1004, p.id_cte_vale_pedagio\n"
+              "  FROM KORVEL_FIS.cte_vale_pedagio p, KORVEL_FIS.cte c\n"
+              " WHERE c.id_cte = p.id_cte\n"
+              "   AND p.id_cte = :id_cte\n"
+              "   AND c.tipo_cte IN (0, 3)\n"
+              "   AND ") + v2("c") + QStringLiteral("\n"
+              " ORDER BY p.id_cte_vale_pedagio"),
+          id, [](TQuery&) { return QStringLiteral("valePed"); });
+}
+
+// The road modal's vehicles and drivers.
+void gruposVeiculosCTe(TF_eDoc* form, QStringList& lista, double id)
+{
+    // Vehicles (the first four, traction first) and drivers: groups of their own in 2.00, remarks
+    // from 3.00 on.
+    const bool observacoes = [&] {
+        TQuery q(nullptr);
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(QStringLiteral("SELECT versao_modal FROM KORVEL_FIS.cte WHERE id_cte = :id_cte"));
+        q.ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id);
+        q.Open();
+        const QString v = q.IsEmpty() ? QString() : q.Fields(0)->AsString();
+        return v == QLatin1String("3.00") || v == QLatin1String("4.00");
+    }();
+    const QString veiculos = observacoes
+        ? QStringLiteral("SELECT 'PLACA' xCampo_89, e.placa xTexto_90, e.id_cte_veiculo\n")
+        : QStringLiteral(
+              "SELECT e.codigo_interno cInt_332, LPAD(e.renavam, 9, '0') renavam_333, e.placa placa_334, e.tara tara_335,\n"
+              "       e.capacidade_kg capKG_336, e.capacidade_m3 capM3_337, e.tipo_propriedade_veiculo tpProp_338,\n"
+              "       CASE WHEN e.tipo_rodado = '00' THEN 1 ELSE 0 END tpVeic_339, e.tipo_rodado tpRod_340, e.tipo_carroceria tpCar_341,\n"
+              "       e.uf uf_342,\n"
+              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' AND LENGTH(KORVEL.so_numero(o.cpf_cnpj)) = 11 THEN KORVEL.so_numero(o.cpf_cnpj) END CPF_344,\n"
+              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' AND LENGTH(KORVEL.so_numero(o.cpf_cnpj)) = 14 THEN KORVEL.so_numero(o.cpf_cnpj) END CNPJ_345,\n"
+              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN e.proprietario_rntrc END RNTRC_346,\n"
+              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN o.nome END xNome_347,\n"
+              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN o.rg_inscricao END IE_348,\n"
+              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN e.proprietario_uf END UF_349,\n"
+              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN 2 END tpProp_350, e.id_cte_veiculo\n");
+    grupo(form, lista, veiculos + QStringLiteral(
+              "  FROM KORVEL_FIS.cte_veiculo e, KORVEL_VEN.entidade o, KORVEL_FIS.cte c\n"
+              " WHERE o.id_entidade (+) = e.proprietario_id_entidade\n"
+              "   AND c.id_cte = e.id_cte\n"
+              "   AND e.id_cte = :id_cte\n"
+              "   AND c.tipo_cte IN (0, 3)\n"
+              " ORDER BY NVL(e.tipo_veiculo, 0), e.id_cte_veiculo"),
+          id, [observacoes](TQuery&) { return observacoes ? QStringLiteral("ObsCont") : QStringLiteral("veic"); }, {}, 4);
+    grupo(form, lista,
+          (observacoes ? QStringLiteral("SELECT 'MOTORISTA' xCampo_89, m.nome xTexto_90, m.id_cte_motorista\n")
+                       : QStringLiteral("SELECT m.nome xNome_354, LPAD(KORVEL.so_numero(m.cpf), 11, '0') CPF_355, m.id_cte_motorista\n"))
+              + QStringLiteral("  FROM KORVEL_FIS.cte_motorista m, KORVEL_FIS.cte c\n"
+                               " WHERE c.id_cte = m.id_cte\n"
+                               "   AND m.id_cte = :id_cte\n"
+                               "   AND c.tipo_cte IN (0, 3)\n"
+                               " ORDER BY m.id_cte_motorista"),
+          id, [observacoes](TQuery&) { return observacoes ? QStringLiteral("ObsCont") : QStringLiteral("moto"); });
+}
+
 } // namespace
 
 double TVisaoCTe::gerarNumeroLoteCTe(QStringList& lista)
@@ -331,203 +538,8 @@ void TVisaoCTe::montarTX2CTe(TCTe& cte)
     f.adicionarCamposTX2(lista, f.Q_TagsCTe);
     lista << QStringLiteral("salvarCTe");
 
-    // Carried invoices: an NF-e by its key, a paper invoice by its values.
-    grupo(&f, lista, QStringLiteral(
-              "SELECT CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN LPAD(d.modelo, 2, '0') END mod_605,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.serie END serie_132,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.numero END nDoc_133,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.data_emissao, 'YYYY-MM-DD') END dEmi_134,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_base_icms, 'FM999999999990.00') END vBC_135,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_icms, 'FM999999999990.00') END vICMS_136,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_base_st, 'FM999999999990.00') END vBCST_137,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_st, 'FM999999999990.00') END vST_138,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_produtos, 'FM999999999990.00') END vProd_139,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN TO_CHAR(d.valor_nota, 'FM999999999990.00') END vNF_140,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.cfop END nCFOP_141,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ")
-              + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_cnpj END cnpj_145,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_razao_social END xNome_147,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_logradouro END xLgr_148,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_numero END nro_149,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_bairro END xBairro_151,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_codigo_municipio END cMun_152,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_municipio END xMun_153,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' AND ") + v2("c") + QStringLiteral(" AND c.retirada_diferente = 1 THEN v.retirada_uf END uf_154,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') = '55' THEN d.chave_acesso END chave_156,\n"
-              "       CASE WHEN LPAD(d.modelo, 2, '0') = '55' THEN d.pin END pin_157,\n"
-              "       d.id_cte_documento\n"
-              "  FROM KORVEL_FIS.cte_documento d, KORVEL_FIS.cte c, KORVEL_FIS.V_CTE v\n"
-              " WHERE c.id_cte = d.id_cte\n"
-              "   AND v.id_cte = c.id_cte\n"
-              "   AND d.id_cte = :id_cte\n"
-              "   AND LPAD(d.modelo, 2, '0') IN ('01', '04', '55')\n") + kTiposDocumentos + QStringLiteral(
-              " ORDER BY d.id_cte_documento"),
-          id, [](TQuery& q) { return q.FieldByName(QStringLiteral("mod_605"))->IsNull() ? QStringLiteral("InfNFe") : QStringLiteral("InfNF"); });
-
-    grupo(&f, lista, QStringLiteral(
-              "SELECT LPAD(d.modelo, 2, '0') tpDoc_159, CASE WHEN LPAD(d.modelo, 2, '0') = '99' THEN 'Outros' ELSE d.descricao_outros END descOutros_160,\n"
-              "       d.numero nDoc_161, TO_CHAR(d.data_emissao, 'YYYY-MM-DD') dEmi_162, TO_CHAR(d.valor_nota, 'FM999999999990.00') vDocFisc_163,\n"
-              "       TO_CHAR(d.data_prevista, 'YYYY-MM-DD') dPrev_801, d.id_cte_documento\n"
-              "  FROM KORVEL_FIS.cte_documento d, KORVEL_FIS.cte c\n"
-              " WHERE c.id_cte = d.id_cte\n"
-              "   AND d.id_cte = :id_cte\n"
-              "   AND LPAD(d.modelo, 2, '0') IN ('00', '10', '99')\n") + kTiposDocumentos + QStringLiteral(
-              " ORDER BY d.id_cte_documento"),
-          id, [](TQuery&) { return QStringLiteral("InfOutros"); });
-
-    grupo(&f, lista, QStringLiteral(
-              "SELECT SUBSTR(m.nome, 1, 15) xNome_231, TO_CHAR(s.valor, 'FM999999999990.00') vComp_232, s.id_cte_servico_componente\n"
-              "  FROM KORVEL_FIS.cte_servico_componente s, KORVEL_MAT.material m, KORVEL_FIS.cte c\n"
-              " WHERE m.codigo_material = s.codigo_material\n"
-              "   AND c.id_cte = s.id_cte\n"
-              "   AND s.id_cte = :id_cte\n"
-              "   AND c.tipo_cte <> 1\n"
-              " ORDER BY s.id_cte_servico_componente"),
-          id, [](TQuery&) { return QStringLiteral("Comp"); });
-
-    grupo(&f, lista, QStringLiteral(
-              "SELECT g.codigo_unidade_cte cUnid_274, NVL(u.tipo_medida_cte, g.tipo_medida) tpMed_275,\n"
-              "       TO_CHAR(g.quantidade, 'FM99999999990.0000') qCarga_276, g.id_cte_carga\n"
-              "  FROM KORVEL_FIS.cte_carga g, KORVEL_MAT.unidade_medida u, KORVEL_FIS.cte c\n"
-              " WHERE u.codigo_unidade_medida (+) = g.codigo_unidade_medida\n"
-              "   AND c.id_cte = g.id_cte\n"
-              "   AND g.id_cte = :id_cte\n"
-              "   AND c.tipo_cte IN (0, 3)\n"
-              " ORDER BY g.id_cte_carga"),
-          id, [](TQuery&) { return QStringLiteral("infQ"); });
-
-    grupo(&f, lista, QStringLiteral(
-              "SELECT s.responsavel_seguro respSeg_299, s.nome_seguradora xSeg_300, s.numero_apolice nApol_301,\n"
-              "       CASE WHEN c.tipo_cte = 0 THEN s.numero_averbacao END nAver_302,\n"
-              "       CASE WHEN NVL(s.valor_carga, 0) <> 0 THEN TO_CHAR(s.valor_carga, 'FM999999999990.00') END vCarga_675, s.id_cte_seguro\n"
-              "  FROM KORVEL_FIS.cte_seguro s, KORVEL_FIS.cte c\n"
-              " WHERE c.id_cte = s.id_cte\n"
-              "   AND s.id_cte = :id_cte\n"
-              "   AND c.tipo_cte IN (0, 3)\n"
-              "   AND ") + v2("c") + QStringLiteral("\n"
-              " ORDER BY s.id_cte_seguro"),
-          id, [](TQuery&) { return QStringLiteral("seg"); });
-
-    // Previous documents: one issuer, then one group per previous CT-e inside it.
-    grupo(&f, lista, QStringLiteral(
-              "SELECT a.emissor_cnpj CNPJ_284, a.emissor_ie IE_286, a.emissor_uf UF_287, a.emissor_nome xNome_288, a.id_cte\n"
-              "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
-              " WHERE c.id_cte = a.id_cte\n"
-              "   AND a.id_cte = :id_cte\n"
-              "   AND NVL(c.tipo_servico, 0) NOT IN (3, 4)\n"
-              " GROUP BY a.emissor_cnpj, a.emissor_ie, a.emissor_uf, a.emissor_nome, a.id_cte"),
-          id, [](TQuery&) { return QStringLiteral("emiDocAnt"); },
-          [&](TQuery&) {
-              grupo(&f, lista, QStringLiteral(
-                        "SELECT a.chave_cte chCTe_1410, a.id_cte_documento_anterior\n"
-                        "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
-                        " WHERE c.id_cte = a.id_cte\n"
-                        "   AND a.id_cte = :id_cte\n"
-                        "   AND NVL(c.tipo_servico, 0) NOT IN (3, 4)\n"
-                        " ORDER BY a.id_cte_documento_anterior"),
-                    id, [](TQuery&) { return QStringLiteral("idDocAntEle"); });
-          },
-          1);
-
-    grupo(&f, lista, QStringLiteral(
-              "SELECT a.chave_cte ChCTeMultimodal_1415, a.id_cte_documento_anterior\n"
-              "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
-              " WHERE c.id_cte = a.id_cte\n"
-              "   AND a.id_cte = :id_cte\n"
-              "   AND c.tipo_servico = 4\n"
-              " ORDER BY a.id_cte_documento_anterior"),
-          id, [](TQuery&) { return QStringLiteral("infCTeMultimodal"); });
-
-    // A complement: its rows with their components; from layout 4.00 one row with the key.
-    grupo(&f, lista, QStringLiteral(
-              "SELECT k.chave_cte chave_467, CAST(NULL AS VARCHAR2(44)) chCTE_1414, k.id_cte_complemento\n"
-              "  FROM KORVEL_FIS.cte_complemento k, KORVEL_FIS.cte c\n"
-              " WHERE c.id_cte = k.id_cte\n"
-              "   AND k.id_cte = :id_cte\n"
-              "   AND c.tipo_cte = 1\n"
-              "   AND NVL(c.versao_modal, ' ') <> '4.00'\n"
-              "UNION ALL\n"
-              "SELECT CAST(NULL AS VARCHAR2(44)) chave_467, c.chave_cte_referenciado chCTE_1414, 0 id_cte_complemento\n"
-              "  FROM KORVEL_FIS.cte c\n"
-              " WHERE c.id_cte = :id_cte\n"
-              "   AND c.tipo_cte = 1\n"
-              "   AND c.versao_modal = '4.00'\n"
-              " ORDER BY 3"),
-          id, [](TQuery&) { return QStringLiteral("infCTeComp"); },
-          [&](TQuery& k) {
-              const double complemento = k.FieldByName(QStringLiteral("id_cte_complemento"))->AsFloat();
-              if (complemento <= 0)
-                  return;
-              TQuery q(nullptr);
-              q.SetDatabaseName(QStringLiteral("Data_Base"));
-              q.SQL().SetText(QStringLiteral(
-                  "SELECT SUBSTR(m.nome, 1, 15) xNome_471, TO_CHAR(s.valor, 'FM999999999990.00') vComp_472, s.id_cte_complemento_componente\n"
-                  "  FROM KORVEL_FIS.cte_complemento_componente s, KORVEL_MAT.material m\n"
-                  " WHERE m.codigo_material = s.codigo_material\n"
-                  "   AND s.id_cte_complemento = :id_complemento\n"
-                  " ORDER BY s.id_cte_complemento_componente"));
-              q.ParamByName(QStringLiteral("id_complemento"))->SetAsFloat(complemento);
-              q.Open();
-              for (; !q.Eof(); q.Next()) {
-                  lista << QStringLiteral("incluircompComp");
-                  f.adicionarCamposTX2(lista, &q);
-                  lista << QStringLiteral("salvarcompComp");
-              }
-          });
-
-    grupo(&f, lista, QStringLiteral(
-              "SELECT LPAD(KORVEL.so_numero(p.cnpj_fornecedor), 14, '0') CNPJForn_1002, p.numero_compra nCompra_1003,\n"
-              "       LPAD(KORVEL.so_numero(p.cnpj_pagador), 14, '0') CNPJPg_1004, p.id_cte_vale_pedagio\n"
-              "  FROM KORVEL_FIS.cte_vale_pedagio p, KORVEL_FIS.cte c\n"
-              " WHERE c.id_cte = p.id_cte\n"
-              "   AND p.id_cte = :id_cte\n"
-              "   AND c.tipo_cte IN (0, 3)\n"
-              "   AND ") + v2("c") + QStringLiteral("\n"
-              " ORDER BY p.id_cte_vale_pedagio"),
-          id, [](TQuery&) { return QStringLiteral("valePed"); });
-
-    // Vehicles (the first four, traction first) and drivers: groups of their own in 2.00, remarks
-    // from 3.00 on.
-    const bool observacoes = [&] {
-        TQuery q(nullptr);
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
-        q.SQL().SetText(QStringLiteral("SELECT versao_modal FROM KORVEL_FIS.cte WHERE id_cte = :id_cte"));
-        q.ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id);
-        q.Open();
-        const QString v = q.IsEmpty() ? QString() : q.Fields(0)->AsString();
-        return v == QLatin1String("3.00") || v == QLatin1String("4.00");
-    }();
-    const QString veiculos = observacoes
-        ? QStringLiteral("SELECT 'PLACA' xCampo_89, e.placa xTexto_90, e.id_cte_veiculo\n")
-        : QStringLiteral(
-              "SELECT e.codigo_interno cInt_332, LPAD(e.renavam, 9, '0') renavam_333, e.placa placa_334, e.tara tara_335,\n"
-              "       e.capacidade_kg capKG_336, e.capacidade_m3 capM3_337, e.tipo_propriedade_veiculo tpProp_338,\n"
-              "       CASE WHEN e.tipo_rodado = '00' THEN 1 ELSE 0 END tpVeic_339, e.tipo_rodado tpRod_340, e.tipo_carroceria tpCar_341,\n"
-              "       e.uf uf_342,\n"
-              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' AND LENGTH(KORVEL.so_numero(o.cpf_cnpj)) = 11 THEN KORVEL.so_numero(o.cpf_cnpj) END CPF_344,\n"
-              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' AND LENGTH(KORVEL.so_numero(o.cpf_cnpj)) = 14 THEN KORVEL.so_numero(o.cpf_cnpj) END CNPJ_345,\n"
-              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN e.proprietario_rntrc END RNTRC_346,\n"
-              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN o.nome END xNome_347,\n"
-              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN o.rg_inscricao END IE_348,\n"
-              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN e.proprietario_uf END UF_349,\n"
-              "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN 2 END tpProp_350, e.id_cte_veiculo\n");
-    grupo(&f, lista, veiculos + QStringLiteral(
-              "  FROM KORVEL_FIS.cte_veiculo e, KORVEL_VEN.entidade o, KORVEL_FIS.cte c\n"
-              " WHERE o.id_entidade (+) = e.proprietario_id_entidade\n"
-              "   AND c.id_cte = e.id_cte\n"
-              "   AND e.id_cte = :id_cte\n"
-              "   AND c.tipo_cte IN (0, 3)\n"
-              " ORDER BY NVL(e.tipo_veiculo, 0), e.id_cte_veiculo"),
-          id, [observacoes](TQuery&) { return observacoes ? QStringLiteral("ObsCont") : QStringLiteral("veic"); }, {}, 4);
-    grupo(&f, lista,
-          (observacoes ? QStringLiteral("SELECT 'MOTORISTA' xCampo_89, m.nome xTexto_90, m.id_cte_motorista\n")
-                       : QStringLiteral("SELECT m.nome xNome_354, LPAD(KORVEL.so_numero(m.cpf), 11, '0') CPF_355, m.id_cte_motorista\n"))
-              + QStringLiteral("  FROM KORVEL_FIS.cte_motorista m, KORVEL_FIS.cte c\n"
-                               " WHERE c.id_cte = m.id_cte\n"
-                               "   AND m.id_cte = :id_cte\n"
-                               "   AND c.tipo_cte IN (0, 3)\n"
-                               " ORDER BY m.id_cte_motorista"),
-          id, [observacoes](TQuery&) { return observacoes ? QStringLiteral("ObsCont") : QStringLiteral("moto"); });
+    gruposDocumentosCTe(&f, lista, id);
+    gruposVeiculosCTe(&f, lista, id);
 
     cte.CTe = lista;
     adicionarEmailDestinatarioCTe(cte);
