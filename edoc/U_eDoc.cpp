@@ -1,6 +1,7 @@
 // The manager form and its views: the components, the NF-e entry point with the NF-e and DF-e
 // views, the show handler, the progress log, the dataset of the active view and the selection
 // buttons.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_CTe.h"
@@ -63,7 +64,7 @@ TLabel* rotulo(QWidget* pai, const QString& nome, const QString& texto, int x, i
     return l;
 }
 
-TQuery* consulta(QObject* dono, const QString& nome)
+TQuery* consultaNomeada(QObject* dono, const QString& nome)
 {
     auto* q = new TQuery(dono);
     q->setObjectName(nome);
@@ -71,7 +72,6 @@ TQuery* consulta(QObject* dono, const QString& nome)
     return q;
 }
 
-bool temLinha(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 } // namespace
 
@@ -102,7 +102,7 @@ TF_eDoc::~TF_eDoc()
 
 void TF_eDoc::montaConsultas()
 {
-    Q_NFe = consulta(this, QStringLiteral("Q_NFe"));
+    Q_NFe = consultaNomeada(this, QStringLiteral("Q_NFe"));
     // The view row decides whether the desk shows the document, except for the companies of
     // country 5860, which see every document of theirs.
     const QString colunas = QStringLiteral(
@@ -124,7 +124,7 @@ void TF_eDoc::montaConsultas()
     DS_NFE->setObjectName(QStringLiteral("DS_NFE"));
     DS_NFE->SetDataSet(Q_NFe);
 
-    Q_NotasDestinadas = consulta(this, QStringLiteral("Q_NotasDestinadas"));
+    Q_NotasDestinadas = consultaNomeada(this, QStringLiteral("Q_NotasDestinadas"));
     Q_NotasDestinadas->SQL().SetText(QStringLiteral(
         "SELECT 1 sel, ne.importada, ne.id_nota_fiscal, ne.especie, ne.nota_entrada, ne.chave_acesso_nfe,\n"
         "       NVL(ne.codigo_fornecedor, ne.codigo_cliente) codigo,\n"
@@ -143,7 +143,7 @@ void TF_eDoc::montaConsultas()
     DS_NotasDestinadas->setObjectName(QStringLiteral("DS_NotasDestinadas"));
     DS_NotasDestinadas->SetDataSet(Q_NotasDestinadas);
 
-    Q_Parametros = consulta(this, QStringLiteral("Q_Parametros"));
+    Q_Parametros = consultaNomeada(this, QStringLiteral("Q_Parametros"));
     Q_Parametros->SQL().SetText(QStringLiteral(
         "SELECT p.edoc_usuario, p.edoc_host, p.edoc_porta, p.edoc_grupo, p.edoc_senha, p.edoc_serie_scan,\n"
         "       p.edoc_motivos_contingencia, p.edoc_delimitador, KORVEL.so_numero(e.cgc) cnpj, p.impressoras_edoc,\n"
@@ -160,7 +160,7 @@ void TF_eDoc::montaConsultas()
         "   AND v.codigo_empresa (+) = p.codigo_empresa\n"
         "   AND p.codigo_empresa = :codigo_empresa"));
 
-    Q_ParametrosVendas = consulta(this, QStringLiteral("Q_ParametrosVendas"));
+    Q_ParametrosVendas = consultaNomeada(this, QStringLiteral("Q_ParametrosVendas"));
     Q_ParametrosVendas->SQL().SetText(QStringLiteral(
         "SELECT CASE WHEN p.utiliza_monitoramento_viagem = 1 AND p.layout_integracao = 'R' THEN 1 ELSE 0 END UTILIZA_MONITORAMENTO_VIAGEM,\n"
         "       p.IMPRIME_RECIBO_PGTO_ENTREGA, p.UTILIZA_NFE, p.INTEGRA_SAFE_TRACE, p.NAO_ENVIAR_TRANSP_OP_INTERMUN,\n"
@@ -169,7 +169,7 @@ void TF_eDoc::montaConsultas()
         " WHERE e.codigo_empresa = p.codigo_empresa\n"
         "   AND p.codigo_empresa = :CODIGO_EMPRESA"));
 
-    Q_NFeSelecionada = consulta(this, QStringLiteral("Q_NFeSelecionada"));
+    Q_NFeSelecionada = consultaNomeada(this, QStringLiteral("Q_NFeSelecionada"));
     Q_NFeSelecionada->SQL().SetText(QStringLiteral(
         "SELECT n.id_nota_fiscal, n.serie, n.especie, n.numero_documento, n.situacao, n.chave_acesso,\n"
         "       SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) Situacao_nota,\n"
@@ -193,8 +193,8 @@ void TF_eDoc::montaConsultas()
         " ORDER BY n.data_criacao, n.serie, n.especie, n.numero_documento"));
     Q_NFeSelecionada->SetCachedUpdates(true);
 
-    Q_CTeSelecionado = consulta(this, QStringLiteral("Q_CTeSelecionado"));
-    Q_cancelamento = consulta(this, QStringLiteral("Q_cancelamento"));
+    Q_CTeSelecionado = consultaNomeada(this, QStringLiteral("Q_CTeSelecionado"));
+    Q_cancelamento = consultaNomeada(this, QStringLiteral("Q_cancelamento"));
     Q_cancelamento->SQL().SetText(QStringLiteral(
         "SELECT n.chave_acesso, n.id_nota_fiscal, n.numero_documento, n.serie, n.situacao, n.justificativa_cancelamento,\n"
         "       n.data_emissao, NVL(n.data_cancelamento, SYSDATE) data_cancelamento_nfe\n"
@@ -202,12 +202,12 @@ void TF_eDoc::montaConsultas()
         " WHERE n.id_nota_fiscal = :id_nota_fiscal"));
     // The other views' datasets, their texts set with their views; closed until an entry point
     // opens one.
-    Q_OrdemCompra = consulta(this, QStringLiteral("Q_OrdemCompra"));
-    Q_Romaneio = consulta(this, QStringLiteral("Q_Romaneio"));
-    Q_Cte = consulta(this, QStringLiteral("Q_Cte"));
-    Q_Viagem = consulta(this, QStringLiteral("Q_Viagem"));
-    Q_NFSe = consulta(this, QStringLiteral("Q_NFSe"));
-    Q_MDFe = consulta(this, QStringLiteral("Q_MDFe"));
+    Q_OrdemCompra = consultaNomeada(this, QStringLiteral("Q_OrdemCompra"));
+    Q_Romaneio = consultaNomeada(this, QStringLiteral("Q_Romaneio"));
+    Q_Cte = consultaNomeada(this, QStringLiteral("Q_Cte"));
+    Q_Viagem = consultaNomeada(this, QStringLiteral("Q_Viagem"));
+    Q_NFSe = consultaNomeada(this, QStringLiteral("Q_NFSe"));
+    Q_MDFe = consultaNomeada(this, QStringLiteral("Q_MDFe"));
     montaConsultasPlugBoleto();
     visaoCTe->montaConsultasCTe();
     visaoNFSe->montaConsultasNFSe();
@@ -551,7 +551,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
         Q_NotasDestinadas->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(id_nota_fiscal);
         Q_NotasDestinadas->Open();
     }
-    if (!temLinha(Q_NFe) && !temLinha(Q_NotasDestinadas)) {
+    if (!temLinhas(Q_NFe) && !temLinhas(Q_NotasDestinadas)) {
         MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
         return resultado;
     }
@@ -565,21 +565,21 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
     Q_ParametrosVendas->Close();
     Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(vCodigoEmpresa);
     Q_ParametrosVendas->Open();
-    utilizaSistemaMonitoramento = temLinha(Q_ParametrosVendas)
+    utilizaSistemaMonitoramento = temLinhas(Q_ParametrosVendas)
                                   && Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM"))->AsInteger() == 1;
-    utilizaIntegracaoSafeTrace = temLinha(Q_ParametrosVendas)
+    utilizaIntegracaoSafeTrace = temLinhas(Q_ParametrosVendas)
                                  && Q_ParametrosVendas->FieldByName(QStringLiteral("INTEGRA_SAFE_TRACE"))->AsInteger() == 1;
-    const bool utilizaNfe = temLinha(Q_ParametrosVendas) && Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() == 1;
+    const bool utilizaNfe = temLinhas(Q_ParametrosVendas) && Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() == 1;
 
     auto preencheResultado = [&] {
-        if (!temLinha(Q_NFe))
+        if (!temLinhas(Q_NFe))
             return;
         resultado.id_nota = int(Q_NFe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());
         resultado.situacao = Q_NFe->FieldByName(QStringLiteral("situacao"))->AsString();
         resultado.descricao_situacao = Q_NFe->FieldByName(QStringLiteral("SITUACAO_NOTA"))->AsString();
     };
 
-    if (doBrowse && temLinha(Q_NotasDestinadas) && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1) {
+    if (doBrowse && temLinhas(Q_NotasDestinadas) && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1) {
         TabSheetNFe->SetTabVisible(false);
         TabSheetDFe->SetTabVisible(true);
         PageControl1->SetActivePage(TabSheetDFe);
@@ -616,7 +616,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
         return resultado;
     }
 
-    if (!temLinha(Q_NFe)) {
+    if (!temLinhas(Q_NFe)) {
         MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
         return resultado;
     }
@@ -631,7 +631,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
         setarParametrosEDoc(Variant());
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
         pnlVerificaCertificado->SetVisible(true);
-        carregarMotivosContingencia(temLinha(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+        carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
                                                          : QString());
         Panel1->SetVisible(true);
         Pnl_Impressao->SetVisible(false);
@@ -680,13 +680,13 @@ void TF_eDoc::FormShow(QObject* Sender)
     pnlAlerta->SetEnabled(false);
     carregarPreferenciaImpressora();
     lerModoEmissaoManager();
-    const bool importado = vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo") && temLinha(Q_NotasDestinadas)
+    const bool importado = vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo") && temLinhas(Q_NotasDestinadas)
                            && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;
     if (importado) {
         GroupBoxEdoc->SetVisible(false);
         return;
     }
-    if (PageControl1->ActivePage() == TabSheetNFe && temLinha(Q_NFe))
+    if (PageControl1->ActivePage() == TabSheetNFe && temLinhas(Q_NFe))
         BtnCertificados->SetVisible(Q_NFe->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("A")
                                     && Q_NFe->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("A"));
     else
@@ -732,9 +732,9 @@ int TF_eDoc::codigoPais()
 TQuery* TF_eDoc::retornaQueryAtiva()
 {
     for (TQuery* q : {Q_NFe, Q_Romaneio, Q_OrdemCompra, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe})
-        if (temLinha(q))
+        if (temLinhas(q))
             return q;
-    if (temLinha(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo"))
+    if (temLinhas(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo"))
         return Q_NotasDestinadas;
     return nullptr;
 }

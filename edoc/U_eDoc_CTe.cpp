@@ -1,6 +1,7 @@
 // The CT-e and trip views of the manager form: their queries and grids, the two entry points that
 // prepare and show them, the CT-e selection gathered from the active grid into key list 1, the
 // marks kept over a refresh, and the statements that move a CT-e between its states.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -28,7 +29,6 @@ TQuery* consultaCTe(QObject* dono, const QString& nome, const QString& sql)
     return q;
 }
 
-bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 // One anonymous block with its own commit; a failure names what was being written.
 void executaBlocoCTe(const QString& sql, double id_cte, const QString& falha, const std::function<void(TQuery&)>& outros = {})

@@ -1,5 +1,6 @@
 // The CT-e's resolve, service status and emission mode, each behind the dispatcher its button
 // calls for every view, and the consult of a cancelled CT-e's event XML.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
@@ -18,25 +19,8 @@ using namespace korvel::ui;
 
 namespace {
 
-QString limpaStatus(QString s)
-{
-    s.replace(QLatin1Char('|'), QLatin1Char(' '));
-    s.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return s.trimmed();
-}
 
-// The text after the marker (the whole text when it is missing).
-QString depoisDe(const QString& texto, const QString& marca)
-{
-    const int p = int(texto.indexOf(marca));
-    return p < 0 ? texto : texto.mid(p + marca.size());
-}
 
-QString antesDe(const QString& texto, const QString& marca)
-{
-    const int p = int(texto.indexOf(marca));
-    return p < 0 ? texto : texto.left(p);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The romaneio and trip tabs: what each tab sets up when it becomes active, the trip shown for a
 // romaneio whose invoices have CT-e, the ticked CT-e of the CT-e and trip grids, the
 // observations of a trip's CT-e and the undoing of the billing of CT-e.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -20,7 +21,6 @@ using namespace korvel::ui;
 
 namespace {
 
-bool comLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 // Every record of the grid whose tick reads "1" gives its CT-e id to key list 1, in grid order.
 void juntaMarcados(const TVisaoCTe* form, TcxGridDBTableView* grade, bool viagem)
@@ -70,7 +70,7 @@ void TVisaoCTe::desfazerFaturamentoCTe(double id_viagem, double id_cte)
 {
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
-    if (comLinhas(f.Q_VerificaFat_NFe_CTe)) {
+    if (temLinhas(f.Q_VerificaFat_NFe_CTe)) {
         q.SQL().SetText(QStringLiteral("BEGIN\n  KORVEL_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO(0, :p_id_cte);\nEND;"));
     } else {
         q.SQL().SetText(QStringLiteral("BEGIN\n  KORVEL_FIS.PKG_CTE.DESFATURAR_CTE(:p_id_viagem, :p_id_cte);\nEND;"));
@@ -103,7 +103,7 @@ void TVisaoCTe::btnDesfazerFaturamentoCTeClick(QObject*)
         for (lista->First(); !lista->Eof(); lista->Next()) {
             if (lista->FieldByName(QStringLiteral("sel"))->AsInteger() != 1)
                 continue;
-            const double viagem = comLinhas(f.Q_Viagem) && f.Q_Viagem->FindField(QStringLiteral("id_cte_viagem"))
+            const double viagem = temLinhas(f.Q_Viagem) && f.Q_Viagem->FindField(QStringLiteral("id_cte_viagem"))
                                       ? f.Q_Viagem->FieldByName(QStringLiteral("id_cte_viagem"))->AsFloat()
                                       : 0;
             marcados.append({viagem, lista->FieldByName(QStringLiteral("id_cte"))->AsFloat()});

@@ -2,6 +2,7 @@
 // closing rule, and a transaction that commits only when the manager confirms), the disabling of
 // numbers never issued, printing and second copies, the preview, the buyer's e-mail and the
 // recovery of the authorised XML; and the download of a PDF the manager points to.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
 

@@ -21,7 +21,7 @@ namespace {
 // Positions as the reply's format counts them: from 1, and 0 for a key that is missing.
 int posicao(const QString& s, const QString& chave) { return int(s.indexOf(chave)) + 1; }
 void apagaInicio(QString& s, int n) { s.remove(0, qBound(0, n, int(s.size()))); }
-QString antesDe(const QString& s, const QString& chave)
+QString antesDaChave(const QString& s, const QString& chave)
 {
     const int p = posicao(s, chave);
     return p > 0 ? s.left(p - 1) : QString();
@@ -42,9 +42,9 @@ TStatusNFCe TVisaoCupom::ValidarStatusNFCe(const QString& retorno)
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s = s.trimmed();
     apagaInicio(s, posicao(s, QStringLiteral("AMBIENTE=")) + 8);
-    status.Ambiente = limpo(antesDe(s, QStringLiteral("MODOATUAL")));
+    status.Ambiente = limpo(antesDaChave(s, QStringLiteral("MODOATUAL")));
     apagaInicio(s, posicao(s, QStringLiteral("MODOATUAL=")) + 9);
-    const QString modo = limpo(antesDe(s, QStringLiteral("NORMAL=")));
+    const QString modo = limpo(antesDaChave(s, QStringLiteral("NORMAL=")));
     if (modo == QLatin1String("Normal"))
         status.Modo = 0;
     else if (modo == QLatin1String("FSDA") || modo == QLatin1String("FS"))
@@ -54,9 +54,9 @@ TStatusNFCe TVisaoCupom::ValidarStatusNFCe(const QString& retorno)
     else if (modo == QLatin1String("SCAN"))
         status.Modo = 3;
     apagaInicio(s, posicao(s, QStringLiteral("SCAN=")) + 8);
-    status.SitScan = limpo(antesDe(s, QStringLiteral("NORMAL=")));
+    status.SitScan = limpo(antesDaChave(s, QStringLiteral("NORMAL=")));
     apagaInicio(s, posicao(s, QStringLiteral("NORMAL=")) + 10);
-    status.SitSefaz = limpo(antesDe(s, QStringLiteral("[Estatística]")));
+    status.SitSefaz = limpo(antesDaChave(s, QStringLiteral("[Estatística]")));
     return status;
 }
 

@@ -30,13 +30,13 @@ QString lista(std::initializer_list<const char*> cst)
         l << QStringLiteral("'%1'").arg(QLatin1String(c));
     return l.join(QStringLiteral(", "));
 }
-const QString kListaA = lista({"000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "101", "102",
+const QString kListaACupom = lista({"000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "101", "102",
                                "110", "120", "130", "140", "141", "150", "151", "160", "170", "190", "200", "201", "202", "210",
                                "220", "230", "240", "241", "250", "251", "260", "270", "290", "500", "900"});
-const QString kListaB = lista({"000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "110", "120",
+const QString kListaBCupom = lista({"000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "110", "120",
                                "130", "140", "141", "150", "151", "160", "170", "190", "200", "210", "220", "230", "240", "241",
                                "250", "251", "260", "270", "290"});
-const QString kListaC = lista({"000", "010", "020", "051", "070", "090", "100", "110", "120", "151", "170", "190", "200", "210",
+const QString kListaCCupom = lista({"000", "010", "020", "051", "070", "090", "100", "110", "120", "151", "170", "190", "200", "210",
                                "220", "251", "270", "290", "900"});
 const QString kListaD = lista({"010", "030", "070", "110", "130", "170", "190", "201", "202", "210", "230", "270", "290", "900"});
 const QString kListaDTotais = kListaD + QStringLiteral(", '090'");
@@ -65,7 +65,7 @@ QString destino(const QString& coluna)
         .arg(coluna);
 }
 
-QString sqlCabecalho()
+QString sqlCabecalhoCupom()
 {
     const QString nfceOuLayout = QStringLiteral("(:PTIPO_ENVIO = 'NFCE' OR :PVERSAO_XML_NFE IN ('3.10', '4.00'))");
     const QString ie = QStringLiteral("NVL(C.INSCRICAO_ESTADUAL, CLI.INSCRICAO_ESTADUAL)");
@@ -175,8 +175,8 @@ QString sqlTotais()
                "       %7 VIPI_W12,\n"
                "       %5 VIPIDEVOL_W12A,\n"
                "       %8 VPIS_W13, %9 VCOFINS_W14,\n")
-               .arg(fmt(QStringLiteral("NVL(SUM(CASE WHEN I.ICMS_CST IN (%1) THEN I.ICMS_BASE END), 0)").arg(kListaC), 2),
-                    fmt(QStringLiteral("NVL(SUM(CASE WHEN I.ICMS_CST IN (%1) THEN I.ICMS_VALOR END), 0)").arg(kListaC), 2),
+               .arg(fmt(QStringLiteral("NVL(SUM(CASE WHEN I.ICMS_CST IN (%1) THEN I.ICMS_BASE END), 0)").arg(kListaCCupom), 2),
+                    fmt(QStringLiteral("NVL(SUM(CASE WHEN I.ICMS_CST IN (%1) THEN I.ICMS_VALOR END), 0)").arg(kListaCCupom), 2),
                     fmt(QStringLiteral("NVL(SUM(CASE WHEN I.ICMS_CST IN (%1) THEN I.ST_BASE END), 0)").arg(kListaDTotais), 2),
                     fmt(QStringLiteral("NVL(SUM(I.ST_VALOR), 0)"), 2), so310, fmt(QStringLiteral("NVL(SUM(I.VALOR_BRUTO), 0)"), 2),
                     fmt(QStringLiteral("NVL(SUM(I.IPI_VALOR), 0)"), 2), fmt(QStringLiteral("NVL(SUM(I.PIS_VALOR), 0)"), 2),
@@ -276,9 +276,9 @@ QString sqlItens()
         " ORDER BY I.SEQUENCIAL_INS, I.ID_CUPOM_ITEM");
     const std::pair<const char*, QString> trocas[] = {
         {"{V3}", v3},
-        {"{A}", em.arg(kListaA)},
-        {"{B}", em.arg(kListaB)},
-        {"{C}", em.arg(kListaC)},
+        {"{A}", em.arg(kListaACupom)},
+        {"{B}", em.arg(kListaBCupom)},
+        {"{C}", em.arg(kListaCCupom)},
         {"{D}", em.arg(kListaD)},
         {"{E}", em.arg(kListaE)},
         {"{F}", em.arg(kListaF)},
@@ -452,7 +452,7 @@ void TVisaoCupom::montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita)
     natureza->ParamByName(QStringLiteral("P_ID_CUPOM"))->SetAsFloat(id);
     natureza->Open();
 
-    auto cabecalho = consulta(sqlCabecalho());
+    auto cabecalho = consulta(sqlCabecalhoCupom());
     cabecalho->ParamByName(QStringLiteral("PTIPO_ENVIO"))->SetAsString(nfce.TipoEnvio == teNFCE ? QStringLiteral("NFCE") : QStringLiteral("NFE"));
     cabecalho->ParamByName(QStringLiteral("P_ID_CUPOM"))->SetAsFloat(id);
     cabecalho->ParamByName(QStringLiteral("PVERSAO_XML"))->SetAsString(versaoNFCe);

@@ -2,6 +2,7 @@
 // species, the return voucher, the list of delivery stubs still missing and the pallet voucher;
 // on the CT-e view the document templates and the freight letters' incoming invoices. Also the
 // certificates of the selected invoices ("Certificados").
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -28,14 +29,6 @@ constexpr int kListaDuplicatas = 8;
 constexpr int kListaBoletos = 9;
 constexpr int kListaCTe = 16;
 
-TQuery* consultaForm(QObject* dono, const char* nome, const QString& sql)
-{
-    auto* q = new TQuery(dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
 
 // The duplicates' columns every layout gives the outside duplicate routine.
 const char* const kColunasDuplicata =

@@ -1,5 +1,6 @@
 // The papers of the documents button: the customer's return voucher still to be used, the
 // invoices whose signed delivery stub has not come back, and the pallet voucher in four copies.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 
 #include "platform/data/query.h"
@@ -74,14 +75,6 @@ TQRImage* logo(TQRBand* banda, const char* nome)
     return i;
 }
 
-TQuery* consultaForm(QObject* dono, const char* nome, const QString& sql)
-{
-    auto* q = new TQuery(dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
 
 TppReport* relatorio(QObject* dono, const char* nome, const QString& titulo, TDataSet* dados)
 {

@@ -2,6 +2,7 @@
 // its own printer or as a PDF, which is downloaded, merged and opened or printed through the
 // desktop; what it cannot render yet goes to the local conference report. Also the supplier's
 // document behind an imported invoice, and the wiring of this concern's buttons.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_NFSe.h"
@@ -32,11 +33,8 @@ using namespace korvel::ui;
 
 namespace {
 
-const QString kNenhumSelecionado = QStringLiteral("Nenhum Documento Selecionado para ser Impresso!");
 
-bool temLinha(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
-QString campo(TQuery* q, const char* nome) { return q->FieldByName(QString::fromLatin1(nome))->AsString(); }
 
 // A piece of a file name made only of letters, digits, "-" and "_", whatever the text holds.
 QString parteNome(const QString& texto)
@@ -199,7 +197,7 @@ void TF_eDoc::imprimirPDF(const QString& arquivo)
 
 void TF_eDoc::imprimeFacade()
 {
-    const bool importado = temLinha(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo")
+    const bool importado = temLinhas(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo")
                            && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;
     if (importado) {
         vTipo = QStringLiteral("Imprimir");
@@ -277,7 +275,7 @@ void TF_eDoc::imprimirNFe()
     avisoResultadoImpressao(naoImpressos, impresso);
 
     // The last selected invoice, cancelled and printed with the mark, goes out as the local copy.
-    if (!abaNFSeAtiva() && temLinha(selecao) && campo(selecao, "situacao") == QLatin1String("C")
+    if (!abaNFSeAtiva() && temLinhas(selecao) && campo(selecao, "situacao") == QLatin1String("C")
         && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 1) {
         Q_DanfeConferencia->Close();
         Q_DanfeConferencia->Open();
@@ -295,7 +293,7 @@ void TF_eDoc::imprimirNFe()
 void TF_eDoc::previewFacade()
 {
     try {
-        const bool importado = temLinha(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo")
+        const bool importado = temLinhas(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo")
                                && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;
         if (importado) {
             vTipo = QStringLiteral("Visualizar");
@@ -356,7 +354,7 @@ void TF_eDoc::previewNFe()
     Q_DanfeConferencia->Open();
     if (Q_DanfeConferencia->IsEmpty())
         return;
-    const bool cancelada = temLinha(selecao) && campo(selecao, "situacao") == QLatin1String("C");
+    const bool cancelada = temLinhas(selecao) && campo(selecao, "situacao") == QLatin1String("C");
     if (cancelada && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 0) {
         MessageDlg(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"), mtWarning, {mbOK});
         return;

@@ -2,6 +2,7 @@
 // one issued in contingency) is printed by the manager on its own printer; the CT-e preview opens
 // the DACTEs the manager renders as PDFs, merged, and shows those it cannot render yet on the local
 // conference report of their kind (typed by the system or manual).
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
@@ -25,9 +26,7 @@ using namespace korvel::ui;
 
 namespace {
 
-const QString kNenhumSelecionado = QStringLiteral("Nenhum Documento Selecionado para ser Impresso!");
 
-QString campo(TQuery* q, const char* nome) { return q->FieldByName(QString::fromLatin1(nome))->AsString(); }
 
 } // namespace
 

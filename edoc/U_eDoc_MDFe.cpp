@@ -1,6 +1,7 @@
 // The MDF-e view of the manager form: its queries and grid, the entry point that shows the MDF-e of
 // key list 16, the MDF-e of a romaneio or trip shown in the other views, the marks gathered into
 // key list 1, and the view's observations, e-mail, XML export and DAMDFE preview.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
@@ -32,7 +33,6 @@ TQuery* consultaMDFe(QObject* dono, const QString& nome, const QString& sql)
     return q;
 }
 
-bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 const QString kColunasGrade = QStringLiteral(
     "SELECT %1 SEL, m.ID_MDFE, m.CODIGO_EMPRESA, m.NUMERO_MDFE, m.SERIE, m.DATA_EMISSAO, m.SITUACAO_MDFE, m.FORMA_EMISSAO,\n"

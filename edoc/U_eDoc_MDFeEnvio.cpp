@@ -2,6 +2,7 @@
 // of every key the manager accepted, and the state setters that keep KORVEL_FIS.MDFE in step with
 // the manager; then the resolve of MDF-e left in processing, the MDF-e service status and the
 // emission mode at the manager.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
 
@@ -17,7 +18,6 @@ namespace korvel::edoc {
 
 using namespace korvel::ui;
 using U_Rotinas_BD::NovaConsulta;
-using mdfe::executaBloco;
 
 namespace {
 
@@ -42,24 +42,8 @@ QStringList linhas(const QString& texto)
     return t.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QString depoisDe(const QString& texto, const QString& marca)
-{
-    const int p = int(texto.indexOf(marca));
-    return p < 0 ? texto : texto.mid(p + marca.size());
-}
 
-QString antesDe(const QString& texto, const QString& marca)
-{
-    const int p = int(texto.indexOf(marca));
-    return p < 0 ? texto : texto.left(p);
-}
 
-QString limpaStatus(QString s)
-{
-    s.replace(QLatin1Char('|'), QLatin1Char(' '));
-    s.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return s.trimmed();
-}
 
 } // namespace
 
@@ -229,7 +213,7 @@ void TVisaoMDFe::setarFormaEmissaoMDFe(TMDFe& mdfe)
 {
     const TFormaEmissao forma = retornaModoMDFe();
     mdfe.descricaoFormaEmissao = forma.descricao;
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE\n"
                                 "     SET FORMA_EMISSAO = :FORMA,\n"
                                 "         CONTINGENCIA_DATA = CASE WHEN :FORMA = 2 THEN :DATA END,\n"
@@ -248,7 +232,7 @@ void TVisaoMDFe::setarFormaEmissaoMDFe(TMDFe& mdfe)
 
 void TVisaoMDFe::setarSituacaoMDFeProcessamento(double id_mdfe)
 {
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_MDFE = :ID_MDFE;\n"
                                 "  COMMIT;\n"
                                 "END;"),
@@ -260,7 +244,7 @@ void TVisaoMDFe::setarSituacaoMDFeAutorizado(const TRetornoManager& retorno)
 {
     if (retorno.situacao != QLatin1String("A"))
         return;
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE\n"
                                 "     SET SITUACAO_MDFE = 'A', DATA_AUTORIZACAO = TO_DATE(:DATA, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :PROTOCOLO\n"
                                 "   WHERE ID_MDFE = :ID_MDFE;\n"
@@ -278,7 +262,7 @@ void TVisaoMDFe::setarSituacaoMDFeEncerrado(const TRetornoManager& retorno)
 {
     if (retorno.situacao != QLatin1String("E"))
         return;
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE\n"
                                 "     SET SITUACAO_MDFE = 'E', DATA_ENCERRAMENTO = TO_DATE(:DATA, 'dd/MM/YYYY HH24:MI:ss'),\n"
                                 "         NUMERO_PROTOCOLO_ENCERRAMENTO = :PROTOCOLO, USUARIO_ENCERRAMENTO = TRIM(USER)\n"
@@ -298,7 +282,7 @@ void TVisaoMDFe::setarSituacaoMDFeCancelado(const QString& chave, double id_mdfe
     TRetornoManager consultado;
     consultarMDFe(chave, consultado, id_mdfe);
     const QString xml = buscarXMLCancelamentoMDFe(chave);
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
                                 "  BEGIN\n"
                                 "    UPDATE KORVEL_FIS.MDFE\n"
@@ -322,7 +306,7 @@ void TVisaoMDFe::setarSituacaoMDFeCancelado(const QString& chave, double id_mdfe
 
 void TVisaoMDFe::setarSituacaoMDFeDenegado(double id_mdfe)
 {
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
                                 "  BEGIN\n"
                                 "    UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;\n"
@@ -338,7 +322,7 @@ void TVisaoMDFe::setarSituacaoMDFeDenegado(double id_mdfe)
 
 void TVisaoMDFe::setarSituacaoMDFeDigitacao(double id_mdfe)
 {
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE;\n"
                                 "  COMMIT;\n"
                                 "END;"),
@@ -387,7 +371,7 @@ void TVisaoMDFe::gravarXMLMDFe(const TRetornoManager& retorno)
         f.exibirLog(QStringLiteral("XML do MDFe não recebido do Manager eDoc; veio ") + f.semSegredos(veio), QColor(Qt::red));
         return;
     }
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE;\n"
                                 "  COMMIT;\n"
                                 "END;"),

@@ -17,8 +17,8 @@ using U_Rotinas_BD::NovaConsulta;
 
 namespace {
 
-QString valor(const QString& e) { return QStringLiteral("TO_CHAR(%1, 'FM999999999990.00')").arg(e); }
-QString data(const QString& e) { return QStringLiteral("TO_CHAR(%1, 'YYYY-MM-DD')").arg(e); }
+QString valorMDFe(const QString& e) { return QStringLiteral("TO_CHAR(%1, 'FM999999999990.00')").arg(e); }
+QString dataMDFe(const QString& e) { return QStringLiteral("TO_CHAR(%1, 'YYYY-MM-DD')").arg(e); }
 
 const QString kCabecalho = QStringLiteral(
     "SELECT '3.00' versao_2,\n"
@@ -124,7 +124,7 @@ QList<Grupo> gruposDescarga()
                     QStringLiteral("\n   AND c.id_cte (+) = d.id_cte"), 1)},
         {"incluirinfCT", "salvarinfCT",
          documentos(QStringLiteral("d.numero_documento nCT_52, d.serie serie_53, %1 dEmi_55, %2 vCarga_56")
-                        .arg(data(QStringLiteral("d.data_emissao")), valor(QStringLiteral("d.valor"))),
+                        .arg(dataMDFe(QStringLiteral("d.data_emissao")), valorMDFe(QStringLiteral("d.valor"))),
                     QString(), QString(), 2)},
         {"incluirinfNFe", "salvarinfNFe",
          documentos(QStringLiteral("NVL(n.chave_acesso, d.chave_acesso) chNFe_58,\n"
@@ -134,7 +134,7 @@ QList<Grupo> gruposDescarga()
         {"incluirinfNF", "salvarinfNF",
          documentos(QStringLiteral("d.emitente_cnpj CNPJ_61, ci.uf UF_62, d.numero_documento nNF_63, d.serie serie_64, %1 dEmi_65, %2 vNF_66,"
                                    " d.pin_suframa PIN_67")
-                        .arg(data(QStringLiteral("d.data_emissao")), valor(QStringLiteral("d.valor"))),
+                        .arg(dataMDFe(QStringLiteral("d.data_emissao")), valorMDFe(QStringLiteral("d.valor"))),
                     QString(), QString(), 4)},
     };
 }
@@ -231,14 +231,14 @@ QList<Grupo> gruposDepois()
                         "       CASE WHEN :NT_2021_001 = 1 THEN vp.tipo_vale_pedagio END tpValePed_rodo_212,\n"
                         "       vp.id_mdfe_vale_pedagio chave\n"
                         "  FROM KORVEL_FIS.MDFE_VALE_PEDAGIO vp\n WHERE vp.id_mdfe = :ID_MDFE\n ORDER BY vp.id_mdfe_vale_pedagio")
-             .arg(valor(QStringLiteral("vp.valor")))},
+             .arg(valorMDFe(QStringLiteral("vp.valor")))},
         {"INCLUIRINFCONTRATANTE", "SALVARINFCONTRATANTE",
          QStringLiteral("SELECT k.cpf CPF_rodo_172, k.cnpj CNPJ_rodo_173, k.nome xNome_210, k.id_estrangeiro idEstrangeiro_211,\n"
                         "       CASE WHEN :NT_2022_001 = 1 THEN k.numero_contrato END NroContrato_219,\n"
                         "       CASE WHEN :NT_2022_001 = 1 THEN %1 END vContratoGlobal_220,\n"
                         "       k.id_mdfe_contratante chave\n"
                         "  FROM KORVEL_FIS.MDFE_CONTRATANTE k\n WHERE k.id_mdfe = :ID_MDFE\n%2 ORDER BY k.id_mdfe_contratante")
-             .arg(valor(QStringLiteral("k.valor_contrato")), semCiotNemVale)},
+             .arg(valorMDFe(QStringLiteral("k.valor_contrato")), semCiotNemVale)},
         {"incluirseg", "salvarseg", kSeguro},
         {"incluirinfPag", "salvarinfPag",
          QStringLiteral("SELECT e.nome xnome_185,\n"
@@ -260,7 +260,7 @@ QList<Grupo> gruposDepois()
                         " WHERE e.id_entidade (+) = pf.id_entidade_responsavel\n"
                         "   AND pf.id_mdfe = :ID_MDFE\n"
                         " ORDER BY pf.id_mdfe_pagamento_frete")
-             .arg(valor(QStringLiteral("NVL(pf.valor_contrato, 0)")), semPix, valor(QStringLiteral("NVL(pf.valor_adiantamento, 0)")))},
+             .arg(valorMDFe(QStringLiteral("NVL(pf.valor_contrato, 0)")), semPix, valorMDFe(QStringLiteral("NVL(pf.valor_adiantamento, 0)")))},
         {"incluirComp", "salvarComp",
          QStringLiteral("SELECT LPAD(c.tipo_componente, 2, '0') tpComp_194, %1 vComp_195, SUBSTR(c.descricao, 1, 60) xComp_196,\n"
                         "       c.id_mdfe_componente_pag_frete chave\n"
@@ -269,7 +269,7 @@ QList<Grupo> gruposDepois()
                         "   AND pf.id_mdfe = :ID_MDFE\n"
                         "   AND c.tipo_componente IN (SELECT t.codigo FROM KORVEL_FIS.V_TIPO_COMPONENTE_FRETE t)\n"
                         " ORDER BY pf.id_mdfe_pagamento_frete, c.id_mdfe_componente_pag_frete")
-             .arg(valor(QStringLiteral("c.valor")))},
+             .arg(valorMDFe(QStringLiteral("c.valor")))},
         // The instalment number counts the MDF-e's instalments by due date.
         {"incluirinfPrazo", "salvarinfPrazo",
          QStringLiteral("SELECT LPAD((SELECT COUNT(*) FROM KORVEL_FIS.MDFE_PAGAMENTO_PRAZO z, KORVEL_FIS.MDFE_PAGAMENTO_FRETE zf\n"
@@ -285,7 +285,7 @@ QList<Grupo> gruposDepois()
                         "   AND pf.id_mdfe = :ID_MDFE\n"
                         "   AND pf.tipo_pagamento = 1\n"
                         " ORDER BY pr.data_vencimento, pr.id_mdfe_pagamento_prazo")
-             .arg(data(QStringLiteral("pr.data_vencimento")), valor(QStringLiteral("pr.valor")))},
+             .arg(dataMDFe(QStringLiteral("pr.data_vencimento")), valorMDFe(QStringLiteral("pr.valor")))},
     };
 }
 

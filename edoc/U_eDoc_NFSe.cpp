@@ -1,6 +1,7 @@
 // The NFS-e view of the manager form: the service invoices listed under a key of the key list,
 // their grid and selection, and the request block of one NFS-e in its company's city layout (the
 // manager's standard one, or Birigui's own with its bills and service items as sub-records).
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -34,7 +35,6 @@ TQuery* consultaNFSe(QObject* dono, const QString& nome, const QString& sql)
     return q;
 }
 
-bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 QString dinheiro(const QString& expressao) { return QStringLiteral("TO_CHAR(%1, 'FM999999999990.00')").arg(expressao); }
 

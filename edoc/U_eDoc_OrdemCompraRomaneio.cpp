@@ -2,6 +2,7 @@
 // and the invoices of the romaneios handed over in key list 14, their entry points, the marking
 // buttons on their grids, the purchase order's marked rows gathered for a flow, and the romaneio
 // grid's export to a spreadsheet.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
@@ -29,7 +30,6 @@ constexpr int kListaRomaneios = 14;
 // Above this many invoices, marking the whole romaneio asks whether only the first ones go.
 constexpr int kLimiteMarcacaoRomaneio = 50;
 
-bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 // The print group starts after the operations group's last button, whose width this form's
 // captions set; a fixed column would put it over "Inutiliza".

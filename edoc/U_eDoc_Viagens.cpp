@@ -2,6 +2,7 @@
 // invoices of each of its romaneios, the trip handed to trip monitoring (its form, or the SOAP
 // service directly) or cancelled there, the romaneio sent to meat traceability, and the buttons
 // the marked CT-e of the trip and single-CT-e grids allow.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "integrations/U_IntegracaoMonitoramento.h"
