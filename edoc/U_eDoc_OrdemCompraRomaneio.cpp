@@ -31,14 +31,6 @@ constexpr int kListaRomaneios = 14;
 constexpr int kLimiteMarcacaoRomaneio = 50;
 
 
-// The print group starts after the operations group's last button, whose width this form's
-// captions set; a fixed column would put it over "Inutiliza".
-void posicionaImpressao(TLabel* rotulo, TSpeedButton* imprime)
-{
-    rotulo->SetLeft(342);
-    imprime->SetLeft(342);
-}
-
 // The records of a grid's view in display order, its groups opened first: the rows the clerk sees.
 QList<int> registrosVisiveis(TcxGridDBTableView* v)
 {
@@ -322,53 +314,6 @@ bool TF_eDoc::existeApuracaoSigSifFechada(int id_ordem_compra_gado)
     q.ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(id_ordem_compra_gado);
     q.Open();
     return q.FieldByName(QStringLiteral("QUANTIDADE"))->AsInteger() > 0;
-}
-
-void TF_eDoc::PageControl1Change(QObject*) { configurarAbaAtiva(); }
-
-void TF_eDoc::configurarAbaAtiva()
-{
-    TTabSheet* aba = PageControl1->ActivePage();
-    if (aba == TabSheetViagem) {
-        if (v_sequencial_romaneio_viagem != 0) {
-            Q_Viagem->Close();
-            Q_Viagem->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(v_sequencial_romaneio_viagem);
-            Q_Viagem->Open();
-        }
-        if (!temLinhas(Q_Viagem))
-            return;
-        for (TControl* b : std::initializer_list<TControl*>{btnDocumentos, btnPreview, btnExporta, btnInutiliza})
-            b->SetVisible(true);
-        for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
-            b->SetVisible(false);
-        LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
-        posicionaImpressao(LblDanfeDacte, btnImprime);
-        setarParametrosEDoc(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
-        carregarModosCTe();
-        visaoCTe->consultarStatusCTe();
-    } else if (aba == TabSheetRomaneio) {
-        for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta,
-                                                            btnInutiliza})
-            b->SetVisible(true);
-        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, BtnCertificados})
-            b->SetVisible(false);
-        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
-        posicionaImpressao(LblDanfeDacte, btnImprime);
-        setarParametrosEDoc(Variant());
-        carregarModosNFe();
-    } else if (aba == TabSheetMDFe) {
-        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, btnPreview, btnExporta})
-            b->SetVisible(true);
-        for (TControl* b : std::initializer_list<TControl*>{btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos,
-                                                            btnTermoCompromisso, BtnCertificados})
-            b->SetVisible(false);
-        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
-        posicionaImpressao(LblDanfeDacte, btnImprime);
-        btnEncerra->SetLeft(11);
-        btnEncerra->SetTop(84);
-        visaoMDFe->carregarModosMDFe();
-        visaoMDFe->consultarStatusMDFe();
-    }
 }
 
 void TF_eDoc::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)
