@@ -7,6 +7,7 @@
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_NFe.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
@@ -82,6 +83,7 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner)
     IdHTTP1 = std::make_unique<net::HttpClient>();
     // The NFS-e view starts from the NF-e view's table.
     visaoNFe = std::make_unique<TVisaoNFe>(*this);
+    visaoOrdemCompraRomaneio = std::make_unique<TVisaoOrdemCompraRomaneio>(*this);
     visaoMDFe = std::make_unique<TVisaoMDFe>(*this);
     visaoCTe = std::make_unique<TVisaoCTe>(*this);
     visaoCupom = std::make_unique<TVisaoCupom>(*this);
@@ -321,7 +323,7 @@ void TF_eDoc::montaTela()
     montaImpressao();
     montaDesfazerFaturamento();
     montaDocumentos();
-    montaVisaoOrdemCompra();
+    visaoOrdemCompraRomaneio->montaVisaoOrdemCompra();
 }
 
 void TF_eDoc::montaPainelGerenciador()
@@ -777,9 +779,9 @@ void TF_eDoc::b_SelecionarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        marcarOrdemCompra(1);
+        visaoOrdemCompraRomaneio->marcarOrdemCompra(1);
     else if (p == TabSheetRomaneio)
-        marcarRomaneio(1);
+        visaoOrdemCompraRomaneio->marcarRomaneio(1);
     else if (p == TabSheetViagem)
         visaoCTe->marcarViagem(1);
     else if (p == TabSheetCTe)
@@ -792,9 +794,9 @@ void TF_eDoc::b_DesmarcarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        marcarOrdemCompra(0);
+        visaoOrdemCompraRomaneio->marcarOrdemCompra(0);
     else if (p == TabSheetRomaneio)
-        marcarRomaneio(0);
+        visaoOrdemCompraRomaneio->marcarRomaneio(0);
     else if (p == TabSheetViagem)
         visaoCTe->marcarViagem(0);
     else if (p == TabSheetCTe)
@@ -807,9 +809,9 @@ void TF_eDoc::b_InverterSelecaoClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        inverterOrdemCompra();
+        visaoOrdemCompraRomaneio->inverterOrdemCompra();
     else if (p == TabSheetRomaneio)
-        inverterRomaneio();
+        visaoOrdemCompraRomaneio->inverterRomaneio();
     else if (p == TabSheetViagem)
         visaoCTe->inverterViagem();
     else if (p == TabSheetCTe)

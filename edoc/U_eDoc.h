@@ -147,6 +147,7 @@ QString hashCSRT(const QString& csrt, const QString& chaveAcesso);
 class TVisaoEDoc;
 class TVisaoNFe;
 class TVisaoMDFe;
+class TVisaoOrdemCompraRomaneio;
 class TVisaoCTe;
 class TVisaoCupom;
 class TVisaoNFSe;
@@ -155,6 +156,7 @@ class TF_eDoc : public framework::TF_Single_Form5 {
     Q_OBJECT
     friend class TVisaoNFe;
     friend class TVisaoMDFe;
+    friend class TVisaoOrdemCompraRomaneio;
     friend class TVisaoCTe;
     friend class TVisaoCupom;
     friend class TVisaoNFSe;
@@ -643,10 +645,6 @@ public:
     // --- romaneio and trip views, trip observations, undoing CT-e billing (U_eDoc_CTeViagem.cpp) ---
     void PageControl1Change(QObject* Sender);
     void configurarAbaAtiva();
-    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
-    void selecionarRomaneio(int sequencial_romaneio);
-    void Q_RomaneioAfterScroll(TQuery* q);
-    void Q_VerificaControleBeforeOpen(TQuery* q);
     int v_id_viagem_romaneio = 0;
     int v_sequencial_romaneio_viagem = 0;
     int v_sequencial_romaneio_selecionado = 0;
@@ -874,20 +872,6 @@ public:
     TQuery* Q_RomaneioEnvioXMLMonitoramento = nullptr;
 
     // Purchase-order and romaneio views (U_eDoc_OrdemCompraRomaneio.cpp)
-    // Entry points: the invoices of a cattle purchase order's settlements, and those of the
-    // romaneios the caller put in key list 14 (cleared when the view closes).
-    void gerenciarOrdemCompra(int id_ordem_compra);
-    void gerenciarRomaneio();
-    void marcarOrdemCompra(int valor);
-    void marcarRomaneio(int valor);
-    void inverterOrdemCompra();
-    void inverterRomaneio();
-    // The marked rows of the purchase-order grid into key list 1.
-    void selecionarNotasOrdemCompra();
-    void btnExportaRomaneioExcelClick(QObject* Sender);
-    // A slaughter date of the order's lots is closed in the SIGSIF slaughter statement.
-    bool existeApuracaoSigSifFechada(int id_ordem_compra_gado);
-    void montaVisaoOrdemCompra();
     ui::TcxGrid* cxGridOrdemCompra = nullptr;
     ui::TcxGridDBTableView* DBTVOrdemCompra = nullptr;
     ui::TcxGridColumn* DBTVOrdemCompraSel = nullptr;
@@ -907,8 +891,10 @@ public:
     TQuery* Q_ItensNFSeBirigui = nullptr;
     // The view of the active page, whose operations the dispatchers run (U_eDoc_Despacho.cpp).
     TVisaoEDoc& visaoAtiva() const;
-    // The NF-e view (U_eDoc_NFe.h): the NF-e, DF-e, romaneio and purchase-order pages.
+    // The NF-e view (U_eDoc_NFe.h): the NF-e and DF-e pages.
     std::unique_ptr<TVisaoNFe> visaoNFe;
+    // The purchase-order and romaneio views (U_eDoc_OrdemCompraRomaneio.h).
+    std::unique_ptr<TVisaoOrdemCompraRomaneio> visaoOrdemCompraRomaneio;
     // The sales-point coupons (U_eDoc_Cupom.h).
     std::unique_ptr<TVisaoCupom> visaoCupom;
     // The MDF-e view (U_eDoc_MDFe.h) and its components.

@@ -3,6 +3,7 @@
 // marks kept over a refresh, and the statements that move a CT-e between its states.
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -195,11 +196,11 @@ void TVisaoCTe::montaConsultasCTe()
         " ORDER BY s.nota_saida"));
     f.Q_Romaneio->SetCachedUpdates(true);
     f.Q_Romaneio->AfterOpen = [this](TDataSet*) { f.Q_NFeAfterOpen(f.Q_Romaneio); };
-    f.Q_Romaneio->AfterScroll = [this](TDataSet*) { f.Q_RomaneioAfterScroll(f.Q_Romaneio); };
+    f.Q_Romaneio->AfterScroll = [this](TDataSet*) { f.visaoOrdemCompraRomaneio->Q_RomaneioAfterScroll(f.Q_Romaneio); };
 
     f.Q_VerificaControle = consultaCTe(&f, QStringLiteral("Q_VerificaControle"),
                                      QStringLiteral("SELECT * FROM KORVEL_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :P_NOTA_SAIDA"));
-    f.Q_VerificaControle->BeforeOpen = [this](TDataSet*) { f.Q_VerificaControleBeforeOpen(f.Q_VerificaControle); };
+    f.Q_VerificaControle->BeforeOpen = [this](TDataSet*) { f.visaoOrdemCompraRomaneio->Q_VerificaControleBeforeOpen(f.Q_VerificaControle); };
 
     f.Q_Observacoes = consultaCTe(&f, QStringLiteral("Q_Observacoes"),
                                 QStringLiteral(

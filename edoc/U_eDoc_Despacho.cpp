@@ -5,6 +5,8 @@
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_NFe.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "platform/ui/controls.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/ui/dispatch.h"
@@ -22,6 +24,8 @@ TVisaoEDoc& TF_eDoc::visaoAtiva() const
         return *visaoCTe;
     if (abaNFSeAtiva())
         return *visaoNFSe;
+    if (PageControl1->ActivePage() == TabSheetRomaneio || PageControl1->ActivePage() == TabSheetOrdemCompra)
+        return *visaoOrdemCompraRomaneio;
     return *visaoNFe;
 }
 

@@ -2,6 +2,7 @@
 // read back by a query, the checks refuse a selection in the wrong state, the action buttons are
 // switched off while a flow works, and one document's result is written to the progress log.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -63,7 +64,7 @@ TQuery* TF_eDoc::selecionarNFe()
                 U_Rotinas_BD::InsereClausulaIn(10, Variant(Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->AsFloat()));
         }
     } else if (p == TabSheetOrdemCompra) {
-        selecionarNotasOrdemCompra();
+        visaoOrdemCompraRomaneio->selecionarNotasOrdemCompra();
     }
     Q_NFeSelecionada->Close();
     Q_NFeSelecionada->Open();
