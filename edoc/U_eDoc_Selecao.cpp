@@ -1,6 +1,7 @@
 // The selection of the manager form: the documents the clerk marked go into key list 1 and are
 // read back by a query, the checks refuse a selection in the wrong state, the action buttons are
 // switched off while a flow works, and one document's result is written to the progress log.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_OrdemCompraRomaneio.h"
 #include "edoc/U_eDoc_CTe.h"
