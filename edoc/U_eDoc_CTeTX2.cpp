@@ -269,9 +269,8 @@ void grupo(TF_eDoc* form, QStringList& lista, const QString& sql, double id_cte,
 
 const QString kTiposDocumentos = QStringLiteral("   AND c.tipo_cte NOT IN (1, 2)\n   AND NVL(c.tipo_servico, 0) NOT IN (3, 4)\n");
 
-// The documents the CT-e carries or follows: carried invoices, previous documents and the
-// complemented CT-e.
-void gruposDocumentosCTe(TF_eDoc* form, QStringList& lista, double id)
+// The invoices the CT-e carries.
+void gruposNotasCTe(TF_eDoc* form, QStringList& lista, double id)
 {
     // Carried invoices: an NF-e by its key, a paper invoice by its values.
     grupo(form, lista, QStringLiteral(
@@ -349,7 +348,11 @@ void gruposDocumentosCTe(TF_eDoc* form, QStringList& lista, double id)
               "   AND ") + v2("c") + QStringLiteral("\n"
               " ORDER BY s.id_cte_seguro"),
           id, [](TQuery&) { return QStringLiteral("seg"); });
+}
 
+// The documents the CT-e follows.
+void gruposAnterioresCTe(TF_eDoc* form, QStringList& lista, double id)
+{
     // Previous documents: one issuer, then one group per previous CT-e inside it.
     grupo(form, lista, QStringLiteral(
               "SELECT a.emissor_cnpj CNPJ_284, a.emissor_ie IE_286, a.emissor_uf UF_287, a.emissor_nome xNome_288, a.id_cte\n"
@@ -379,7 +382,11 @@ void gruposDocumentosCTe(TF_eDoc* form, QStringList& lista, double id)
               "   AND c.tipo_servico = 4\n"
               " ORDER BY a.id_cte_documento_anterior"),
           id, [](TQuery&) { return QStringLiteral("infCTeMultimodal"); });
+}
 
+// The CT-e a complement completes.
+void gruposComplementoCTe(TF_eDoc* form, QStringList& lista, double id)
+{
     // A complement: its rows with their components; from layout 4.00 one row with the key.
     grupo(form, lista, QStringLiteral(
               "SELECT k.chave_cte chave_467, CAST(NULL AS VARCHAR2(44)) chCTE_1414, k.id_cte_complemento\n"
@@ -538,7 +545,9 @@ void TVisaoCTe::montarTX2CTe(TCTe& cte)
     f.adicionarCamposTX2(lista, f.Q_TagsCTe);
     lista << QStringLiteral("salvarCTe");
 
-    gruposDocumentosCTe(&f, lista, id);
+    gruposNotasCTe(&f, lista, id);
+    gruposAnterioresCTe(&f, lista, id);
+    gruposComplementoCTe(&f, lista, id);
     gruposVeiculosCTe(&f, lista, id);
 
     cte.CTe = lista;
