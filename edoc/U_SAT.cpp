@@ -23,7 +23,7 @@ TF_SAT* F_SAT = nullptr;
 
 namespace {
 
-int tempoLimiteMs()
+int tempoLimiteSATMs()
 {
     bool ok = false;
     const int ms = InstallationSetting(QStringLiteral("EDOC_TIMEOUT_MS")).trimmed().toInt(&ok);
@@ -157,7 +157,7 @@ const QString kSqlRecebimentos = QStringLiteral(
     " ORDER BY CASE WHEN R.ORIGEM = 'T' THEN 1 WHEN F.CODIGO_FORMA_PGTO_SEFAZ <> '01' THEN 2 ELSE 3 END, R.ID_CUPOM_RECEBIMENTO");
 
 // Field n (from 1) of a reply.
-QString campo(const QString& retorno, const QString& d, int n)
+QString campoSAT(const QString& retorno, const QString& d, int n)
 {
     const QStringList partes = retorno.split(d);
     return n >= 1 && n <= partes.size() ? partes.at(n - 1) : QString();
@@ -193,7 +193,7 @@ TF_SAT::TF_SAT()
     Q_TagsSatItem = nova(cupom::kConexaoPDV, sqlTagsSatItem());
     Q_TagsRecebCupom = nova(cupom::kConexaoPDV, kSqlRecebimentos);
     net::HttpOptions o;
-    o.timeoutMs = tempoLimiteMs();
+    o.timeoutMs = tempoLimiteSATMs();
     o.connectTimeoutMs = qMin(o.timeoutMs, 10000);
     o.cookies = true;
     o.raiseFromStatus = 300;
@@ -432,9 +432,9 @@ TRetornoManager TSAT::enviarCFESat(int vExisteCST900, TNFCe& rCFe, TDataSet* q_P
         if (retorno.trimmed().isEmpty())
             throw Exception(QStringLiteral("Problema ao Enviar CFe ao SAT: O retorno não foi preenchido pelo SAT"));
         verificaDelimitador(retorno);
-        FProtocolo = campo(retorno, FDelimitador, 1);
-        FChave = campo(retorno, FDelimitador, 2);
-        FStat = campo(retorno, FDelimitador, 3);
+        FProtocolo = campoSAT(retorno, FDelimitador, 1);
+        FChave = campoSAT(retorno, FDelimitador, 2);
+        FStat = campoSAT(retorno, FDelimitador, 3);
         FDescricao = restoApos(retorno, FDelimitador, 3);
         if (FStat != QLatin1String("06000"))
             throw Exception(QStringLiteral("Problema ao Enviar CFe ao SAT: ") + semSegredos(retorno));
@@ -459,14 +459,14 @@ TRetornoManager TSAT::ConsultarCFeSAT()
         throw TRegistroNaoEncontrado(QStringLiteral("O Cupom Consultado não foi encontrado no SAT."));
     verificaExcecao(retorno);
     verificaDelimitador(retorno);
-    FChave = campo(retorno, FDelimitador, 1);
-    FStat = campo(retorno, FDelimitador, 3);
-    const QString data = campo(retorno, FDelimitador, 5).remove(QLatin1Char('-'));
+    FChave = campoSAT(retorno, FDelimitador, 1);
+    FStat = campoSAT(retorno, FDelimitador, 3);
+    const QString data = campoSAT(retorno, FDelimitador, 5).remove(QLatin1Char('-'));
     FDataEmissao = data.mid(6, 2) + QLatin1Char('/') + data.mid(4, 2) + QLatin1Char('/') + data.left(4);
-    FHoraEmissao = campo(retorno, FDelimitador, 6);
-    FNumeroCupomConsulta = campo(retorno, FDelimitador, 7);
+    FHoraEmissao = campoSAT(retorno, FDelimitador, 6);
+    FNumeroCupomConsulta = campoSAT(retorno, FDelimitador, 7);
     FNumeroCupom = FNumeroCupomConsulta;
-    FDescricao = campo(retorno, FDelimitador, 10);
+    FDescricao = campoSAT(retorno, FDelimitador, 10);
 
     TRetornoManager r;
     r.numero_documento = FNumeroCupomConsulta;
@@ -513,8 +513,8 @@ TRetornoManager TSAT::CancelarCFESAT(const QString& Chave_Acesso, const QString&
                                        CodificaURL(QStringLiteral("chavenota=") + Chave_Acesso).toUtf8());
     verificaExcecao(retorno);
     verificaDelimitador(retorno);
-    FProtocolo = campo(retorno, FDelimitador, 1);
-    FStat = campo(retorno, FDelimitador, 2);
+    FProtocolo = campoSAT(retorno, FDelimitador, 1);
+    FStat = campoSAT(retorno, FDelimitador, 2);
     FDescricao = restoApos(retorno, FDelimitador, 2);
     TRetornoManager r;
     if (FStat == QLatin1String("07000")) {

@@ -1,7 +1,15 @@
 // The manager form and its views: the components, the NF-e entry point with the NF-e and DF-e
 // views, the show handler, the progress log, the dataset of the active view and the selection
 // buttons.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_Cupom.h"
+#include "edoc/U_eDoc_NFe.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -57,7 +65,7 @@ TLabel* rotulo(QWidget* pai, const QString& nome, const QString& texto, int x, i
     return l;
 }
 
-TQuery* consulta(QObject* dono, const QString& nome)
+TQuery* consultaNomeada(QObject* dono, const QString& nome)
 {
     auto* q = new TQuery(dono);
     q->setObjectName(nome);
@@ -65,7 +73,6 @@ TQuery* consulta(QObject* dono, const QString& nome)
     return q;
 }
 
-bool temLinha(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 } // namespace
 
@@ -74,6 +81,13 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner)
     setObjectName(QStringLiteral("F_eDoc"));
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
     IdHTTP1 = std::make_unique<net::HttpClient>();
+    // The NFS-e view starts from the NF-e view's table.
+    visaoNFe = std::make_unique<TVisaoNFe>(*this);
+    visaoOrdemCompraRomaneio = std::make_unique<TVisaoOrdemCompraRomaneio>(*this);
+    visaoMDFe = std::make_unique<TVisaoMDFe>(*this);
+    visaoCTe = std::make_unique<TVisaoCTe>(*this);
+    visaoCupom = std::make_unique<TVisaoCupom>(*this);
+    visaoNFSe = std::make_unique<TVisaoNFSe>(*this);
     montaConsultas();
     montaTela();
     montaImpressaoNotas();
@@ -90,7 +104,7 @@ TF_eDoc::~TF_eDoc()
 
 void TF_eDoc::montaConsultas()
 {
-    Q_NFe = consulta(this, QStringLiteral("Q_NFe"));
+    Q_NFe = consultaNomeada(this, QStringLiteral("Q_NFe"));
     // The view row decides whether the desk shows the document, except for the companies of
     // country 5860, which see every document of theirs.
     const QString colunas = QStringLiteral(
@@ -112,7 +126,7 @@ void TF_eDoc::montaConsultas()
     DS_NFE->setObjectName(QStringLiteral("DS_NFE"));
     DS_NFE->SetDataSet(Q_NFe);
 
-    Q_NotasDestinadas = consulta(this, QStringLiteral("Q_NotasDestinadas"));
+    Q_NotasDestinadas = consultaNomeada(this, QStringLiteral("Q_NotasDestinadas"));
     Q_NotasDestinadas->SQL().SetText(QStringLiteral(
         "SELECT 1 sel, ne.importada, ne.id_nota_fiscal, ne.especie, ne.nota_entrada, ne.chave_acesso_nfe,\n"
         "       NVL(ne.codigo_fornecedor, ne.codigo_cliente) codigo,\n"
@@ -131,7 +145,7 @@ void TF_eDoc::montaConsultas()
     DS_NotasDestinadas->setObjectName(QStringLiteral("DS_NotasDestinadas"));
     DS_NotasDestinadas->SetDataSet(Q_NotasDestinadas);
 
-    Q_Parametros = consulta(this, QStringLiteral("Q_Parametros"));
+    Q_Parametros = consultaNomeada(this, QStringLiteral("Q_Parametros"));
     Q_Parametros->SQL().SetText(QStringLiteral(
         "SELECT p.edoc_usuario, p.edoc_host, p.edoc_porta, p.edoc_grupo, p.edoc_senha, p.edoc_serie_scan,\n"
         "       p.edoc_motivos_contingencia, p.edoc_delimitador, KORVEL.so_numero(e.cgc) cnpj, p.impressoras_edoc,\n"
@@ -148,7 +162,7 @@ void TF_eDoc::montaConsultas()
         "   AND v.codigo_empresa (+) = p.codigo_empresa\n"
         "   AND p.codigo_empresa = :codigo_empresa"));
 
-    Q_ParametrosVendas = consulta(this, QStringLiteral("Q_ParametrosVendas"));
+    Q_ParametrosVendas = consultaNomeada(this, QStringLiteral("Q_ParametrosVendas"));
     Q_ParametrosVendas->SQL().SetText(QStringLiteral(
         "SELECT CASE WHEN p.utiliza_monitoramento_viagem = 1 AND p.layout_integracao = 'R' THEN 1 ELSE 0 END UTILIZA_MONITORAMENTO_VIAGEM,\n"
         "       p.IMPRIME_RECIBO_PGTO_ENTREGA, p.UTILIZA_NFE, p.INTEGRA_SAFE_TRACE, p.NAO_ENVIAR_TRANSP_OP_INTERMUN,\n"
@@ -157,7 +171,7 @@ void TF_eDoc::montaConsultas()
         " WHERE e.codigo_empresa = p.codigo_empresa\n"
         "   AND p.codigo_empresa = :CODIGO_EMPRESA"));
 
-    Q_NFeSelecionada = consulta(this, QStringLiteral("Q_NFeSelecionada"));
+    Q_NFeSelecionada = consultaNomeada(this, QStringLiteral("Q_NFeSelecionada"));
     Q_NFeSelecionada->SQL().SetText(QStringLiteral(
         "SELECT n.id_nota_fiscal, n.serie, n.especie, n.numero_documento, n.situacao, n.chave_acesso,\n"
         "       SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) Situacao_nota,\n"
@@ -181,8 +195,8 @@ void TF_eDoc::montaConsultas()
         " ORDER BY n.data_criacao, n.serie, n.especie, n.numero_documento"));
     Q_NFeSelecionada->SetCachedUpdates(true);
 
-    Q_CTeSelecionado = consulta(this, QStringLiteral("Q_CTeSelecionado"));
-    Q_cancelamento = consulta(this, QStringLiteral("Q_cancelamento"));
+    Q_CTeSelecionado = consultaNomeada(this, QStringLiteral("Q_CTeSelecionado"));
+    Q_cancelamento = consultaNomeada(this, QStringLiteral("Q_cancelamento"));
     Q_cancelamento->SQL().SetText(QStringLiteral(
         "SELECT n.chave_acesso, n.id_nota_fiscal, n.numero_documento, n.serie, n.situacao, n.justificativa_cancelamento,\n"
         "       n.data_emissao, NVL(n.data_cancelamento, SYSDATE) data_cancelamento_nfe\n"
@@ -190,15 +204,15 @@ void TF_eDoc::montaConsultas()
         " WHERE n.id_nota_fiscal = :id_nota_fiscal"));
     // The other views' datasets, their texts set with their views; closed until an entry point
     // opens one.
-    Q_OrdemCompra = consulta(this, QStringLiteral("Q_OrdemCompra"));
-    Q_Romaneio = consulta(this, QStringLiteral("Q_Romaneio"));
-    Q_Cte = consulta(this, QStringLiteral("Q_Cte"));
-    Q_Viagem = consulta(this, QStringLiteral("Q_Viagem"));
-    Q_NFSe = consulta(this, QStringLiteral("Q_NFSe"));
-    Q_MDFe = consulta(this, QStringLiteral("Q_MDFe"));
+    Q_OrdemCompra = consultaNomeada(this, QStringLiteral("Q_OrdemCompra"));
+    Q_Romaneio = consultaNomeada(this, QStringLiteral("Q_Romaneio"));
+    Q_Cte = consultaNomeada(this, QStringLiteral("Q_Cte"));
+    Q_Viagem = consultaNomeada(this, QStringLiteral("Q_Viagem"));
+    Q_NFSe = consultaNomeada(this, QStringLiteral("Q_NFSe"));
+    Q_MDFe = consultaNomeada(this, QStringLiteral("Q_MDFe"));
     montaConsultasPlugBoleto();
-    montaConsultasCTe();
-    montaConsultasNFSe();
+    visaoCTe->montaConsultasCTe();
+    visaoNFSe->montaConsultasNFSe();
 }
 
 void TF_eDoc::montaTela()
@@ -264,11 +278,11 @@ void TF_eDoc::montaTela()
     Pnl_Impressao->SetVisible(false);
 
     montaVisoes();
-    montaVisoesCTe();
+    visaoCTe->montaVisoesCTe();
     montaAverbacao();
     montaViagens();
-    montaVisaoNFSe();
-    montaVisaoMDFe();
+    visaoNFSe->montaVisaoNFSe();
+    visaoMDFe->montaVisaoMDFe();
 
     Panel4 = new TPanel(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -309,7 +323,7 @@ void TF_eDoc::montaTela()
     montaImpressao();
     montaDesfazerFaturamento();
     montaDocumentos();
-    montaVisaoOrdemCompra();
+    visaoOrdemCompraRomaneio->montaVisaoOrdemCompra();
 }
 
 void TF_eDoc::montaPainelGerenciador()
@@ -539,7 +553,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
         Q_NotasDestinadas->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(id_nota_fiscal);
         Q_NotasDestinadas->Open();
     }
-    if (!temLinha(Q_NFe) && !temLinha(Q_NotasDestinadas)) {
+    if (!temLinhas(Q_NFe) && !temLinhas(Q_NotasDestinadas)) {
         MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
         return resultado;
     }
@@ -553,21 +567,21 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
     Q_ParametrosVendas->Close();
     Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(vCodigoEmpresa);
     Q_ParametrosVendas->Open();
-    utilizaSistemaMonitoramento = temLinha(Q_ParametrosVendas)
+    utilizaSistemaMonitoramento = temLinhas(Q_ParametrosVendas)
                                   && Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM"))->AsInteger() == 1;
-    utilizaIntegracaoSafeTrace = temLinha(Q_ParametrosVendas)
+    utilizaIntegracaoSafeTrace = temLinhas(Q_ParametrosVendas)
                                  && Q_ParametrosVendas->FieldByName(QStringLiteral("INTEGRA_SAFE_TRACE"))->AsInteger() == 1;
-    const bool utilizaNfe = temLinha(Q_ParametrosVendas) && Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() == 1;
+    const bool utilizaNfe = temLinhas(Q_ParametrosVendas) && Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() == 1;
 
     auto preencheResultado = [&] {
-        if (!temLinha(Q_NFe))
+        if (!temLinhas(Q_NFe))
             return;
         resultado.id_nota = int(Q_NFe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());
         resultado.situacao = Q_NFe->FieldByName(QStringLiteral("situacao"))->AsString();
         resultado.descricao_situacao = Q_NFe->FieldByName(QStringLiteral("SITUACAO_NOTA"))->AsString();
     };
 
-    if (doBrowse && temLinha(Q_NotasDestinadas) && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1) {
+    if (doBrowse && temLinhas(Q_NotasDestinadas) && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1) {
         TabSheetNFe->SetTabVisible(false);
         TabSheetDFe->SetTabVisible(true);
         PageControl1->SetActivePage(TabSheetDFe);
@@ -604,7 +618,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
         return resultado;
     }
 
-    if (!temLinha(Q_NFe)) {
+    if (!temLinhas(Q_NFe)) {
         MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
         return resultado;
     }
@@ -619,7 +633,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
         setarParametrosEDoc(Variant());
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
         pnlVerificaCertificado->SetVisible(true);
-        carregarMotivosContingencia(temLinha(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+        carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
                                                          : QString());
         Panel1->SetVisible(true);
         Pnl_Impressao->SetVisible(false);
@@ -668,13 +682,13 @@ void TF_eDoc::FormShow(QObject* Sender)
     pnlAlerta->SetEnabled(false);
     carregarPreferenciaImpressora();
     lerModoEmissaoManager();
-    const bool importado = vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo") && temLinha(Q_NotasDestinadas)
+    const bool importado = vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo") && temLinhas(Q_NotasDestinadas)
                            && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;
     if (importado) {
         GroupBoxEdoc->SetVisible(false);
         return;
     }
-    if (PageControl1->ActivePage() == TabSheetNFe && temLinha(Q_NFe))
+    if (PageControl1->ActivePage() == TabSheetNFe && temLinhas(Q_NFe))
         BtnCertificados->SetVisible(Q_NFe->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("A")
                                     && Q_NFe->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("A"));
     else
@@ -720,9 +734,9 @@ int TF_eDoc::codigoPais()
 TQuery* TF_eDoc::retornaQueryAtiva()
 {
     for (TQuery* q : {Q_NFe, Q_Romaneio, Q_OrdemCompra, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe})
-        if (temLinha(q))
+        if (temLinhas(q))
             return q;
-    if (temLinha(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo"))
+    if (temLinhas(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo"))
         return Q_NotasDestinadas;
     return nullptr;
 }
@@ -765,45 +779,45 @@ void TF_eDoc::b_SelecionarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        marcarOrdemCompra(1);
+        visaoOrdemCompraRomaneio->marcarOrdemCompra(1);
     else if (p == TabSheetRomaneio)
-        marcarRomaneio(1);
+        visaoOrdemCompraRomaneio->marcarRomaneio(1);
     else if (p == TabSheetViagem)
-        marcarViagem(1);
+        visaoCTe->marcarViagem(1);
     else if (p == TabSheetCTe)
-        marcarCTe(1);
+        visaoCTe->marcarCTe(1);
     else if (p == TabSheetMDFe)
-        marcarTodosMDFe(1);
+        visaoMDFe->marcarTodosMDFe(1);
 }
 
 void TF_eDoc::b_DesmarcarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        marcarOrdemCompra(0);
+        visaoOrdemCompraRomaneio->marcarOrdemCompra(0);
     else if (p == TabSheetRomaneio)
-        marcarRomaneio(0);
+        visaoOrdemCompraRomaneio->marcarRomaneio(0);
     else if (p == TabSheetViagem)
-        marcarViagem(0);
+        visaoCTe->marcarViagem(0);
     else if (p == TabSheetCTe)
-        marcarCTe(0);
+        visaoCTe->marcarCTe(0);
     else if (p == TabSheetMDFe)
-        marcarTodosMDFe(0);
+        visaoMDFe->marcarTodosMDFe(0);
 }
 
 void TF_eDoc::b_InverterSelecaoClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        inverterOrdemCompra();
+        visaoOrdemCompraRomaneio->inverterOrdemCompra();
     else if (p == TabSheetRomaneio)
-        inverterRomaneio();
+        visaoOrdemCompraRomaneio->inverterRomaneio();
     else if (p == TabSheetViagem)
-        inverterViagem();
+        visaoCTe->inverterViagem();
     else if (p == TabSheetCTe)
-        inverterCTe();
+        visaoCTe->inverterCTe();
     else if (p == TabSheetMDFe)
-        inverterSelecaoMDFe();
+        visaoMDFe->inverterSelecaoMDFe();
 }
 
 } // namespace korvel::edoc

@@ -144,8 +144,23 @@ QString ValorChave(const QString& resposta, const QString& chave);
 // document's 44-digit access key, in standard Base64 (28 characters).
 QString hashCSRT(const QString& csrt, const QString& chaveAcesso);
 
+class TVisaoEDoc;
+class TVisaoNFe;
+class TVisaoMDFe;
+class TVisaoOrdemCompraRomaneio;
+class TVisaoCTe;
+class TVisaoCupom;
+class TVisaoNFSe;
+
 class TF_eDoc : public framework::TF_Single_Form5 {
     Q_OBJECT
+    friend class TVisaoNFe;
+    friend class TVisaoMDFe;
+    friend class TVisaoOrdemCompraRomaneio;
+    friend class TVisaoCTe;
+    friend class TVisaoCupom;
+    friend class TVisaoNFSe;
+
 public:
     explicit TF_eDoc(QWidget* owner = nullptr);
     ~TF_eDoc() override;
@@ -313,6 +328,7 @@ public:
     void btnImprimeClick(QObject* Sender);
     void btnPreviewClick(QObject* Sender);
     void imprimeFacade();
+    void imprimirNFe();
     void previewFacade();
     void previewNFe();
     // The supplier's document behind an imported invoice, by vTipo: "Exportar", "Visualizar" or
@@ -418,6 +434,7 @@ public:
     void salvaXmlDoGerenciador(const QString& chave, const QString& pasta, const QString& rota);
     [[noreturn]] void falhaNaExportacao(const std::exception& e);
     void reenviarEmailFacade();
+    void reenviarEmailNFe();
     void gerenciaReenvioemails(TQuery* query);
     // The path and texts of one kind of document's e-mail.
     struct EmailDocumento {
@@ -611,83 +628,28 @@ public:
     void Q_SolicitaPlugBoletoBeforeOpen(TDataSet* DataSet);
 
     // --- CT-e and trip views, CT-e states (U_eDoc_CTe.cpp) ---
-    // Entry points: key list 15 (CT-e ids) or 14 (trips) filled by the caller; shown modally.
-    void gerenciarCTe();
-    void gerenciarViagem();
-    void Q_CteAfterOpen(TQuery* q);
-    void setarSituacaoCTeProcessamento(double id_cte);
-    // Only a result in state A is written.
-    void setarSituacaoCTeAutorizada(const TRetornoManager& retorno);
-    void setarSituacaoCTeDigitacao(double id_cte);
-    void setarSituacaoCTeDenegado(double id_cte);
     void inutilizarFacade();
-    // The ticked CT-e of the CT-e grid (or of the trip grid) into key list 1, read back.
-    TQuery* selecionarCTe();
-    void remarcarSelecaoCTe(TQuery* selecao);
-    // Every row of the active CT-e grid, in grid order.
-    QList<int> linhasGradeCTe(bool viagem) const;
-    ui::TcxGridDBTableView* gradeCTeAtiva() const;
-    // The selection buttons on the CT-e and trip views: mark every row with the value, or flip them.
-    void marcarCTe(int valor);
-    void marcarViagem(int valor);
-    void inverterCTe();
-    void inverterViagem();
 
     // --- the CT-e tx2 builder (U_eDoc_CTeTX2.cpp) ---
-    void montarTX2CTe(TCTe& cte);
-    double gerarNumeroLoteCTe(QStringList& lista);
 
     // --- CT-e send and settlement (U_eDoc_CTeEnvio.cpp) ---
     void enviarFacade();
-    void enviarCTeFacade(TQuery* selecao);
-    bool validarSelecaoCTe(const QString& operacao);
-    TRetornoManager enviarLoteCTe(TQuery* selecao);
-    void setarFormaEmissaoCTe(TCTe& cte, int forma_emissao, const QString& justificativa);
-    void consultarCTePorChave(const QString& chave, TRetornoManager& retorno, double id_cte);
     void consultarDocumentoPorChave(const QString& chave, TRetornoManager& retorno, double id);
-    void tratarRetornoCTe(TRetornoManager& retorno, bool descartarDigitado);
-    void gravarXMLCTe(const TRetornoManager& retorno);
-    void descartarCTe(const QString& chave);
-    void exibirResultadoCTe(const TRetornoManager& retorno);
-    bool validarEnvioCTe(const QString& documento, double id_cte);
-    void processarAposOperacaoCTe(TQuery* selecao, bool status);
 
     // --- CT-e resolve, service status and emission mode (U_eDoc_CTeResolve.cpp) ---
     void resolverFacade();
-    void resolverCTeFacade(TQuery* selecao);
-    void resolverCTe(double id_cte, const QString& chave, TRetornoManager& retorno);
     void consultarStatusFacade();
-    void consultarStatusCTe();
-    void consultarStatusServico(const QString& rota, void (TF_eDoc::*interpretar)(const QString&));
-    void interpretarStatusCTe(const QString& retorno);
+    void consultarStatusServico(const QString& rota, const std::function<void(const QString&)>& interpretar);
     void alterarModoFacade();
-    void alterarModoCTe(const QString& modo);
-    void consultarXMLCancelamentoCTe(const QString& chave, QString& xml);
 
     // --- romaneio and trip views, trip observations, undoing CT-e billing (U_eDoc_CTeViagem.cpp) ---
     void PageControl1Change(QObject* Sender);
     void configurarAbaAtiva();
-    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
-    void selecionarRomaneio(int sequencial_romaneio);
-    void Q_RomaneioAfterScroll(TQuery* q);
-    void Q_VerificaControleBeforeOpen(TQuery* q);
-    void selecionarCTeAvulso();
-    void selecionarCTeViagem();
-    void btnObservacoesViagemClick(QObject* Sender);
-    void verificaSelecaoObservacoesCTe(TQuery* q);
-    void btnDesfazerFaturamentoCTeClick(QObject* Sender);
-    // One CT-e's billing undone, inside the caller's transaction.
-    void desfazerFaturamentoCTe(double id_viagem, double id_cte);
     int v_id_viagem_romaneio = 0;
     int v_sequencial_romaneio_viagem = 0;
     int v_sequencial_romaneio_selecionado = 0;
 
     // --- CT-e tag checks, e-mail recipients and the access-key menu (U_eDoc_CTeTags.cpp) ---
-    bool verificaTagsCTe(const QString& documento, double id_cte);
-    // Empty, or exactly one of the 27 federal units' codes.
-    static bool validaUF(const QString& uf);
-    void adicionarEmailDestinatarioCTe(TCTe& cte);
-    double documentoEmitidoForaSistema(double id_cte);
     void CopiarChaveAcesso1Click(QObject* Sender);
 
     // --- CT-e components and datasets ---
@@ -707,8 +669,6 @@ public:
     TQuery* Q_VerificaControle = nullptr;
     TQuery* Q_Observacoes = nullptr;
     TQuery* Q_TagsCTe = nullptr;
-    // The SQL of the trip view by trips (key list 14), which a romaneio's replaces.
-    QString sqlViagem_;
     // NF-e block, send, consult and resolve (U_eDoc_TX2NFe.cpp, U_eDoc_TX2NFePartes.cpp, U_eDoc_EnvioNFe.cpp)
     // The whole tx2 block of one NF-e from the database, its key set, the block stored.
     void montarTX2NFe(TNFe& nfe);
@@ -738,111 +698,18 @@ public:
     void resolverNFeFacade(TQuery* selecao);
     void btnEnviaClick(QObject* Sender);
     void btnResolveClick(QObject* Sender);
-    // Sales-point coupons: set-up, tape and the coupon's state writes (U_eDoc_Cupom.cpp). The
-    // coupon statements run on the sales point's connection, named "DBXConnection".
-    void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV, TOrigemEnvio_Log Origem_Envio_log);
-    void RegistrarLogNFCe(const QString& Ocorrencia, ui::TRichEdit* mmFita, double idCupom);
-    // The colour and weight of the tape's next lines.
-    static void corFita(ui::TRichEdit* mmFita, const QColor& cor, bool negrito);
-    void setarNFCeAutorizada(const TRetornoManager& retorno);
-    void setarNFCeDenegada(double idCupom);
-    void setarNFCeDigitacao(double idCupom);
-    // A coupon the manager never got and the till had left ignored: not transmitted (B).
-    void setarSituacaoNFCeNaoTransmitida(double idCupom);
-    void setarNFCeProcessamento(double idCupom);
-    QString retornaDescricaoSituacaoNFCe(const QString& situacao);
-    TDateTime fDataServidor();
-    TDateTime ServerDate();
-    void GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ, double id_cupom);
-    static QString removerCDATA(const QString& texto);
-    QString retornaModeloCupom(double id_cupom);
-    // The coupon's parameters, opened by the set-up (Q_Parametros_NFCe_DBE).
-    TQuery* parametrosNFCe();
-    // The coupon tx2 document (U_eDoc_CupomTX2.cpp).
-    void montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita);
-    void adicionarItensTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, double idCupom);
-    void adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom);
-    void adicionarEmailTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo, double idCupom);
-    void adicionarCamposTX2NFCe(QStringList& lista, TQuery* q);
-    void gravarTX2NFCe(const TNFCe& nfce);
-    // The environment letter: the label's, else the NFC-e service status's, else "P".
-    QString ambienteNFCe(QString* texto = nullptr);
-    Variant retornaDataVigenciaNotaTecnicaPDV(const QString& nota, const QString& modelo, const QString& ambiente,
-                                              const QString& versao, double empresa);
-    // Reply mapping, consult and resolve (U_eDoc_CupomConsulta.cpp).
-    void consultarNFCePorChave(const QString& chave, TTipoEnvioNFCe tipo, TRetornoManager& retorno, double idCupom);
-    void interpretarRetornoManagerNFCe(const QString& resposta, TRetornoManager& retorno, double idCupom);
-    void tratarContingenciaRetornoNFCe(const QString& chave, const QString& resposta, TRetornoManager& retorno,
-                                       const QString& formaEmissao, TTipoEnvioNFCe tipo, double idCupom);
-    void atualizarSituacaoNFCe(const TRetornoManager& retorno, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo);
-    TRetornoManager ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    QString resolverNoManager(const QString& chave, TTipoEnvioNFCe tipo);
-    void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
-    void DescartarNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    // Service status, emission modes and the sales points' emission types (U_eDoc_CupomStatus.cpp).
-    TStatusNFCe ConsultarStatusNFCe(ui::TRichEdit* mmFita);
-    TStatusNFCe ConsultarStatusNFe(ui::TRichEdit* mmFita);
-    static TStatusNFCe ValidarStatusNFCe(const QString& retorno);
-    bool verificarManagerAtivoNFCe();
-    QString ConsultaFormaEmissaoNFCE();
-    QString ConsultaFormaEmissaoNFE();
-    // True when the manager accepted the mode; a refusal or a failure is shown and gives false.
-    bool SetarModoManagerNFCe(const QString& modo);
-    void CarregarMotivosContingenciaNFCe(ui::TComboBox* Combo);
-    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
-                                  const QString& Motivo_Contingencia, TDateTime Data_Contingencia);
-    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa, const QString& Motivo,
-                               const QString& Usuario, const QString& ContingenciaForma, TTipoConexao TipoConexao);
-    // Coupon send and reconciliation (U_eDoc_CupomEnvio.cpp).
-    bool EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
-    TRetornoManager enviarNFCeManager(ui::TRichEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo, double idCupom);
-    TRetornoManager enviarNFeCupomManager(ui::TRichEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo, double idCupom);
-    bool validarSituacaoEnvioNFCe(TQuery* q, const QString& modo, const TFormaEmissao& forma);
-    void atualizarDataEmissaoNFCe(double idCupom);
-    double GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
-                      TTipoEnvioNFCe TipoEnvio, int docPendente);
-    // Coupon cancel, number disabling, printing, e-mail and XML recovery (U_eDoc_CupomOperacoes.cpp).
-    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
-                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
-    void cancelarCupomBanco(TDateTime data, const QString& motivo, const QString& usuario, double idCupom);
-    bool existeFechamentoCaixa(double idCupom);
-    TRetornoManager InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin, const QString& motivo,
-                                   bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
-    QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
-                                        const QString& TipoImpressao);
-    void ImprimirNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita);
-    void PreviewNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita);
-    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    void RecuperarXMLNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
-    // CF-e SAT operations (U_eDoc_CupomSAT.cpp).
-    TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
-                     TTipoEnvioNFCe TipoEnvio);
-    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
-                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
-    TTipoConexao FtipoConexao = tcDBE;
-    TOrigemEnvio_Log fOrigemEnvioNota = oePDV;
-    bool exceptionStandBy = false;
     // Cancellation (U_eDoc_Cancelamento.cpp, U_eDoc_Cancelamento_CTe.cpp)
     void btnCancelaClick(QObject* Sender);
     void cancelarFacade();
+    void cancelarNFeSelecao();
     void cancelarCTeFacade();
     void gerenciaCancelamento(TQuery* query);
-    void gerenciaCancelamentoCTe(TQuery* query);
     void cancelarNFe(const QString& chave_acesso, double id_nota_fiscal);
-    void cancelarCTe(double id_cte);
     void validaRetornoCancelamento(const QString& retorno, const QString& chave_acesso, TRetornoManager& resultado, double id_nota_fiscal);
     void setarSituacaoNFeCancelada(const QString& chave_acesso, const QString& protocolo, const QString& data_cancelamento,
                                    double id_nota_fiscal);
     // The cancellation XML the manager keeps for the NF-e; empty when it has none.
     QString retornaXmlCancelamentoNFe(const QString& chave_acesso);
-    // The status code of a CT-e cancellation reply; a refused one raises with the manager's text.
-    QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
-    void setarSituacaoCTeCancelado(double id_cte, const QString& chave_acesso, const QString& tipo);
-    bool cteComTituloRecebido(double id_cte);
-    double verificarCTeEmitidoForaSistema(double id_cte);
     // Whether an MDF-e that is neither typed nor cancelled carries the CT-e (or, with 0, the invoice).
     bool verificarDocumentoEmMDFe(double id_cte, double id_nota_fiscal);
     void solicitarCancelamentoSupplierPay(double id_nota_fiscal);
@@ -1005,20 +872,6 @@ public:
     TQuery* Q_RomaneioEnvioXMLMonitoramento = nullptr;
 
     // Purchase-order and romaneio views (U_eDoc_OrdemCompraRomaneio.cpp)
-    // Entry points: the invoices of a cattle purchase order's settlements, and those of the
-    // romaneios the caller put in key list 14 (cleared when the view closes).
-    void gerenciarOrdemCompra(int id_ordem_compra);
-    void gerenciarRomaneio();
-    void marcarOrdemCompra(int valor);
-    void marcarRomaneio(int valor);
-    void inverterOrdemCompra();
-    void inverterRomaneio();
-    // The marked rows of the purchase-order grid into key list 1.
-    void selecionarNotasOrdemCompra();
-    void btnExportaRomaneioExcelClick(QObject* Sender);
-    // A slaughter date of the order's lots is closed in the SIGSIF slaughter statement.
-    bool existeApuracaoSigSifFechada(int id_ordem_compra_gado);
-    void montaVisaoOrdemCompra();
     ui::TcxGrid* cxGridOrdemCompra = nullptr;
     ui::TcxGridDBTableView* DBTVOrdemCompra = nullptr;
     ui::TcxGridColumn* DBTVOrdemCompraSel = nullptr;
@@ -1026,39 +879,8 @@ public:
     TDataSource* DS_OrdemCompra = nullptr;
     ui::TSpeedButton* btnDocumentosPy = nullptr;
 
-    // NFS-e view, request, send, consult, resolve, discard and e-mail (U_eDoc_NFSe.cpp, U_eDoc_NFSeEnvio.cpp)
-    // Entry point: the NFS-e listed under that key of the key list, shown modally.
-    void gerenciarNFSe(int id_nota_fiscal);
-    // The NFS-e ticked in the grid into key list 1, read back by Q_NFeSelecionada.
-    TQuery* selecionarNFSe();
-    // The request block of one NFS-e in its company's city layout, stored on the invoice.
-    void gerarNFSe(TNFe& rNFe);
-    void adicionarImpressoraTX2(QStringList& lista);
-    // The company's city, which names its layout ("BIRIGUI" has one of its own) in every request.
-    QString cidadeNFSe() const;
-    void enviarNFSeFacade(TQuery* query);
-    void processaLoteNFSe(TQuery* query, const QString& modo, const std::function<void()>& passo);
-    void enviarLoteNFSe(TQuery* query);
-    void resolverNFSeFacade(TQuery* query);
-    void resolverNFSe(TQuery* query);
-    QString consultarNFSeHandle(const QString& handle);
-    QString consultarNFSeIntegracao(double id_nota_fiscal);
-    QString consultarNFSeRps(const QString& cnpj, const QString& rps, const QString& serie);
-    QString consultarNFSeExistente(const QString& linha);
-    static bool nfseEncontrada(const QString& retorno);
-    void lerRetornoNFSe(const QString& linha, TRetornoManager& retorno);
-    void aplicarRetornoNFSe(const TRetornoManager& retorno);
-    QString buscarHandleNFSe(double id_nota_fiscal);
-    void descartarNFSe(double id_nota_fiscal);
-    void atualizaStatusNFSe();
-    void gerenciaReenvioemailsNFSe(TQuery* query);
-    void verificaSelecaoReenviarEmailNFSe(TQuery* query);
-    void enviarEmailNFSe(double id_nota_fiscal, const QString& nome, const QString& numero, double id_entidade);
-    // The manager's rendering of an NFS-e of the selection (printer or PDF), and the NFS-e preview.
-    QString requisicaoImpressaoNFSe(TQuery* selecao, bool pdf) const;
-    void previewNFSe();
-    // The NFS-e's XML as the manager exports it, saved as its RPS number in the folder.
-    void exportarXmlNFSe(const QString& pasta, double id_nota_fiscal);
+    // The NFS-e view (U_eDoc_NFSe.h) and its components.
+    std::unique_ptr<TVisaoNFSe> visaoNFSe;
     ui::TcxGrid* cxGridNFSe = nullptr;
     ui::TcxGridDBTableView* cxGridNFSeDBTb = nullptr;
     TDataSource* DS_NFSe = nullptr;
@@ -1067,68 +889,17 @@ public:
     TQuery* Q_TagsNFSeBirigui = nullptr;
     TQuery* Q_FaturaNFSe = nullptr;
     TQuery* Q_ItensNFSeBirigui = nullptr;
-    // MDF-e: the view (U_eDoc_MDFe.cpp), its tx2 block (U_eDoc_MDFeTX2.cpp), send, states, resolve,
-    // status and mode (U_eDoc_MDFeEnvio.cpp) and its events (U_eDoc_MDFeEventos.cpp).
-    void gerenciarMDFe();
-    TQuery* selecionarMDFe();
-    void marcarTodosMDFe(int valor);
-    void inverterSelecaoMDFe();
-    void Q_MDFeAfterOpen(TQuery* q);
-    void verificaMDFeViagem(int sequencial_romaneio, double id_cte_viagem);
-    void habilitaEdocViagem(int sequencial_romaneio, double id_cte_viagem);
-    void Q_ViagemAfterScroll(TQuery* q);
-    void btnObservacaoMDFeClick(QObject* Sender);
-    void verificaSelecaoObservacaoMDFe(TQuery* q);
-    void verificaSelecaoReenviarEmailMDFe(TQuery* q);
-    void gerenciaReenvioEmailsMDFe(TQuery* q);
-    void enviarEmailMDFe(const QString& chave, double id_mdfe, const QString& numero);
-    void verificaSelecaoExportaXMLMDFe(TQuery* q);
-    void exportarXMLMDFe(const QString& chave, const QString& pasta);
-    void previewMDFe();
-    bool retornaEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo);
-    Variant retornaDataVigenciaNotaTecnicaMDFe(const QString& nota, const QString& versao, double id_mdfe);
-    bool notaTecnicaVigente(const QString& nota, const QString& versao, double id_mdfe);
-    double gerarNumeroLoteMDFe();
-    void gravarTX2MDFe(const TMDFe& mdfe);
-    void montarTX2MDFe(TMDFe& mdfe, double lote);
-    void enviarMDFeFacade(TQuery* selecao);
-    bool validaSelecaoMDFe(const QString& operacao);
-    TFormaEmissao retornaModoMDFe() const;
-    TRetornoManager enviarLoteMDFe(TQuery* selecao);
-    void setarFormaEmissaoMDFe(TMDFe& mdfe);
-    void setarSituacaoMDFeProcessamento(double id_mdfe);
-    void setarSituacaoMDFeAutorizado(const TRetornoManager& retorno);
-    void setarSituacaoMDFeEncerrado(const TRetornoManager& retorno);
-    void setarSituacaoMDFeCancelado(const QString& chave, double id_mdfe);
-    void setarSituacaoMDFeDenegado(double id_mdfe);
-    void setarSituacaoMDFeDigitacao(double id_mdfe);
-    void aplicarRetornoMDFe(const TRetornoManager& retorno, bool resolvendo);
-    void gravarXMLMDFe(const TRetornoManager& retorno);
-    void exibirRetornoMDFe(const TRetornoManager& retorno);
-    void consultarMDFe(const QString& chave, TRetornoManager& retorno, double id_mdfe);
-    QString buscarXMLCancelamentoMDFe(const QString& chave);
-    void descartarMDFe(const QString& chave);
-    // Reopens the active grid with the set's marks; a transaction someone else opened is left alone.
-    void reselecionarMDFe(TQuery* conjunto);
-    void resolverMDFeFacade(TQuery* selecao);
-    void resolverMDFe(double id_mdfe, const QString& chave, TRetornoManager& retorno);
-    void consultarStatusMDFe();
-    void interpretarStatusMDFe(const QString& retorno);
-    void alterarModoMDFe(const QString& modo);
-    void carregarModosMDFe();
-    void cancelarMDFeFacade();
-    void verificaSelecaoCancelamentoMDFe(TQuery* q);
-    void gerenciaCancelamentoMDFe(TQuery* q);
-    void cancelarMDFe(double id_mdfe);
-    QString validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe);
-    void btnEncerraClick(QObject* Sender);
-    void encerrarFacade();
-    void gerenciaEncerramentoMDFe(TQuery* q);
-    void encerrarMDFe(double id_mdfe);
-    void btnInserirCondutorClick(QObject* Sender);
-    void inserirCondutorMDFe();
-    Variant pesquisarCondutor();
-    void gravarCondutorMDFe(TQuery* condutor, double id_mdfe);
+    // The view of the active page, whose operations the dispatchers run (U_eDoc_Despacho.cpp).
+    TVisaoEDoc& visaoAtiva() const;
+    // The NF-e view (U_eDoc_NFe.h): the NF-e and DF-e pages.
+    std::unique_ptr<TVisaoNFe> visaoNFe;
+    // The purchase-order and romaneio views (U_eDoc_OrdemCompraRomaneio.h).
+    std::unique_ptr<TVisaoOrdemCompraRomaneio> visaoOrdemCompraRomaneio;
+    // The sales-point coupons (U_eDoc_Cupom.h).
+    std::unique_ptr<TVisaoCupom> visaoCupom;
+    // The MDF-e view (U_eDoc_MDFe.h) and its components.
+    std::unique_ptr<TVisaoMDFe> visaoMDFe;
+    std::unique_ptr<TVisaoCTe> visaoCTe;
     ui::TcxGrid* cxGridMDFe = nullptr;
     ui::TcxGridDBTableView* cxGridDBTVMDFe = nullptr;
     ui::TSpeedButton* btnInserirCondutor = nullptr;
@@ -1141,17 +912,8 @@ public:
     TQuery* Q_CancelamentoMDFe = nullptr;
     TQuery* Q_EncerramentoMDFe = nullptr;
     TQuery* Q_DadosCondutorMDFe = nullptr;
-    QString sqlMDFe_;              // the view's design text (key list 16), which a romaneio's replaces
-    QString vUltimoPDFMDFe;        // the last preview's merged PDF
-    double v_sequencial_viagem_selecionada = 0;
 
 private:
-    void montaVisaoMDFe();
-    void montaVisoesCTe();
-    // NFS-e
-    void montaVisaoNFSe();
-    void montaConsultasNFSe();
-    void montaConsultasCTe();
     void montaTela();
     void posicionaVisoes();
     void montaPainelGerenciador();
@@ -1175,8 +937,12 @@ private:
     QList<QPair<QString, ui::TDBText*>> camposDFe_;
     int codigoPais_ = -1;
     int codigoPais();
-    // Sales-point coupons.
-    TQuery* Q_Parametros_NFCe_DBE_ = nullptr;
+};
+
+// Enables the action buttons again when the block that disabled them ends, however it ends.
+struct ReabilitaBotoes {
+    TF_eDoc* f;
+    ~ReabilitaBotoes() { f->habilitaBotoes(true, false); }
 };
 
 // The form's global instance while a caller has it open.

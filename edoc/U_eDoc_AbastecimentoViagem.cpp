@@ -2,6 +2,7 @@
 // travel on, in order number, a dividing line after every odd one; printed or previewed as the
 // document-printing dialog asks.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 
 #include "edoc/relatorio_bandas.h"
 #include "framework/core/U_Rotinas_BD.h"
@@ -83,7 +84,7 @@ void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir)
 {
     U_Rotinas_BD::LimpaClausulaIn(5);
     try {
-        TQuery* selecao = selecionarCTe();
+        TQuery* selecao = visaoCTe->selecionarCTe();
         for (selecao->First(); !selecao->Eof(); selecao->Next())
             U_Rotinas_BD::InsereClausulaIn(5, Variant(selecao->FieldByName(QStringLiteral("id_cte"))->AsFloat()));
     } catch (const std::exception&) {

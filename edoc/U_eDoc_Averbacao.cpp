@@ -2,6 +2,7 @@
 // CT-e views and after every send, resolve or cancellation; a cancelled CT-e has its endorsement
 // cancelled. The outcome is stored on the CT-e's insurance, its trip orders and the MDF-e carrying it.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_AverbacaoSeguro.h"
 
@@ -53,7 +54,7 @@ void TF_eDoc::btnAverbarSeguroClick(QObject*)
     try {
         RichProgresso->clear();
         exibirLog(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."), QColor(Qt::black));
-        averbarSeguroCTe(selecionarCTe(), false);
+        averbarSeguroCTe(visaoCTe->selecionarCTe(), false);
     } catch (const std::exception&) {
         // The run reports its own failures in the progress log.
     }
@@ -76,11 +77,11 @@ void TF_eDoc::averbarSeguroCTe(TQuery* query, bool consultarStatus)
     };
     try {
         if (!query->IsEmpty() && consultarStatus)
-            consultarStatusCTe();
+            visaoCTe->consultarStatusCTe();
         processarAverbacaoCTe(query);
         processarAverbacaoCTe(selecionarCTeAverbacaoPendente());
         restauraSelecao();
-        remarcarSelecaoCTe(query);
+        visaoCTe->remarcarSelecaoCTe(query);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -89,7 +90,7 @@ void TF_eDoc::averbarSeguroCTe(TQuery* query, bool consultarStatus)
             restauraSelecao();
         } catch (const std::exception&) {
         }
-        remarcarSelecaoCTe(query);
+        visaoCTe->remarcarSelecaoCTe(query);
         exibirLog(mensagem, QColor(Qt::red));
     }
 }

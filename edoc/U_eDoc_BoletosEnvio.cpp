@@ -17,7 +17,7 @@ using namespace korvel::ui;
 
 namespace {
 
-constexpr int kListaAutorizadas = 7, kListaBoletos = 9;
+constexpr int kListaAutorizadasEnvio = 7, kListaBoletosEnvio = 9;
 
 std::unique_ptr<TQuery> consultaBoletos(const QString& sql)
 {
@@ -52,8 +52,8 @@ void TF_eDoc::gerarBoletosNotas(TQuery* query, TOperacaoBoleto operacao)
         ~Encerra()
         {
             try {
-                U_Rotinas_BD::LimpaClausulaIn(kListaAutorizadas);
-                U_Rotinas_BD::LimpaClausulaIn(kListaBoletos);
+                U_Rotinas_BD::LimpaClausulaIn(kListaAutorizadasEnvio);
+                U_Rotinas_BD::LimpaClausulaIn(kListaBoletosEnvio);
             } catch (const std::exception&) {
             }
             if (d)
@@ -64,17 +64,17 @@ void TF_eDoc::gerarBoletosNotas(TQuery* query, TOperacaoBoleto operacao)
         // Read first: reading it reopens the registration's titles, which refill key lists of their own.
         QString tipo;
         retornaTipoRemessaPlugBoleto(tipo);
-        U_Rotinas_BD::LimpaClausulaIn(kListaAutorizadas);
+        U_Rotinas_BD::LimpaClausulaIn(kListaAutorizadasEnvio);
         for (query->First(); !query->Eof(); query->Next())
             if (query->FieldByName(QStringLiteral("situacao"))->AsString().startsWith(QLatin1Char('A')))
-                U_Rotinas_BD::InsereClausulaIn(kListaAutorizadas, query->FieldByName(QStringLiteral("id_nota_fiscal"))->Value());
+                U_Rotinas_BD::InsereClausulaIn(kListaAutorizadasEnvio, query->FieldByName(QStringLiteral("id_nota_fiscal"))->Value());
         Q_Documentos_Financeiros->Close();
         Q_Documentos_Financeiros->Open();
-        U_Rotinas_BD::LimpaClausulaIn(kListaBoletos);
+        U_Rotinas_BD::LimpaClausulaIn(kListaBoletosEnvio);
         bool boletos = false;
         for (Q_Documentos_Financeiros->First(); !Q_Documentos_Financeiros->Eof(); Q_Documentos_Financeiros->Next())
             if (Q_Documentos_Financeiros->FieldByName(QStringLiteral("duplicata"))->AsString() != QLatin1String("S")) {
-                U_Rotinas_BD::InsereClausulaIn(kListaBoletos, Q_Documentos_Financeiros->FieldByName(QStringLiteral("sequencial_nota_saida"))->Value());
+                U_Rotinas_BD::InsereClausulaIn(kListaBoletosEnvio, Q_Documentos_Financeiros->FieldByName(QStringLiteral("sequencial_nota_saida"))->Value());
                 boletos = true;
             }
         if (tipo != QLatin1String("SM") || !boletos)

@@ -1,7 +1,9 @@
 // The CT-e and trip views of the manager form: their queries and grids, the two entry points that
 // prepare and show them, the CT-e selection gathered from the active grid into key list 1, the
 // marks kept over a refresh, and the statements that move a CT-e between its states.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -28,7 +30,6 @@ TQuery* consultaCTe(QObject* dono, const QString& nome, const QString& sql)
     return q;
 }
 
-bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 // One anonymous block with its own commit; a failure names what was being written.
 void executaBlocoCTe(const QString& sql, double id_cte, const QString& falha, const std::function<void(TQuery&)>& outros = {})
@@ -49,6 +50,36 @@ void executaBlocoCTe(const QString& sql, double id_cte, const QString& falha, co
 }
 
 } // namespace
+
+TVisaoCTe::TVisaoCTe(TF_eDoc& form) : TVisaoEDoc(form)
+{
+    operacoes_.enviar = [this] { enviarCTeFacade(selecionarCTe()); };
+    operacoes_.resolver = [this] { resolverCTeFacade(selecionarCTe()); };
+    operacoes_.consultarStatus = [this] { consultarStatusCTe(); };
+    operacoes_.alterarModo = [this] { alterarModoCTe(f.retornaFormaEmissaoCTe().descricao); };
+    operacoes_.imprimir = [this] { f.imprimirDocumentosTransporte(); };
+    operacoes_.preview = [this] { f.previewCTe(); };
+    operacoes_.selecionar = [this] { return selecionarCTe(); };
+    operacoes_.verificaSelecaoExportacao = [this](TQuery* q) { f.verificaSelecaoExportaXMLCTe(q); };
+    operacoes_.exportarXml = [this](TQuery* linha, const QString& pasta) {
+        f.exportarXmlCTe(linha->FieldByName(QStringLiteral("chave_acesso"))->AsString(), pasta);
+    };
+    operacoes_.reenviarEmail = [this] {
+        f.verificaSelecaoReenviarEmailCTe(selecionarCTe());
+        if (MessageDlg(QStringLiteral("Deseja reenviar o email da CTe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
+            f.RichProgresso->clear();
+            f.habilitaBotoes(false, false);
+            f.gerenciaReenvioEmailsCte(selecionarCTe());
+        }
+    };
+    operacoes_.cancelar = [this] {
+        ReabilitaBotoes reabilita{&f};
+        f.cancelarCTeFacade();
+    };
+    operacoes_.consultarPorChave = [this](const QString& chave, TRetornoManager& retorno, double id) {
+        consultarCTePorChave(chave, retorno, id);
+    };
+}
 
 // The columns the CT-e, trip and MDF-e grids share: a tick, the document and its state.
 TcxGridDBTableView* montaGrade(QWidget* pai, QObject* dono, const QString& nome, TDataSource* fonte,
@@ -78,9 +109,9 @@ TcxGridDBTableView* montaGrade(QWidget* pai, QObject* dono, const QString& nome,
     return v;
 }
 
-void TF_eDoc::montaConsultasCTe()
+void TVisaoCTe::montaConsultasCTe()
 {
-    Q_Cte->SQL().SetText(QStringLiteral(
+    f.Q_Cte->SQL().SetText(QStringLiteral(
         "SELECT CASE WHEN c.situacao IN ('P', 'D') AND NVL(cat.documento_manual, 0) = 0 THEN 1 ELSE 0 END sel,\n"
         "       c.id_cte, c.id_cte id_nota_fiscal, c.codigo_empresa, c.especie, c.serie, c.numero_documento, c.data_emissao,\n"
         "       c.situacao, c.forma_emissao, c.tipo_cte, c.chave_acesso, c.versao_modal, c.id_categoria_cte,\n"
@@ -101,8 +132,8 @@ void TF_eDoc::montaConsultasCTe()
         "   AND s.id_cte_seguro (+) = (SELECT MIN(s2.id_cte_seguro) FROM KORVEL_FIS.cte_seguro s2\n"
         "                               WHERE s2.id_cte = c.id_cte AND s2.responsavel_seguro = 4)\n"
         " ORDER BY c.numero_documento"));
-    Q_Cte->SetCachedUpdates(true);
-    Q_Cte->AfterOpen = [this](TDataSet*) { Q_CteAfterOpen(Q_Cte); };
+    f.Q_Cte->SetCachedUpdates(true);
+    f.Q_Cte->AfterOpen = [this](TDataSet*) { Q_CteAfterOpen(f.Q_Cte); };
 
     // The trip's CT-e: those of its orders, or the trip's own when the CT-e has no order; only
     // those the trip's company emitted.
@@ -124,11 +155,11 @@ void TF_eDoc::montaConsultasCTe()
         "   AND (c.id_cte IN (SELECT p.id_cte FROM KORVEL_FIS.cte_viagem_pedido p WHERE p.id_cte_viagem = v.id_cte_viagem)\n"
         "        OR (c.id_cte = v.id_cte AND NOT EXISTS (SELECT 1 FROM KORVEL_FIS.cte_viagem_pedido p2 WHERE p2.id_cte = c.id_cte)))\n"
         " ORDER BY c.especie, c.serie, c.numero_documento");
-    Q_Viagem->SQL().SetText(sqlViagem_);
-    Q_Viagem->SetCachedUpdates(true);
-    Q_Viagem->AfterOpen = [this](TDataSet*) { Q_CteAfterOpen(Q_Viagem); };
+    f.Q_Viagem->SQL().SetText(sqlViagem_);
+    f.Q_Viagem->SetCachedUpdates(true);
+    f.Q_Viagem->AfterOpen = [this](TDataSet*) { Q_CteAfterOpen(f.Q_Viagem); };
 
-    Q_ViagemCteNfe = consultaCTe(this, QStringLiteral("Q_ViagemCteNfe"), colunasViagem.arg(QStringLiteral("p.id_cte_viagem")) + QStringLiteral(
+    f.Q_ViagemCteNfe = consultaCTe(&f, QStringLiteral("Q_ViagemCteNfe"), colunasViagem.arg(QStringLiteral("p.id_cte_viagem")) + QStringLiteral(
         "  FROM KORVEL_FIS.cte_viagem_pedido p, KORVEL_MAT.nota_saida s, KORVEL_FIS.cte c, KORVEL_VEN.entidade e,\n"
         "       KORVEL_FIS.categoria_cte cat\n"
         " WHERE s.sequencial_nota_saida = p.sequencial_nota_saida\n"
@@ -139,7 +170,7 @@ void TF_eDoc::montaConsultasCTe()
         "   AND cat.id_categoria_cte (+) = c.id_categoria_cte\n"
         " ORDER BY c.especie, c.serie, c.numero_documento"));
 
-    Q_VerificaFat_NFe_CTe = consultaCTe(this, QStringLiteral("Q_VerificaFat_NFe_CTe"), QStringLiteral(
+    f.Q_VerificaFat_NFe_CTe = consultaCTe(&f, QStringLiteral("Q_VerificaFat_NFe_CTe"), QStringLiteral(
         "SELECT DISTINCT p.id_cte_viagem\n"
         "  FROM KORVEL_FIS.CTE_VIAGEM_PEDIDO p, KORVEL_MAT.NOTA_SAIDA s, KORVEL_FIS.CTE c\n"
         " WHERE s.sequencial_nota_saida = p.sequencial_nota_saida\n"
@@ -148,7 +179,7 @@ void TF_eDoc::montaConsultasCTe()
 
     // The invoices of the romaneios of key list 14, each with its NF-e when it has one; those
     // still to be sent come marked.
-    Q_Romaneio->SQL().SetText(QStringLiteral(
+    f.Q_Romaneio->SQL().SetText(QStringLiteral(
         "SELECT CASE WHEN n.situacao IN ('P', 'D') THEN 1 ELSE 0 END sel, s.sequencial_romaneio, s.sequencial_nota_saida,\n"
         "       n.id_nota_fiscal, s.nota_saida numero_documento, s.serie,\n"
         "       n.situacao, SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) situacao_nota,\n"
@@ -163,15 +194,15 @@ void TF_eDoc::montaConsultasCTe()
         "   AND cl.codigo_cliente (+) = s.codigo_cliente\n"
         "   AND pd.sequencial_pedido (+) = s.sequencial_pedido\n"
         " ORDER BY s.nota_saida"));
-    Q_Romaneio->SetCachedUpdates(true);
-    Q_Romaneio->AfterOpen = [this](TDataSet*) { Q_NFeAfterOpen(Q_Romaneio); };
-    Q_Romaneio->AfterScroll = [this](TDataSet*) { Q_RomaneioAfterScroll(Q_Romaneio); };
+    f.Q_Romaneio->SetCachedUpdates(true);
+    f.Q_Romaneio->AfterOpen = [this](TDataSet*) { f.Q_NFeAfterOpen(f.Q_Romaneio); };
+    f.Q_Romaneio->AfterScroll = [this](TDataSet*) { f.visaoOrdemCompraRomaneio->Q_RomaneioAfterScroll(f.Q_Romaneio); };
 
-    Q_VerificaControle = consultaCTe(this, QStringLiteral("Q_VerificaControle"),
+    f.Q_VerificaControle = consultaCTe(&f, QStringLiteral("Q_VerificaControle"),
                                      QStringLiteral("SELECT * FROM KORVEL_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :P_NOTA_SAIDA"));
-    Q_VerificaControle->BeforeOpen = [this](TDataSet*) { Q_VerificaControleBeforeOpen(Q_VerificaControle); };
+    f.Q_VerificaControle->BeforeOpen = [this](TDataSet*) { f.visaoOrdemCompraRomaneio->Q_VerificaControleBeforeOpen(f.Q_VerificaControle); };
 
-    Q_Observacoes = consultaCTe(this, QStringLiteral("Q_Observacoes"),
+    f.Q_Observacoes = consultaCTe(&f, QStringLiteral("Q_Observacoes"),
                                 QStringLiteral(
         "SELECT 'ne' TIPO, e.OBSERVACOES_ADICIONAIS OBSERVACOES, e.ID_NOTA_FISCAL FROM KORVEL_MAT.NOTA_ENTRADA e\n"
         " WHERE e.ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
@@ -184,7 +215,7 @@ void TF_eDoc::montaConsultasCTe()
         "SELECT 'mdf' TIPO, m.INFORMACAO_COMPLEMENTAR OBSERVACOES, m.ID_MDFE ID_NOTA_FISCAL FROM KORVEL_FIS.MDFE m\n"
         " WHERE m.ID_MDFE = :ID_MDFE"));
 
-    Q_CTeSelecionado->SQL().SetText(QStringLiteral(
+    f.Q_CTeSelecionado->SQL().SetText(QStringLiteral(
         "SELECT c.id_cte, c.id_cte id_nota_fiscal, c.numero_documento, c.serie, c.especie, c.situacao, c.situacao Situacao,\n"
         "       c.chave_acesso, c.forma_emissao, c.fechado, c.codigo_empresa, c.tipo_cte, c.versao_modal,\n"
         "       SUBSTR(KORVEL_FIS.pkg_cte.descricao_situacao(c.situacao), 1, 100) Situacao_nota,\n"
@@ -206,19 +237,19 @@ void TF_eDoc::montaConsultasCTe()
         " ORDER BY c.especie, c.serie, c.numero_documento"));
 }
 
-void TF_eDoc::montaVisoesCTe()
+void TVisaoCTe::montaVisoesCTe()
 {
-    DS_Cte = new TDataSource(this);
-    DS_Cte->setObjectName(QStringLiteral("DS_Cte"));
-    DS_Cte->SetDataSet(Q_Cte);
-    DS_Viagem = new TDataSource(this);
-    DS_Viagem->setObjectName(QStringLiteral("DS_Viagem"));
-    DS_Viagem->SetDataSet(Q_Viagem);
-    DS_Romaneio = new TDataSource(this);
-    DS_Romaneio->setObjectName(QStringLiteral("DS_Romaneio"));
-    DS_Romaneio->SetDataSet(Q_Romaneio);
+    f.DS_Cte = new TDataSource(&f);
+    f.DS_Cte->setObjectName(QStringLiteral("DS_Cte"));
+    f.DS_Cte->SetDataSet(f.Q_Cte);
+    f.DS_Viagem = new TDataSource(&f);
+    f.DS_Viagem->setObjectName(QStringLiteral("DS_Viagem"));
+    f.DS_Viagem->SetDataSet(f.Q_Viagem);
+    f.DS_Romaneio = new TDataSource(&f);
+    f.DS_Romaneio->setObjectName(QStringLiteral("DS_Romaneio"));
+    f.DS_Romaneio->SetDataSet(f.Q_Romaneio);
 
-    cxGridDBTCTeAvulso = montaGrade(TabSheetCTe, this, QStringLiteral("cxGridCTeAvulso"), DS_Cte,
+    f.cxGridDBTCTeAvulso = montaGrade(f.TabSheetCTe, &f, QStringLiteral("cxGridCTeAvulso"), f.DS_Cte,
                                     {{"SEL", "", 24},
                                      {"NUMERO_DOCUMENTO", "Número", 70},
                                      {"SERIE", "Série", 40},
@@ -233,15 +264,15 @@ void TF_eDoc::montaVisoesCTe()
                                      {"NUMERO_AVERBACAO", "Averbação", 80},
                                      {"SITUACAO_AVERBACAO", "Sit. Averb.", 60},
                                      {"ID_CTE", "ID", 60}},
-                                    cxGridCTeAvulso);
+                                    f.cxGridCTeAvulso);
 
     // The trip tab: its two buttons above the grid.
-    auto* barra = barraBotoes(TabSheetViagem, QStringLiteral("pnlBotoesViagem"));
-    btnObservacoesViagem = botaoAcao(barra, QStringLiteral("btnObservacoesViagem"), QStringLiteral("Observações"), 4, 3, 100);
-    btnDesfazerFaturamentoCTe = botaoAcao(barra, QStringLiteral("btnDesfazerFaturamentoCTe"), QStringLiteral("Desfazer Manifestação"), 108, 3, 150);
-    btnObservacoesViagem->OnClick = [this](QObject* s) { btnObservacoesViagemClick(s); };
-    btnDesfazerFaturamentoCTe->OnClick = [this](QObject* s) { btnDesfazerFaturamentoCTeClick(s); };
-    cxGridDBTViagem = montaGrade(TabSheetViagem, this, QStringLiteral("cxGridViagem"), DS_Viagem,
+    auto* barra = barraBotoes(f.TabSheetViagem, QStringLiteral("pnlBotoesViagem"));
+    f.btnObservacoesViagem = botaoAcao(barra, QStringLiteral("btnObservacoesViagem"), QStringLiteral("Observações"), 4, 3, 100);
+    f.btnDesfazerFaturamentoCTe = botaoAcao(barra, QStringLiteral("btnDesfazerFaturamentoCTe"), QStringLiteral("Desfazer Manifestação"), 108, 3, 150);
+    f.btnObservacoesViagem->OnClick = [this](QObject* s) { btnObservacoesViagemClick(s); };
+    f.btnDesfazerFaturamentoCTe->OnClick = [this](QObject* s) { btnDesfazerFaturamentoCTeClick(s); };
+    f.cxGridDBTViagem = montaGrade(f.TabSheetViagem, &f, QStringLiteral("cxGridViagem"), f.DS_Viagem,
                                  {{"SEL", "", 24},
                                   {"ESPECIE", "Espécie", 50},
                                   {"SERIE", "Série", 40},
@@ -254,9 +285,9 @@ void TF_eDoc::montaVisoesCTe()
                                   {"CHAVE_ACESSO", "Chave de Acesso", 300},
                                   {"ID_CTE_VIAGEM", "Viagem", 60},
                                   {"ID_CTE", "ID", 60}},
-                                 cxGridViagem);
+                                 f.cxGridViagem);
 
-    cxGridDBTRomaneio = montaGrade(TabSheetRomaneio, this, QStringLiteral("cxGridRomaneio"), DS_Romaneio,
+    f.cxGridDBTRomaneio = montaGrade(f.TabSheetRomaneio, &f, QStringLiteral("cxGridRomaneio"), f.DS_Romaneio,
                                    {{"SEL", "", 24},
                                     {"NUMERO_DOCUMENTO", "Nota", 70},
                                     {"SERIE", "Série", 40},
@@ -268,78 +299,78 @@ void TF_eDoc::montaVisoesCTe()
                                     {"SEQUENCIAL_ROMANEIO", "Romaneio", 70},
                                     {"REENTREGA", "Reentrega", 70},
                                     {"ID_NOTA_FISCAL", "ID", 60}},
-                                   cxGridRomaneio);
-    for (TTabSheet* t : {TabSheetCTe, TabSheetViagem, TabSheetRomaneio})
+                                   f.cxGridRomaneio);
+    for (TTabSheet* t : {f.TabSheetCTe, f.TabSheetViagem, f.TabSheetRomaneio})
         t->AlignControls();
-    PageControl1->OnChange = [this](QObject* s) { PageControl1Change(s); };
+    f.PageControl1->OnChange = [this](QObject* s) { f.PageControl1Change(s); };
 }
 
-void TF_eDoc::Q_CteAfterOpen(TQuery* q)
+void TVisaoCTe::Q_CteAfterOpen(TQuery* q)
 {
     for (const char* campo : {"VALOR_PREST_SERVICO_TOTAL", "VALOR_PRESTACAO_SERVICO_TOTAL", "VALOR_TOTAL_CARGA"})
         if (TField* f = q->FindField(QString::fromLatin1(campo)))
             f->SetDisplayFormat(QStringLiteral("#,0.00"));
 }
 
-void TF_eDoc::gerenciarCTe()
+void TVisaoCTe::gerenciarCTe()
 {
-    PageControl1->SetActivePage(TabSheetCTe);
-    for (TTabSheet* t : {TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetDFe, TabSheetViagem})
+    f.PageControl1->SetActivePage(f.TabSheetCTe);
+    for (TTabSheet* t : {f.TabSheetMDFe, f.TabSheetNFSe, f.TabSheetOrdemCompra, f.TabSheetRomaneio, f.TabSheetNFe, f.TabSheetDFe, f.TabSheetViagem})
         t->SetTabVisible(false);
-    TabSheetCTe->SetTabVisible(true);
-    btnExportaRomaneioExcel->SetVisible(false);
-    Panel4->SetVisible(true);
-    btnDocumentos->SetVisible(true);
-    for (TControl* c : std::initializer_list<TControl*>{BtnCertificados, btnTermoCompromisso, btnComprovante})
+    f.TabSheetCTe->SetTabVisible(true);
+    f.btnExportaRomaneioExcel->SetVisible(false);
+    f.Panel4->SetVisible(true);
+    f.btnDocumentos->SetVisible(true);
+    for (TControl* c : std::initializer_list<TControl*>{f.BtnCertificados, f.btnTermoCompromisso, f.btnComprovante})
         c->SetVisible(false);
-    LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
+    f.LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
 
-    Q_Cte->Close();
-    Q_Cte->Open();
-    if (!temLinhas(Q_Cte)) {
+    f.Q_Cte->Close();
+    f.Q_Cte->Open();
+    if (!temLinhas(f.Q_Cte)) {
         MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
         return;
     }
-    vCodigoEmpresa = Q_Cte->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
-    setarParametrosEDoc(Q_Cte->FieldByName(QStringLiteral("CNPJ"))->Value());
-    VerificaVencimentoCertificado(QStringLiteral("cte"));
-    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+    f.vCodigoEmpresa = f.Q_Cte->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
+    f.setarParametrosEDoc(f.Q_Cte->FieldByName(QStringLiteral("CNPJ"))->Value());
+    f.VerificaVencimentoCertificado(QStringLiteral("cte"));
+    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
                                                         : QString());
-    carregarModosCTe();
-    F_eDoc = this;
-    ShowModal();
+    f.carregarModosCTe();
+    F_eDoc = &f;
+    f.ShowModal();
 }
 
-void TF_eDoc::gerenciarViagem()
+void TVisaoCTe::gerenciarViagem()
 {
-    for (TTabSheet* t : {TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetDFe, TabSheetCTe})
+    for (TTabSheet* t : {f.TabSheetMDFe, f.TabSheetNFSe, f.TabSheetOrdemCompra, f.TabSheetRomaneio, f.TabSheetNFe, f.TabSheetDFe, f.TabSheetCTe})
         t->SetTabVisible(false);
-    TabSheetViagem->SetTabVisible(true);
-    btnExportaRomaneioExcel->SetVisible(false);
-    Panel4->SetVisible(true);
-    btnDocumentos->SetVisible(true);
-    for (TControl* c : std::initializer_list<TControl*>{BtnCertificados, btnTermoCompromisso, btnComprovante})
+    f.TabSheetViagem->SetTabVisible(true);
+    f.btnExportaRomaneioExcel->SetVisible(false);
+    f.Panel4->SetVisible(true);
+    f.btnDocumentos->SetVisible(true);
+    for (TControl* c : std::initializer_list<TControl*>{f.BtnCertificados, f.btnTermoCompromisso, f.btnComprovante})
         c->SetVisible(false);
-    LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
+    f.LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
 
-    Q_Viagem->Close();
-    Q_Viagem->SQL().SetText(sqlViagem_);
-    Q_Viagem->Open();
-    if (!temLinhas(Q_Viagem)) {
+    f.Q_Viagem->Close();
+    f.Q_Viagem->SQL().SetText(sqlViagem_);
+    f.Q_Viagem->Open();
+    if (!temLinhas(f.Q_Viagem)) {
         MessageDlg(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"), mtWarning, {mbOK});
         return;
     }
-    vCodigoEmpresa = Q_Viagem->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
-    setarParametrosEDoc(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
-    VerificaVencimentoCertificado(QStringLiteral("cte"));
-    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+    f.vCodigoEmpresa = f.Q_Viagem->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
+    f.setarParametrosEDoc(f.Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
+    f.VerificaVencimentoCertificado(QStringLiteral("cte"));
+    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
                                                         : QString());
-    carregarModosCTe();
-    F_eDoc = this;
-    ShowModal();
+    f.carregarModosCTe();
+    F_eDoc = &f;
+    f.ShowModal();
 }
 
-void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte)
+void TVisaoCTe::setarSituacaoCTeProcessamento(double id_cte)
 {
     executaBlocoCTe(QStringLiteral("BEGIN\n"
                                    "  UPDATE KORVEL_FIS.cte SET situacao = 'P', usuario_transmissao = TRIM(USER) WHERE id_cte = :id_cte;\n"
@@ -348,7 +379,7 @@ void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte)
                     id_cte, QStringLiteral("Problemas ao setar a CTe em processamento"));
 }
 
-void TF_eDoc::setarSituacaoCTeAutorizada(const TRetornoManager& retorno)
+void TVisaoCTe::setarSituacaoCTeAutorizada(const TRetornoManager& retorno)
 {
     if (retorno.situacao != QLatin1String("A"))
         return;
@@ -365,7 +396,7 @@ void TF_eDoc::setarSituacaoCTeAutorizada(const TRetornoManager& retorno)
                     });
 }
 
-void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte)
+void TVisaoCTe::setarSituacaoCTeDigitacao(double id_cte)
 {
     executaBlocoCTe(QStringLiteral("BEGIN\n"
                                    "  UPDATE KORVEL_FIS.cte SET situacao = 'D', forma_emissao = 1 WHERE id_cte = :id_cte;\n"
@@ -374,7 +405,7 @@ void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte)
                     id_cte, QStringLiteral("Problemas ao setar a CTe em digitação"));
 }
 
-void TF_eDoc::setarSituacaoCTeDenegado(double id_cte)
+void TVisaoCTe::setarSituacaoCTeDenegado(double id_cte)
 {
     executaBlocoCTe(QStringLiteral("BEGIN\n"
                                    "  BEGIN\n"
@@ -393,20 +424,11 @@ void TF_eDoc::setarSituacaoCTeDenegado(double id_cte)
                     id_cte, QString());
 }
 
-void TF_eDoc::inutilizarFacade()
-{
-    if (abaMDFeAtiva()) {
-        MessageDlg(QStringLiteral("Falta Desenvolver!"), mtWarning, {mbOK});
-        return;
-    }
-    btnInutilizaClick(this);
-}
+TcxGridDBTableView* TVisaoCTe::gradeCTeAtiva() const { return f.TabSheetCTe->TabVisible() ? f.cxGridDBTCTeAvulso : f.cxGridDBTViagem; }
 
-TcxGridDBTableView* TF_eDoc::gradeCTeAtiva() const { return TabSheetCTe->TabVisible() ? cxGridDBTCTeAvulso : cxGridDBTViagem; }
-
-QList<int> TF_eDoc::linhasGradeCTe(bool viagem) const
+QList<int> TVisaoCTe::linhasGradeCTe(bool viagem) const
 {
-    TcxGridDBTableView* v = viagem ? cxGridDBTViagem : cxGridDBTCTeAvulso;
+    TcxGridDBTableView* v = viagem ? f.cxGridDBTViagem : f.cxGridDBTCTeAvulso;
     v->ViewData()->Expand(true);
     QList<int> registros;
     for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
@@ -417,22 +439,22 @@ QList<int> TF_eDoc::linhasGradeCTe(bool viagem) const
     return registros;
 }
 
-TQuery* TF_eDoc::selecionarCTe()
+TQuery* TVisaoCTe::selecionarCTe()
 {
     U_Rotinas_BD::LimpaClausulaIn(1);
-    if (TabSheetCTe->TabVisible())
+    if (f.TabSheetCTe->TabVisible())
         selecionarCTeAvulso();
     else
         selecionarCTeViagem();
-    Q_CTeSelecionado->Close();
-    Q_CTeSelecionado->Open();
-    return Q_CTeSelecionado;
+    f.Q_CTeSelecionado->Close();
+    f.Q_CTeSelecionado->Open();
+    return f.Q_CTeSelecionado;
 }
 
-void TF_eDoc::remarcarSelecaoCTe(TQuery* selecao)
+void TVisaoCTe::remarcarSelecaoCTe(TQuery* selecao)
 {
     try {
-        TQuery* lista = TabSheetCTe->TabVisible() ? Q_Cte : Q_Viagem;
+        TQuery* lista = f.TabSheetCTe->TabVisible() ? f.Q_Cte : f.Q_Viagem;
         lista->Close();
         lista->Open();
         for (selecao->First(); !selecao->Eof(); selecao->Next()) {
@@ -443,7 +465,7 @@ void TF_eDoc::remarcarSelecaoCTe(TQuery* selecao)
             }
         }
     } catch (const std::exception& e) {
-        exibirLog(ExceptionMessage(e), QColor(Qt::black));
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::black));
     }
 }
 
@@ -470,24 +492,24 @@ void marcaGrade(TQuery* q, TcxGridDBTableView* grade, const QList<int>& registro
 
 } // namespace
 
-void TF_eDoc::marcarCTe(int valor)
+void TVisaoCTe::marcarCTe(int valor)
 {
-    Q_Cte->Close();
-    Q_Cte->Open();
-    Q_Cte->First();
-    marcaGrade(Q_Cte, cxGridDBTCTeAvulso, linhasGradeCTe(false), [valor](int) { return valor; });
+    f.Q_Cte->Close();
+    f.Q_Cte->Open();
+    f.Q_Cte->First();
+    marcaGrade(f.Q_Cte, f.cxGridDBTCTeAvulso, linhasGradeCTe(false), [valor](int) { return valor; });
 }
 
-void TF_eDoc::marcarViagem(int valor)
+void TVisaoCTe::marcarViagem(int valor)
 {
-    Q_Viagem->Close();
-    Q_Viagem->Open();
-    Q_Viagem->First();
-    marcaGrade(Q_Viagem, cxGridDBTViagem, linhasGradeCTe(true), [valor](int) { return valor; });
+    f.Q_Viagem->Close();
+    f.Q_Viagem->Open();
+    f.Q_Viagem->First();
+    marcaGrade(f.Q_Viagem, f.cxGridDBTViagem, linhasGradeCTe(true), [valor](int) { return valor; });
 }
 
-void TF_eDoc::inverterCTe() { marcaGrade(Q_Cte, cxGridDBTCTeAvulso, linhasGradeCTe(false), [](int s) { return s == 1 ? 0 : 1; }); }
+void TVisaoCTe::inverterCTe() { marcaGrade(f.Q_Cte, f.cxGridDBTCTeAvulso, linhasGradeCTe(false), [](int s) { return s == 1 ? 0 : 1; }); }
 
-void TF_eDoc::inverterViagem() { marcaGrade(Q_Viagem, cxGridDBTViagem, linhasGradeCTe(true), [](int s) { return s == 1 ? 0 : 1; }); }
+void TVisaoCTe::inverterViagem() { marcaGrade(f.Q_Viagem, f.cxGridDBTViagem, linhasGradeCTe(true), [](int s) { return s == 1 ? 0 : 1; }); }
 
 } // namespace korvel::edoc

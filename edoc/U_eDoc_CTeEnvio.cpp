@@ -1,7 +1,9 @@
 // The CT-e send: the dispatcher of the send button, the selection's checks, the two ways to the
 // manager (one batch for the older layouts, one request per CT-e for 4.00), the mode recorded on
 // each CT-e, the consult by key, and the settlement of a reply into the CT-e's state and XML.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -30,22 +32,10 @@ QString campoDaLinha(const QString& linha, const QString& d, int indice)
 
 } // namespace
 
-void TF_eDoc::enviarFacade()
-{
-    if (abaMDFeAtiva())
-        enviarMDFeFacade(selecionarMDFe());
-    else if (abaCTeAtiva())
-        enviarCTeFacade(selecionarCTe());
-    else if (abaNFSeAtiva())
-        enviarNFSeFacade(selecionarNFSe());
-    else
-        enviarNFeFacade(selecionarNFe());
-}
-
-bool TF_eDoc::validarSelecaoCTe(const QString& operacao)
+bool TVisaoCTe::validarSelecaoCTe(const QString& operacao)
 {
     bool resultado = true;
-    if (!Q_CTeSelecionado->Active() || Q_CTeSelecionado->IsEmpty()) {
+    if (!f.Q_CTeSelecionado->Active() || f.Q_CTeSelecionado->IsEmpty()) {
         MessageDlg(QStringLiteral("Atenção! Selecione um CTe para prosseguir! "), mtWarning, {mbOK});
         resultado = false;
     }
@@ -69,7 +59,7 @@ bool TF_eDoc::validarSelecaoCTe(const QString& operacao)
         resultado = false;
     }
     // From a romaneio, a CT-e goes only after the NF-e it carries.
-    if (Q_VerificaFat_NFe_CTe->Active() && !Q_VerificaFat_NFe_CTe->IsEmpty() && Q_CTeSelecionado->Active()) {
+    if (f.Q_VerificaFat_NFe_CTe->Active() && !f.Q_VerificaFat_NFe_CTe->IsEmpty() && f.Q_CTeSelecionado->Active()) {
         QStringList pendentes;
         TQuery nota(nullptr);
         nota.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -79,15 +69,15 @@ bool TF_eDoc::validarSelecaoCTe(const QString& operacao)
                                           "   AND n.id_nota_fiscal = s.id_nota_fiscal\n"
                                           "   AND p.id_cte = :id_cte\n"
                                           " ORDER BY p.id_cte_viagem_pedido"));
-        for (Q_CTeSelecionado->First(); !Q_CTeSelecionado->Eof(); Q_CTeSelecionado->Next()) {
+        for (f.Q_CTeSelecionado->First(); !f.Q_CTeSelecionado->Eof(); f.Q_CTeSelecionado->Next()) {
             nota.Close();
-            nota.ParamByName(QStringLiteral("id_cte"))->SetAsFloat(Q_CTeSelecionado->FieldByName(QStringLiteral("id_cte"))->AsFloat());
+            nota.ParamByName(QStringLiteral("id_cte"))->SetAsFloat(f.Q_CTeSelecionado->FieldByName(QStringLiteral("id_cte"))->AsFloat());
             nota.Open();
             if (!nota.IsEmpty() && nota.FieldByName(QStringLiteral("situacao"))->AsString() != QLatin1String("A"))
-                pendentes << QStringLiteral("CTe ") + Q_CTeSelecionado->FieldByName(QStringLiteral("numero_documento"))->AsString()
+                pendentes << QStringLiteral("CTe ") + f.Q_CTeSelecionado->FieldByName(QStringLiteral("numero_documento"))->AsString()
                                  + QStringLiteral(" - NFe ") + nota.FieldByName(QStringLiteral("numero_documento"))->AsString();
         }
-        Q_CTeSelecionado->First();
+        f.Q_CTeSelecionado->First();
         if (operacao == QLatin1String("E") && !pendentes.isEmpty()) {
             MessageDlg(QStringLiteral("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\rVerifique: \r")
                            + pendentes.join(QLatin1Char(',')),
@@ -95,57 +85,57 @@ bool TF_eDoc::validarSelecaoCTe(const QString& operacao)
             resultado = false;
         }
     }
-    if (operacao == QLatin1String("E") && retornaFormaEmissaoCTe().codigo == 5 && retornaJustificativaContingencia().trimmed().isEmpty()) {
+    if (operacao == QLatin1String("E") && f.retornaFormaEmissaoCTe().codigo == 5 && f.retornaJustificativaContingencia().trimmed().isEmpty()) {
         MessageDlg(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "), mtWarning, {mbOK});
         resultado = false;
     }
     return resultado;
 }
 
-void TF_eDoc::enviarCTeFacade(TQuery* selecao)
+void TVisaoCTe::enviarCTeFacade(TQuery* selecao)
 {
     try {
         if (!validarSelecaoCTe(QStringLiteral("E")))
             return;
         if (!selecao->IsEmpty())
             consultarStatusCTe();
-        RichProgresso->clear();
+        f.RichProgresso->clear();
         enviarLoteCTe(selecao);
-        exibirLog(QString(), QColor(Qt::black));
+        f.exibirLog(QString(), QColor(Qt::black));
         processarAposOperacaoCTe(selecao, true);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
         remarcarSelecaoCTe(selecao);
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
 }
 
-void TF_eDoc::processarAposOperacaoCTe(TQuery* selecao, bool status)
+void TVisaoCTe::processarAposOperacaoCTe(TQuery* selecao, bool status)
 {
     try {
-        averbarSeguroCTe(selecao, status);
+        f.averbarSeguroCTe(selecao, status);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
         remarcarSelecaoCTe(selecao);
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
 }
 
-bool TF_eDoc::validarEnvioCTe(const QString& documento, double id_cte) { return verificaTagsCTe(documento, id_cte); }
+bool TVisaoCTe::validarEnvioCTe(const QString& documento, double id_cte) { return verificaTagsCTe(documento, id_cte); }
 
-TRetornoManager TF_eDoc::enviarLoteCTe(TQuery* selecao)
+TRetornoManager TVisaoCTe::enviarLoteCTe(TQuery* selecao)
 {
     TRetornoManager ultimo;
     try {
-        verificaNumeracaoAutomatica(QStringLiteral("CTE"));
-        if (!Q_Parametros->Active())
-            abrirParametros();
-        const QString versao = Q_Parametros->Active() && !Q_Parametros->IsEmpty()
-                                   ? Q_Parametros->FieldByName(QStringLiteral("versao_cte_modal"))->AsString().trimmed()
+        f.verificaNumeracaoAutomatica(QStringLiteral("CTE"));
+        if (!f.Q_Parametros->Active())
+            f.abrirParametros();
+        const QString versao = f.Q_Parametros->Active() && !f.Q_Parametros->IsEmpty()
+                                   ? f.Q_Parametros->FieldByName(QStringLiteral("versao_cte_modal"))->AsString().trimmed()
                                    : QString();
-        const TFormaEmissao forma = retornaFormaEmissaoCTe();
+        const TFormaEmissao forma = f.retornaFormaEmissaoCTe();
         auto voltaNormal = [this](double id) {
             try {
                 TCTe c;
@@ -157,7 +147,7 @@ TRetornoManager TF_eDoc::enviarLoteCTe(TQuery* selecao)
         const QString enviar = QStringLiteral("/ManagerAPIWeb/cte/envia");
 
         if (versao != QLatin1String("4.00")) {
-            exibirLog(QStringLiteral("Montando lote de envio CTe..."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("Montando lote de envio CTe..."), QColor(Qt::black));
             QStringList lista;
             const double lote = gerarNumeroLoteCTe(lista);
             lista << QStringLiteral("Formato=tx2");
@@ -169,17 +159,17 @@ TRetornoManager TF_eDoc::enviarLoteCTe(TQuery* selecao)
                     continue;
                 TCTe cte;
                 cte.id_cte = id;
-                setarFormaEmissaoCTe(cte, forma.codigo, retornaJustificativaContingencia());
+                setarFormaEmissaoCTe(cte, forma.codigo, f.retornaJustificativaContingencia());
                 setarSituacaoCTeProcessamento(id);
                 montarTX2CTe(cte);
                 lista << cte.CTe;
-                exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" adicionado ao lote."), QColor(Qt::black));
+                f.exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" adicionado ao lote."), QColor(Qt::black));
                 ++adicionados;
             }
             if (adicionados > 0)
-                exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), QColor(Qt::black));
-            validaException(requisicaoPost(enviar, {{QStringLiteral("arquivo"), lista.join(QStringLiteral("\r\n"))}}));
-            const QString consulta = requisicaoGet(
+                f.exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), QColor(Qt::black));
+            f.validaException(f.requisicaoPost(enviar, {{QStringLiteral("arquivo"), lista.join(QStringLiteral("\r\n"))}}));
+            const QString consulta = f.requisicaoGet(
                 QStringLiteral("/ManagerAPIWeb/cte/consulta?Campos=nprotenvio,chave,cstat,xmotivo,situacao,envemail,emailtomador,"
                                "dtCancelamento,dtAutorizacao,nct,serie,nprotcanc,xmlcteautorizado&Visao=TspdCTe&Filtro=lote=")
                 + QString::number(lote, 'g', 15));
@@ -189,13 +179,13 @@ TRetornoManager TF_eDoc::enviarLoteCTe(TQuery* selecao)
             selecao->Close();
             selecao->Open();
             for (const QString& linha : linhas) {
-                const QString chave = campoDaLinha(linha, delimitador, 1);
+                const QString chave = campoDaLinha(linha, f.delimitador, 1);
                 if (chave.isEmpty() || !selecao->Locate(QStringLiteral("chave_acesso"), Variant(chave)))
                     continue;
                 const double id = selecao->FieldByName(QStringLiteral("id_cte"))->AsFloat();
                 try {
                     TRetornoManager r;
-                    aplicarRegrasContingencia(id, chave, r, false, forma.descricao, linha);
+                    f.aplicarRegrasContingencia(id, chave, r, false, forma.descricao, linha);
                     tratarRetornoCTe(r, false);
                     exibirResultadoCTe(r);
                     ultimo = r;
@@ -203,15 +193,15 @@ TRetornoManager TF_eDoc::enviarLoteCTe(TQuery* selecao)
                     throw;
                 } catch (const std::exception& e) {
                     voltaNormal(id);
-                    exibirLog(ExceptionMessage(e), QColor(Qt::red));
+                    f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
                 }
             }
             return ultimo;
         }
 
         // Layout 4.00: one request per CT-e, in the order the grid shows them.
-        const bool viagem = PageControl1->ActivePage() == TabSheetViagem;
-        TcxGridDBTableView* grade = viagem ? cxGridDBTViagem : cxGridDBTCTeAvulso;
+        const bool viagem = f.PageControl1->ActivePage() == f.TabSheetViagem;
+        TcxGridDBTableView* grade = viagem ? f.cxGridDBTViagem : f.cxGridDBTCTeAvulso;
         TcxGridColumn* colunaNumero = grade->GetColumnByFieldName(QStringLiteral("NUMERO_DOCUMENTO"));
         const int item = colunaNumero ? colunaNumero->Index() : -1;
         QStringList numeros;
@@ -227,26 +217,26 @@ TRetornoManager TF_eDoc::enviarLoteCTe(TQuery* selecao)
             cte.id_cte = id;
             cte.chave_acesso = chave;
             if (validarEnvioCTe(chave, id)) {
-                setarFormaEmissaoCTe(cte, forma.codigo, retornaJustificativaContingencia());
+                setarFormaEmissaoCTe(cte, forma.codigo, f.retornaJustificativaContingencia());
                 setarSituacaoCTeProcessamento(id);
                 montarTX2CTe(cte);
                 lista << cte.CTe;
-                exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" enviado a SEFAZ."), QColor(Qt::black));
-                exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" aguardando retorno da SEFAZ"), QColor(Qt::black));
+                f.exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" enviado a SEFAZ."), QColor(Qt::black));
+                f.exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" aguardando retorno da SEFAZ"), QColor(Qt::black));
             }
-            validaException(requisicaoPost(enviar, {{QStringLiteral("arquivo"), lista.join(QStringLiteral("\r\n"))}}));
+            f.validaException(f.requisicaoPost(enviar, {{QStringLiteral("arquivo"), lista.join(QStringLiteral("\r\n"))}}));
             TRetornoManager r;
             consultarCTePorChave(chave, r, id);
             if (r.situacao == QLatin1String("A")) {
                 try {
                     tratarRetornoCTe(r, false);
                     exibirResultadoCTe(r);
-                    exibirLog(QString(), QColor(Qt::black));
+                    f.exibirLog(QString(), QColor(Qt::black));
                 } catch (const EAbort&) {
                     throw;
                 } catch (const std::exception& e) {
                     voltaNormal(id);
-                    exibirLog(ExceptionMessage(e), QColor(Qt::red));
+                    f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
                 }
             }
             ultimo = r;
@@ -259,9 +249,9 @@ TRetornoManager TF_eDoc::enviarLoteCTe(TQuery* selecao)
     }
 }
 
-void TF_eDoc::setarFormaEmissaoCTe(TCTe& cte, int forma_emissao, const QString& justificativa)
+void TVisaoCTe::setarFormaEmissaoCTe(TCTe& cte, int forma_emissao, const QString& justificativa)
 {
-    cte.descricaoFormaEmissao = retornaFormaEmissaoCTe().descricao;
+    cte.descricaoFormaEmissao = f.retornaFormaEmissaoCTe().descricao;
     try {
         TQuery q(nullptr);
         q.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -283,42 +273,32 @@ void TF_eDoc::setarFormaEmissaoCTe(TCTe& cte, int forma_emissao, const QString& 
     }
 }
 
-void TF_eDoc::consultarCTePorChave(const QString& chave, TRetornoManager& retorno, double id_cte)
+void TVisaoCTe::consultarCTePorChave(const QString& chave, TRetornoManager& retorno, double id_cte)
 {
-    const QString resposta = requisicaoGet(
+    const QString resposta = f.requisicaoGet(
         QStringLiteral("/ManagerAPIWeb/cte/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,"
                        "dtCancelamento,dtAutorizacao,numero,serie&Filtro=chave=")
         + CodificaURL(chave));
-    interpretarRetornoManager(resposta, retorno, id_cte);
+    f.interpretarRetornoManager(resposta, retorno, id_cte);
 }
 
-void TF_eDoc::consultarDocumentoPorChave(const QString& chave, TRetornoManager& retorno, double id)
-{
-    if (abaMDFeAtiva())
-        consultarMDFe(chave, retorno, id);
-    else if (abaCTeAtiva())
-        consultarCTePorChave(chave, retorno, id);
-    else
-        consultarNFePorChave(chave, retorno, id);
-}
-
-void TF_eDoc::gravarXMLCTe(const TRetornoManager& retorno)
+void TVisaoCTe::gravarXMLCTe(const TRetornoManager& retorno)
 {
     QString xml = retorno.xmlDestinatario;
     if (xml.isEmpty()) {
         try {
-            xml = requisicaoGet(QStringLiteral("/ManagerAPIWeb/cte/xml?ChaveNota=") + CodificaURL(retorno.chaveAcesso));
+            xml = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/cte/xml?ChaveNota=") + CodificaURL(retorno.chaveAcesso));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(QStringLiteral("XML do CTe não recebido do Manager eDoc: ") + semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+            f.exibirLog(QStringLiteral("XML do CTe não recebido do Manager eDoc: ") + f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
             return;
         }
     }
     // Only the authorised document replaces the one stored: judged by its root, not by a word in it.
     QString veio;
     if (!documentoDoTipo(xml, QStringLiteral("cteProc"), veio)) {
-        exibirLog(QStringLiteral("XML do CTe não recebido do Manager eDoc; veio ") + semSegredos(veio), QColor(Qt::red));
+        f.exibirLog(QStringLiteral("XML do CTe não recebido do Manager eDoc; veio ") + f.semSegredos(veio), QColor(Qt::red));
         return;
     }
     try {
@@ -333,12 +313,12 @@ void TF_eDoc::gravarXMLCTe(const TRetornoManager& retorno)
     }
 }
 
-void TF_eDoc::descartarCTe(const QString& chave)
+void TVisaoCTe::descartarCTe(const QString& chave)
 {
     QString resposta;
     try {
-        resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/cte/descarta"), {{QStringLiteral("chaveNota"), chave}});
-        validaException(resposta);
+        resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/cte/descarta"), {{QStringLiteral("chaveNota"), chave}});
+        f.validaException(resposta);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -350,7 +330,7 @@ void TF_eDoc::descartarCTe(const QString& chave)
     }
 }
 
-void TF_eDoc::tratarRetornoCTe(TRetornoManager& retorno, bool descartarDigitado)
+void TVisaoCTe::tratarRetornoCTe(TRetornoManager& retorno, bool descartarDigitado)
 {
     gravarXMLCTe(retorno);
     const QString& s = retorno.situacao;
@@ -368,19 +348,19 @@ void TF_eDoc::tratarRetornoCTe(TRetornoManager& retorno, bool descartarDigitado)
     }
 }
 
-void TF_eDoc::exibirResultadoCTe(const TRetornoManager& retorno)
+void TVisaoCTe::exibirResultadoCTe(const TRetornoManager& retorno)
 {
     const QString& s = retorno.situacao;
     const QString inicio = QStringLiteral("CTe: ") + retorno.numero_documento + QStringLiteral(" : Resultado: ");
     const QString comCodigo = inicio + retorno.codigoRetorno.trimmed() + QStringLiteral("  ") + retorno.descricaoRetorno;
     if ((s == QLatin1String("P") && retorno.descricaoFormaEmissao == QLatin1String("FS-DA")) || s == QLatin1String("C"))
-        exibirLog(inicio + retorno.descricaoRetorno, QColor(Qt::darkGreen));
+        f.exibirLog(inicio + retorno.descricaoRetorno, QColor(Qt::darkGreen));
     else if (s == QLatin1String("P") || s == QLatin1String("D") || s == QLatin1String("G"))
-        exibirLog(comCodigo, QColor(Qt::red));
+        f.exibirLog(comCodigo, QColor(Qt::red));
     else if (s != QLatin1String("A"))
-        exibirLog(comCodigo, QColor(Qt::black));
+        f.exibirLog(comCodigo, QColor(Qt::black));
     else
-        exibirLog(comCodigo, QColor(Qt::darkGreen));
+        f.exibirLog(comCodigo, QColor(Qt::darkGreen));
 }
 
 } // namespace korvel::edoc

@@ -1,6 +1,9 @@
 // The CT-e's resolve, service status and emission mode, each behind the dispatcher its button
 // calls for every view, and the consult of a cancelled CT-e's event XML.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "platform/core/exceptions.h"
@@ -16,45 +19,16 @@ using namespace korvel::ui;
 
 namespace {
 
-QString limpaStatus(QString s)
-{
-    s.replace(QLatin1Char('|'), QLatin1Char(' '));
-    s.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return s.trimmed();
-}
 
-// The text after the marker (the whole text when it is missing).
-QString depoisDe(const QString& texto, const QString& marca)
-{
-    const int p = int(texto.indexOf(marca));
-    return p < 0 ? texto : texto.mid(p + marca.size());
-}
 
-QString antesDe(const QString& texto, const QString& marca)
-{
-    const int p = int(texto.indexOf(marca));
-    return p < 0 ? texto : texto.left(p);
-}
 
 } // namespace
 
-void TF_eDoc::resolverFacade()
-{
-    if (abaMDFeAtiva())
-        resolverMDFeFacade(selecionarMDFe());
-    else if (abaCTeAtiva())
-        resolverCTeFacade(selecionarCTe());
-    else if (abaNFSeAtiva())
-        resolverNFSeFacade(selecionarNFSe());
-    else
-        resolverNFeFacade(selecionarNFe());
-}
-
-void TF_eDoc::resolverCTeFacade(TQuery* selecao)
+void TVisaoCTe::resolverCTeFacade(TQuery* selecao)
 {
     try {
-        RichProgresso->clear();
-        if (retornaFormaEmissaoCTe().codigo != 1) {
+        f.RichProgresso->clear();
+        if (f.retornaFormaEmissaoCTe().codigo != 1) {
             MessageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), mtWarning, {mbOK});
             return;
         }
@@ -69,36 +43,36 @@ void TF_eDoc::resolverCTeFacade(TQuery* selecao)
         for (const auto& [id, chave] : documentos) {
             TRetornoManager r;
             resolverCTe(id, chave, r);
-            exibirLog(QString(), QColor(Qt::black));
+            f.exibirLog(QString(), QColor(Qt::black));
         }
         processarAposOperacaoCTe(selecao, true);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
         remarcarSelecaoCTe(selecao);
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
 }
 
-void TF_eDoc::resolverCTe(double id_cte, const QString& chave, TRetornoManager& retorno)
+void TVisaoCTe::resolverCTe(double id_cte, const QString& chave, TRetornoManager& retorno)
 {
     try {
-        exibirLog(QStringLiteral("Consultando CTe ..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Consultando CTe ..."), QColor(Qt::black));
         consultarCTePorChave(chave, retorno, id_cte);
         const QString s = retorno.situacao;
         if (s == QLatin1String("P") || s.isEmpty() || s == QLatin1String("REGISTRADA") || s == QLatin1String("ENVIADA")
             || s == QLatin1String("REJEITADA")) {
-            exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
-            exibirLog(QStringLiteral("Resolvendo CTe..."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("Resolvendo CTe..."), QColor(Qt::black));
             QString resposta;
             QString falha;
             bool falhou = false;
             bool paralisado = false;
             try {
-                resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/cte/resolve"), {{QStringLiteral("chaveNota"), chave}});
-                paralisado = verificaServicoParalisado(resposta);
+                resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/cte/resolve"), {{QStringLiteral("chaveNota"), chave}});
+                paralisado = f.verificaServicoParalisado(resposta);
                 if (!paralisado)
-                    validaException(resposta);
+                    f.validaException(resposta);
             } catch (const std::exception& e) {
                 falhou = true;
                 falha = ExceptionMessage(e);
@@ -113,75 +87,29 @@ void TF_eDoc::resolverCTe(double id_cte, const QString& chave, TRetornoManager& 
                     return;
                 throw Exception(falha);
             }
-            aplicarRegrasContingencia(id_cte, chave, retorno, true, QString(), resposta);
+            f.aplicarRegrasContingencia(id_cte, chave, retorno, true, QString(), resposta);
         } else if (retorno.descricaoRetorno.isEmpty()) {
             retorno.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
         }
-        exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
         tratarRetornoCTe(retorno, true);
         exibirResultadoCTe(retorno);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
 }
 
-void TF_eDoc::consultarStatusFacade()
+void TVisaoCTe::consultarStatusCTe()
 {
-    if (codigoPais() == 5860)
-        return;
-    try {
-        if (abaNFSeAtiva())
-            atualizaStatusNFSe();
-        else if (abaMDFeAtiva())
-            consultarStatusMDFe();
-        else if (abaCTeAtiva())
-            consultarStatusCTe();
-        else
-            consultarStatusNFe();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
-    }
+    f.consultarStatusServico(QStringLiteral("/ManagerAPIWeb/cte/status"), [this](const QString& r) { interpretarStatusCTe(r); });
 }
 
-void TF_eDoc::consultarStatusCTe()
-{
-    consultarStatusServico(QStringLiteral("/ManagerAPIWeb/cte/status"), &TF_eDoc::interpretarStatusCTe);
-}
-
-// The CT-e's and MDF-e's service status: the manager's reply read into the panel, the next
-// automatic consult timed from now.
-void TF_eDoc::consultarStatusServico(const QString& rota, void (TF_eDoc::*interpretar)(const QString&))
-{
-    if (!btnAtualizaStatus->Enabled())
-        return;
-    try {
-        btnAtualizaStatus->SetEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."), QColor(Qt::black));
-        const QString retorno = requisicaoGet(rota);
-        if (TrataCertificadoVencido(retorno)) {
-            btnAtualizaStatus->SetEnabled(false);
-            return;
-        }
-        validaException(retorno);
-        (this->*interpretar)(retorno);
-        RichProgresso->clear();
-        TimerAtualizaStatus->SetEnabled(false);
-        TimerAtualizaStatus->SetEnabled(true);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Exception(semSegredos(ExceptionMessage(e)));
-    }
-}
-
-void TF_eDoc::interpretarStatusCTe(const QString& retorno)
+void TVisaoCTe::interpretarStatusCTe(const QString& retorno)
 {
     QString s = depoisDe(retorno, QStringLiteral("AMBIENTE="));
-    lblAmbiente->SetCaption(limpaStatus(antesDe(s, QStringLiteral("MODOATUAL"))));
+    f.lblAmbiente->SetCaption(limpaStatus(antesDe(s, QStringLiteral("MODOATUAL"))));
     s = depoisDe(s, QStringLiteral("MODOATUAL="));
     const QString inicio = s.left(10).toUpper();
     QString palavra;
@@ -195,46 +123,32 @@ void TF_eDoc::interpretarStatusCTe(const QString& retorno)
     static const QStringList modos = {QStringLiteral("Normal"), QStringLiteral("FSDA"), QStringLiteral("SVCRS"), QStringLiteral("SVCSP")};
     const int indice = int(modos.indexOf(palavra));
     if (indice >= 0)
-        comboModo->SetItemIndex(indice);
-    GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() == 1);
+        f.comboModo->SetItemIndex(indice);
+    f.GroupBoxMotivoContingencia->SetVisible(f.comboModo->ItemIndex() == 1);
     s = depoisDe(s, QStringLiteral("SCAN="));
-    lblScan->SetCaption(limpaStatus(antesDe(s, QStringLiteral("NORMAL="))));
+    f.lblScan->SetCaption(limpaStatus(antesDe(s, QStringLiteral("NORMAL="))));
     s = depoisDe(s, QStringLiteral("NORMAL="));
-    lblSefaz->SetCaption(limpaStatus(antesDe(s, QStringLiteral("[Estatística]"))));
+    f.lblSefaz->SetCaption(limpaStatus(antesDe(s, QStringLiteral("[Estatística]"))));
 }
 
-void TF_eDoc::alterarModoFacade()
-{
-    if (abaCTeAtiva()) {
-        alterarModoCTe(retornaFormaEmissaoCTe().descricao);
-        return;
-    }
-    if (abaMDFeAtiva()) {
-        alterarModoMDFe(retornaModoMDFe().descricao);
-        return;
-    }
-    alterarModoNFe(retornaFormaEmissaoNFe().descricao);
-    HabilitarControleContingenciaEPEC(true);
-}
-
-void TF_eDoc::alterarModoCTe(const QString& modo)
+void TVisaoCTe::alterarModoCTe(const QString& modo)
 {
     try {
-        RichProgresso->clear();
-        exibirLog(QStringLiteral("Solicitando alteração de modo ..."), QColor(Qt::black));
+        f.RichProgresso->clear();
+        f.exibirLog(QStringLiteral("Solicitando alteração de modo ..."), QColor(Qt::black));
         QString palavra = modo;
         palavra.remove(QLatin1Char('-'));
-        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/cte/modo") + montaConsulta({{QStringLiteral("Modo"), palavra.trimmed()}}));
-        exibirLog(QStringLiteral("recuperando retorno ..."), QColor(Qt::black));
-        validaException(retorno);
-        validarModo(retorno);
-        if (comboModo->ItemIndex() != 1)
+        const QString retorno = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/cte/modo") + f.montaConsulta({{QStringLiteral("Modo"), palavra.trimmed()}}));
+        f.exibirLog(QStringLiteral("recuperando retorno ..."), QColor(Qt::black));
+        f.validaException(retorno);
+        f.validarModo(retorno);
+        if (f.comboModo->ItemIndex() != 1)
             consultarStatusCTe();
         if (modo.toUpper() != QLatin1String("FS-DA")) {
-            GroupBoxMotivoContingencia->SetVisible(false);
+            f.GroupBoxMotivoContingencia->SetVisible(false);
             MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo, mtInformation, {mbOK});
         } else {
-            GroupBoxMotivoContingencia->SetVisible(true);
+            f.GroupBoxMotivoContingencia->SetVisible(true);
             MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência ") + modo
                            + QStringLiteral("\rInforme o Motivo da Contingência."),
                        mtInformation, {mbOK});
@@ -243,18 +157,18 @@ void TF_eDoc::alterarModoCTe(const QString& modo)
         throw;
     } catch (const std::exception& e) {
         MessageDlg(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r")
-                       + semSegredos(ExceptionMessage(e)),
+                       + f.semSegredos(ExceptionMessage(e)),
                    mtError, {mbOK});
     }
 }
 
-void TF_eDoc::consultarXMLCancelamentoCTe(const QString& chave, QString& xml)
+void TVisaoCTe::consultarXMLCancelamentoCTe(const QString& chave, QString& xml)
 {
     try {
-        const QString retorno = requisicaoGet(
+        const QString retorno = f.requisicaoGet(
             QStringLiteral("/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TspdCTe&Filtro=chave=") + CodificaURL(chave));
-        validaException(retorno);
-        xml = extrairXMLEventoCTe(retorno);
+        f.validaException(retorno);
+        xml = f.extrairXMLEventoCTe(retorno);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception&) {

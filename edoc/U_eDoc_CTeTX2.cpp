@@ -1,7 +1,7 @@
 // The CT-e's tx2 block: the main record of one CT-e from KORVEL_FIS.V_CTE and the company's NF-e
 // parameters, in the branch of its own layout (2.00, 3.00 or 4.00), then its child groups, the
 // recipients' e-mail line, and the batch header of the older layouts.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -269,70 +269,11 @@ void grupo(TF_eDoc* form, QStringList& lista, const QString& sql, double id_cte,
 
 const QString kTiposDocumentos = QStringLiteral("   AND c.tipo_cte NOT IN (1, 2)\n   AND NVL(c.tipo_servico, 0) NOT IN (3, 4)\n");
 
-} // namespace
-
-double TF_eDoc::gerarNumeroLoteCTe(QStringList& lista)
+// The invoices the CT-e carries.
+void gruposNotasCTe(TF_eDoc* form, QStringList& lista, double id)
 {
-    TQuery q(nullptr);
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL().SetText(QStringLiteral("SELECT korvel_fis.sq_cte_numero_lote.NEXTVAL FROM dual"));
-    q.Open();
-    const double numero = q.Fields(0)->AsFloat();
-    if (!Q_Parametros->Active())
-        abrirParametros();
-    const QString versao = Q_Parametros->Active() && !Q_Parametros->IsEmpty()
-                               ? Q_Parametros->FieldByName(QStringLiteral("versao_cte_modal"))->AsString()
-                               : QString();
-    if (versao.trimmed() != QLatin1String("4.00"))
-        lista << QStringLiteral("incluirenviCTe") << QStringLiteral("idLote=") + QString::number(numero, 'g', 15)
-              << QStringLiteral("versao=") + versao << QStringLiteral("salvarenviCTe");
-    return numero;
-}
-
-void TF_eDoc::montarTX2CTe(TCTe& cte)
-{
-    cte.CTe = QStringList();
-    if (!Q_Parametros->Active())
-        abrirParametros();
-    QString hash;
-    {
-        // The hash is made of the CT-e's own key, stored on it before any send.
-        TQuery k(nullptr);
-        k.SetDatabaseName(QStringLiteral("Data_Base"));
-        k.SQL().SetText(QStringLiteral("SELECT c.chave_acesso, NVL(p.envia_hash_resp_tecnico, 0) envia, p.resp_tecnico_csrt\n"
-                                       "  FROM KORVEL_FIS.cte c, KORVEL_NFE.PARAMETROS p\n"
-                                       " WHERE p.codigo_empresa (+) = c.codigo_empresa AND c.id_cte = :id_cte"));
-        k.ParamByName(QStringLiteral("id_cte"))->SetAsFloat(cte.id_cte);
-        k.Open();
-        if (!k.IsEmpty() && k.FieldByName(QStringLiteral("envia"))->AsInteger() == 1)
-            hash = hashCSRT(k.FieldByName(QStringLiteral("resp_tecnico_csrt"))->AsString(), k.FieldByName(QStringLiteral("chave_acesso"))->AsString().trimmed());
-    }
-    if (!Q_TagsCTe) {
-        Q_TagsCTe = new TQuery(this);
-        Q_TagsCTe->setObjectName(QStringLiteral("Q_TagsCTe"));
-        Q_TagsCTe->SetDatabaseName(QStringLiteral("Data_Base"));
-        Q_TagsCTe->SQL().SetText(sqlPrincipal());
-    }
-    QStringList lista;
-    const double id = cte.id_cte;
-    struct Fecha {
-        TQuery* q;
-        ~Fecha() { q->Close(); }
-    } fecha{Q_TagsCTe};
-    Q_TagsCTe->Close();
-    Q_TagsCTe->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id);
-    Q_TagsCTe->ParamByName(QStringLiteral("hashCSRT"))->SetAsString(hash);
-    Q_TagsCTe->Open();
-    const QString id3 = Q_TagsCTe->IsEmpty() ? QString() : Q_TagsCTe->FieldByName(QStringLiteral("id_3"))->AsString();
-    cte.chave_acesso = id3.mid(3, 44);
-    if (cte.chave_acesso.trimmed().isEmpty())
-        throw Exception(QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
-    lista << QStringLiteral("incluirCTe");
-    adicionarCamposTX2(lista, Q_TagsCTe);
-    lista << QStringLiteral("salvarCTe");
-
     // Carried invoices: an NF-e by its key, a paper invoice by its values.
-    grupo(this, lista, QStringLiteral(
+    grupo(form, lista, QStringLiteral(
               "SELECT CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN LPAD(d.modelo, 2, '0') END mod_605,\n"
               "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.serie END serie_132,\n"
               "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.numero END nDoc_133,\n"
@@ -364,7 +305,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               " ORDER BY d.id_cte_documento"),
           id, [](TQuery& q) { return q.FieldByName(QStringLiteral("mod_605"))->IsNull() ? QStringLiteral("InfNFe") : QStringLiteral("InfNF"); });
 
-    grupo(this, lista, QStringLiteral(
+    grupo(form, lista, QStringLiteral(
               "SELECT LPAD(d.modelo, 2, '0') tpDoc_159, CASE WHEN LPAD(d.modelo, 2, '0') = '99' THEN 'Outros' ELSE d.descricao_outros END descOutros_160,\n"
               "       d.numero nDoc_161, TO_CHAR(d.data_emissao, 'YYYY-MM-DD') dEmi_162, TO_CHAR(d.valor_nota, 'FM999999999990.00') vDocFisc_163,\n"
               "       TO_CHAR(d.data_prevista, 'YYYY-MM-DD') dPrev_801, d.id_cte_documento\n"
@@ -375,7 +316,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               " ORDER BY d.id_cte_documento"),
           id, [](TQuery&) { return QStringLiteral("InfOutros"); });
 
-    grupo(this, lista, QStringLiteral(
+    grupo(form, lista, QStringLiteral(
               "SELECT SUBSTR(m.nome, 1, 15) xNome_231, TO_CHAR(s.valor, 'FM999999999990.00') vComp_232, s.id_cte_servico_componente\n"
               "  FROM KORVEL_FIS.cte_servico_componente s, KORVEL_MAT.material m, KORVEL_FIS.cte c\n"
               " WHERE m.codigo_material = s.codigo_material\n"
@@ -385,7 +326,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               " ORDER BY s.id_cte_servico_componente"),
           id, [](TQuery&) { return QStringLiteral("Comp"); });
 
-    grupo(this, lista, QStringLiteral(
+    grupo(form, lista, QStringLiteral(
               "SELECT g.codigo_unidade_cte cUnid_274, NVL(u.tipo_medida_cte, g.tipo_medida) tpMed_275,\n"
               "       TO_CHAR(g.quantidade, 'FM99999999990.0000') qCarga_276, g.id_cte_carga\n"
               "  FROM KORVEL_FIS.cte_carga g, KORVEL_MAT.unidade_medida u, KORVEL_FIS.cte c\n"
@@ -396,7 +337,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               " ORDER BY g.id_cte_carga"),
           id, [](TQuery&) { return QStringLiteral("infQ"); });
 
-    grupo(this, lista, QStringLiteral(
+    grupo(form, lista, QStringLiteral(
               "SELECT s.responsavel_seguro respSeg_299, s.nome_seguradora xSeg_300, s.numero_apolice nApol_301,\n"
               "       CASE WHEN c.tipo_cte = 0 THEN s.numero_averbacao END nAver_302,\n"
               "       CASE WHEN NVL(s.valor_carga, 0) <> 0 THEN TO_CHAR(s.valor_carga, 'FM999999999990.00') END vCarga_675, s.id_cte_seguro\n"
@@ -407,9 +348,13 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               "   AND ") + v2("c") + QStringLiteral("\n"
               " ORDER BY s.id_cte_seguro"),
           id, [](TQuery&) { return QStringLiteral("seg"); });
+}
 
+// The documents the CT-e follows.
+void gruposAnterioresCTe(TF_eDoc* form, QStringList& lista, double id)
+{
     // Previous documents: one issuer, then one group per previous CT-e inside it.
-    grupo(this, lista, QStringLiteral(
+    grupo(form, lista, QStringLiteral(
               "SELECT a.emissor_cnpj CNPJ_284, a.emissor_ie IE_286, a.emissor_uf UF_287, a.emissor_nome xNome_288, a.id_cte\n"
               "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
               " WHERE c.id_cte = a.id_cte\n"
@@ -418,7 +363,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               " GROUP BY a.emissor_cnpj, a.emissor_ie, a.emissor_uf, a.emissor_nome, a.id_cte"),
           id, [](TQuery&) { return QStringLiteral("emiDocAnt"); },
           [&](TQuery&) {
-              grupo(this, lista, QStringLiteral(
+              grupo(form, lista, QStringLiteral(
                         "SELECT a.chave_cte chCTe_1410, a.id_cte_documento_anterior\n"
                         "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
                         " WHERE c.id_cte = a.id_cte\n"
@@ -429,7 +374,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
           },
           1);
 
-    grupo(this, lista, QStringLiteral(
+    grupo(form, lista, QStringLiteral(
               "SELECT a.chave_cte ChCTeMultimodal_1415, a.id_cte_documento_anterior\n"
               "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
               " WHERE c.id_cte = a.id_cte\n"
@@ -437,9 +382,13 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               "   AND c.tipo_servico = 4\n"
               " ORDER BY a.id_cte_documento_anterior"),
           id, [](TQuery&) { return QStringLiteral("infCTeMultimodal"); });
+}
 
+// The CT-e a complement completes.
+void gruposComplementoCTe(TF_eDoc* form, QStringList& lista, double id)
+{
     // A complement: its rows with their components; from layout 4.00 one row with the key.
-    grupo(this, lista, QStringLiteral(
+    grupo(form, lista, QStringLiteral(
               "SELECT k.chave_cte chave_467, CAST(NULL AS VARCHAR2(44)) chCTE_1414, k.id_cte_complemento\n"
               "  FROM KORVEL_FIS.cte_complemento k, KORVEL_FIS.cte c\n"
               " WHERE c.id_cte = k.id_cte\n"
@@ -470,12 +419,12 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               q.Open();
               for (; !q.Eof(); q.Next()) {
                   lista << QStringLiteral("incluircompComp");
-                  adicionarCamposTX2(lista, &q);
+                  form->adicionarCamposTX2(lista, &q);
                   lista << QStringLiteral("salvarcompComp");
               }
           });
 
-    grupo(this, lista, QStringLiteral(
+    grupo(form, lista, QStringLiteral(
               "SELECT LPAD(KORVEL.so_numero(p.cnpj_fornecedor), 14, '0') CNPJForn_1002, p.numero_compra nCompra_1003,\n"
               "       LPAD(KORVEL.so_numero(p.cnpj_pagador), 14, '0') CNPJPg_1004, p.id_cte_vale_pedagio\n"
               "  FROM KORVEL_FIS.cte_vale_pedagio p, KORVEL_FIS.cte c\n"
@@ -485,7 +434,11 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               "   AND ") + v2("c") + QStringLiteral("\n"
               " ORDER BY p.id_cte_vale_pedagio"),
           id, [](TQuery&) { return QStringLiteral("valePed"); });
+}
 
+// The road modal's vehicles and drivers.
+void gruposVeiculosCTe(TF_eDoc* form, QStringList& lista, double id)
+{
     // Vehicles (the first four, traction first) and drivers: groups of their own in 2.00, remarks
     // from 3.00 on.
     const bool observacoes = [&] {
@@ -511,7 +464,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN o.rg_inscricao END IE_348,\n"
               "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN e.proprietario_uf END UF_349,\n"
               "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN 2 END tpProp_350, e.id_cte_veiculo\n");
-    grupo(this, lista, veiculos + QStringLiteral(
+    grupo(form, lista, veiculos + QStringLiteral(
               "  FROM KORVEL_FIS.cte_veiculo e, KORVEL_VEN.entidade o, KORVEL_FIS.cte c\n"
               " WHERE o.id_entidade (+) = e.proprietario_id_entidade\n"
               "   AND c.id_cte = e.id_cte\n"
@@ -519,7 +472,7 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
               "   AND c.tipo_cte IN (0, 3)\n"
               " ORDER BY NVL(e.tipo_veiculo, 0), e.id_cte_veiculo"),
           id, [observacoes](TQuery&) { return observacoes ? QStringLiteral("ObsCont") : QStringLiteral("veic"); }, {}, 4);
-    grupo(this, lista,
+    grupo(form, lista,
           (observacoes ? QStringLiteral("SELECT 'MOTORISTA' xCampo_89, m.nome xTexto_90, m.id_cte_motorista\n")
                        : QStringLiteral("SELECT m.nome xNome_354, LPAD(KORVEL.so_numero(m.cpf), 11, '0') CPF_355, m.id_cte_motorista\n"))
               + QStringLiteral("  FROM KORVEL_FIS.cte_motorista m, KORVEL_FIS.cte c\n"
@@ -528,10 +481,78 @@ void TF_eDoc::montarTX2CTe(TCTe& cte)
                                "   AND c.tipo_cte IN (0, 3)\n"
                                " ORDER BY m.id_cte_motorista"),
           id, [observacoes](TQuery&) { return observacoes ? QStringLiteral("ObsCont") : QStringLiteral("moto"); });
+}
+
+} // namespace
+
+double TVisaoCTe::gerarNumeroLoteCTe(QStringList& lista)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("SELECT korvel_fis.sq_cte_numero_lote.NEXTVAL FROM dual"));
+    q.Open();
+    const double numero = q.Fields(0)->AsFloat();
+    if (!f.Q_Parametros->Active())
+        f.abrirParametros();
+    const QString versao = f.Q_Parametros->Active() && !f.Q_Parametros->IsEmpty()
+                               ? f.Q_Parametros->FieldByName(QStringLiteral("versao_cte_modal"))->AsString()
+                               : QString();
+    if (versao.trimmed() != QLatin1String("4.00"))
+        lista << QStringLiteral("incluirenviCTe") << QStringLiteral("idLote=") + QString::number(numero, 'g', 15)
+              << QStringLiteral("versao=") + versao << QStringLiteral("salvarenviCTe");
+    return numero;
+}
+
+void TVisaoCTe::montarTX2CTe(TCTe& cte)
+{
+    cte.CTe = QStringList();
+    if (!f.Q_Parametros->Active())
+        f.abrirParametros();
+    QString hash;
+    {
+        // The hash is made of the CT-e's own key, stored on it before any send.
+        TQuery k(nullptr);
+        k.SetDatabaseName(QStringLiteral("Data_Base"));
+        k.SQL().SetText(QStringLiteral("SELECT c.chave_acesso, NVL(p.envia_hash_resp_tecnico, 0) envia, p.resp_tecnico_csrt\n"
+                                       "  FROM KORVEL_FIS.cte c, KORVEL_NFE.PARAMETROS p\n"
+                                       " WHERE p.codigo_empresa (+) = c.codigo_empresa AND c.id_cte = :id_cte"));
+        k.ParamByName(QStringLiteral("id_cte"))->SetAsFloat(cte.id_cte);
+        k.Open();
+        if (!k.IsEmpty() && k.FieldByName(QStringLiteral("envia"))->AsInteger() == 1)
+            hash = hashCSRT(k.FieldByName(QStringLiteral("resp_tecnico_csrt"))->AsString(), k.FieldByName(QStringLiteral("chave_acesso"))->AsString().trimmed());
+    }
+    if (!f.Q_TagsCTe) {
+        f.Q_TagsCTe = new TQuery(&f);
+        f.Q_TagsCTe->setObjectName(QStringLiteral("Q_TagsCTe"));
+        f.Q_TagsCTe->SetDatabaseName(QStringLiteral("Data_Base"));
+        f.Q_TagsCTe->SQL().SetText(sqlPrincipal());
+    }
+    QStringList lista;
+    const double id = cte.id_cte;
+    struct Fecha {
+        TQuery* q;
+        ~Fecha() { q->Close(); }
+    } fecha{f.Q_TagsCTe};
+    f.Q_TagsCTe->Close();
+    f.Q_TagsCTe->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id);
+    f.Q_TagsCTe->ParamByName(QStringLiteral("hashCSRT"))->SetAsString(hash);
+    f.Q_TagsCTe->Open();
+    const QString id3 = f.Q_TagsCTe->IsEmpty() ? QString() : f.Q_TagsCTe->FieldByName(QStringLiteral("id_3"))->AsString();
+    cte.chave_acesso = id3.mid(3, 44);
+    if (cte.chave_acesso.trimmed().isEmpty())
+        throw Exception(QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
+    lista << QStringLiteral("incluirCTe");
+    f.adicionarCamposTX2(lista, f.Q_TagsCTe);
+    lista << QStringLiteral("salvarCTe");
+
+    gruposNotasCTe(&f, lista, id);
+    gruposAnterioresCTe(&f, lista, id);
+    gruposComplementoCTe(&f, lista, id);
+    gruposVeiculosCTe(&f, lista, id);
 
     cte.CTe = lista;
     adicionarEmailDestinatarioCTe(cte);
-    gravarTX2CTe(cte);
+    f.gravarTX2CTe(cte);
 }
 
 } // namespace korvel::edoc

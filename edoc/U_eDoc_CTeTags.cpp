@@ -2,7 +2,7 @@
 // billing e-mail addresses of its payer, the issued-elsewhere flag of its category, and the copy
 // of an access key from the pop-up menu.
 #include "edoc/U_eDoc_LinhaCampo.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "platform/core/exceptions.h"
@@ -10,14 +10,12 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace korvel::edoc {
 
 using namespace korvel::ui;
 
-bool TF_eDoc::validaUF(const QString& uf)
+bool TVisaoCTe::validaUF(const QString& uf)
 {
     if (uf.isEmpty())
         return true;
@@ -33,15 +31,15 @@ bool TF_eDoc::validaUF(const QString& uf)
     return codigos.contains(uf.toUpper());
 }
 
-bool TF_eDoc::verificaTagsCTe(const QString& documento, double id_cte)
+bool TVisaoCTe::verificaTagsCTe(const QString& documento, double id_cte)
 {
     bool resultado = true;
     const QString prefixo = QStringLiteral("ERRO TAG CTe ") + documento;
     auto erro = [&](const QString& texto) {
         if (resultado)
-            exibirLog(QString(), QColor(Qt::red));
+            f.exibirLog(QString(), QColor(Qt::red));
         resultado = false;
-        exibirLog(prefixo + texto, QColor(Qt::red));
+        f.exibirLog(prefixo + texto, QColor(Qt::red));
     };
 
     TQuery veiculos(nullptr);
@@ -54,7 +52,7 @@ bool TF_eDoc::verificaTagsCTe(const QString& documento, double id_cte)
     veiculos.ParamByName(QStringLiteral("ID_CTE"))->SetAsFloat(id_cte);
     veiculos.Open();
     if (veiculos.IsEmpty())
-        exibirLog(QStringLiteral("ERRO CTE: ") + documento + QStringLiteral(". É necessário informar um veículo."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("ERRO CTE: ") + documento + QStringLiteral(". É necessário informar um veículo."), QColor(Qt::black));
     for (; !veiculos.Eof(); veiculos.Next()) {
         const QString placa = veiculos.FieldByName(QStringLiteral("placa_334"))->AsString();
         if (veiculos.FieldByName(QStringLiteral("capKG_336"))->AsString().size() > 6)
@@ -108,7 +106,7 @@ bool TF_eDoc::verificaTagsCTe(const QString& documento, double id_cte)
     return resultado;
 }
 
-void TF_eDoc::adicionarEmailDestinatarioCTe(TCTe& cte)
+void TVisaoCTe::adicionarEmailDestinatarioCTe(TCTe& cte)
 {
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -132,16 +130,16 @@ void TF_eDoc::adicionarEmailDestinatarioCTe(TCTe& cte)
             continue;
         }
         const QString entidade = q.FieldByName(QStringLiteral("ENTIDADE"))->AsString();
-        exibirLog(QStringLiteral("Email não enviado ao ") + entidade, QColor(Qt::red));
-        exibirLog(QStringLiteral("Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\""), QColor(Qt::red));
-        exibirLog(entidade + QStringLiteral(": ") + q.FieldByName(QStringLiteral("ID_ENTIDADE"))->AsString() + QStringLiteral(" - ")
+        f.exibirLog(QStringLiteral("Email não enviado ao ") + entidade, QColor(Qt::red));
+        f.exibirLog(QStringLiteral("Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\""), QColor(Qt::red));
+        f.exibirLog(entidade + QStringLiteral(": ") + q.FieldByName(QStringLiteral("ID_ENTIDADE"))->AsString() + QStringLiteral(" - ")
                       + q.FieldByName(QStringLiteral("NOME"))->AsString(),
                   QColor(Qt::red));
     }
     cte.CTe << LinhaCampo(QStringLiteral("emaildestinatario"), enderecos.join(QLatin1Char(',')));
 }
 
-double TF_eDoc::documentoEmitidoForaSistema(double id_cte)
+double TVisaoCTe::documentoEmitidoForaSistema(double id_cte)
 {
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -150,14 +148,6 @@ double TF_eDoc::documentoEmitidoForaSistema(double id_cte)
     q.ParamByName(QStringLiteral("ID_CTE"))->SetAsFloat(id_cte);
     q.Open();
     return q.IsEmpty() ? 0 : q.Fields(0)->AsFloat();
-}
-
-void TF_eDoc::CopiarChaveAcesso1Click(QObject*)
-{
-    if (!Q_NFe->Active() || Q_NFe->IsEmpty())
-        return;
-    if (QClipboard* c = QGuiApplication::clipboard())
-        c->setText(Q_NFe->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString());
 }
 
 } // namespace korvel::edoc

@@ -3,6 +3,9 @@
 // request go in one transaction, so a refused request leaves the invoice as it was.
 #include "edoc/U_eDoc_TransacaoPropria.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 
@@ -67,19 +70,12 @@ void TF_eDoc::btnCancelaClick(QObject*)
 
 void TF_eDoc::cancelarFacade()
 {
-    if (abaMDFeAtiva()) {
-        cancelarMDFeFacade();
-        return;
-    }
-    struct Reabilita {
-        TF_eDoc* f;
-        ~Reabilita() { f->habilitaBotoes(true, false); }
-    } reabilita{this};
-    if (abaCTeAtiva()) {
-        cancelarCTeFacade();
-        return;
-    }
+    visaoAtiva().operacoes().cancelar();
+}
 
+// The NF-e view's cancellation: the selected invoices cancelled through the cancellation dialog.
+void TF_eDoc::cancelarNFeSelecao()
+{
     verificaSelecaoCancelamento(selecionarNFe());
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
         bool falhou = false;
@@ -119,7 +115,7 @@ void TF_eDoc::cancelarFacade()
 // after-operation step on a fresh selection whatever the run's outcome.
 void TF_eDoc::cancelarCTeFacade()
 {
-    verificaSelecaoCancelamentoCTe(selecionarCTe());
+    verificaSelecaoCancelamentoCTe(visaoCTe->selecionarCTe());
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     QString falha;
@@ -136,7 +132,7 @@ void TF_eDoc::cancelarCTeFacade()
         cancelamento.justificativa.clear();
         cancelamento.cancelamento_nota = false;
         habilitaBotoes(false, false);
-        gerenciaCancelamentoCTe(selecionarCTe());
+        visaoCTe->gerenciaCancelamentoCTe(visaoCTe->selecionarCTe());
     } catch (const EAbort&) {
         falha = QStringLiteral("\x01");
     } catch (const std::exception& e) {
@@ -146,11 +142,11 @@ void TF_eDoc::cancelarCTeFacade()
         F_eDocCancelamento->Free();
     F_eDocCancelamento = nullptr;
     if (criado)
-        processarAposOperacaoCTe(selecionarCTe(), true);
+        visaoCTe->processarAposOperacaoCTe(visaoCTe->selecionarCTe(), true);
     if (falha == QLatin1String("\x01"))
         Abort();
     if (!falha.isEmpty()) {
-        remarcarSelecaoCTe(Q_CTeSelecionado);
+        visaoCTe->remarcarSelecaoCTe(Q_CTeSelecionado);
         exibirLog(QString(), QColor(Qt::red));
         exibirLog(falha, QColor(Qt::red));
     }

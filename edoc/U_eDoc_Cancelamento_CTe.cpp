@@ -2,7 +2,7 @@
 // cancellation in the same transaction, the manager's reply read, and the CT-e facts the request
 // needs (its category, its settled titles, its state at the manager and its cancellation event).
 #include "edoc/U_eDoc_TransacaoPropria.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
@@ -49,38 +49,38 @@ void voltaCTeParaAutorizado(double id_cte)
 
 } // namespace
 
-void TF_eDoc::gerenciaCancelamentoCTe(TQuery* query)
+void TVisaoCTe::gerenciaCancelamentoCTe(TQuery* query)
 {
     if (!F_eDocCancelamento)
         throw Exception(QStringLiteral("O diálogo de cancelamento não foi criado."));
     F_eDocCancelamento->MemoJustificativaCancelamento->clear();
-    F_eDocCancelamento->validaReimpressao(vReimprimeCancelamento);
+    F_eDocCancelamento->validaReimpressao(f.vReimprimeCancelamento);
     F_eDocCancelamento->ShowModal();
-    if (!cancelamento.cancelamento_nota)
+    if (!f.cancelamento.cancelamento_nota)
         return;
     consultarStatusCTe();
     for (query->First(); !query->Eof(); query->Next())
         cancelarCTe(query->FieldByName(QStringLiteral("id_cte"))->AsFloat());
     // The CT-e list is refreshed with the clerk's marks kept; it is open only on the CT-e view.
-    if (Q_Cte->Active()) {
-        Q_Cte->Close();
-        Q_Cte->Open();
+    if (f.Q_Cte->Active()) {
+        f.Q_Cte->Close();
+        f.Q_Cte->Open();
         for (query->First(); !query->Eof(); query->Next())
-            if (Q_Cte->Locate(QStringLiteral("id_cte"), query->FieldByName(QStringLiteral("id_cte"))->Value())) {
-                Q_Cte->Edit();
-                Q_Cte->FieldByName(QStringLiteral("sel"))->SetAsInteger(1);
-                Q_Cte->Post();
+            if (f.Q_Cte->Locate(QStringLiteral("id_cte"), query->FieldByName(QStringLiteral("id_cte"))->Value())) {
+                f.Q_Cte->Edit();
+                f.Q_Cte->FieldByName(QStringLiteral("sel"))->SetAsInteger(1);
+                f.Q_Cte->Post();
             }
     }
 }
 
-void TF_eDoc::cancelarCTe(double id_cte)
+void TVisaoCTe::cancelarCTe(double id_cte)
 {
-    if (!Q_cancelamentoCTe) {
-        Q_cancelamentoCTe = new TQuery(this);
-        Q_cancelamentoCTe->setObjectName(QStringLiteral("Q_cancelamentoCTe"));
-        Q_cancelamentoCTe->SetDatabaseName(QStringLiteral("Data_Base"));
-        Q_cancelamentoCTe->SQL().SetText(QStringLiteral(
+    if (!f.Q_cancelamentoCTe) {
+        f.Q_cancelamentoCTe = new TQuery(&f);
+        f.Q_cancelamentoCTe->setObjectName(QStringLiteral("Q_cancelamentoCTe"));
+        f.Q_cancelamentoCTe->SetDatabaseName(QStringLiteral("Data_Base"));
+        f.Q_cancelamentoCTe->SQL().SetText(QStringLiteral(
             "SELECT c.id_cte, c.justificativa_cancelamento, c.data_cancelamento, c.situacao, c.chave_acesso, en.cpf_cnpj CNPJ,\n"
             "       NVL(c.data_cancelamento, SYSDATE) data_cancelamento_cte, es.fuso_horario fuso\n"
             "  FROM KORVEL_FIS.cte c, KORVEL_VEN.entidade en, KORVEL_FIS.empresa e, KORVEL_MAT.estado es\n"
@@ -89,7 +89,7 @@ void TF_eDoc::cancelarCTe(double id_cte)
             "   AND e.codigo_empresa (+) = c.codigo_empresa\n"
             "   AND es.uf (+) = e.uf"));
     }
-    TQuery* q = Q_cancelamentoCTe;
+    TQuery* q = f.Q_cancelamentoCTe;
     q->Close();
     q->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
     q->Open();
@@ -97,9 +97,9 @@ void TF_eDoc::cancelarCTe(double id_cte)
         MessageDlg(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"), mtWarning, {mbOK});
         return;
     }
-    if (verificarDocumentoEmMDFe(id_cte, 0)) {
+    if (f.verificarDocumentoEmMDFe(id_cte, 0)) {
         MessageDlg(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação \"")
-                       + Q_MDFeDocumentos->FieldByName(QStringLiteral("DESCRICAO_SITUACAO"))->AsString() + QStringLiteral("\"!"),
+                       + f.Q_MDFeDocumentos->FieldByName(QStringLiteral("DESCRICAO_SITUACAO"))->AsString() + QStringLiteral("\"!"),
                    mtWarning, {mbOK});
         return;
     }
@@ -113,11 +113,11 @@ void TF_eDoc::cancelarCTe(double id_cte)
     const QString dataCancelamento =
         FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), q->FieldByName(QStringLiteral("data_cancelamento_cte"))->AsDateTime());
     setarSituacaoCTeProcessamento(id_cte);
-    vUltimaMensagemCancelamentoCTe.clear();
-    if (!cancelamento.cancelamento_nota)
+    f.vUltimaMensagemCancelamentoCTe.clear();
+    if (!f.cancelamento.cancelamento_nota)
         return;
-    if (cancelamento.justificativa.trimmed().isEmpty())
-        cancelamento.justificativa = q->FieldByName(QStringLiteral("justificativa_cancelamento"))->IsNull()
+    if (f.cancelamento.justificativa.trimmed().isEmpty())
+        f.cancelamento.justificativa = q->FieldByName(QStringLiteral("justificativa_cancelamento"))->IsNull()
                                          ? QStringLiteral("Erro na Digitação da Nota Fiscal")
                                          : q->FieldByName(QStringLiteral("justificativa_cancelamento"))->AsString();
 
@@ -125,20 +125,20 @@ void TF_eDoc::cancelarCTe(double id_cte)
     bool recusado = false;
     std::optional<TTransacaoPropria> transacao;
     try {
-        exibirLog(QStringLiteral("Configurando Cancelamento..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Configurando Cancelamento..."), QColor(Qt::black));
         transacao.emplace(db);
-        cancelarCTeBanco(id_cte, dataCancelamento);
+        f.cancelarCTeBanco(id_cte, dataCancelamento);
         if (verificarCTeEmitidoForaSistema(id_cte) == 0) {
             const QList<QPair<QString, QString>> campos{{QStringLiteral("ChaveNota"), chave},
-                                                        {QStringLiteral("Justificativa"), cancelamento.justificativa},
+                                                        {QStringLiteral("Justificativa"), f.cancelamento.justificativa},
                                                         {QStringLiteral("fuso"), q->FieldByName(QStringLiteral("fuso"))->AsString()},
                                                         {QStringLiteral("CNPJ"), q->FieldByName(QStringLiteral("CNPJ"))->AsString()},
-                                                        {QStringLiteral("Grupo"), Q_Parametros->FieldByName(QStringLiteral("edoc_grupo"))->AsString()}};
-            exibirLog(QStringLiteral("Carregando dados Cancelamento..."), QColor(Qt::black));
-            exibirLog(QStringLiteral("Recebendo Retorno..."), QColor(Qt::black));
-            const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/cte/cancela"), campos);
+                                                        {QStringLiteral("Grupo"), f.Q_Parametros->FieldByName(QStringLiteral("edoc_grupo"))->AsString()}};
+            f.exibirLog(QStringLiteral("Carregando dados Cancelamento..."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("Recebendo Retorno..."), QColor(Qt::black));
+            const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/cte/cancela"), campos);
             try {
-                validaException(resposta);
+                f.validaException(resposta);
                 validaRetornoCancelamentoCTe(resposta, id_cte);
             } catch (...) {
                 recusado = true;
@@ -165,12 +165,12 @@ void TF_eDoc::cancelarCTe(double id_cte)
     }
 }
 
-QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, double id_cte)
+QString TVisaoCTe::validaRetornoCancelamentoCTe(const QString& retorno, double id_cte)
 {
     QString resto = retorno;
-    const QString protocolo = cortaPeca(resto, delimitador);
-    const QString codigo = cortaPeca(resto, delimitador);
-    vUltimaMensagemCancelamentoCTe = resto;
+    const QString protocolo = cortaPeca(resto, f.delimitador);
+    const QString codigo = cortaPeca(resto, f.delimitador);
+    f.vUltimaMensagemCancelamentoCTe = resto;
     if (codigo != QLatin1String("101") && codigo != QLatin1String("135"))
         throw Exception(resto);
     auto q = NovaConsulta(QStringLiteral("BEGIN\n"
@@ -179,15 +179,15 @@ QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, double id_
                                          "   WHERE id_cte = :id_cte;\n"
                                          "END;"));
     q->ParamByName(QStringLiteral("protocolo"))->SetAsString(protocolo);
-    q->ParamByName(QStringLiteral("justificativa"))->SetAsString(cancelamento.justificativa);
+    q->ParamByName(QStringLiteral("justificativa"))->SetAsString(f.cancelamento.justificativa);
     q->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
     q->ExecSQL();
-    exibirLog(QString(), QColor(Qt::darkGreen));
-    exibirLog(vUltimaMensagemCancelamentoCTe, QColor(Qt::darkGreen));
+    f.exibirLog(QString(), QColor(Qt::darkGreen));
+    f.exibirLog(f.vUltimaMensagemCancelamentoCTe, QColor(Qt::darkGreen));
     return codigo;
 }
 
-void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const QString& chave_acesso, const QString& tipo)
+void TVisaoCTe::setarSituacaoCTeCancelado(double id_cte, const QString& chave_acesso, const QString& tipo)
 {
     try {
         TRetornoManager retorno;
@@ -229,7 +229,7 @@ void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const QString& chave_aces
     }
 }
 
-bool TF_eDoc::cteComTituloRecebido(double id_cte)
+bool TVisaoCTe::cteComTituloRecebido(double id_cte)
 {
     auto q = NovaConsulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.cte_titulo_receber t\n"
                                          " WHERE t.id_cte = :id_cte\n"
@@ -239,7 +239,7 @@ bool TF_eDoc::cteComTituloRecebido(double id_cte)
     return q->Fields(0)->AsInteger() > 0;
 }
 
-double TF_eDoc::verificarCTeEmitidoForaSistema(double id_cte)
+double TVisaoCTe::verificarCTeEmitidoForaSistema(double id_cte)
 {
     auto q = NovaConsulta(QStringLiteral("SELECT NVL(cc.documento_emitido_fora_sistema, 0)\n"
                                          "  FROM KORVEL_FIS.cte c, KORVEL_FIS.categoria_cte cc\n"

@@ -2,6 +2,7 @@
 // unvalued copy unless the user may print second copies, the texts and header each letter prints
 // with, and the incoming invoice of each letter, created once; and the commitment term of the
 // selected romaneios, printed by the parameterised document printer.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/templates/U_ImprimeDocumento.h"

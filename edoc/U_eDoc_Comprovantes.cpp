@@ -28,7 +28,7 @@ namespace {
 // The receipt lines on one page.
 constexpr int kLinhasPagina = 13;
 
-QFont fonte(int pontos, bool negrito = false)
+QFont fonteComprovante(int pontos, bool negrito = false)
 {
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(pontos);
@@ -36,7 +36,7 @@ QFont fonte(int pontos, bool negrito = false)
     return f;
 }
 
-TQRLabel* rotulo(TQRBand* banda, const QString& nome, const QString& texto, int x, int y, int largura, int pontos = 7,
+TQRLabel* rotuloComprovante(TQRBand* banda, const QString& nome, const QString& texto, int x, int y, int largura, int pontos = 7,
                  bool negrito = false, TAlignment alinhamento = taLeftJustify)
 {
     auto* l = banda->Add<TQRLabel>();
@@ -47,12 +47,12 @@ TQRLabel* rotulo(TQRBand* banda, const QString& nome, const QString& texto, int 
     l->Width = largura;
     l->Height = pontos * 2 + 4;
     l->AutoSize = false;
-    l->Font = fonte(pontos, negrito);
+    l->Font = fonteComprovante(pontos, negrito);
     l->Alignment = alinhamento;
     return l;
 }
 
-void linha(TQRBand* banda, int x, int y, int largura)
+void linhaComprovante(TQRBand* banda, int x, int y, int largura)
 {
     auto* s = banda->Add<TQRShape>();
     s->Shape = qrsHorLine;
@@ -77,7 +77,7 @@ TQRLabel* achado(TppReport* r, const QString& nome)
 using U_Rotinas_BD::NovaConsulta;
 
 // A column of a printed list: its title, place, width and alignment.
-struct Coluna {
+struct ColunaComprovante {
     const char* titulo;
     int x, largura;
     TAlignment alinhamento;
@@ -205,50 +205,50 @@ void TF_eDoc::montaRelatorioComprovante()
             Q_ComprovanteVias->FieldByName(QStringLiteral("VIA"))->AsInteger() > 1 ? QStringLiteral("2a. Via") : QStringLiteral("1a. Via");
     };
     auto* b = via;
-    rotulo(b, QStringLiteral("lblEmitente"), QString(), 0, 0, 520, 12, true);
-    rotulo(b, QStringLiteral("lblEmitenteDados"), QString(), 0, 24, 520, 7);
-    rotulo(b, QStringLiteral("lblTitulo"), QStringLiteral("COMPROVANTE DE ENTREGA"), 520, 0, w - 520, 10, true, taRightJustify);
-    rotulo(b, QStringLiteral("lblPagina"), QString(), 520, 24, w - 520, 7, false, taRightJustify);
-    rotulo(b, QStringLiteral("lblVia"), QString(), 360, 24, 150, 8, true, taRightJustify);
-    linha(b, 0, 44, w);
-    rotulo(b, QStringLiteral("lblNota"), QString(), 0, 50, 360, 9, true);
-    rotulo(b, QStringLiteral("lblPedido"), QString(), 360, 50, w - 360, 8, false, taRightJustify);
-    rotulo(b, QStringLiteral("lblCliente"), QString(), 0, 70, w, 9, true);
-    rotulo(b, QStringLiteral("lblClienteDados"), QString(), 0, 90, w, 7);
-    linha(b, 0, 110, w);
-    const Coluna colunas[] = {{"Código", 0, 60, taLeftJustify},         {"Descrição", 62, 300, taLeftJustify},
+    rotuloComprovante(b, QStringLiteral("lblEmitente"), QString(), 0, 0, 520, 12, true);
+    rotuloComprovante(b, QStringLiteral("lblEmitenteDados"), QString(), 0, 24, 520, 7);
+    rotuloComprovante(b, QStringLiteral("lblTitulo"), QStringLiteral("COMPROVANTE DE ENTREGA"), 520, 0, w - 520, 10, true, taRightJustify);
+    rotuloComprovante(b, QStringLiteral("lblPagina"), QString(), 520, 24, w - 520, 7, false, taRightJustify);
+    rotuloComprovante(b, QStringLiteral("lblVia"), QString(), 360, 24, 150, 8, true, taRightJustify);
+    linhaComprovante(b, 0, 44, w);
+    rotuloComprovante(b, QStringLiteral("lblNota"), QString(), 0, 50, 360, 9, true);
+    rotuloComprovante(b, QStringLiteral("lblPedido"), QString(), 360, 50, w - 360, 8, false, taRightJustify);
+    rotuloComprovante(b, QStringLiteral("lblCliente"), QString(), 0, 70, w, 9, true);
+    rotuloComprovante(b, QStringLiteral("lblClienteDados"), QString(), 0, 90, w, 7);
+    linhaComprovante(b, 0, 110, w);
+    const ColunaComprovante colunas[] = {{"Código", 0, 60, taLeftJustify},         {"Descrição", 62, 300, taLeftJustify},
                               {"Un.", 364, 30, taLeftJustify},           {"Quantidade", 396, 80, taRightJustify},
                               {"Volumes", 478, 60, taRightJustify},      {"Valor Unit.", 540, 80, taRightJustify},
                               {"Valor", 622, w - 622, taRightJustify}};
-    for (const Coluna& c : colunas)
-        rotulo(b, QString(), QString::fromUtf8(c.titulo), c.x, 116, c.largura, 7, true, c.alinhamento);
+    for (const ColunaComprovante& c : colunas)
+        rotuloComprovante(b, QString(), QString::fromUtf8(c.titulo), c.x, 116, c.largura, 7, true, c.alinhamento);
     for (int l = 0; l < kLinhasPagina; ++l)
         for (int c = 0; c < 7; ++c)
-            rotulo(b, QStringLiteral("lblItem%1_%2").arg(l).arg(c), QString(), colunas[c].x, 136 + l * 18, colunas[c].largura, 7, false,
+            rotuloComprovante(b, QStringLiteral("lblItem%1_%2").arg(l).arg(c), QString(), colunas[c].x, 136 + l * 18, colunas[c].largura, 7, false,
                    colunas[c].alinhamento);
     const int base = 136 + kLinhasPagina * 18 + 8;
-    linha(b, 0, base, w);
-    rotulo(b, QStringLiteral("lblContinua"), QStringLiteral("Continua na próxima página..."), 0, base + 6, w, 8, true);
-    rotulo(b, QStringLiteral("lblTotais"), QString(), 0, base + 6, w, 8, true);
-    rotulo(b, QStringLiteral("lblTitulos"), QStringLiteral("Títulos"), 0, base + 30, 200, 8, true);
+    linhaComprovante(b, 0, base, w);
+    rotuloComprovante(b, QStringLiteral("lblContinua"), QStringLiteral("Continua na próxima página..."), 0, base + 6, w, 8, true);
+    rotuloComprovante(b, QStringLiteral("lblTotais"), QString(), 0, base + 6, w, 8, true);
+    rotuloComprovante(b, QStringLiteral("lblTitulos"), QStringLiteral("Títulos"), 0, base + 30, 200, 8, true);
     auto* titulos = b->Add<TQRMemo>();
     titulos->Name = QStringLiteral("memoTitulos");
     titulos->Left = 0;
     titulos->Top = base + 48;
     titulos->Width = w;
     titulos->Height = 80;
-    titulos->Font = fonte(7);
-    rotulo(b, QStringLiteral("lblRecibo"), QString(), 0, base + 140, w, 8);
+    titulos->Font = fonteComprovante(7);
+    rotuloComprovante(b, QStringLiteral("lblRecibo"), QString(), 0, base + 140, w, 8);
 
     // The receiver's signature at the foot of each receipt page.
     auto* rodape4 = ppComprovante->CreateBand(rbPageFooter);
     rodape4->Name = QStringLiteral("ppFooterBand4");
     rodape4->Height = kRodape;
     rodape4->BeforePrint = [this](TQRBand*, bool& imprime) { imprime = rodapeComprovanteVisivel(); };
-    linha(rodape4, 0, 12, 330);
-    rotulo(rodape4, QString(), QStringLiteral("Data do recebimento"), 0, 16, 330, 7);
-    linha(rodape4, 360, 12, w - 360);
-    rotulo(rodape4, QString(), QStringLiteral("Identificação e assinatura do recebedor"), 360, 16, w - 360, 7);
+    linhaComprovante(rodape4, 0, 12, 330);
+    rotuloComprovante(rodape4, QString(), QStringLiteral("Data do recebimento"), 0, 16, 330, 7);
+    linhaComprovante(rodape4, 360, 12, w - 360);
+    rotuloComprovante(rodape4, QString(), QStringLiteral("Identificação e assinatura do recebedor"), 360, 16, w - 360, 7);
 
     montaResumoRastreabilidade();
 }
@@ -261,12 +261,12 @@ void TF_eDoc::montaResumoRastreabilidade()
     resumo->Name = QStringLiteral("ppSummaryBand1");
     resumo->Height = 44;
     resumo->BeforePrint = [this](TQRBand*, bool& imprime) { imprime = ppSummaryBand1BeforePrint(); };
-    rotulo(resumo, QString(), QStringLiteral("RASTREABILIDADE"), 0, 0, w, 10, true);
-    const Coluna rastreio[] = {{"Seq. Abate", 0, 90, taRightJustify},   {"Data Abate", 100, 90, taLeftJustify},
+    rotuloComprovante(resumo, QString(), QStringLiteral("RASTREABILIDADE"), 0, 0, w, 10, true);
+    const ColunaComprovante rastreio[] = {{"Seq. Abate", 0, 90, taRightJustify},   {"Data Abate", 100, 90, taLeftJustify},
                                {"Produto", 200, 330, taLeftJustify},     {"Peso", 540, 90, taRightJustify},
                                {"Valor", 640, w - 640, taRightJustify}};
-    for (const Coluna& c : rastreio)
-        rotulo(resumo, QString(), QString::fromUtf8(c.titulo), c.x, 24, c.largura, 7, true, c.alinhamento);
+    for (const ColunaComprovante& c : rastreio)
+        rotuloComprovante(resumo, QString(), QString::fromUtf8(c.titulo), c.x, 24, c.largura, 7, true, c.alinhamento);
     auto* linhaRastreio = ppComprovante->CreateSubDetail();
     linhaRastreio->Name = QStringLiteral("ppDetailBandRastreabilidade");
     linhaRastreio->DataSet = Q_ComprovanteRastreabilidade;
@@ -284,7 +284,7 @@ void TF_eDoc::montaResumoRastreabilidade()
         t->Height = 16;
         t->AutoSize = false;
         t->Alignment = rastreio[i].alinhamento;
-        t->Font = fonte(7);
+        t->Font = fonteComprovante(7);
         if (i == 3)
             t->Mask = QStringLiteral("#,##0.000");
         if (i == 4)
@@ -304,11 +304,11 @@ void TF_eDoc::montaRelacaoCanhotos()
     ppCanhotos->PrintIfEmpty = false;
     auto* topo = ppCanhotos->CreateBand(rbPageHeader);
     topo->Height = 44;
-    rotulo(topo, QString(), QStringLiteral("RELAÇÃO DE CANHOTOS"), 0, 0, w, 11, true);
-    const Coluna cab[] = {{"Nota", 0, 70, taLeftJustify},   {"Cliente", 72, 250, taLeftJustify}, {"Romaneio", 324, 70, taLeftJustify},
+    rotuloComprovante(topo, QString(), QStringLiteral("RELAÇÃO DE CANHOTOS"), 0, 0, w, 11, true);
+    const ColunaComprovante cab[] = {{"Nota", 0, 70, taLeftJustify},   {"Cliente", 72, 250, taLeftJustify}, {"Romaneio", 324, 70, taLeftJustify},
                           {"Placa", 396, 70, taLeftJustify}, {"Valor", 468, 90, taRightJustify}, {"Chave de Acesso", 570, w - 570, taLeftJustify}};
-    for (const Coluna& c : cab)
-        rotulo(topo, QString(), QString::fromUtf8(c.titulo), c.x, 26, c.largura, 7, true, c.alinhamento);
+    for (const ColunaComprovante& c : cab)
+        rotuloComprovante(topo, QString(), QString::fromUtf8(c.titulo), c.x, 26, c.largura, 7, true, c.alinhamento);
     auto* det = ppCanhotos->CreateBand(rbDetail);
     det->Height = 40;
     const char* campos[] = {"NUMERO_DOCUMENTO", "CLIENTE", "SEQUENCIAL_ROMANEIO", "PLACA_VEICULO", "VALOR_TOTAL"};
@@ -322,7 +322,7 @@ void TF_eDoc::montaRelacaoCanhotos()
         t->Height = 18;
         t->AutoSize = false;
         t->Alignment = cab[i].alinhamento;
-        t->Font = fonte(8);
+        t->Font = fonteComprovante(8);
     }
     auto* codigo = det->Add<TQRBarcode>();
     codigo->Name = QStringLiteral("ppBarCodeChave");
@@ -337,7 +337,7 @@ void TF_eDoc::montaRelacaoCanhotos()
     usuario->DataSet = Q_Canhotos;
     usuario->DataField = QStringLiteral("USUARIO");
     usuario->Width = 300;
-    usuario->Font = fonte(7);
+    usuario->Font = fonteComprovante(7);
 }
 
 void TF_eDoc::ppDetailBand9BeforePrint()

@@ -519,4 +519,30 @@ void TF_eDoc::TimerAtualizaStatusTimer(QObject*)
     TimerAtualizaStatus->SetEnabled(false);
 }
 
+// The CT-e's and MDF-e's service status: the manager's reply read into the panel, the next
+// automatic consult timed from now.
+void TF_eDoc::consultarStatusServico(const QString& rota, const std::function<void(const QString&)>& interpretar)
+{
+    if (!btnAtualizaStatus->Enabled())
+        return;
+    try {
+        btnAtualizaStatus->SetEnabled(false);
+        exibirLog(QStringLiteral("Consultando Status do Serviço..."), QColor(Qt::black));
+        const QString retorno = requisicaoGet(rota);
+        if (TrataCertificadoVencido(retorno)) {
+            btnAtualizaStatus->SetEnabled(false);
+            return;
+        }
+        validaException(retorno);
+        interpretar(retorno);
+        RichProgresso->clear();
+        TimerAtualizaStatus->SetEnabled(false);
+        TimerAtualizaStatus->SetEnabled(true);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(semSegredos(ExceptionMessage(e)));
+    }
+}
+
 } // namespace korvel::edoc

@@ -1,7 +1,7 @@
 // The manager form as a sales point prepares it: the company's and sales point's manager
 // parameters, the tape every coupon operation writes its progress on (and its copy in the coupon
 // row), the coupon's state writes and the small database services the coupon operations share.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -37,10 +37,12 @@ bool lerDataManager(const QString& texto, TDateTime& data)
 
 } // namespace
 
-TQuery* TF_eDoc::parametrosNFCe()
+TVisaoCupom::TVisaoCupom(TF_eDoc& form) : TVisaoEDoc(form) {}
+
+TQuery* TVisaoCupom::parametrosNFCe()
 {
     if (!Q_Parametros_NFCe_DBE_) {
-        Q_Parametros_NFCe_DBE_ = new TQuery(this);
+        Q_Parametros_NFCe_DBE_ = new TQuery(&f);
         Q_Parametros_NFCe_DBE_->setObjectName(QStringLiteral("Q_Parametros_NFCe_DBE"));
         Q_Parametros_NFCe_DBE_->SetDatabaseName(cupom::kConexaoPDV);
         Q_Parametros_NFCe_DBE_->SQL().SetText(QStringLiteral(
@@ -62,7 +64,7 @@ TQuery* TF_eDoc::parametrosNFCe()
     return Q_Parametros_NFCe_DBE_;
 }
 
-void TF_eDoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV, TOrigemEnvio_Log Origem_Envio_log)
+void TVisaoCupom::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV, TOrigemEnvio_Log Origem_Envio_log)
 {
     FtipoConexao = tipoConexao;
     TQuery* q = nullptr;
@@ -72,7 +74,7 @@ void TF_eDoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, dou
         q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresa);
         q->ParamByName(QStringLiteral("SEQUENCIAL_PDV"))->SetAsFloat(Sequencial_PDV);
     } else {
-        q = Q_Parametros;
+        q = f.Q_Parametros;
         q->Close();
         q->ParamByName(QStringLiteral("codigo_empresa"))->SetAsInteger(empresa);
     }
@@ -91,13 +93,13 @@ void TF_eDoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, dou
     // As for the company's NF-e: a host written with its scheme says how it is reached, a bare
     // name is plain http, and the identity header's values are encoded.
     const QString host = valor("EDOC_HOST");
-    ServerURL = (host.contains(QLatin1String("://")) ? host : QStringLiteral("http://") + host) + QLatin1Char(':') + valor("EDOC_PORTA");
-    configuraCliente(valor("CNPJ"), valor("EDOC_GRUPO"), valor("EDOC_USUARIO"), valor("EDOC_SENHA"));
-    delimitador = q->FieldByName(QStringLiteral("EDOC_DELIMITADOR"))->AsString();
+    f.ServerURL = (host.contains(QLatin1String("://")) ? host : QStringLiteral("http://") + host) + QLatin1Char(':') + valor("EDOC_PORTA");
+    f.configuraCliente(valor("CNPJ"), valor("EDOC_GRUPO"), valor("EDOC_USUARIO"), valor("EDOC_SENHA"));
+    f.delimitador = q->FieldByName(QStringLiteral("EDOC_DELIMITADOR"))->AsString();
     fOrigemEnvioNota = Origem_Envio_log;
 }
 
-void TF_eDoc::corFita(ui::TRichEdit* mmFita, const QColor& cor, bool negrito)
+void TVisaoCupom::corFita(ui::TRichEdit* mmFita, const QColor& cor, bool negrito)
 {
     if (!mmFita)
         return;
@@ -105,7 +107,7 @@ void TF_eDoc::corFita(ui::TRichEdit* mmFita, const QColor& cor, bool negrito)
     mmFita->setProperty(kNegritoFita, negrito);
 }
 
-void TF_eDoc::RegistrarLogNFCe(const QString& Ocorrencia, ui::TRichEdit* mmFita, double idCupom)
+void TVisaoCupom::RegistrarLogNFCe(const QString& Ocorrencia, ui::TRichEdit* mmFita, double idCupom)
 {
     const bool gravar = Ocorrencia == QLatin1String("Gravar");
     if ((fOrigemEnvioNota == oePDV || fOrigemEnvioNota == oeThreadEnvio || gravar) && idCupom > 0) {
@@ -138,7 +140,7 @@ void TF_eDoc::RegistrarLogNFCe(const QString& Ocorrencia, ui::TRichEdit* mmFita,
             } else {
                 auto q = consulta(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :P_DESCRICAO_LOG"
                                                  " WHERE KORVEL_PDV.CUPOM.ID_CUPOM = :P_ID_CUPOM"));
-                q->ParamByName(QStringLiteral("P_DESCRICAO_LOG"))->SetAsMemo(semSegredos(Ocorrencia));
+                q->ParamByName(QStringLiteral("P_DESCRICAO_LOG"))->SetAsMemo(f.semSegredos(Ocorrencia));
                 q->ParamByName(QStringLiteral("P_ID_CUPOM"))->SetAsFloat(idCupom);
                 cupom::executa(*q);
             }
@@ -151,22 +153,22 @@ void TF_eDoc::RegistrarLogNFCe(const QString& Ocorrencia, ui::TRichEdit* mmFita,
     if (!mmFita || gravar)
         return;
     const QVariant cor = mmFita->property(kCorFita);
-    QTextCharFormat f;
-    f.setForeground(cor.isValid() ? cor.value<QColor>() : QColor(Qt::black));
-    f.setFontWeight(mmFita->property(kNegritoFita).toBool() ? QFont::Bold : QFont::Normal);
+    QTextCharFormat formato;
+    formato.setForeground(cor.isValid() ? cor.value<QColor>() : QColor(Qt::black));
+    formato.setFontWeight(mmFita->property(kNegritoFita).toBool() ? QFont::Bold : QFont::Normal);
     // The tape's own line count: an empty first line is a line too.
     const int linhas = mmFita->property(kLinhasFita).toInt();
     QTextCursor c(mmFita->document());
     c.movePosition(QTextCursor::End);
     if (linhas > 0 || !mmFita->document()->isEmpty())
         c.insertBlock();
-    c.insertText(QStringLiteral("   ") + semSegredos(Ocorrencia), f);
+    c.insertText(QStringLiteral("   ") + f.semSegredos(Ocorrencia), formato);
     mmFita->setProperty(kLinhasFita, linhas + 1);
     mmFita->ensureCursorVisible();
     mmFita->repaint();
 }
 
-void TF_eDoc::setarNFCeAutorizada(const TRetornoManager& retorno)
+void TVisaoCupom::setarNFCeAutorizada(const TRetornoManager& retorno)
 {
     try {
         TDateTime autorizacao = Now();
@@ -207,27 +209,27 @@ void setarSituacaoCupom(double idCupom, const QString& situacao, const QString& 
 
 } // namespace
 
-void TF_eDoc::setarNFCeDenegada(double idCupom)
+void TVisaoCupom::setarNFCeDenegada(double idCupom)
 {
     setarSituacaoCupom(idCupom, QStringLiteral("G"), QStringLiteral("Problemas ao setar a situação da NFCe para Denegada!"));
 }
 
-void TF_eDoc::setarNFCeDigitacao(double idCupom)
+void TVisaoCupom::setarNFCeDigitacao(double idCupom)
 {
     setarSituacaoCupom(idCupom, QStringLiteral("D"), QStringLiteral("Problemas ao setar a situação da NFCe para Digitação"));
 }
 
-void TF_eDoc::setarSituacaoNFCeNaoTransmitida(double idCupom)
+void TVisaoCupom::setarSituacaoNFCeNaoTransmitida(double idCupom)
 {
     setarSituacaoCupom(idCupom, QStringLiteral("B"), QStringLiteral("Problemas ao setar a situação da NFCe para Não Transmitido"));
 }
 
-void TF_eDoc::setarNFCeProcessamento(double idCupom)
+void TVisaoCupom::setarNFCeProcessamento(double idCupom)
 {
     setarSituacaoCupom(idCupom, QStringLiteral("P"), QStringLiteral("Problemas ao setar a situação da NFCe para Em Processamento!"));
 }
 
-QString TF_eDoc::retornaDescricaoSituacaoNFCe(const QString& situacao)
+QString TVisaoCupom::retornaDescricaoSituacaoNFCe(const QString& situacao)
 {
     try {
         auto q = consulta(QStringLiteral("SELECT SUBSTR(KORVEL_PDV.DESCRICAO_SITUACAO(:SITUACAO), 1, 100) DESCRICAO FROM DUAL"));
@@ -240,14 +242,14 @@ QString TF_eDoc::retornaDescricaoSituacaoNFCe(const QString& situacao)
     }
 }
 
-TDateTime TF_eDoc::ServerDate()
+TDateTime TVisaoCupom::ServerDate()
 {
     auto q = consulta(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     q->Open();
     return q->Fields(0)->AsDateTime();
 }
 
-TDateTime TF_eDoc::fDataServidor()
+TDateTime TVisaoCupom::fDataServidor()
 {
     try {
         return ServerDate();
@@ -256,7 +258,7 @@ TDateTime TF_eDoc::fDataServidor()
     }
 }
 
-QString TF_eDoc::removerCDATA(const QString& texto)
+QString TVisaoCupom::removerCDATA(const QString& texto)
 {
     static const QString marca = QStringLiteral("<![CDATA[<");
     QString t = texto;
@@ -279,7 +281,7 @@ QString TF_eDoc::removerCDATA(const QString& texto)
     return t;
 }
 
-void TF_eDoc::GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ, double id_cupom)
+void TVisaoCupom::GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ, double id_cupom)
 {
     try {
         auto q = consulta(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET XML_SEFAZ = :XML_SEFAZ, RETORNO_SEFAZ = :RETORNO_SEFAZ"
@@ -293,7 +295,7 @@ void TF_eDoc::GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, cons
     }
 }
 
-QString TF_eDoc::retornaModeloCupom(double id_cupom)
+QString TVisaoCupom::retornaModeloCupom(double id_cupom)
 {
     auto q = consulta(QStringLiteral("SELECT M.CODIGO FROM KORVEL_PDV.MODELO_DOCUMENTO_EFD M, KORVEL_PDV.CUPOM C\n"
                                      " WHERE M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD AND C.ID_CUPOM = :CUPOM"));

@@ -1,7 +1,7 @@
 // A coupon's fate at the manager: the consult by access key read into a state letter, the
 // contingency rules of the emission form in use, the state written into the coupon, the resolve
 // of a document still in process and the discard of one the manager must forget.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_SAT.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
 
@@ -22,23 +22,23 @@ const QString kCampos = QStringLiteral("nprotenvio,chave,cstat,xmotivo,situacao,
 
 } // namespace
 
-void TF_eDoc::interpretarRetornoManagerNFCe(const QString& resposta, TRetornoManager& retorno, double idCupom)
+void TVisaoCupom::interpretarRetornoManagerNFCe(const QString& resposta, TRetornoManager& retorno, double idCupom)
 {
     retorno = TRetornoManager();
     retorno.id_documento = idCupom;
     // A line short of a field its state needs settles nothing: the coupon stays as it was.
-    const QString falta = lerLinhaConsulta(resposta, delimitador, VisaoConsulta::Cupom, retorno);
+    const QString falta = lerLinhaConsulta(resposta, f.delimitador, VisaoConsulta::Cupom, retorno);
     if (!falta.isEmpty())
         throw ERetornoIncompleto(QStringLiteral("Retorno do Manager eDoc sem ") + falta + QStringLiteral("; o documento fica como estava: ")
-                                 + semSegredos(resposta.trimmed().left(300)));
+                                 + f.semSegredos(resposta.trimmed().left(300)));
     if (!retorno.situacao.isEmpty())
         retorno.descricaoSituacao = retornaDescricaoSituacaoNFCe(retorno.situacao);
 }
 
-void TF_eDoc::consultarNFCePorChave(const QString& chave, TTipoEnvioNFCe tipo, TRetornoManager& retorno, double idCupom)
+void TVisaoCupom::consultarNFCePorChave(const QString& chave, TTipoEnvioNFCe tipo, TRetornoManager& retorno, double idCupom)
 {
     const QString visao = tipo == teNFCE ? QStringLiteral("TspdNFCe") : QStringLiteral("TspdNFe");
-    const QString resposta = requisicaoGet(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(tipo) + QStringLiteral("/consulta?limite=1&Campos=")
+    const QString resposta = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(tipo) + QStringLiteral("/consulta?limite=1&Campos=")
                                            + kCampos + QStringLiteral("&Visao=") + visao + QStringLiteral("&Filtro=chave=") + CodificaURL(chave));
     interpretarRetornoManagerNFCe(resposta, retorno, idCupom);
     if (retorno.descricaoRetorno == QLatin1String("100") || retorno.codigoRetorno == QLatin1String("100")
@@ -52,7 +52,7 @@ void TF_eDoc::consultarNFCePorChave(const QString& chave, TTipoEnvioNFCe tipo, T
     }
 }
 
-void TF_eDoc::tratarContingenciaRetornoNFCe(const QString& chave, const QString& resposta, TRetornoManager& retorno,
+void TVisaoCupom::tratarContingenciaRetornoNFCe(const QString& chave, const QString& resposta, TRetornoManager& retorno,
                                             const QString& formaEmissao, TTipoEnvioNFCe tipo, double idCupom)
 {
     Q_UNUSED(chave);
@@ -110,7 +110,7 @@ void TF_eDoc::tratarContingenciaRetornoNFCe(const QString& chave, const QString&
     }
 }
 
-void TF_eDoc::atualizarSituacaoNFCe(const TRetornoManager& retorno, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo)
+void TVisaoCupom::atualizarSituacaoNFCe(const TRetornoManager& retorno, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo)
 {
     const QString& s = retorno.situacao;
     if (s == QLatin1String("A")) {
@@ -129,7 +129,7 @@ void TF_eDoc::atualizarSituacaoNFCe(const TRetornoManager& retorno, ui::TRichEdi
     }
 }
 
-TRetornoManager TF_eDoc::ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
+TRetornoManager TVisaoCupom::ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     RegistrarLogNFCe(cupom::kSeparador, mmFita, 0);
     RegistrarLogNFCe(QStringLiteral("Consultando NFCe..."), mmFita, 0);
@@ -142,13 +142,13 @@ TRetornoManager TF_eDoc::ConsultarNFCe(double id_Cupom, const QString& chave_Ace
     return retorno;
 }
 
-QString TF_eDoc::resolverNoManager(const QString& chave, TTipoEnvioNFCe tipo)
+QString TVisaoCupom::resolverNoManager(const QString& chave, TTipoEnvioNFCe tipo)
 {
-    return requisicaoPost(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(tipo) + QStringLiteral("/resolve"),
+    return f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(tipo) + QStringLiteral("/resolve"),
                           {{QStringLiteral("chaveNota"), chave}});
 }
 
-QString TF_eDoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
+QString TVisaoCupom::ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     RegistrarLogNFCe(cupom::kSeparador, mmFita, 0);
     RegistrarLogNFCe(QStringLiteral("Consultando a ") + cupom::palavra(TipoEnvio) + QStringLiteral("..."), mmFita, 0);
@@ -169,7 +169,7 @@ QString TF_eDoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::
         const QString resposta = resolverNoManager(chave_Acesso, TipoEnvio);
         ProcessMessages();
         resultado = TF_SAT::ReplaceCaracteres(resposta);
-        validaException(resposta);
+        f.validaException(resposta);
         TRetornoManager depois;
         consultarNFCePorChave(chave_Acesso, TipoEnvio, depois, id_cupom);
         atualizarSituacaoNFCe(depois, mmFita, TipoEnvio);
@@ -180,7 +180,7 @@ QString TF_eDoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::
         // Nothing is known of the coupon: it is neither discarded nor put back to typing.
         RegistrarLogNFCe(QStringLiteral("   ") + e.Message(), mmFita, 0);
     } catch (const std::exception& e) {
-        const QString msg = semSegredos(ExceptionMessage(e));
+        const QString msg = f.semSegredos(ExceptionMessage(e));
         RegistrarLogNFCe(QStringLiteral("   ") + msg, mmFita, 0);
         exceptionStandBy = msg.toUpper().contains(QLatin1String("ESPDMANNFCESTANDBYEXCEPTION"));
         try {
@@ -200,7 +200,7 @@ QString TF_eDoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::
     return resultado;
 }
 
-void TF_eDoc::TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom)
+void TVisaoCupom::TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom)
 {
     const QString R = retorno.toUpper();
     if (!R.contains(QLatin1String("DATA-HORA DE EMISSAO ATRASADA")) && !R.contains(QLatin1String("ESPDMANNFCESTANDBYEXCEPTION")))
@@ -211,15 +211,15 @@ void TF_eDoc::TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom)
     cupom::executa(*q);
 }
 
-void TF_eDoc::DescartarNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
+void TVisaoCupom::DescartarNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     RegistrarLogNFCe(cupom::kSeparador, mmFita, id_cupom);
     RegistrarLogNFCe(QStringLiteral("   Descartando ") + cupom::palavra(TipoEnvio) + QStringLiteral("..."), mmFita, id_cupom);
-    const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(TipoEnvio) + QStringLiteral("/descarta"),
+    const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(TipoEnvio) + QStringLiteral("/descarta"),
                                             {{QStringLiteral("chaveNota"), chave_Acesso}});
-    if (validaExceptionSemRetornarExcecao(resposta)) {
+    if (f.validaExceptionSemRetornarExcecao(resposta)) {
         try {
-            validaException(resposta);
+            f.validaException(resposta);
         } catch (const Exception& e) {
             throw Exception(QStringLiteral("Problemas ao descartar no Manager e-Doc! ") + e.Message());
         }

@@ -2,7 +2,7 @@
 // the emission form recorded, the checks, the send text with its batch number, the consult of
 // the key, the state the answer maps to and the tape's report; and the reconciliation of a coupon
 // whose state disagrees with the manager's.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
 
 #include "platform/core/exceptions.h"
@@ -39,7 +39,7 @@ const QString kCamposConsulta = QStringLiteral("nprotenvio,chave,cstat,xmotivo,s
 
 } // namespace
 
-double TF_eDoc::GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio)
+double TVisaoCupom::GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio)
 {
     // Each batch draws its own number from its sequence, for the NF-e too.
     auto q = consulta(TipoEnvio == teNFCE ? QStringLiteral("SELECT KORVEL_PDV.SQ_NUMERO_LOTE_NFCE.NEXTVAL FROM DUAL")
@@ -48,7 +48,7 @@ double TF_eDoc::GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio)
     return q->Fields(0)->AsFloat();
 }
 
-void TF_eDoc::atualizarDataEmissaoNFCe(double idCupom)
+void TVisaoCupom::atualizarDataEmissaoNFCe(double idCupom)
 {
     auto q = consulta(QStringLiteral(
         "BEGIN UPDATE KORVEL_PDV.CUPOM SET KORVEL_PDV.CUPOM.DATA_EMISSAO = current_date WHERE KORVEL_PDV.CUPOM.ID_CUPOM = :PID_CUPOM"
@@ -58,7 +58,7 @@ void TF_eDoc::atualizarDataEmissaoNFCe(double idCupom)
     cupom::executa(*q);
 }
 
-bool TF_eDoc::validarSituacaoEnvioNFCe(TQuery* q, const QString& modo, const TFormaEmissao& forma)
+bool TVisaoCupom::validarSituacaoEnvioNFCe(TQuery* q, const QString& modo, const TFormaEmissao& forma)
 {
     const QString situacao = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("SITUACAO"))->AsString();
     if (modo == QLatin1String("E") && situacao != QLatin1String("D")) {
@@ -78,7 +78,7 @@ bool TF_eDoc::validarSituacaoEnvioNFCe(TQuery* q, const QString& modo, const TFo
     return true;
 }
 
-bool TF_eDoc::EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio)
+bool TVisaoCupom::EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio)
 {
     auto q = abreCupom(idCupom);
     // A refused coupon is left as it was: its emission form and date change only for a send.
@@ -103,7 +103,7 @@ bool TF_eDoc::EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmis
     return situacao == QLatin1String("A") || situacao == QLatin1String("G") || FormaEmissaoSelecionada.codigo != 1;
 }
 
-TRetornoManager TF_eDoc::enviarNFCeManager(ui::TRichEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo, double idCupom)
+TRetornoManager TVisaoCupom::enviarNFCeManager(ui::TRichEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo, double idCupom)
 {
     TRetornoManager retorno;
     auto linha = [&](const QString& texto, const QColor& cor, bool negrito) {
@@ -112,7 +112,7 @@ TRetornoManager TF_eDoc::enviarNFCeManager(ui::TRichEdit* mmFita, const TFormaEm
     };
     const QColor preto = cupom::preto();
     try {
-        verificaNumeracaoAutomatica(QStringLiteral("NFCE"));
+        f.verificaNumeracaoAutomatica(QStringLiteral("NFCE"));
         QStringList envio{QStringLiteral("Formato=tx2"), QStringLiteral("NumLote=") + QString::number(GerarNFCeNumeroLote(tipo), 'g', 15)};
         linha(QString(), preto, false);
         linha(cupom::kSeparador, preto, false);
@@ -135,18 +135,18 @@ TRetornoManager TF_eDoc::enviarNFCeManager(ui::TRichEdit* mmFita, const TFormaEm
         gravarTX2NFCe(guardar);
         linha(QStringLiteral("   Enviando arquivo..."), preto, false);
         linha(QStringLiteral("   Aguardando retorno da SEFAZ..."), preto, false);
-        const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfce/envia"), {{QStringLiteral("arquivo"), envio.join(QStringLiteral("\r\n"))}});
-        const QString consultaResposta = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/consulta?&Campos=") + kCamposConsulta
+        const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfce/envia"), {{QStringLiteral("arquivo"), envio.join(QStringLiteral("\r\n"))}});
+        const QString consultaResposta = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/consulta?&Campos=") + kCamposConsulta
                                                        + QStringLiteral("&Visao=TspdNFCe&Filtro=chave=") + CodificaURL(chave)
                                                        + QStringLiteral("&Ordem=handle%20desc"));
-        const QStringList campos = consultaResposta.split(delimitador);
+        const QStringList campos = consultaResposta.split(f.delimitador);
         retorno.chaveAcesso = campos.value(1);
         linha(QStringLiteral("   Processando retorno da SEFAZ..."), preto, false);
         tratarContingenciaRetornoNFCe(retorno.chaveAcesso, consultaResposta, retorno, forma.descricao, tipo, idCupom);
         GravarXMLRetornoSefaz(retorno.xmlDestinatario, consultaResposta, idCupom);
         atualizarSituacaoNFCe(retorno, mmFita, tipo);
         if (retorno.situacao != QLatin1String("A"))
-            validaException(resposta);
+            f.validaException(resposta);
         const QString& s = retorno.situacao;
         if (s == QLatin1String("A")) {
             linha(QStringLiteral("   Autorizado o uso da NFCe"), cupom::verde(), true);
@@ -162,7 +162,7 @@ TRetornoManager TF_eDoc::enviarNFCeManager(ui::TRichEdit* mmFita, const TFormaEm
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString msg = semSegredos(ExceptionMessage(e));
+        const QString msg = f.semSegredos(ExceptionMessage(e));
         linha(QStringLiteral("   ") + msg, cupom::vermelho(), true);
         retorno.descricaoRetorno = msg;
         exceptionStandBy = msg.toUpper().contains(QLatin1String("ESPDMANNFCESTANDBYEXCEPTION"));
@@ -173,7 +173,7 @@ TRetornoManager TF_eDoc::enviarNFCeManager(ui::TRichEdit* mmFita, const TFormaEm
     return retorno;
 }
 
-TRetornoManager TF_eDoc::enviarNFeCupomManager(ui::TRichEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo, double idCupom)
+TRetornoManager TVisaoCupom::enviarNFeCupomManager(ui::TRichEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo, double idCupom)
 {
     TRetornoManager devolvido;
     auto linha = [&](const QString& texto, const QColor& cor, bool negrito) {
@@ -181,9 +181,9 @@ TRetornoManager TF_eDoc::enviarNFeCupomManager(ui::TRichEdit* mmFita, const TFor
         RegistrarLogNFCe(texto, mmFita, idCupom);
     };
     const QColor preto = cupom::preto();
-    RichProgresso->clear();
+    f.RichProgresso->clear();
     try {
-        verificaNumeracaoAutomatica(QStringLiteral("NFE"));
+        f.verificaNumeracaoAutomatica(QStringLiteral("NFE"));
         QStringList envio{QStringLiteral("Formato=tx2"), QStringLiteral("NumLote=") + QString::number(GerarNFCeNumeroLote(tipo), 'g', 15)};
         linha(QString(), preto, false);
         linha(cupom::kSeparador, preto, false);
@@ -201,19 +201,19 @@ TRetornoManager TF_eDoc::enviarNFeCupomManager(ui::TRichEdit* mmFita, const TFor
         const QString chave = abreCupom(idCupom)->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString();
         linha(QStringLiteral("   Enviando arquivo..."), preto, false);
         linha(QStringLiteral("   Aguardando retorno da SEFAZ..."), preto, false);
-        const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), envio.join(QStringLiteral("\r\n"))}});
-        const QString consultaResposta = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/consulta?&Campos=") + kCamposConsulta
+        const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), envio.join(QStringLiteral("\r\n"))}});
+        const QString consultaResposta = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/consulta?&Campos=") + kCamposConsulta
                                                        + QStringLiteral("&Visao=TspdNFe&Filtro=chave=") + CodificaURL(chave)
                                                        + QStringLiteral("&Ordem=handle%20desc"));
         TRetornoManager retorno;
-        retorno.chaveAcesso = consultaResposta.split(delimitador).value(1);
+        retorno.chaveAcesso = consultaResposta.split(f.delimitador).value(1);
         linha(QStringLiteral("   Processando retorno da SEFAZ..."), preto, false);
         tratarContingenciaRetornoNFCe(retorno.chaveAcesso, consultaResposta, retorno, forma.descricao, tipo, idCupom);
         GravarXMLRetornoSefaz(retorno.xmlDestinatario, consultaResposta, idCupom);
         atualizarSituacaoNFCe(retorno, mmFita, tipo);
         // The manager's refusal of the send is its exception, wherever the reply carries it.
         if (retorno.situacao != QLatin1String("A"))
-            validaException(resposta);
+            f.validaException(resposta);
         const QString& s = retorno.situacao;
         if (s == QLatin1String("A")) {
             linha(QStringLiteral("   Autorizado o uso da NFe"), cupom::verde(), true);
@@ -229,7 +229,7 @@ TRetornoManager TF_eDoc::enviarNFeCupomManager(ui::TRichEdit* mmFita, const TFor
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString msg = semSegredos(ExceptionMessage(e));
+        const QString msg = f.semSegredos(ExceptionMessage(e));
         linha(QStringLiteral("   ") + msg, cupom::vermelho(), true);
         devolvido.descricaoRetorno = msg;
         exceptionStandBy = msg.toUpper().contains(QLatin1String("ESPDMANNFCESTANDBYEXCEPTION"));
@@ -240,7 +240,7 @@ TRetornoManager TF_eDoc::enviarNFeCupomManager(ui::TRichEdit* mmFita, const TFor
     return devolvido;
 }
 
-bool TF_eDoc::ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+bool TVisaoCupom::ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
                            TTipoEnvioNFCe TipoEnvio, int docPendente)
 {
     auto q = abreCupom(idCupom);

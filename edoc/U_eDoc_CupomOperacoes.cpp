@@ -2,7 +2,8 @@
 // closing rule, and a transaction that commits only when the manager confirms), the disabling of
 // numbers never issued, printing and second copies, the preview, the buyer's e-mail and the
 // recovery of the authorised XML; and the download of a PDF the manager points to.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
 
 #include "platform/core/exceptions.h"
@@ -70,7 +71,7 @@ QString cupom::baixarPDF(net::HttpClient& cliente, const QString& base, const QS
     return f.fileName();
 }
 
-bool TF_eDoc::existeFechamentoCaixa(double idCupom)
+bool TVisaoCupom::existeFechamentoCaixa(double idCupom)
 {
     auto q = consulta(QStringLiteral("SELECT COUNT(1) FECHAMENTO FROM KORVEL_PDV.FECHAMENTO F, KORVEL_PDV.CUPOM C WHERE DATA_FECHAMENTO >= C.CRIACAO_DATA"
                                      " AND F.SEQUENCIAL_PDV = C.SEQUENCIAL_PDV AND C.ID_CUPOM = :ID_CUPOM"));
@@ -79,7 +80,7 @@ bool TF_eDoc::existeFechamentoCaixa(double idCupom)
     return q->Fields(0)->AsInteger() > 0;
 }
 
-void TF_eDoc::cancelarCupomBanco(TDateTime data, const QString& motivo, const QString& usuario, double idCupom)
+void TVisaoCupom::cancelarCupomBanco(TDateTime data, const QString& motivo, const QString& usuario, double idCupom)
 {
     try {
         // The date goes as a date, not as text in the workstation's format.
@@ -102,7 +103,7 @@ void TF_eDoc::cancelarCupomBanco(TDateTime data, const QString& motivo, const QS
     }
 }
 
-void TF_eDoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
+void TVisaoCupom::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
                            const QString& UserName, TTipoEnvioNFCe TipoEnvio)
 {
     auto linha = [&](const QString& texto, const QColor& cor, bool negrito) {
@@ -144,16 +145,16 @@ void TF_eDoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const Q
         if (!p->Active())
             p->Open();
         // Each value encoded: a justification's "&" or "=" adds no field.
-        const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(TipoEnvio) + QStringLiteral("/cancela"),
+        const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(TipoEnvio) + QStringLiteral("/cancela"),
                                                 {{QStringLiteral("ChaveNota"), q->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString()},
                                                  {QStringLiteral("Justificativa"), Justificativa},
                                                  {QStringLiteral("CNPJ"), p->IsEmpty() ? QString() : p->FieldByName(QStringLiteral("CNPJ"))->AsString()},
                                                  {QStringLiteral("Grupo"), p->IsEmpty() ? QString() : p->FieldByName(QStringLiteral("EDOC_GRUPO"))->AsString()}});
-        validaException(resposta);
+        f.validaException(resposta);
         TRetornoManager r;
-        r.protocoloCancelamento = campo(resposta, delimitador, 1);
-        r.codigoRetorno = campo(resposta, delimitador, 2);
-        r.descricaoRetorno = restoDepois(resposta, delimitador, 2);
+        r.protocoloCancelamento = campo(resposta, f.delimitador, 1);
+        r.codigoRetorno = campo(resposta, f.delimitador, 2);
+        r.descricaoRetorno = restoDepois(resposta, f.delimitador, 2);
         const QString descricao = r.descricaoRetorno;
         consultarNFCePorChave(chave_Acesso, TipoEnvio, r, id_Cupom);
         if (r.situacao != QLatin1String("C")) {
@@ -176,7 +177,7 @@ void TF_eDoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const Q
         encerra(false);
         throw;
     } catch (const std::exception& e) {
-        const QString msg = semSegredos(ExceptionMessage(e));
+        const QString msg = f.semSegredos(ExceptionMessage(e));
         MessageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento do Cupom! ") + msg, mtError, {mbOK});
         encerra(false);
         linha(QStringLiteral("   ") + msg, cupom::vermelho(), true);
@@ -186,7 +187,7 @@ void TF_eDoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const Q
     linha(cupom::kSeparador, cupom::preto(), false);
 }
 
-TRetornoManager TF_eDoc::InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin, const QString& motivo,
+TRetornoManager TVisaoCupom::InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin, const QString& motivo,
                                         bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio)
 {
     TQuery* p = parametrosNFCe();
@@ -194,7 +195,7 @@ TRetornoManager TF_eDoc::InutilizarNFCe(const QString& Serie, const QString& Not
         p->Open();
     int ano = 0, mes = 0, dia = 0;
     DecodeDate(ServerDate(), ano, mes, dia);
-    const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(TipoEnvio) + QStringLiteral("/inutiliza"),
+    const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(TipoEnvio) + QStringLiteral("/inutiliza"),
                                             {{QStringLiteral("Ano"), QString::number(ano % 100).rightJustified(2, QLatin1Char('0'))},
                                              {QStringLiteral("Serie"), Serie},
                                              {QStringLiteral("NFIni"), NotaIni},
@@ -202,19 +203,19 @@ TRetornoManager TF_eDoc::InutilizarNFCe(const QString& Serie, const QString& Not
                                              {QStringLiteral("CNPJ"), p->IsEmpty() ? QString() : p->FieldByName(QStringLiteral("CNPJ"))->AsString()},
                                              {QStringLiteral("Justificativa"), motivo}});
     TRetornoManager r;
-    r.protocolo = campo(resposta, delimitador, 1);
-    r.codigoRetorno = campo(resposta, delimitador, 2);
-    r.descricaoRetorno = restoDepois(resposta, delimitador, 2);
+    r.protocolo = campo(resposta, f.delimitador, 1);
+    r.codigoRetorno = campo(resposta, f.delimitador, 2);
+    r.descricaoRetorno = restoDepois(resposta, f.delimitador, 2);
     r.retorno_completo = resposta;
     // Code 102 is the disabling granted: only a refusal is raised.
     if (MostrarExcecao
         && (resposta.contains(QLatin1String("EXCEPTION")) || resposta.contains(QLatin1String("REJEICAO"), Qt::CaseInsensitive)
             || resposta.contains(QStringLiteral("Rejeição"), Qt::CaseInsensitive)))
-        throw Exception(semSegredos(restoDepois(resposta, delimitador, 2)));
+        throw Exception(f.semSegredos(restoDepois(resposta, f.delimitador, 2)));
     return r;
 }
 
-QString TF_eDoc::ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
+QString TVisaoCupom::ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
                                             const QString& TipoImpressao)
 {
     Q_UNUSED(ID_CUPOM);
@@ -223,9 +224,9 @@ QString TF_eDoc::ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QStr
     const bool segunda = TipoImpressao == QLatin1String("R");
     try {
         if (TipoEnvio != teNFCE) {
-            const QString endereco = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/imprime?chavenota=") + CodificaURL(chave_acesso)
+            const QString endereco = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/imprime?chavenota=") + CodificaURL(chave_acesso)
                                                    + QStringLiteral("&url=1&ModoImpressao=PDF"));
-            ShellExecuteFile(QStringLiteral("open"), cupom::baixarPDF(*IdHTTP1, ServerURL, endereco, chave_acesso));
+            ShellExecuteFile(QStringLiteral("open"), cupom::baixarPDF(*f.IdHTTP1, f.ServerURL, endereco, chave_acesso));
             return QString();
         }
         TQuery* p = parametrosNFCe();
@@ -238,16 +239,16 @@ QString TF_eDoc::ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QStr
                               + QStringLiteral("&Url=0&ModoImpressao=impressora");
             if (!impressora.isEmpty())
                 caminho += QStringLiteral("&Impressora=") + CodificaURL(impressora);
-            return requisicaoGet(caminho + QStringLiteral("&quantidade=1&TextoLivre=SEGUNDA%20VIA"));
+            return f.requisicaoGet(caminho + QStringLiteral("&quantidade=1&TextoLivre=SEGUNDA%20VIA"));
         }
         if (forma == QLatin1String("L")) {
-            const QString endereco = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/imprime?chavenota=") + CodificaURL(chave_acesso)
+            const QString endereco = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/imprime?chavenota=") + CodificaURL(chave_acesso)
                                                    + (segunda ? QStringLiteral("&url=1&TextoLivre=SEGUNDA%20VIA") : QStringLiteral("&url=1")));
-            ShellExecuteFile(QStringLiteral("print"), cupom::baixarPDF(*IdHTTP1, ServerURL, endereco, chave_acesso));
+            ShellExecuteFile(QStringLiteral("print"), cupom::baixarPDF(*f.IdHTTP1, f.ServerURL, endereco, chave_acesso));
             return QString();
         }
         if (forma == QLatin1String("P") && segunda)
-            return requisicaoPost(QStringLiteral("/ManagerAPIWeb/printmanager"),
+            return f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/printmanager"),
                                   {{QStringLiteral("chave"), chave_acesso},
                                    {QStringLiteral("Visao"), QStringLiteral("TspdNFCe")},
                                    {QStringLiteral("sincronizadopm"), QStringLiteral("0")},
@@ -257,54 +258,54 @@ QString TF_eDoc::ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QStr
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Exception(semSegredos(ExceptionMessage(e)));
+        throw Exception(f.semSegredos(ExceptionMessage(e)));
     }
 }
 
-void TF_eDoc::ImprimirNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita)
+void TVisaoCupom::ImprimirNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita)
 {
     Q_UNUSED(mmFita);
     ImprimirNFe_NFCeManagerEdoc(QString(), chave_acesso, teNFCE, QStringLiteral("R"));
 }
 
-void TF_eDoc::PreviewNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita)
+void TVisaoCupom::PreviewNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita)
 {
     RegistrarLogNFCe(cupom::kSeparador, mmFita, 0);
     RegistrarLogNFCe(QStringLiteral("  Gerando PDF..."), mmFita, 0);
-    const QString endereco = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/imprime?chavenota=") + CodificaURL(chave_acesso)
+    const QString endereco = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/imprime?chavenota=") + CodificaURL(chave_acesso)
                                            + QStringLiteral("&url=1&ModoImpressao=PDF"));
-    ShellExecuteFile(QStringLiteral("open"), cupom::baixarPDF(*IdHTTP1, ServerURL, endereco, chave_acesso));
+    ShellExecuteFile(QStringLiteral("open"), cupom::baixarPDF(*f.IdHTTP1, f.ServerURL, endereco, chave_acesso));
     RegistrarLogNFCe(cupom::kSeparador, mmFita, 0);
 }
 
-void TF_eDoc::EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
+void TVisaoCupom::EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     if (Emails.trimmed().isEmpty())
         return;
     RegistrarLogNFCe(cupom::kSeparador, mmFita, idCupom);
     RegistrarLogNFCe(QStringLiteral("Enviando e-mail..."), mmFita, idCupom);
-    const QString resposta = requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(TipoEnvio) + QStringLiteral("/email"),
+    const QString resposta = f.requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(TipoEnvio) + QStringLiteral("/email"),
                                                  {{QStringLiteral("EmailDestinatario"), Emails}, {QStringLiteral("ChaveNota"), Chave_Acesso}});
     RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita, idCupom);
     // A refused e-mail is not reported as sent.
-    validaException(resposta);
+    f.validaException(resposta);
     RegistrarLogNFCe(QStringLiteral("   E-mail enviado para: ") + Emails, mmFita, idCupom);
     RegistrarLogNFCe(cupom::kSeparador, mmFita, idCupom);
 }
 
-void TF_eDoc::RecuperarXMLNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio)
+void TVisaoCupom::RecuperarXMLNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio)
 {
     if (chave_acesso.isEmpty())
         return;
     RegistrarLogNFCe(cupom::kSeparador, mmFita, id_Cupom);
     RegistrarLogNFCe(QStringLiteral("Recuperando o xml..."), mmFita, id_Cupom);
     try {
-        const QString resposta = requisicaoGet(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(TipoEnvio)
+        const QString resposta = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/") + cupom::caminho(TipoEnvio)
                                                + QStringLiteral("/consulta?&Campos=xmldestinatario&Visao=")
                                                + (TipoEnvio == teNFCE ? QStringLiteral("TspdNFCe") : QStringLiteral("TspdNFe"))
                                                + QStringLiteral("&Filtro=chave=") + CodificaURL(chave_acesso)
                                                + QStringLiteral("+and+situacao=AUTORIZADA&Limite=100&Inicio=0&Ordem=handle%20desc"));
-        validaException(resposta);
+        f.validaException(resposta);
         const QString xml = removerCDATA(resposta);
         if (!xml.trimmed().isEmpty()) {
             QTemporaryFile f(QDir(QDir::tempPath()).filePath(nomeSeguro(chave_acesso) + QStringLiteral("-XXXXXX.xml")));

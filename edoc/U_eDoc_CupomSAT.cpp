@@ -1,7 +1,7 @@
 // The coupons a sales point issues as CF-e through its SAT device: the send, the send again after
 // a consult of the device, and the cancel, each through one SAT client with the tape's lines, the
 // coupon's states and the cash-closing rule.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_SAT.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
 
@@ -15,7 +15,7 @@ namespace korvel::edoc {
 using namespace korvel::ui;
 using cupom::consulta;
 
-TRetornoManager TF_eDoc::EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio)
+TRetornoManager TVisaoCupom::EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio)
 {
     auto sat = std::make_unique<TSAT>(id_Cupom, FtipoConexao);
     TNFCe rCFe;
@@ -80,7 +80,7 @@ TRetornoManager TF_eDoc::EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita, co
     return resultado;
 }
 
-bool TF_eDoc::ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+bool TVisaoCupom::ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
                           TTipoEnvioNFCe TipoEnvio)
 {
     Q_UNUSED(UserName);
@@ -115,7 +115,7 @@ bool TF_eDoc::ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const TFormaEmi
     return r.situacao == QLatin1String("A");
 }
 
-void TF_eDoc::CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
+void TVisaoCupom::CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
                           const QString& UserName, TTipoEnvioNFCe TipoEnvio)
 {
     Q_UNUSED(TipoEnvio);

@@ -2,7 +2,7 @@
 // status and its reading, whether the manager answers, its configured emission form, the NFC-e
 // mode change, the contingency reasons, and one emission type carried to every sales point of a
 // company with its log rows.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -21,7 +21,7 @@ namespace {
 // Positions as the reply's format counts them: from 1, and 0 for a key that is missing.
 int posicao(const QString& s, const QString& chave) { return int(s.indexOf(chave)) + 1; }
 void apagaInicio(QString& s, int n) { s.remove(0, qBound(0, n, int(s.size()))); }
-QString antesDe(const QString& s, const QString& chave)
+QString antesDaChave(const QString& s, const QString& chave)
 {
     const int p = posicao(s, chave);
     return p > 0 ? s.left(p - 1) : QString();
@@ -35,16 +35,16 @@ QString limpo(QString t)
 
 } // namespace
 
-TStatusNFCe TF_eDoc::ValidarStatusNFCe(const QString& retorno)
+TStatusNFCe TVisaoCupom::ValidarStatusNFCe(const QString& retorno)
 {
     TStatusNFCe status;
     QString s = retorno;
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s = s.trimmed();
     apagaInicio(s, posicao(s, QStringLiteral("AMBIENTE=")) + 8);
-    status.Ambiente = limpo(antesDe(s, QStringLiteral("MODOATUAL")));
+    status.Ambiente = limpo(antesDaChave(s, QStringLiteral("MODOATUAL")));
     apagaInicio(s, posicao(s, QStringLiteral("MODOATUAL=")) + 9);
-    const QString modo = limpo(antesDe(s, QStringLiteral("NORMAL=")));
+    const QString modo = limpo(antesDaChave(s, QStringLiteral("NORMAL=")));
     if (modo == QLatin1String("Normal"))
         status.Modo = 0;
     else if (modo == QLatin1String("FSDA") || modo == QLatin1String("FS"))
@@ -54,55 +54,55 @@ TStatusNFCe TF_eDoc::ValidarStatusNFCe(const QString& retorno)
     else if (modo == QLatin1String("SCAN"))
         status.Modo = 3;
     apagaInicio(s, posicao(s, QStringLiteral("SCAN=")) + 8);
-    status.SitScan = limpo(antesDe(s, QStringLiteral("NORMAL=")));
+    status.SitScan = limpo(antesDaChave(s, QStringLiteral("NORMAL=")));
     apagaInicio(s, posicao(s, QStringLiteral("NORMAL=")) + 10);
-    status.SitSefaz = limpo(antesDe(s, QStringLiteral("[Estatística]")));
+    status.SitSefaz = limpo(antesDaChave(s, QStringLiteral("[Estatística]")));
     return status;
 }
 
-TStatusNFCe TF_eDoc::ConsultarStatusNFCe(ui::TRichEdit* mmFita)
+TStatusNFCe TVisaoCupom::ConsultarStatusNFCe(ui::TRichEdit* mmFita)
 {
     try {
         RegistrarLogNFCe(QStringLiteral("Consultando Status do Serviço..."), mmFita, 0);
-        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/status"));
+        const QString retorno = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/status"));
         const TStatusNFCe status = ValidarStatusNFCe(retorno);
         RegistrarLogNFCe(QStringLiteral("   ") + retorno, mmFita, 0);
         return status;
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Exception(semSegredos(ExceptionMessage(e)));
+        throw Exception(f.semSegredos(ExceptionMessage(e)));
     }
 }
 
-TStatusNFCe TF_eDoc::ConsultarStatusNFe(ui::TRichEdit* mmFita)
+TStatusNFCe TVisaoCupom::ConsultarStatusNFe(ui::TRichEdit* mmFita)
 {
     try {
         TStatusNFCe status;
-        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/status"));
-        if (!TrataCertificadoVencido(retorno)) {
-            validaException(retorno);
-            ValidarStatusNFeParametros(retorno, status);
+        const QString retorno = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/status"));
+        if (!f.TrataCertificadoVencido(retorno)) {
+            f.validaException(retorno);
+            f.ValidarStatusNFeParametros(retorno, status);
         }
         RegistrarLogNFCe(QStringLiteral("   ") + retorno, mmFita, 0);
         return status;
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Exception(semSegredos(ExceptionMessage(e)));
+        throw Exception(f.semSegredos(ExceptionMessage(e)));
     }
 }
 
-bool TF_eDoc::verificarManagerAtivoNFCe()
+bool TVisaoCupom::verificarManagerAtivoNFCe()
 {
-    return !validaExceptionSemRetornarExcecao(requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/modo")));
+    return !f.validaExceptionSemRetornarExcecao(f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/modo")));
 }
 
-QString TF_eDoc::ConsultaFormaEmissaoNFCE() { return requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/modo?GetConfig=1")); }
+QString TVisaoCupom::ConsultaFormaEmissaoNFCE() { return f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/modo?GetConfig=1")); }
 
-QString TF_eDoc::ConsultaFormaEmissaoNFE() { return requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/modo?GetConfig=1")); }
+QString TVisaoCupom::ConsultaFormaEmissaoNFE() { return f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/modo?GetConfig=1")); }
 
-bool TF_eDoc::SetarModoManagerNFCe(const QString& modo)
+bool TVisaoCupom::SetarModoManagerNFCe(const QString& modo)
 {
     QString palavra;
     if (modo == QLatin1String("1"))
@@ -112,15 +112,15 @@ bool TF_eDoc::SetarModoManagerNFCe(const QString& modo)
     else if (modo == QLatin1String("9"))
         palavra = QStringLiteral("10");
     try {
-        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/modo?modo=") + CodificaURL(palavra));
+        const QString retorno = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/modo?modo=") + CodificaURL(palavra));
         // As for the NF-e: the change counts only when the reply's first field reads "OK"; the
         // caller is told, so the sales point does not believe it emits in a mode it does not.
-        const int p = delimitador.isEmpty() ? -1 : int(retorno.indexOf(delimitador));
-        const bool aceito = !validaExceptionSemRetornarExcecao(retorno)
+        const int p = f.delimitador.isEmpty() ? -1 : int(retorno.indexOf(f.delimitador));
+        const bool aceito = !f.validaExceptionSemRetornarExcecao(retorno)
                             && (p < 0 ? retorno : retorno.left(p)).trimmed().compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
         if (!aceito) {
             MessageDlg(txt::ProblemasModo + QLatin1Char('\r') + txt::ModoNaoConfirmado
-                           + (retorno.trimmed().isEmpty() ? txt::RespostaVazia : semSegredos(retorno.trimmed())),
+                           + (retorno.trimmed().isEmpty() ? txt::RespostaVazia : f.semSegredos(retorno.trimmed())),
                        mtError, {mbOK});
             return false;
         }
@@ -128,12 +128,12 @@ bool TF_eDoc::SetarModoManagerNFCe(const QString& modo)
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        MessageDlg(txt::ProblemasModo + QLatin1Char('\r') + semSegredos(ExceptionMessage(e)), mtError, {mbOK});
+        MessageDlg(txt::ProblemasModo + QLatin1Char('\r') + f.semSegredos(ExceptionMessage(e)), mtError, {mbOK});
         return false;
     }
 }
 
-void TF_eDoc::CarregarMotivosContingenciaNFCe(ui::TComboBox* Combo)
+void TVisaoCupom::CarregarMotivosContingenciaNFCe(ui::TComboBox* Combo)
 {
     TQuery* q = parametrosNFCe();
     if (!q->Active())
@@ -151,7 +151,7 @@ void TF_eDoc::CarregarMotivosContingenciaNFCe(ui::TComboBox* Combo)
     Combo->SetItemIndex(-1);
 }
 
-void TF_eDoc::AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+void TVisaoCupom::AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
                                        const QString& Motivo_Contingencia, TDateTime Data_Contingencia)
 {
     auto q = consulta(QStringLiteral("BEGIN\n"
@@ -175,7 +175,7 @@ void TF_eDoc::AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao 
     cupom::executa(*q);
 }
 
-void TF_eDoc::InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa, const QString& Motivo,
+void TVisaoCupom::InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa, const QString& Motivo,
                                     const QString& Usuario, const QString& ContingenciaForma, TTipoConexao TipoConexao)
 {
     // Each row takes its own number from the log's sequence.

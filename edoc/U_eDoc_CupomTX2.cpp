@@ -2,7 +2,7 @@
 // header and totals, the items, the payment parts with the intermediary's, the printer line and
 // the buyer's e-mail lines. Each query's column aliases are the layout's field ids.
 #include "edoc/U_eDoc_LinhaCampo.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -30,13 +30,13 @@ QString lista(std::initializer_list<const char*> cst)
         l << QStringLiteral("'%1'").arg(QLatin1String(c));
     return l.join(QStringLiteral(", "));
 }
-const QString kListaA = lista({"000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "101", "102",
+const QString kListaACupom = lista({"000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "101", "102",
                                "110", "120", "130", "140", "141", "150", "151", "160", "170", "190", "200", "201", "202", "210",
                                "220", "230", "240", "241", "250", "251", "260", "270", "290", "500", "900"});
-const QString kListaB = lista({"000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "110", "120",
+const QString kListaBCupom = lista({"000", "010", "020", "030", "040", "041", "050", "051", "060", "070", "090", "100", "110", "120",
                                "130", "140", "141", "150", "151", "160", "170", "190", "200", "210", "220", "230", "240", "241",
                                "250", "251", "260", "270", "290"});
-const QString kListaC = lista({"000", "010", "020", "051", "070", "090", "100", "110", "120", "151", "170", "190", "200", "210",
+const QString kListaCCupom = lista({"000", "010", "020", "051", "070", "090", "100", "110", "120", "151", "170", "190", "200", "210",
                                "220", "251", "270", "290", "900"});
 const QString kListaD = lista({"010", "030", "070", "110", "130", "170", "190", "201", "202", "210", "230", "270", "290", "900"});
 const QString kListaDTotais = kListaD + QStringLiteral(", '090'");
@@ -65,7 +65,7 @@ QString destino(const QString& coluna)
         .arg(coluna);
 }
 
-QString sqlCabecalho()
+QString sqlCabecalhoCupom()
 {
     const QString nfceOuLayout = QStringLiteral("(:PTIPO_ENVIO = 'NFCE' OR :PVERSAO_XML_NFE IN ('3.10', '4.00'))");
     const QString ie = QStringLiteral("NVL(C.INSCRICAO_ESTADUAL, CLI.INSCRICAO_ESTADUAL)");
@@ -175,8 +175,8 @@ QString sqlTotais()
                "       %7 VIPI_W12,\n"
                "       %5 VIPIDEVOL_W12A,\n"
                "       %8 VPIS_W13, %9 VCOFINS_W14,\n")
-               .arg(fmt(QStringLiteral("NVL(SUM(CASE WHEN I.ICMS_CST IN (%1) THEN I.ICMS_BASE END), 0)").arg(kListaC), 2),
-                    fmt(QStringLiteral("NVL(SUM(CASE WHEN I.ICMS_CST IN (%1) THEN I.ICMS_VALOR END), 0)").arg(kListaC), 2),
+               .arg(fmt(QStringLiteral("NVL(SUM(CASE WHEN I.ICMS_CST IN (%1) THEN I.ICMS_BASE END), 0)").arg(kListaCCupom), 2),
+                    fmt(QStringLiteral("NVL(SUM(CASE WHEN I.ICMS_CST IN (%1) THEN I.ICMS_VALOR END), 0)").arg(kListaCCupom), 2),
                     fmt(QStringLiteral("NVL(SUM(CASE WHEN I.ICMS_CST IN (%1) THEN I.ST_BASE END), 0)").arg(kListaDTotais), 2),
                     fmt(QStringLiteral("NVL(SUM(I.ST_VALOR), 0)"), 2), so310, fmt(QStringLiteral("NVL(SUM(I.VALOR_BRUTO), 0)"), 2),
                     fmt(QStringLiteral("NVL(SUM(I.IPI_VALOR), 0)"), 2), fmt(QStringLiteral("NVL(SUM(I.PIS_VALOR), 0)"), 2),
@@ -276,9 +276,9 @@ QString sqlItens()
         " ORDER BY I.SEQUENCIAL_INS, I.ID_CUPOM_ITEM");
     const std::pair<const char*, QString> trocas[] = {
         {"{V3}", v3},
-        {"{A}", em.arg(kListaA)},
-        {"{B}", em.arg(kListaB)},
-        {"{C}", em.arg(kListaC)},
+        {"{A}", em.arg(kListaACupom)},
+        {"{B}", em.arg(kListaBCupom)},
+        {"{C}", em.arg(kListaCCupom)},
         {"{D}", em.arg(kListaD)},
         {"{E}", em.arg(kListaE)},
         {"{F}", em.arg(kListaF)},
@@ -394,11 +394,11 @@ QString sqlPagamentos()
 
 } // namespace
 
-QString TF_eDoc::ambienteNFCe(QString* texto)
+QString TVisaoCupom::ambienteNFCe(QString* texto)
 {
-    QString ambiente = lblAmbiente->Caption().trimmed();
+    QString ambiente = f.lblAmbiente->Caption().trimmed();
     if (ambiente.isEmpty())
-        ambiente = ValidarStatusNFCe(requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/status"))).Ambiente;
+        ambiente = ValidarStatusNFCe(f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/status"))).Ambiente;
     if (ambiente.isEmpty())
         ambiente = QStringLiteral("P");
     if (texto)
@@ -406,7 +406,7 @@ QString TF_eDoc::ambienteNFCe(QString* texto)
     return ambiente.left(1);
 }
 
-Variant TF_eDoc::retornaDataVigenciaNotaTecnicaPDV(const QString& nota, const QString& modelo, const QString& ambiente, const QString& versao,
+Variant TVisaoCupom::retornaDataVigenciaNotaTecnicaPDV(const QString& nota, const QString& modelo, const QString& ambiente, const QString& versao,
                                                    double empresa)
 {
     auto q = consulta(QStringLiteral("SELECT KORVEL_PDV.DATAVIGENCIANOTATECNICA(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) DATA"
@@ -420,9 +420,9 @@ Variant TF_eDoc::retornaDataVigenciaNotaTecnicaPDV(const QString& nota, const QS
     return q->Fields(0)->AsVariant();
 }
 
-void TF_eDoc::adicionarCamposTX2NFCe(QStringList& lista, TQuery* q) { adicionarCamposTX2(lista, q); }
+void TVisaoCupom::adicionarCamposTX2NFCe(QStringList& lista, TQuery* q) { f.adicionarCamposTX2(lista, q); }
 
-void TF_eDoc::montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita)
+void TVisaoCupom::montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita)
 {
     const QString ambiente = ambienteNFCe();
     nfce.NFCe = QStringList{QStringLiteral("INCLUIR")};
@@ -452,7 +452,7 @@ void TF_eDoc::montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita)
     natureza->ParamByName(QStringLiteral("P_ID_CUPOM"))->SetAsFloat(id);
     natureza->Open();
 
-    auto cabecalho = consulta(sqlCabecalho());
+    auto cabecalho = consulta(sqlCabecalhoCupom());
     cabecalho->ParamByName(QStringLiteral("PTIPO_ENVIO"))->SetAsString(nfce.TipoEnvio == teNFCE ? QStringLiteral("NFCE") : QStringLiteral("NFE"));
     cabecalho->ParamByName(QStringLiteral("P_ID_CUPOM"))->SetAsFloat(id);
     cabecalho->ParamByName(QStringLiteral("PVERSAO_XML"))->SetAsString(versaoNFCe);
@@ -497,7 +497,7 @@ void TF_eDoc::montarTX2NFCe(TNFCe& nfce, ui::TRichEdit* mmFita)
     cabecalho->Close();
 }
 
-void TF_eDoc::adicionarItensTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, double idCupom)
+void TVisaoCupom::adicionarItensTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, double idCupom)
 {
     Q_UNUSED(mmFita);
     auto itens = consulta(sqlItens());
@@ -511,7 +511,7 @@ void TF_eDoc::adicionarItensTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, d
     itens->Close();
 }
 
-void TF_eDoc::adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom)
+void TVisaoCupom::adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom)
 {
     auto linhaIntermediador = [&lista]() -> int {
         for (int i = 0; i < lista.size(); ++i)
@@ -560,7 +560,7 @@ void TF_eDoc::adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom)
     if (!pagamentos->IsEmpty() && !vigencia.IsNull()) {
         const int codigo = pagamentos->FieldByName(QStringLiteral("TPAG_YA02"))->AsString().toInt();
         if (codigo >= 16 && codigo <= 19 && Now() < vigencia.AsDateTime()) {
-            exibirLog(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia ")
+            f.exibirLog(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia ")
                           + ToQDateTime(vigencia.AsDateTime()).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" para o ambiente de ")
                           + textoAmbiente + QLatin1Char('.'),
                       cupom::vermelho());
@@ -582,12 +582,12 @@ void TF_eDoc::adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom)
     }
     if (enviou == QLatin1String("1") && !yb->IsEmpty()) {
         lista << QStringLiteral("INCLUIRPARTE=YB");
-        adicionarCamposTX2(lista, yb.get());
+        f.adicionarCamposTX2(lista, yb.get());
         lista << QStringLiteral("SALVARPARTE=YB");
     }
 }
 
-void TF_eDoc::adicionarEmailTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo, double idCupom)
+void TVisaoCupom::adicionarEmailTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo, double idCupom)
 {
     Q_UNUSED(mmFita);
     auto q = consulta(QStringLiteral("SELECT EMAIL FROM KORVEL_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM"));
@@ -604,7 +604,7 @@ void TF_eDoc::adicionarEmailTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, T
     lista << QStringLiteral("AnexaPDF=1");
 }
 
-void TF_eDoc::gravarTX2NFCe(const TNFCe& nfce)
+void TVisaoCupom::gravarTX2NFCe(const TNFCe& nfce)
 {
     try {
         auto q = consulta(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET KORVEL_PDV.CUPOM.TXT2 = :PTXT2 WHERE KORVEL_PDV.CUPOM.ID_CUPOM = :PID_CUPOM"));

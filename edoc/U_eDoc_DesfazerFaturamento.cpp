@@ -2,6 +2,7 @@
 // undo of each marked order, the retained ICMS-ST units its invoice gives back, and the web hook
 // told afterwards. The marked orders go together: a failure of one leaves every one billed, and
 // the web hook hears only of an undo that was committed.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Grade.h"
 
@@ -27,14 +28,6 @@ void executa(const QString& sql)
     q.ExecSQL();
 }
 
-TQuery* consultaForm(QObject* dono, const char* nome, const QString& sql)
-{
-    auto* q = new TQuery(dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // the download of its XML into a folder.
 #include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "platform/core/exceptions.h"
@@ -97,7 +98,7 @@ void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& pasta, double 
     exibirLog(QStringLiteral("Recuperando XML"), QColor(Qt::black));
     try {
         if (abaNFSeAtiva()) {
-            exportarXmlNFSe(pasta, id_nota_fiscal);
+            visaoNFSe->exportarXmlNFSe(pasta, id_nota_fiscal);
             return;
         }
         salvaXmlDoGerenciador(chave, pasta, QStringLiteral("/ManagerAPIWeb/nfe/xml") + montaConsulta({{QStringLiteral("ChaveNota"), chave}}));

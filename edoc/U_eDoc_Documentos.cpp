@@ -2,7 +2,9 @@
 // species, the return voucher, the list of delivery stubs still missing and the pallet voucher;
 // on the CT-e view the document templates and the freight letters' incoming invoices. Also the
 // certificates of the selected invoices ("Certificados").
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "edoc/templates/U_eDocImpressaoDocumentos.h"
@@ -27,14 +29,6 @@ constexpr int kListaDuplicatas = 8;
 constexpr int kListaBoletos = 9;
 constexpr int kListaCTe = 16;
 
-TQuery* consultaForm(QObject* dono, const char* nome, const QString& sql)
-{
-    auto* q = new TQuery(dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
 
 // The duplicates' columns every layout gives the outside duplicate routine.
 const char* const kColunasDuplicata =
@@ -119,6 +113,34 @@ void TF_eDoc::previewDocumento(TQuery* dados, report::TppReport* relatorio)
         imprimeRelatorio(relatorio, true);
 }
 
+namespace {
+
+// The duplicate texts an outside duplicate routine reads, by the company's line of business: the
+// plain one, the method-C one (or the one without titles when the romaneio has a merchant's) or
+// the merchant's.
+void escolheDuplicataPorRamo(TF_eDoc* f)
+{
+    const QString ramo = f->Q_Documentos_Financeiros->IsEmpty()
+                             ? QString()
+                             : U_Rotinas_BD::RetornaRamoAtividade(f->Q_Documentos_Financeiros->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat());
+    if (ramo != QLatin1String("FRIG") && ramo != QLatin1String("SOAP")) {
+        f->sql_impressao_duplicata = f->Q_Impressao_Duplicata->SQL().Text();
+    } else if (f->Q_Documentos_Financeiros->FieldByName(QStringLiteral("marchant"))->AsInteger() <= 0
+               && f->Q_Documentos_Financeiros->FieldByName(QStringLiteral("distribuir"))->AsString() != QLatin1String("C")) {
+        f->sql_impressao_duplicata = f->Q_Impressao_Duplicata_MetodoC->SQL().Text();
+        f->Q_VerificaMarchant->Close();
+        f->Q_VerificaMarchant->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))
+            ->SetAsFloat(f->Q_Documentos_Financeiros->FieldByName(QStringLiteral("sequencial_romaneio"))->AsFloat());
+        f->Q_VerificaMarchant->Open();
+        if (f->Q_VerificaMarchant->FieldByName(QStringLiteral("QUANTIDADE"))->AsInteger() > 0)
+            f->sql_impressao_duplicata = f->Q_DuplicataSemTitulo->SQL().Text();
+    } else {
+        f->sql_impressao_duplicata = f->Q_Duplicata_Marchant->SQL().Text();
+    }
+}
+
+} // namespace
+
 void TF_eDoc::btnDocumentosClick(QObject*)
 {
     QString remessa;
@@ -146,7 +168,7 @@ void TF_eDoc::btnDocumentosClick(QObject*)
     if (abaCTeAtiva() || abaMDFeAtiva()) {
         U_Rotinas_BD::LimpaClausulaIn(kListaCTe);
         try {
-            TQuery* cte = selecionarCTe();
+            TQuery* cte = visaoCTe->selecionarCTe();
             for (cte->First(); !cte->Eof(); cte->Next())
                 U_Rotinas_BD::InsereClausulaIn(kListaCTe, Variant(cte->FieldByName(QStringLiteral("id_cte"))->AsFloat()));
         } catch (const std::exception&) {
@@ -170,24 +192,7 @@ void TF_eDoc::btnDocumentosClick(QObject*)
     Q_Documentos_Financeiros->Open();
     Q_Documentos_Financeiros->First();
 
-    // The duplicate layout by the company's line of business.
-    const QString ramo = Q_Documentos_Financeiros->IsEmpty()
-                             ? QString()
-                             : U_Rotinas_BD::RetornaRamoAtividade(Q_Documentos_Financeiros->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat());
-    if (ramo != QLatin1String("FRIG") && ramo != QLatin1String("SOAP")) {
-        sql_impressao_duplicata = Q_Impressao_Duplicata->SQL().Text();
-    } else if (Q_Documentos_Financeiros->FieldByName(QStringLiteral("marchant"))->AsInteger() <= 0
-               && Q_Documentos_Financeiros->FieldByName(QStringLiteral("distribuir"))->AsString() != QLatin1String("C")) {
-        sql_impressao_duplicata = Q_Impressao_Duplicata_MetodoC->SQL().Text();
-        Q_VerificaMarchant->Close();
-        Q_VerificaMarchant->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))
-            ->SetAsFloat(Q_Documentos_Financeiros->FieldByName(QStringLiteral("sequencial_romaneio"))->AsFloat());
-        Q_VerificaMarchant->Open();
-        if (Q_VerificaMarchant->FieldByName(QStringLiteral("QUANTIDADE"))->AsInteger() > 0)
-            sql_impressao_duplicata = Q_DuplicataSemTitulo->SQL().Text();
-    } else {
-        sql_impressao_duplicata = Q_Duplicata_Marchant->SQL().Text();
-    }
+    escolheDuplicataPorRamo(this);
 
     U_Rotinas_BD::LimpaClausulaIn(kListaDuplicatas);
     U_Rotinas_BD::LimpaClausulaIn(kListaBoletos);

@@ -1,5 +1,6 @@
 // The papers of the documents button: the customer's return voucher still to be used, the
 // invoices whose signed delivery stub has not come back, and the pallet voucher in four copies.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 
 #include "platform/data/query.h"
@@ -11,7 +12,7 @@ using namespace korvel::report;
 
 namespace {
 
-QFont fonte(int pontos, bool negrito = false)
+QFont fonteDocumento(int pontos, bool negrito = false)
 {
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(pontos);
@@ -19,7 +20,7 @@ QFont fonte(int pontos, bool negrito = false)
     return f;
 }
 
-TQRLabel* rotulo(TQRBand* banda, const QString& texto, int x, int y, int largura, int pontos = 8, bool negrito = false,
+TQRLabel* rotuloDocumento(TQRBand* banda, const QString& texto, int x, int y, int largura, int pontos = 8, bool negrito = false,
                  TAlignment alinhamento = taLeftJustify)
 {
     auto* l = banda->Add<TQRLabel>();
@@ -29,12 +30,12 @@ TQRLabel* rotulo(TQRBand* banda, const QString& texto, int x, int y, int largura
     l->Width = largura;
     l->Height = pontos * 2 + 4;
     l->AutoSize = false;
-    l->Font = fonte(pontos, negrito);
+    l->Font = fonteDocumento(pontos, negrito);
     l->Alignment = alinhamento;
     return l;
 }
 
-TQRDBText* campo(TQRBand* banda, TDataSet* dados, const char* nome, int x, int y, int largura, int pontos = 8, bool negrito = false,
+TQRDBText* campoDocumento(TQRBand* banda, TDataSet* dados, const char* nome, int x, int y, int largura, int pontos = 8, bool negrito = false,
                  TAlignment alinhamento = taLeftJustify, const QString& mascara = QString())
 {
     auto* t = banda->Add<TQRDBText>();
@@ -45,13 +46,13 @@ TQRDBText* campo(TQRBand* banda, TDataSet* dados, const char* nome, int x, int y
     t->Width = largura;
     t->Height = pontos * 2 + 4;
     t->AutoSize = false;
-    t->Font = fonte(pontos, negrito);
+    t->Font = fonteDocumento(pontos, negrito);
     t->Alignment = alinhamento;
     t->Mask = mascara;
     return t;
 }
 
-void linha(TQRBand* banda, int x, int y, int largura)
+void linhaDocumento(TQRBand* banda, int x, int y, int largura)
 {
     auto* s = banda->Add<TQRShape>();
     s->Shape = qrsHorLine;
@@ -74,14 +75,6 @@ TQRImage* logo(TQRBand* banda, const char* nome)
     return i;
 }
 
-TQuery* consultaForm(QObject* dono, const char* nome, const QString& sql)
-{
-    auto* q = new TQuery(dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL().SetText(sql);
-    return q;
-}
 
 TppReport* relatorio(QObject* dono, const char* nome, const QString& titulo, TDataSet* dados)
 {
@@ -151,25 +144,25 @@ void TF_eDoc::montaRelatoriosDocumentos()
         auto* d = ppVoucher->CreateBand(rbDetail);
         d->Height = 230;
         ppImage7 = logo(d, "ppImage7");
-        campo(d, QVoucher, "EMPRESA", 0, 0, kLargura, 11, true, taCenter);
-        rotulo(d, QStringLiteral("VALE DEVOLUÇÃO"), 0, 28, kLargura, 12, true, taCenter);
-        rotulo(d, QStringLiteral("Cliente:"), 0, 64, 90, 9, true);
-        campo(d, QVoucher, "CLIENTE", 92, 64, 420, 9);
-        campo(d, QVoucher, "CNPJ_CLIENTE", 520, 64, 200, 9);
-        rotulo(d, QStringLiteral("Nota de devolução:"), 0, 88, 130, 9, true);
-        campo(d, QVoucher, "NOTA_DEVOLUCAO", 132, 88, 80, 9);
-        rotulo(d, QStringLiteral("Série:"), 220, 88, 50, 9, true);
-        campo(d, QVoucher, "SERIE_DEVOLUCAO", 272, 88, 40, 9);
-        rotulo(d, QStringLiteral("Data:"), 330, 88, 50, 9, true);
-        campo(d, QVoucher, "DATA_DEVOLUCAO", 382, 88, 120, 9, false, taLeftJustify, QStringLiteral("dd/mm/yyyy"));
-        rotulo(d, QStringLiteral("Boletim:"), 520, 88, 70, 9, true);
-        campo(d, QVoucher, "BOLETIM", 592, 88, 120, 9);
-        rotulo(d, QStringLiteral("Valor do vale: R$"), 0, 118, 150, 11, true);
-        campo(d, QVoucher, "VALOR_VOUCHER", 152, 118, 160, 11, true, taLeftJustify, QStringLiteral("#,##0.00"));
-        rotulo(d, QStringLiteral("Apresentado no faturamento da nota:"), 0, 148, 260, 8);
-        campo(d, QVoucher, "NOTA_FATURADA", 262, 148, 100, 8);
-        linha(d, 0, 200, 330);
-        rotulo(d, QStringLiteral("Assinatura do cliente"), 0, 204, 330, 7);
+        campoDocumento(d, QVoucher, "EMPRESA", 0, 0, kLargura, 11, true, taCenter);
+        rotuloDocumento(d, QStringLiteral("VALE DEVOLUÇÃO"), 0, 28, kLargura, 12, true, taCenter);
+        rotuloDocumento(d, QStringLiteral("Cliente:"), 0, 64, 90, 9, true);
+        campoDocumento(d, QVoucher, "CLIENTE", 92, 64, 420, 9);
+        campoDocumento(d, QVoucher, "CNPJ_CLIENTE", 520, 64, 200, 9);
+        rotuloDocumento(d, QStringLiteral("Nota de devolução:"), 0, 88, 130, 9, true);
+        campoDocumento(d, QVoucher, "NOTA_DEVOLUCAO", 132, 88, 80, 9);
+        rotuloDocumento(d, QStringLiteral("Série:"), 220, 88, 50, 9, true);
+        campoDocumento(d, QVoucher, "SERIE_DEVOLUCAO", 272, 88, 40, 9);
+        rotuloDocumento(d, QStringLiteral("Data:"), 330, 88, 50, 9, true);
+        campoDocumento(d, QVoucher, "DATA_DEVOLUCAO", 382, 88, 120, 9, false, taLeftJustify, QStringLiteral("dd/mm/yyyy"));
+        rotuloDocumento(d, QStringLiteral("Boletim:"), 520, 88, 70, 9, true);
+        campoDocumento(d, QVoucher, "BOLETIM", 592, 88, 120, 9);
+        rotuloDocumento(d, QStringLiteral("Valor do vale: R$"), 0, 118, 150, 11, true);
+        campoDocumento(d, QVoucher, "VALOR_VOUCHER", 152, 118, 160, 11, true, taLeftJustify, QStringLiteral("#,##0.00"));
+        rotuloDocumento(d, QStringLiteral("Apresentado no faturamento da nota:"), 0, 148, 260, 8);
+        campoDocumento(d, QVoucher, "NOTA_FATURADA", 262, 148, 100, 8);
+        linhaDocumento(d, 0, 200, 330);
+        rotuloDocumento(d, QStringLiteral("Assinatura do cliente"), 0, 204, 330, 7);
     }
 
     ppVoucher->BeforePrint = [this](TQuickRep*, bool&) { ppVoucherBeforePrint(nullptr); };
@@ -181,7 +174,7 @@ void TF_eDoc::montaRelatoriosDocumentos()
         ppImage3 = logo(topo, "ppImage3");
         ppImage3->Height = 26;
         ppImage3->Width = 50;
-        rotulo(topo, QStringLiteral("NOTAS FISCAIS COM CANHOTO PENDENTE"), 0, 0, kLargura, 11, true, taCenter);
+        rotuloDocumento(topo, QStringLiteral("NOTAS FISCAIS COM CANHOTO PENDENTE"), 0, 0, kLargura, 11, true, taCenter);
         struct Coluna {
             const char* titulo;
             const char* campo;
@@ -199,8 +192,8 @@ void TF_eDoc::montaRelatoriosDocumentos()
         auto* d = ppRelatorio->CreateBand(rbDetail);
         d->Height = 20;
         for (const Coluna& c : colunas) {
-            rotulo(topo, QString::fromUtf8(c.titulo), c.x, 28, c.largura, 8, true, c.alinhamento);
-            campo(d, Q_Relatorio, c.campo, c.x, 2, c.largura, 8, false, c.alinhamento, QString::fromLatin1(c.mascara));
+            rotuloDocumento(topo, QString::fromUtf8(c.titulo), c.x, 28, c.largura, 8, true, c.alinhamento);
+            campoDocumento(d, Q_Relatorio, c.campo, c.x, 2, c.largura, 8, false, c.alinhamento, QString::fromLatin1(c.mascara));
         }
     }
 
@@ -211,26 +204,26 @@ void TF_eDoc::montaRelatoriosDocumentos()
         auto* d = ValePallet->CreateBand(rbDetail);
         d->Height = 250;
         ppImage9 = logo(d, "ppImage9");
-        campo(d, Q_ValePallet, "EMPRESA", 0, 0, kLargura, 11, true, taCenter);
-        rotulo(d, QStringLiteral("VALE PALLET"), 0, 26, kLargura, 12, true, taCenter);
-        campo(d, Q_ValePallet, "VIA", 520, 26, 200, 8, true, taRightJustify);
-        rotulo(d, QStringLiteral("Cliente:"), 0, 62, 100, 9, true);
-        campo(d, Q_ValePallet, "CLIENTE", 102, 62, 400, 9);
-        rotulo(d, QStringLiteral("Transportadora:"), 0, 86, 100, 9, true);
-        campo(d, Q_ValePallet, "TRANSPORTADORA", 102, 86, 400, 9);
-        rotulo(d, QStringLiteral("Placa:"), 520, 86, 50, 9, true);
-        campo(d, Q_ValePallet, "PLACA_VEICULO", 572, 86, 148, 9);
-        rotulo(d, QStringLiteral("Nota fiscal:"), 0, 110, 100, 9, true);
-        campo(d, Q_ValePallet, "NOTA_SAIDA", 102, 110, 80, 9);
-        rotulo(d, QStringLiteral("Série:"), 190, 110, 50, 9, true);
-        campo(d, Q_ValePallet, "SERIE", 242, 110, 40, 9);
-        rotulo(d, QStringLiteral("Emissão:"), 300, 110, 70, 9, true);
-        campo(d, Q_ValePallet, "DATA_EMISSAO", 372, 110, 120, 9, false, taLeftJustify, QStringLiteral("dd/mm/yyyy"));
-        rotulo(d, QStringLiteral("Quantidade de pallets:"), 0, 140, 170, 11, true);
-        campo(d, Q_ValePallet, "QUANTIDADE_PALLET", 172, 140, 100, 11, true);
-        linha(d, 0, 210, 330);
-        rotulo(d, QStringLiteral("Assinatura do recebedor"), 0, 214, 330, 7);
-        linha(d, 0, 240, kLargura);
+        campoDocumento(d, Q_ValePallet, "EMPRESA", 0, 0, kLargura, 11, true, taCenter);
+        rotuloDocumento(d, QStringLiteral("VALE PALLET"), 0, 26, kLargura, 12, true, taCenter);
+        campoDocumento(d, Q_ValePallet, "VIA", 520, 26, 200, 8, true, taRightJustify);
+        rotuloDocumento(d, QStringLiteral("Cliente:"), 0, 62, 100, 9, true);
+        campoDocumento(d, Q_ValePallet, "CLIENTE", 102, 62, 400, 9);
+        rotuloDocumento(d, QStringLiteral("Transportadora:"), 0, 86, 100, 9, true);
+        campoDocumento(d, Q_ValePallet, "TRANSPORTADORA", 102, 86, 400, 9);
+        rotuloDocumento(d, QStringLiteral("Placa:"), 520, 86, 50, 9, true);
+        campoDocumento(d, Q_ValePallet, "PLACA_VEICULO", 572, 86, 148, 9);
+        rotuloDocumento(d, QStringLiteral("Nota fiscal:"), 0, 110, 100, 9, true);
+        campoDocumento(d, Q_ValePallet, "NOTA_SAIDA", 102, 110, 80, 9);
+        rotuloDocumento(d, QStringLiteral("Série:"), 190, 110, 50, 9, true);
+        campoDocumento(d, Q_ValePallet, "SERIE", 242, 110, 40, 9);
+        rotuloDocumento(d, QStringLiteral("Emissão:"), 300, 110, 70, 9, true);
+        campoDocumento(d, Q_ValePallet, "DATA_EMISSAO", 372, 110, 120, 9, false, taLeftJustify, QStringLiteral("dd/mm/yyyy"));
+        rotuloDocumento(d, QStringLiteral("Quantidade de pallets:"), 0, 140, 170, 11, true);
+        campoDocumento(d, Q_ValePallet, "QUANTIDADE_PALLET", 172, 140, 100, 11, true);
+        linhaDocumento(d, 0, 210, 330);
+        rotuloDocumento(d, QStringLiteral("Assinatura do recebedor"), 0, 214, 330, 7);
+        linhaDocumento(d, 0, 240, kLargura);
     }
     ValePallet->BeforePrint = [this](TQuickRep*, bool&) { ValePalletBeforePrint(nullptr); };
 }

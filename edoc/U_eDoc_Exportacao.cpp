@@ -3,6 +3,10 @@
 // lines a tx2 block carries so that the manager mails the document once it is authorised.
 #include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -36,18 +40,14 @@ void TF_eDoc::exportarXmlFacade()
         return;
     }
     try {
-        if (abaMDFeAtiva())
-            verificaSelecaoExportaXMLMDFe(selecionarMDFe());
-        else if (abaCTeAtiva())
-            verificaSelecaoExportaXMLCTe(selecionarCTe());
-        else
-            verificaSelecaoExportaXml(selecionarNFe());
+        const TOperacoesVisao& visao = visaoAtiva().operacoes();
+        visao.verificaSelecaoExportacao(visao.selecionar());
         if (MessageDlg(QStringLiteral("Deseja realmente Exportar o XML?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
             habilitaBotoes(false, false);
             QString pasta;
             if (SelectDirectory(QStringLiteral("Selecione a pasta"), QString(), pasta)) {
                 RichProgresso->clear();
-                gerenciaExportacao(abaMDFeAtiva() ? selecionarMDFe() : abaCTeAtiva() ? selecionarCTe() : selecionarNFe(), pasta);
+                gerenciaExportacao(visao.selecionar(), pasta);
                 exibirLog(QString(), QColor(Qt::darkGreen));
                 exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, QColor(Qt::darkGreen));
             }
@@ -61,15 +61,9 @@ void TF_eDoc::exportarXmlFacade()
 
 void TF_eDoc::gerenciaExportacao(TQuery* query, const QString& caminho)
 {
-    for (query->First(); !query->Eof(); query->Next()) {
-        const QString chave = query->FieldByName(QStringLiteral("chave_acesso"))->AsString();
-        if (abaMDFeAtiva())
-            exportarXMLMDFe(chave, caminho);
-        else if (abaCTeAtiva())
-            exportarXmlCTe(chave, caminho);
-        else
-            exportarXmlNFe(chave, caminho, query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
-    }
+    const TOperacoesVisao& visao = visaoAtiva().operacoes();
+    for (query->First(); !query->Eof(); query->Next())
+        visao.exportarXml(query, caminho);
 }
 
 void TF_eDoc::exportarXmlCTe(const QString& chave, const QString& pasta)
@@ -114,32 +108,13 @@ void TF_eDoc::falhaNaExportacao(const std::exception& e)
 
 void TF_eDoc::reenviarEmailFacade()
 {
-    struct Reabilita {
-        TF_eDoc* f;
-        ~Reabilita() { f->habilitaBotoes(true, false); }
-    } reabilita{this};
-    if (abaNFSeAtiva()) {
-        gerenciaReenvioemailsNFSe(selecionarNFSe());
-        return;
-    }
-    if (abaMDFeAtiva()) {
-        verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
-        if (MessageDlg(QStringLiteral("Deseja reenviar o email da MDFe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
-            RichProgresso->clear();
-            habilitaBotoes(false, false);
-            gerenciaReenvioEmailsMDFe(selecionarMDFe());
-        }
-        return;
-    }
-    if (abaCTeAtiva()) {
-        verificaSelecaoReenviarEmailCTe(selecionarCTe());
-        if (MessageDlg(QStringLiteral("Deseja reenviar o email da CTe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
-            RichProgresso->clear();
-            habilitaBotoes(false, false);
-            gerenciaReenvioEmailsCte(selecionarCTe());
-        }
-        return;
-    }
+    ReabilitaBotoes reabilita{this};
+    visaoAtiva().operacoes().reenviarEmail();
+}
+
+// The NF-e view's resend: the invoices' e-mails, then their boletos' when the parameters send them.
+void TF_eDoc::reenviarEmailNFe()
+{
     verificaSelecaoReenviarEmail(selecionarNFe());
     if (MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
         RichProgresso->clear();

@@ -2,7 +2,11 @@
 // its own printer or as a PDF, which is downloaded, merged and opened or printed through the
 // desktop; what it cannot render yet goes to the local conference report. Also the supplier's
 // document behind an imported invoice, and the wiring of this concern's buttons.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
+#include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -29,11 +33,8 @@ using namespace korvel::ui;
 
 namespace {
 
-const QString kNenhumSelecionado = QStringLiteral("Nenhum Documento Selecionado para ser Impresso!");
 
-bool temLinha(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
-QString campo(TQuery* q, const char* nome) { return q->FieldByName(QString::fromLatin1(nome))->AsString(); }
 
 // A piece of a file name made only of letters, digits, "-" and "_", whatever the text holds.
 QString parteNome(const QString& texto)
@@ -58,11 +59,6 @@ QString reservaTemporario(const QString& prefixo)
     t.close();
     return nome;
 }
-
-struct ReabilitaBotoes {
-    TF_eDoc* f;
-    ~ReabilitaBotoes() { f->habilitaBotoes(true, false); }
-};
 
 } // namespace
 
@@ -201,7 +197,7 @@ void TF_eDoc::imprimirPDF(const QString& arquivo)
 
 void TF_eDoc::imprimeFacade()
 {
-    const bool importado = temLinha(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo")
+    const bool importado = temLinhas(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo")
                            && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;
     if (importado) {
         vTipo = QStringLiteral("Imprimir");
@@ -212,11 +208,13 @@ void TF_eDoc::imprimeFacade()
         }
         return;
     }
-    if (abaMDFeAtiva() || abaCTeAtiva()) {
-        imprimirDocumentosTransporte();
-        return;
-    }
+    visaoAtiva().operacoes().imprimir();
+}
 
+// The NF-e (or NFS-e) print of the marked documents: the manager's renderings on its printer, or
+// their PDFs merged and sent to the chosen one.
+void TF_eDoc::imprimirNFe()
+{
     ReabilitaBotoes reabilita{this};
     U_Rotinas_BD::LimpaClausulaIn(5);
     habilitaBotoes(false, false);
@@ -240,7 +238,7 @@ void TF_eDoc::imprimeFacade()
             const double id = selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat();
             if (!viaPDF) {
                 if (renderiza) {
-                    imprimirNoManager(abaNFSeAtiva() ? requisicaoImpressaoNFSe(selecao, false)
+                    imprimirNoManager(abaNFSeAtiva() ? visaoNFSe->requisicaoImpressaoNFSe(selecao, false)
                                                      : requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), false));
                     impresso = true;
                 } else if (situacao == QLatin1String("C") && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 1) {
@@ -250,7 +248,7 @@ void TF_eDoc::imprimeFacade()
                     naoImpressos << numero;
                 }
             } else if (renderiza) {
-                arquivos << (abaNFSeAtiva() ? baixarPDFManager(requisicaoImpressaoNFSe(selecao, true), QStringLiteral("NFS-e ") + numero)
+                arquivos << (abaNFSeAtiva() ? baixarPDFManager(visaoNFSe->requisicaoImpressaoNFSe(selecao, true), QStringLiteral("NFS-e ") + numero)
                                             : baixarPDFManager(requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), true), QStringLiteral("NF-e ") + numero));
             } else {
                 U_Rotinas_BD::InsereClausulaIn(5, Variant(id));
@@ -277,7 +275,7 @@ void TF_eDoc::imprimeFacade()
     avisoResultadoImpressao(naoImpressos, impresso);
 
     // The last selected invoice, cancelled and printed with the mark, goes out as the local copy.
-    if (!abaNFSeAtiva() && temLinha(selecao) && campo(selecao, "situacao") == QLatin1String("C")
+    if (!abaNFSeAtiva() && temLinhas(selecao) && campo(selecao, "situacao") == QLatin1String("C")
         && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 1) {
         Q_DanfeConferencia->Close();
         Q_DanfeConferencia->Open();
@@ -295,21 +293,14 @@ void TF_eDoc::imprimeFacade()
 void TF_eDoc::previewFacade()
 {
     try {
-        const bool importado = temLinha(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo")
+        const bool importado = temLinhas(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo")
                                && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;
         if (importado) {
             vTipo = QStringLiteral("Visualizar");
             processarDocumentoImportado();
             return;
         }
-        if (abaCTeAtiva())
-            previewCTe();
-        else if (abaMDFeAtiva())
-            previewMDFe();
-        else if (abaNFSeAtiva())
-            previewNFSe();
-        else
-            previewNFe();
+        visaoAtiva().operacoes().preview();
     } catch (const std::exception& e) {
         exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
@@ -363,7 +354,7 @@ void TF_eDoc::previewNFe()
     Q_DanfeConferencia->Open();
     if (Q_DanfeConferencia->IsEmpty())
         return;
-    const bool cancelada = temLinha(selecao) && campo(selecao, "situacao") == QLatin1String("C");
+    const bool cancelada = temLinhas(selecao) && campo(selecao, "situacao") == QLatin1String("C");
     if (cancelada && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 0) {
         MessageDlg(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"), mtWarning, {mbOK});
         return;

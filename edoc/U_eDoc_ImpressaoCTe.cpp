@@ -2,7 +2,10 @@
 // one issued in contingency) is printed by the manager on its own printer; the CT-e preview opens
 // the DACTEs the manager renders as PDFs, merged, and shows those it cannot render yet on the local
 // conference report of their kind (typed by the system or manual).
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -23,14 +26,7 @@ using namespace korvel::ui;
 
 namespace {
 
-const QString kNenhumSelecionado = QStringLiteral("Nenhum Documento Selecionado para ser Impresso!");
 
-QString campo(TQuery* q, const char* nome) { return q->FieldByName(QString::fromLatin1(nome))->AsString(); }
-
-struct ReabilitaBotoes {
-    TF_eDoc* f;
-    ~ReabilitaBotoes() { f->habilitaBotoes(true, false); }
-};
 
 } // namespace
 
@@ -58,7 +54,7 @@ void TF_eDoc::imprimirDocumentosTransporte()
     ReabilitaBotoes reabilita{this};
     QStringList naoImpressos;
     habilitaBotoes(false, false);
-    TQuery* selecao = mdfe ? selecionarMDFe() : selecionarCTe();
+    TQuery* selecao = mdfe ? visaoMDFe->selecionarMDFe() : visaoCTe->selecionarCTe();
     if (selecao->IsEmpty()) {
         MessageDlg(kNenhumSelecionado, mtWarning, {mbOK});
         Abort();
@@ -91,7 +87,7 @@ void TF_eDoc::previewCTe()
     QStringList dactes;
     QString falha;
     try {
-        TQuery* selecao = selecionarCTe();
+        TQuery* selecao = visaoCTe->selecionarCTe();
         if (selecao->IsEmpty()) {
             MessageDlg(kNenhumSelecionado, mtWarning, {mbOK});
             Abort();

@@ -1,7 +1,8 @@
 // The MDF-e view of the manager form: its queries and grid, the entry point that shows the MDF-e of
 // key list 16, the MDF-e of a romaneio or trip shown in the other views, the marks gathered into
 // key list 1, and the view's observations, e-mail, XML export and DAMDFE preview.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -32,7 +33,6 @@ TQuery* consultaMDFe(QObject* dono, const QString& nome, const QString& sql)
     return q;
 }
 
-bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 const QString kColunasGrade = QStringLiteral(
     "SELECT %1 SEL, m.ID_MDFE, m.CODIGO_EMPRESA, m.NUMERO_MDFE, m.SERIE, m.DATA_EMISSAO, m.SITUACAO_MDFE, m.FORMA_EMISSAO,\n"
@@ -68,18 +68,44 @@ QString numerosFora(TQuery* q, const QStringList& permitidos, const QString& sep
 
 } // namespace
 
-void TF_eDoc::montaVisaoMDFe()
+TVisaoMDFe::TVisaoMDFe(TF_eDoc& form) : TVisaoEDoc(form)
+{
+    operacoes_.enviar = [this] { enviarMDFeFacade(selecionarMDFe()); };
+    operacoes_.resolver = [this] { resolverMDFeFacade(selecionarMDFe()); };
+    operacoes_.consultarStatus = [this] { consultarStatusMDFe(); };
+    operacoes_.alterarModo = [this] { alterarModoMDFe(retornaModoMDFe().descricao); };
+    operacoes_.imprimir = [this] { f.imprimirDocumentosTransporte(); };
+    operacoes_.preview = [this] { previewMDFe(); };
+    operacoes_.selecionar = [this] { return selecionarMDFe(); };
+    operacoes_.verificaSelecaoExportacao = [this](TQuery* q) { verificaSelecaoExportaXMLMDFe(q); };
+    operacoes_.exportarXml = [this](TQuery* linha, const QString& pasta) {
+        exportarXMLMDFe(linha->FieldByName(QStringLiteral("chave_acesso"))->AsString(), pasta);
+    };
+    operacoes_.reenviarEmail = [this] {
+        verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
+        if (MessageDlg(QStringLiteral("Deseja reenviar o email da MDFe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
+            f.RichProgresso->clear();
+            f.habilitaBotoes(false, false);
+            gerenciaReenvioEmailsMDFe(selecionarMDFe());
+        }
+    };
+    // The MDF-e cancellation enables the buttons by itself.
+    operacoes_.cancelar = [this] { cancelarMDFeFacade(); };
+    operacoes_.consultarPorChave = [this](const QString& chave, TRetornoManager& retorno, double id) { consultarMDFe(chave, retorno, id); };
+}
+
+void TVisaoMDFe::montaVisaoMDFe()
 {
     sqlMDFe_ = kColunasGrade.arg(QStringLiteral("1"))
                + QStringLiteral("   AND m.ID_MDFE IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 16)\n ORDER BY m.NUMERO_MDFE");
-    Q_MDFe->SQL().SetText(sqlMDFe_);
-    Q_MDFe->SetCachedUpdates(true);
-    Q_MDFe->AfterOpen = [this](TDataSet*) { Q_MDFeAfterOpen(Q_MDFe); };
-    Q_MDFeRomaneioViagem = consultaMDFe(this, QStringLiteral("Q_MDFeRomaneioViagem"),
+    f.Q_MDFe->SQL().SetText(sqlMDFe_);
+    f.Q_MDFe->SetCachedUpdates(true);
+    f.Q_MDFe->AfterOpen = [this](TDataSet*) { Q_MDFeAfterOpen(f.Q_MDFe); };
+    f.Q_MDFeRomaneioViagem = consultaMDFe(&f, QStringLiteral("Q_MDFeRomaneioViagem"),
                                         kColunasGrade.arg(QStringLiteral("0")) + kDaViagem + QStringLiteral(" ORDER BY m.NUMERO_MDFE"));
-    Q_VerificaFatVia_MDFe = consultaMDFe(this, QStringLiteral("Q_VerificaFatVia_MDFe"),
+    f.Q_VerificaFatVia_MDFe = consultaMDFe(&f, QStringLiteral("Q_VerificaFatVia_MDFe"),
                                          QStringLiteral("SELECT m.ID_MDFE FROM KORVEL_FIS.MDFE m WHERE m.SITUACAO_FECHAMENTO = 'F'\n") + kDaViagem);
-    Q_MDFeSelecionado = consultaMDFe(this, QStringLiteral("Q_MDFeSelecionado"), QStringLiteral(
+    f.Q_MDFeSelecionado = consultaMDFe(&f, QStringLiteral("Q_MDFeSelecionado"), QStringLiteral(
         "SELECT m.*, m.CHAVE_ACESSO chave_acesso_mdfe,\n"
         "       SUBSTR(KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(m.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,\n"
         "       CASE m.FORMA_EMISSAO WHEN 2 THEN 'Contingência' ELSE 'Normal' END DESCRICAO_FORMA_EMISSAO,\n"
@@ -89,7 +115,7 @@ void TF_eDoc::montaVisaoMDFe()
         "  FROM KORVEL_FIS.MDFE m\n"
         " WHERE m.ID_MDFE IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 1)\n"
         " ORDER BY m.NUMERO_MDFE"));
-    Q_MDFeEmail = consultaMDFe(this, QStringLiteral("Q_MDFeEmail"), QStringLiteral(
+    f.Q_MDFeEmail = consultaMDFe(&f, QStringLiteral("Q_MDFeEmail"), QStringLiteral(
         "SELECT DISTINCT ee.EMAIL\n"
         "  FROM KORVEL_VEN.ENTIDADE_EMAIL ee\n"
         " WHERE ee.TIPO_MAIL = 'FA'\n"
@@ -107,16 +133,16 @@ void TF_eDoc::montaVisaoMDFe()
         "                             AND KORVEL.so_numero(e.CPF_CNPJ) = KORVEL.so_numero(em.CGC))\n"
         " ORDER BY ee.EMAIL"));
 
-    DS_MDFe = new TDataSource(this);
-    DS_MDFe->setObjectName(QStringLiteral("DS_MDFe"));
-    DS_MDFe->SetDataSet(Q_MDFe);
-    auto* barra = barraBotoes(TabSheetMDFe, QStringLiteral("pnlBotoesMDFe"));
-    btnObservacaoMDFe = botaoAcao(barra, QStringLiteral("btnObservacaoMDFe"), QStringLiteral("Observações"), 4, 3, 100);
-    btnObservacaoMDFe->OnClick = [this](QObject* s) { btnObservacaoMDFeClick(s); };
-    btnInserirCondutor = botaoAcao(barra, QStringLiteral("btnInserirCondutor"), QStringLiteral("Inserir Condutor"), 108, 3, 120);
-    btnInserirCondutor->OnClick = [this](QObject* s) { btnInserirCondutorClick(s); };
-    btnInserirCondutor->SetVisible(false);
-    cxGridDBTVMDFe = montaGrade(TabSheetMDFe, this, QStringLiteral("cxGridMDFe"), DS_MDFe,
+    f.DS_MDFe = new TDataSource(&f);
+    f.DS_MDFe->setObjectName(QStringLiteral("DS_MDFe"));
+    f.DS_MDFe->SetDataSet(f.Q_MDFe);
+    auto* barra = barraBotoes(f.TabSheetMDFe, QStringLiteral("pnlBotoesMDFe"));
+    f.btnObservacaoMDFe = botaoAcao(barra, QStringLiteral("btnObservacaoMDFe"), QStringLiteral("Observações"), 4, 3, 100);
+    f.btnObservacaoMDFe->OnClick = [this](QObject* s) { btnObservacaoMDFeClick(s); };
+    f.btnInserirCondutor = botaoAcao(barra, QStringLiteral("btnInserirCondutor"), QStringLiteral("Inserir Condutor"), 108, 3, 120);
+    f.btnInserirCondutor->OnClick = [this](QObject* s) { btnInserirCondutorClick(s); };
+    f.btnInserirCondutor->SetVisible(false);
+    f.cxGridDBTVMDFe = montaGrade(f.TabSheetMDFe, &f, QStringLiteral("cxGridMDFe"), f.DS_MDFe,
                                 {{"SEL", "", 24},
                                  {"NUMERO_MDFE", "Número", 70},
                                  {"SERIE", "Série", 40},
@@ -129,14 +155,14 @@ void TF_eDoc::montaVisaoMDFe()
                                  {"PROTOCOLO", "Protocolo", 200},
                                  {"SEQUENCIAL_ROMANEIO", "Romaneio", 70},
                                  {"ID_MDFE", "ID", 60}},
-                                cxGridMDFe);
-    TabSheetMDFe->AlignControls();
+                                f.cxGridMDFe);
+    f.TabSheetMDFe->AlignControls();
     // A trip's row brings up the MDF-e that carry it.
-    Q_Viagem->AfterScroll = [this](TDataSet*) { Q_ViagemAfterScroll(Q_Viagem); };
-    btnEncerra->OnClick = [this](QObject* s) { btnEncerraClick(s); };
+    f.Q_Viagem->AfterScroll = [this](TDataSet*) { Q_ViagemAfterScroll(f.Q_Viagem); };
+    f.btnEncerra->OnClick = [this](QObject* s) { btnEncerraClick(s); };
 }
 
-void TF_eDoc::Q_MDFeAfterOpen(TQuery* q)
+void TVisaoMDFe::Q_MDFeAfterOpen(TQuery* q)
 {
     if (TField* f = q->FindField(QStringLiteral("TOTAL_VALOR_MERCADORIA_TRANSP")))
         f->SetDisplayFormat(QStringLiteral("#,0.00"));
@@ -144,52 +170,52 @@ void TF_eDoc::Q_MDFeAfterOpen(TQuery* q)
         f->SetDisplayFormat(QStringLiteral("#,0"));
 }
 
-void TF_eDoc::gerenciarMDFe()
+void TVisaoMDFe::gerenciarMDFe()
 {
-    PageControl1->SetActivePage(TabSheetMDFe);
-    for (TTabSheet* t : {TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetViagem, TabSheetDFe})
+    f.PageControl1->SetActivePage(f.TabSheetMDFe);
+    for (TTabSheet* t : {f.TabSheetCTe, f.TabSheetNFSe, f.TabSheetOrdemCompra, f.TabSheetRomaneio, f.TabSheetNFe, f.TabSheetViagem, f.TabSheetDFe})
         t->SetTabVisible(false);
-    TabSheetMDFe->SetTabVisible(true);
-    btnExportaRomaneioExcel->SetVisible(false);
-    Panel4->SetVisible(true);
-    for (TControl* c : std::initializer_list<TControl*>{btnEncerra, btnPreview, btnExporta})
+    f.TabSheetMDFe->SetTabVisible(true);
+    f.btnExportaRomaneioExcel->SetVisible(false);
+    f.Panel4->SetVisible(true);
+    for (TControl* c : std::initializer_list<TControl*>{f.btnEncerra, f.btnPreview, f.btnExporta})
         c->SetVisible(true);
-    for (TControl* c : std::initializer_list<TControl*>{btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos, btnTermoCompromisso,
-                                                         BtnCertificados})
+    for (TControl* c : std::initializer_list<TControl*>{f.btnInserirCondutor, f.btnComprovante, f.btnInutiliza, f.btnDocumentos, f.btnTermoCompromisso,
+                                                         f.BtnCertificados})
         c->SetVisible(false);
-    LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+    f.LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
     // The close button sits among the extras, where the hidden NF-e buttons leave room; on the
     // operations row the certificate panel covers it.
-    btnEncerra->SetLeft(11);
-    btnEncerra->SetTop(84);
-    LblDanfeDacte->SetLeft(350);
-    btnPreview->SetLeft(351);
-    btnImprime->SetLeft(429);
+    f.btnEncerra->SetLeft(11);
+    f.btnEncerra->SetTop(84);
+    f.LblDanfeDacte->SetLeft(350);
+    f.btnPreview->SetLeft(351);
+    f.btnImprime->SetLeft(429);
 
-    Q_MDFe->Close();
-    Q_MDFe->SQL().SetText(sqlMDFe_);
-    Q_MDFe->Open();
-    if (!temLinhas(Q_MDFe)) {
+    f.Q_MDFe->Close();
+    f.Q_MDFe->SQL().SetText(sqlMDFe_);
+    f.Q_MDFe->Open();
+    if (!temLinhas(f.Q_MDFe)) {
         MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
         return;
     }
-    vCodigoEmpresa = Q_MDFe->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
-    setarParametrosEDoc(Q_MDFe->FieldByName(QStringLiteral("EMITENTE_CNPJ"))->Value());
-    VerificaVencimentoCertificado(QStringLiteral("mdfe"));
-    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+    f.vCodigoEmpresa = f.Q_MDFe->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
+    f.setarParametrosEDoc(f.Q_MDFe->FieldByName(QStringLiteral("EMITENTE_CNPJ"))->Value());
+    f.VerificaVencimentoCertificado(QStringLiteral("mdfe"));
+    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
                                                         : QString());
     carregarModosMDFe();
-    F_eDoc = this;
-    ShowModal();
+    F_eDoc = &f;
+    f.ShowModal();
 }
 
-TQuery* TF_eDoc::selecionarMDFe()
+TQuery* TVisaoMDFe::selecionarMDFe()
 {
     U_Rotinas_BD::LimpaClausulaIn(1);
-    TcxGridDBTableView* v = cxGridDBTVMDFe;
+    TcxGridDBTableView* v = f.cxGridDBTVMDFe;
     TcxGridColumn* marca = v->GetColumnByFieldName(QStringLiteral("SEL"));
     TcxGridColumn* id = v->GetColumnByFieldName(QStringLiteral("ID_MDFE"));
-    if (Q_MDFe->Active() && marca && id) {
+    if (f.Q_MDFe->Active() && marca && id) {
         QList<Variant> marcados;
         for (int i = 0; i < v->DataController()->RecordCount(); ++i)
             if (VarToStr(v->DataController()->Values(i, marca->Index())) == QLatin1String("1"))
@@ -197,9 +223,9 @@ TQuery* TF_eDoc::selecionarMDFe()
         for (const Variant& m : marcados)
             U_Rotinas_BD::InsereClausulaIn(1, Variant(m.AsFloat()));
     }
-    Q_MDFeSelecionado->Close();
-    Q_MDFeSelecionado->Open();
-    return Q_MDFeSelecionado;
+    f.Q_MDFeSelecionado->Close();
+    f.Q_MDFeSelecionado->Open();
+    return f.Q_MDFeSelecionado;
 }
 
 namespace {
@@ -227,42 +253,42 @@ void marcaVisao(TQuery* q, TcxGridDBTableView* v, const std::function<int(int)>&
 
 } // namespace
 
-void TF_eDoc::marcarTodosMDFe(int valor)
+void TVisaoMDFe::marcarTodosMDFe(int valor)
 {
-    Q_MDFe->Close();
-    Q_MDFe->Open();
-    marcaVisao(Q_MDFe, cxGridDBTVMDFe, [valor](int) { return valor; });
+    f.Q_MDFe->Close();
+    f.Q_MDFe->Open();
+    marcaVisao(f.Q_MDFe, f.cxGridDBTVMDFe, [valor](int) { return valor; });
 }
 
-void TF_eDoc::inverterSelecaoMDFe()
+void TVisaoMDFe::inverterSelecaoMDFe()
 {
-    marcaVisao(Q_MDFe, cxGridDBTVMDFe, [](int atual) { return atual == 1 ? 0 : 1; });
+    marcaVisao(f.Q_MDFe, f.cxGridDBTVMDFe, [](int atual) { return atual == 1 ? 0 : 1; });
 }
 
-void TF_eDoc::verificaMDFeViagem(int sequencial_romaneio, double id_cte_viagem)
+void TVisaoMDFe::verificaMDFeViagem(int sequencial_romaneio, double id_cte_viagem)
 {
-    Q_VerificaFatVia_MDFe->Close();
-    Q_VerificaFatVia_MDFe->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->SetAsInteger(sequencial_romaneio);
-    Q_VerificaFatVia_MDFe->ParamByName(QStringLiteral("ID_CTE_VIAGEM"))->SetAsFloat(id_cte_viagem);
-    Q_VerificaFatVia_MDFe->Open();
-    if (!Q_VerificaFatVia_MDFe->IsEmpty())
+    f.Q_VerificaFatVia_MDFe->Close();
+    f.Q_VerificaFatVia_MDFe->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->SetAsInteger(sequencial_romaneio);
+    f.Q_VerificaFatVia_MDFe->ParamByName(QStringLiteral("ID_CTE_VIAGEM"))->SetAsFloat(id_cte_viagem);
+    f.Q_VerificaFatVia_MDFe->Open();
+    if (!f.Q_VerificaFatVia_MDFe->IsEmpty())
         habilitaEdocViagem(sequencial_romaneio, id_cte_viagem);
 }
 
-void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, double id_cte_viagem)
+void TVisaoMDFe::habilitaEdocViagem(int sequencial_romaneio, double id_cte_viagem)
 {
-    Q_MDFe->Close();
-    Q_MDFe->SQL().SetText(Q_MDFeRomaneioViagem->SQL().Text());
-    Q_MDFe->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->SetAsInteger(sequencial_romaneio);
-    Q_MDFe->ParamByName(QStringLiteral("ID_CTE_VIAGEM"))->SetAsFloat(id_cte_viagem);
-    Q_MDFe->Open();
-    if (!Q_MDFe->IsEmpty())
-        TabSheetMDFe->SetTabVisible(true);
+    f.Q_MDFe->Close();
+    f.Q_MDFe->SQL().SetText(f.Q_MDFeRomaneioViagem->SQL().Text());
+    f.Q_MDFe->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->SetAsInteger(sequencial_romaneio);
+    f.Q_MDFe->ParamByName(QStringLiteral("ID_CTE_VIAGEM"))->SetAsFloat(id_cte_viagem);
+    f.Q_MDFe->Open();
+    if (!f.Q_MDFe->IsEmpty())
+        f.TabSheetMDFe->SetTabVisible(true);
 }
 
-void TF_eDoc::Q_ViagemAfterScroll(TQuery* q)
+void TVisaoMDFe::Q_ViagemAfterScroll(TQuery* q)
 {
-    if (TabSheetRomaneio->TabVisible() || !q->Active() || q->IsEmpty())
+    if (f.TabSheetRomaneio->TabVisible() || !q->Active() || q->IsEmpty())
         return;
     const double viagem = q->FieldByName(QStringLiteral("id_cte_viagem"))->AsFloat();
     if (viagem == v_sequencial_viagem_selecionada)
@@ -273,7 +299,7 @@ void TF_eDoc::Q_ViagemAfterScroll(TQuery* q)
 
 // Observations.
 
-void TF_eDoc::verificaSelecaoObservacaoMDFe(TQuery* q)
+void TVisaoMDFe::verificaSelecaoObservacaoMDFe(TQuery* q)
 {
     int total = 0;
     const QString fora = numerosFora(q, {QStringLiteral("D")}, QStringLiteral(","), total);
@@ -287,17 +313,17 @@ void TF_eDoc::verificaSelecaoObservacaoMDFe(TQuery* q)
     }
 }
 
-void TF_eDoc::btnObservacaoMDFeClick(QObject*)
+void TVisaoMDFe::btnObservacaoMDFeClick(QObject*)
 {
     TQuery* selecao = selecionarMDFe();
     verificaSelecaoObservacaoMDFe(selecao);
-    abreObservacoes(QStringLiteral("ID_MDFE"), selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat());
-    mostraObservacoes();
+    f.abreObservacoes(QStringLiteral("ID_MDFE"), selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat());
+    f.mostraObservacoes();
 }
 
 // E-mail.
 
-void TF_eDoc::verificaSelecaoReenviarEmailMDFe(TQuery* q)
+void TVisaoMDFe::verificaSelecaoReenviarEmailMDFe(TQuery* q)
 {
     int total = 0;
     const QString fora = numerosFora(q, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral(","), total);
@@ -314,28 +340,28 @@ void TF_eDoc::verificaSelecaoReenviarEmailMDFe(TQuery* q)
     }
 }
 
-void TF_eDoc::gerenciaReenvioEmailsMDFe(TQuery* q)
+void TVisaoMDFe::gerenciaReenvioEmailsMDFe(TQuery* q)
 {
     for (q->First(); !q->Eof(); q->Next())
         enviarEmailMDFe(q->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString(), q->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat(),
                         q->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString());
 }
 
-void TF_eDoc::enviarEmailMDFe(const QString& chave, double id_mdfe, const QString& numero)
+void TVisaoMDFe::enviarEmailMDFe(const QString& chave, double id_mdfe, const QString& numero)
 {
     const QString assunto = QStringLiteral("Envio de Manifesto Eletrônico de Documentos Fiscais");
     const QString texto = QStringLiteral("Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais");
     try {
-        exibirLog(QStringLiteral("Configurando envio de email..."), QColor(Qt::black));
-        exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
-        Q_MDFeEmail->Close();
-        Q_MDFeEmail->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
-        Q_MDFeEmail->Open();
-        for (Q_MDFeEmail->First(); !Q_MDFeEmail->Eof(); Q_MDFeEmail->Next()) {
-            const QString endereco = Q_MDFeEmail->FieldByName(QStringLiteral("EMAIL"))->AsString();
-            exibirLog(QStringLiteral("Enviando email..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Configurando envio de email..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
+        f.Q_MDFeEmail->Close();
+        f.Q_MDFeEmail->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
+        f.Q_MDFeEmail->Open();
+        for (f.Q_MDFeEmail->First(); !f.Q_MDFeEmail->Eof(); f.Q_MDFeEmail->Next()) {
+            const QString endereco = f.Q_MDFeEmail->FieldByName(QStringLiteral("EMAIL"))->AsString();
+            f.exibirLog(QStringLiteral("Enviando email..."), QColor(Qt::black));
             // One recipient per form; the form's lines travel encoded as one piece.
-            const QString resposta = requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/mdfe/email"),
+            const QString resposta = f.requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/mdfe/email"),
                                                          {{QStringLiteral("EmailDestinatario"), endereco},
                                                           {QStringLiteral("ChaveNota"), chave},
                                                           {QStringLiteral("EmailCCo"), QString()},
@@ -343,21 +369,21 @@ void TF_eDoc::enviarEmailMDFe(const QString& chave, double id_mdfe, const QStrin
                                                           {QStringLiteral("Assunto"), assunto},
                                                           {QStringLiteral("Texto"), texto},
                                                           {QStringLiteral("AnexaPDF"), QStringLiteral("1")}});
-            exibirLog(QStringLiteral("Recuperando retorno..."), QColor(Qt::black));
-            validaException(resposta);
-            exibirLog(resposta + QStringLiteral("! MDFe: ") + numero + QStringLiteral(" ! Destinatário :") + endereco, QColor(Qt::darkGreen));
+            f.exibirLog(QStringLiteral("Recuperando retorno..."), QColor(Qt::black));
+            f.validaException(resposta);
+            f.exibirLog(resposta + QStringLiteral("! MDFe: ") + numero + QStringLiteral(" ! Destinatário :") + endereco, QColor(Qt::darkGreen));
         }
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        habilitaBotoes(true, false);
-        exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+        f.habilitaBotoes(true, false);
+        f.exibirLog(f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
     }
 }
 
 // XML export.
 
-void TF_eDoc::verificaSelecaoExportaXMLMDFe(TQuery* q)
+void TVisaoMDFe::verificaSelecaoExportaXMLMDFe(TQuery* q)
 {
     int total = 0;
     const QString fora = numerosFora(q, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral(","), total);
@@ -374,27 +400,24 @@ void TF_eDoc::verificaSelecaoExportaXMLMDFe(TQuery* q)
     }
 }
 
-void TF_eDoc::exportarXMLMDFe(const QString& chave, const QString& pasta)
+void TVisaoMDFe::exportarXMLMDFe(const QString& chave, const QString& pasta)
 {
     try {
-        exibirLog(QStringLiteral("Recuperando XML"), QColor(Qt::black));
-        salvaXmlDoGerenciador(chave, pasta, QStringLiteral("/ManagerAPIWeb/mdfe/xml?ChaveNota=") + CodificaURL(chave));
+        f.exibirLog(QStringLiteral("Recuperando XML"), QColor(Qt::black));
+        f.salvaXmlDoGerenciador(chave, pasta, QStringLiteral("/ManagerAPIWeb/mdfe/xml?ChaveNota=") + CodificaURL(chave));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        falhaNaExportacao(e);
+        f.falhaNaExportacao(e);
     }
 }
 
 // Preview.
 
-void TF_eDoc::previewMDFe()
+void TVisaoMDFe::previewMDFe()
 {
-    struct Reabilita {
-        TF_eDoc* f;
-        ~Reabilita() { f->habilitaBotoes(true, false); }
-    } reabilita{this};
-    habilitaBotoes(false, false);
+    ReabilitaBotoes reabilita{&f};
+    f.habilitaBotoes(false, false);
     TQuery* selecao = selecionarMDFe();
     if (selecao->IsEmpty()) {
         MessageDlg(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), mtWarning, {mbOK});
@@ -413,7 +436,7 @@ void TF_eDoc::previewMDFe()
             }
             const QString chave = selecao->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString();
             // The manager names the PDF; only one on its own host, and a PDF indeed, is taken.
-            arquivos << baixarPDFManager(QStringLiteral("/ManagerAPIWeb/mdfe/imprime?ChaveNota=") + CodificaURL(chave)
+            arquivos << f.baixarPDFManager(QStringLiteral("/ManagerAPIWeb/mdfe/imprime?ChaveNota=") + CodificaURL(chave)
                                              + QStringLiteral("&Url=1"),
                                          QStringLiteral("MDFe ") + numero);
         }
@@ -422,7 +445,7 @@ void TF_eDoc::previewMDFe()
     } catch (const std::exception& e) {
         for (const QString& a : arquivos)
             QFile::remove(a);
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
         return;
     }
     const QString aviso = QStringLiteral("Os Documentos ") + pulados.join(QStringLiteral(", "))
@@ -433,9 +456,9 @@ void TF_eDoc::previewMDFe()
     }
     if (!pulados.isEmpty())
         MessageDlg(aviso + QStringLiteral("\rOS outros Documentos Selecionados foram impressos!"), mtWarning, {mbOK});
-    vUltimoPDFMDFe = juntarPDFs(arquivos, QStringLiteral("MDFe"));
+    vUltimoPDFMDFe = f.juntarPDFs(arquivos, QStringLiteral("MDFe"));
     if (!U_Rotinas_BD::AbreArquivo(vUltimoPDFMDFe))
-        exibirLog(QStringLiteral("Não foi possível abrir ") + vUltimoPDFMDFe, QColor(Qt::red));
+        f.exibirLog(QStringLiteral("Não foi possível abrir ") + vUltimoPDFMDFe, QColor(Qt::red));
 }
 
 } // namespace korvel::edoc

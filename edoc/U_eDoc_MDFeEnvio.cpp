@@ -2,7 +2,8 @@
 // of every key the manager accepted, and the state setters that keep KORVEL_FIS.MDFE in step with
 // the manager; then the resolve of MDF-e left in processing, the MDF-e service status and the
 // emission mode at the manager.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -17,7 +18,6 @@ namespace korvel::edoc {
 
 using namespace korvel::ui;
 using U_Rotinas_BD::NovaConsulta;
-using mdfe::executaBloco;
 
 namespace {
 
@@ -42,45 +42,29 @@ QStringList linhas(const QString& texto)
     return t.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QString depoisDe(const QString& texto, const QString& marca)
-{
-    const int p = int(texto.indexOf(marca));
-    return p < 0 ? texto : texto.mid(p + marca.size());
-}
 
-QString antesDe(const QString& texto, const QString& marca)
-{
-    const int p = int(texto.indexOf(marca));
-    return p < 0 ? texto : texto.left(p);
-}
 
-QString limpaStatus(QString s)
-{
-    s.replace(QLatin1Char('|'), QLatin1Char(' '));
-    s.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return s.trimmed();
-}
 
 } // namespace
 
-TFormaEmissao TF_eDoc::retornaModoMDFe() const
+TFormaEmissao TVisaoMDFe::retornaModoMDFe() const
 {
-    TFormaEmissao f;
-    f.MotivoContingencia = retornaJustificativaContingencia();
-    if (comboModo->ItemIndex() == 1) {
-        f.codigo = 2;
-        f.descricao = QStringLiteral("CONTINGENCIA");
+    TFormaEmissao forma;
+    forma.MotivoContingencia = f.retornaJustificativaContingencia();
+    if (f.comboModo->ItemIndex() == 1) {
+        forma.codigo = 2;
+        forma.descricao = QStringLiteral("CONTINGENCIA");
     } else {
-        f.codigo = 1;
-        f.descricao = QStringLiteral("NORMAL");
+        forma.codigo = 1;
+        forma.descricao = QStringLiteral("NORMAL");
     }
-    return f;
+    return forma;
 }
 
-bool TF_eDoc::validaSelecaoMDFe(const QString& operacao)
+bool TVisaoMDFe::validaSelecaoMDFe(const QString& operacao)
 {
     bool resultado = true;
-    if (!Q_MDFeSelecionado->Active() || Q_MDFeSelecionado->IsEmpty()) {
+    if (!f.Q_MDFeSelecionado->Active() || f.Q_MDFeSelecionado->IsEmpty()) {
         MessageDlg(QStringLiteral("Atenção! Selecione um MDFe para prosseguir! "), mtWarning, {mbOK});
         resultado = false;
     }
@@ -99,14 +83,14 @@ bool TF_eDoc::validaSelecaoMDFe(const QString& operacao)
                    mtWarning, {mbOK});
         resultado = false;
     }
-    if (operacao == QLatin1String("E") && retornaModoMDFe().codigo == 2 && retornaJustificativaContingencia().trimmed().isEmpty()) {
+    if (operacao == QLatin1String("E") && retornaModoMDFe().codigo == 2 && f.retornaJustificativaContingencia().trimmed().isEmpty()) {
         MessageDlg(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "), mtWarning, {mbOK});
         resultado = false;
     }
     return resultado;
 }
 
-void TF_eDoc::enviarMDFeFacade(TQuery* selecao)
+void TVisaoMDFe::enviarMDFeFacade(TQuery* selecao)
 {
     // The romaneio's invoices go before its manifest.
     if (selecao->Active() && !selecao->IsEmpty()) {
@@ -134,24 +118,24 @@ void TF_eDoc::enviarMDFeFacade(TQuery* selecao)
     try {
         if (!selecao->IsEmpty())
             consultarStatusMDFe();
-        RichProgresso->clear();
+        f.RichProgresso->clear();
         enviarLoteMDFe(selecao);
-        exibirLog(QString(), QColor(Qt::black));
+        f.exibirLog(QString(), QColor(Qt::black));
         reselecionarMDFe(selecao);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
         reselecionarMDFe(selecao);
-        exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+        f.exibirLog(f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
     }
 }
 
-TRetornoManager TF_eDoc::enviarLoteMDFe(TQuery* selecao)
+TRetornoManager TVisaoMDFe::enviarLoteMDFe(TQuery* selecao)
 {
     TRetornoManager ultimo;
     try {
-        verificaNumeracaoAutomatica(QStringLiteral("MDFE"));
-        exibirLog(QStringLiteral("Montando lote de envio MDFe..."), QColor(Qt::black));
+        f.verificaNumeracaoAutomatica(QStringLiteral("MDFE"));
+        f.exibirLog(QStringLiteral("Montando lote de envio MDFe..."), QColor(Qt::black));
         const double lote = gerarNumeroLoteMDFe();
         QStringList texto{QStringLiteral("Formato=tx2")};
         QString ultimoNumero;
@@ -163,31 +147,31 @@ TRetornoManager TF_eDoc::enviarLoteMDFe(TQuery* selecao)
             setarSituacaoMDFeProcessamento(m.id_mdfe);
             montarTX2MDFe(m, lote);
             texto << m.MDFe;
-            exibirLog(QStringLiteral("MDFe ") + ultimoNumero + QStringLiteral(" adicionado ao lote."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("MDFe ") + ultimoNumero + QStringLiteral(" adicionado ao lote."), QColor(Qt::black));
         }
-        exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), QColor(Qt::black));
-        const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/envia"),
+        f.exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), QColor(Qt::black));
+        const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/envia"),
                                                 {{QStringLiteral("arquivo"), texto.join(QStringLiteral("\r\n"))}});
-        Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
+        f.Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
                              (QStringLiteral("Retorno MDFE - ") + ultimoNumero + QStringLiteral(" - ") + resposta.left(1800)).trimmed());
-        validaException(resposta);
+        f.validaException(resposta);
 
         QStringList consultas;
         for (const QString& linha : linhas(resposta)) {
             QString resto = linha;
             if (!linha.contains(QLatin1String("999")) && !linha.toUpper().contains(QStringLiteral("CONTINGÊNCIA")))
-                resto = depoisDoDelimitador(linha, delimitador);
-            const QString chave = antesDoDelimitador(resto, delimitador).trimmed();
+                resto = depoisDoDelimitador(linha, f.delimitador);
+            const QString chave = antesDoDelimitador(resto, f.delimitador).trimmed();
             if (chave.isEmpty())
                 continue;
             // The reply's code is asked for too: the line is read field by field in the consult's
             // layout (protocol, key, code, reason, state ...), and without it every field after the
             // key would be read one place off.
-            consultas << requisicaoGet(
+            consultas << f.requisicaoGet(
                 QStringLiteral("/ManagerAPIWeb/mdfe/consulta?Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,"
                                "dtAutorizacao,nmdf,serie,nprotcanc,dtEncerramento,nprotenc,nlote&Filtro=chave=")
                 + CodificaURL(chave));
-            Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
+            f.Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
                                  (QStringLiteral("Consulta MDFE - ") + ultimoNumero + QStringLiteral(" - ")
                                   + consultas.join(QStringLiteral("\r\n")).left(1800))
                                      .trimmed());
@@ -195,13 +179,13 @@ TRetornoManager TF_eDoc::enviarLoteMDFe(TQuery* selecao)
 
         const TFormaEmissao forma = retornaModoMDFe();
         for (const QString& linha : linhas(consultas.join(QStringLiteral("\n")))) {
-            const QString chave = antesDoDelimitador(depoisDoDelimitador(linha, delimitador), delimitador).trimmed();
+            const QString chave = antesDoDelimitador(depoisDoDelimitador(linha, f.delimitador), f.delimitador).trimmed();
             if (chave.isEmpty() || !selecao->Locate(QStringLiteral("CHAVE_ACESSO"), Variant(chave)))
                 continue;
             const double id = selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat();
             try {
                 TRetornoManager r;
-                aplicarRegrasContingencia(id, chave, r, false, forma.descricao, linha);
+                f.aplicarRegrasContingencia(id, chave, r, false, forma.descricao, linha);
                 aplicarRetornoMDFe(r, false);
                 exibirRetornoMDFe(r);
                 ultimo = r;
@@ -214,7 +198,7 @@ TRetornoManager TF_eDoc::enviarLoteMDFe(TQuery* selecao)
                     setarFormaEmissaoMDFe(m);
                 } catch (const std::exception&) {
                 }
-                exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+                f.exibirLog(f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
             }
         }
         return ultimo;
@@ -225,11 +209,11 @@ TRetornoManager TF_eDoc::enviarLoteMDFe(TQuery* selecao)
     }
 }
 
-void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& mdfe)
+void TVisaoMDFe::setarFormaEmissaoMDFe(TMDFe& mdfe)
 {
     const TFormaEmissao forma = retornaModoMDFe();
     mdfe.descricaoFormaEmissao = forma.descricao;
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE\n"
                                 "     SET FORMA_EMISSAO = :FORMA,\n"
                                 "         CONTINGENCIA_DATA = CASE WHEN :FORMA = 2 THEN :DATA END,\n"
@@ -240,15 +224,15 @@ void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& mdfe)
                  [&](TQuery& q) {
                      q.ParamByName(QStringLiteral("FORMA"))->SetAsInteger(forma.codigo);
                      q.ParamByName(QStringLiteral("DATA"))->SetAsDateTime(U_Rotinas_BD::RetornaDataServidor());
-                     q.ParamByName(QStringLiteral("JUSTIFICATIVA"))->SetAsString(retornaJustificativaContingencia());
+                     q.ParamByName(QStringLiteral("JUSTIFICATIVA"))->SetAsString(f.retornaJustificativaContingencia());
                      q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(mdfe.id_mdfe);
                  },
                  QStringLiteral("Problemas ao setar a forma de Emissão do MDFe! "), false);
 }
 
-void TF_eDoc::setarSituacaoMDFeProcessamento(double id_mdfe)
+void TVisaoMDFe::setarSituacaoMDFeProcessamento(double id_mdfe)
 {
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_MDFE = :ID_MDFE;\n"
                                 "  COMMIT;\n"
                                 "END;"),
@@ -256,11 +240,11 @@ void TF_eDoc::setarSituacaoMDFeProcessamento(double id_mdfe)
                  QStringLiteral("Problemas ao setar a MDFe em processamento"));
 }
 
-void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& retorno)
+void TVisaoMDFe::setarSituacaoMDFeAutorizado(const TRetornoManager& retorno)
 {
     if (retorno.situacao != QLatin1String("A"))
         return;
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE\n"
                                 "     SET SITUACAO_MDFE = 'A', DATA_AUTORIZACAO = TO_DATE(:DATA, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :PROTOCOLO\n"
                                 "   WHERE ID_MDFE = :ID_MDFE;\n"
@@ -274,11 +258,11 @@ void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& retorno)
                  QStringLiteral("Problemas ao setar a MDFe para Autorizada"));
 }
 
-void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& retorno)
+void TVisaoMDFe::setarSituacaoMDFeEncerrado(const TRetornoManager& retorno)
 {
     if (retorno.situacao != QLatin1String("E"))
         return;
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE\n"
                                 "     SET SITUACAO_MDFE = 'E', DATA_ENCERRAMENTO = TO_DATE(:DATA, 'dd/MM/YYYY HH24:MI:ss'),\n"
                                 "         NUMERO_PROTOCOLO_ENCERRAMENTO = :PROTOCOLO, USUARIO_ENCERRAMENTO = TRIM(USER)\n"
@@ -293,12 +277,12 @@ void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& retorno)
                  QStringLiteral("Problemas ao setar a MDFe para Encerrada"));
 }
 
-void TF_eDoc::setarSituacaoMDFeCancelado(const QString& chave, double id_mdfe)
+void TVisaoMDFe::setarSituacaoMDFeCancelado(const QString& chave, double id_mdfe)
 {
     TRetornoManager consultado;
     consultarMDFe(chave, consultado, id_mdfe);
     const QString xml = buscarXMLCancelamentoMDFe(chave);
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
                                 "  BEGIN\n"
                                 "    UPDATE KORVEL_FIS.MDFE\n"
@@ -320,9 +304,9 @@ void TF_eDoc::setarSituacaoMDFeCancelado(const QString& chave, double id_mdfe)
                  QStringLiteral("Problemas ao setar a MDFe Cancelado"));
 }
 
-void TF_eDoc::setarSituacaoMDFeDenegado(double id_mdfe)
+void TVisaoMDFe::setarSituacaoMDFeDenegado(double id_mdfe)
 {
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
                                 "  BEGIN\n"
                                 "    UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;\n"
@@ -336,9 +320,9 @@ void TF_eDoc::setarSituacaoMDFeDenegado(double id_mdfe)
                  [&](TQuery& q) { q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe); }, QString());
 }
 
-void TF_eDoc::setarSituacaoMDFeDigitacao(double id_mdfe)
+void TVisaoMDFe::setarSituacaoMDFeDigitacao(double id_mdfe)
 {
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE;\n"
                                 "  COMMIT;\n"
                                 "END;"),
@@ -346,7 +330,7 @@ void TF_eDoc::setarSituacaoMDFeDigitacao(double id_mdfe)
                  QStringLiteral("Problemas ao setar a MDFe em digitação"));
 }
 
-void TF_eDoc::aplicarRetornoMDFe(const TRetornoManager& retorno, bool resolvendo)
+void TVisaoMDFe::aplicarRetornoMDFe(const TRetornoManager& retorno, bool resolvendo)
 {
     gravarXMLMDFe(retorno);
     const QString& s = retorno.situacao;
@@ -366,17 +350,17 @@ void TF_eDoc::aplicarRetornoMDFe(const TRetornoManager& retorno, bool resolvendo
     }
 }
 
-void TF_eDoc::gravarXMLMDFe(const TRetornoManager& retorno)
+void TVisaoMDFe::gravarXMLMDFe(const TRetornoManager& retorno)
 {
     QString xml = retorno.xmlDestinatario;
     if (xml.isEmpty()) {
         try {
-            xml = requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xml&Visao=TspdMDFe&Filtro=chave=")
+            xml = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xml&Visao=TspdMDFe&Filtro=chave=")
                                 + CodificaURL(retorno.chaveAcesso));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(QStringLiteral("XML do MDFe não recebido do Manager eDoc: ") + semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+            f.exibirLog(QStringLiteral("XML do MDFe não recebido do Manager eDoc: ") + f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
             return;
         }
     }
@@ -384,10 +368,10 @@ void TF_eDoc::gravarXMLMDFe(const TRetornoManager& retorno)
     // so a truncated or plain-text reply is refused and a whole one that mentions an exception kept.
     QString veio;
     if (!documentoDoTipo(xml, QStringLiteral("mdfeProc"), veio)) {
-        exibirLog(QStringLiteral("XML do MDFe não recebido do Manager eDoc; veio ") + semSegredos(veio), QColor(Qt::red));
+        f.exibirLog(QStringLiteral("XML do MDFe não recebido do Manager eDoc; veio ") + f.semSegredos(veio), QColor(Qt::red));
         return;
     }
-    executaBloco(QStringLiteral("BEGIN\n"
+    mdfe::executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE;\n"
                                 "  COMMIT;\n"
                                 "END;"),
@@ -398,37 +382,37 @@ void TF_eDoc::gravarXMLMDFe(const TRetornoManager& retorno)
                  QStringLiteral("Problemas ao setar o XML no MDFe!"));
 }
 
-void TF_eDoc::exibirRetornoMDFe(const TRetornoManager& retorno)
+void TVisaoMDFe::exibirRetornoMDFe(const TRetornoManager& retorno)
 {
     const QString& s = retorno.situacao;
     const QString inicio = QStringLiteral("MDFe: ") + retorno.numero_documento + QStringLiteral(" : Resultado: ");
     const QString comCodigo = inicio + retorno.codigoRetorno.trimmed() + QStringLiteral("  ") + retorno.descricaoRetorno;
     if (s == QLatin1String("C") || (s == QLatin1String("P") && retorno.descricaoFormaEmissao == QLatin1String("CONTINGENCIA")))
-        exibirLog(inicio + retorno.descricaoRetorno, QColor(Qt::darkGreen));
+        f.exibirLog(inicio + retorno.descricaoRetorno, QColor(Qt::darkGreen));
     else if (s == QLatin1String("P") || s == QLatin1String("D") || s == QLatin1String("G"))
-        exibirLog(comCodigo, QColor(Qt::red));
+        f.exibirLog(comCodigo, QColor(Qt::red));
     else if (s == QLatin1String("A") || s == QLatin1String("E"))
-        exibirLog(comCodigo, QColor(Qt::darkGreen));
+        f.exibirLog(comCodigo, QColor(Qt::darkGreen));
     else
-        exibirLog(comCodigo, QColor(Qt::black));
+        f.exibirLog(comCodigo, QColor(Qt::black));
 }
 
-void TF_eDoc::consultarMDFe(const QString& chave, TRetornoManager& retorno, double id_mdfe)
+void TVisaoMDFe::consultarMDFe(const QString& chave, TRetornoManager& retorno, double id_mdfe)
 {
-    setarParametrosEDoc(Variant());
-    const QString resposta = requisicaoGet(
+    f.setarParametrosEDoc(Variant());
+    const QString resposta = f.requisicaoGet(
         QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,"
                        "dtAutorizacao,nmdf,serie,nprotcanc,dtencerramento,nprotenc&Filtro=chave=")
         + CodificaURL(chave));
-    interpretarRetornoManager(resposta, retorno, id_mdfe);
+    f.interpretarRetornoManager(resposta, retorno, id_mdfe);
 }
 
-QString TF_eDoc::buscarXMLCancelamentoMDFe(const QString& chave)
+QString TVisaoMDFe::buscarXMLCancelamentoMDFe(const QString& chave)
 {
     try {
-        const QString r = requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdMDFe&Filtro=chave=")
+        const QString r = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdMDFe&Filtro=chave=")
                                         + CodificaURL(chave));
-        validaException(r);
+        f.validaException(r);
         const QString marca = QStringLiteral("</procCancMDFe>");
         const QString texto = r.mid(9);
         const int fim = int(texto.indexOf(marca));
@@ -441,23 +425,23 @@ QString TF_eDoc::buscarXMLCancelamentoMDFe(const QString& chave)
     }
 }
 
-void TF_eDoc::descartarMDFe(const QString& chave)
+void TVisaoMDFe::descartarMDFe(const QString& chave)
 {
     try {
-        validaException(requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/descarta"), {{QStringLiteral("chaveNota"), chave}}));
+        f.validaException(f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/descarta"), {{QStringLiteral("chaveNota"), chave}}));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Exception(QStringLiteral("Problemas ao descartar MDFe do Manager e-Doc!") + semSegredos(ExceptionMessage(e)));
+        throw Exception(QStringLiteral("Problemas ao descartar MDFe do Manager e-Doc!") + f.semSegredos(ExceptionMessage(e)));
     }
 }
 
-void TF_eDoc::reselecionarMDFe(TQuery* conjunto)
+void TVisaoMDFe::reselecionarMDFe(TQuery* conjunto)
 {
     // Only the grid is refreshed: a transaction is the business of whoever opened it, and each
     // step of this view commits or rolls back its own.
     try {
-        TQuery* ativa = Q_MDFe;
+        TQuery* ativa = f.Q_MDFe;
         ativa->Close();
         ativa->Open();
         try {
@@ -472,15 +456,15 @@ void TF_eDoc::reselecionarMDFe(TQuery* conjunto)
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(ExceptionMessage(e), QColor(Qt::black));
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::black));
     }
 }
 
 // Resolve.
 
-void TF_eDoc::resolverMDFeFacade(TQuery* selecao)
+void TVisaoMDFe::resolverMDFeFacade(TQuery* selecao)
 {
-    RichProgresso->clear();
+    f.RichProgresso->clear();
     if (retornaModoMDFe().codigo != 1) {
         MessageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), mtWarning, {mbOK});
         return;
@@ -497,36 +481,36 @@ void TF_eDoc::resolverMDFeFacade(TQuery* selecao)
         for (const auto& [id, chave] : documentos) {
             TRetornoManager r;
             resolverMDFe(id, chave, r);
-            exibirLog(QString(), QColor(Qt::black));
+            f.exibirLog(QString(), QColor(Qt::black));
         }
         reselecionarMDFe(selecao);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
         reselecionarMDFe(selecao);
-        exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+        f.exibirLog(f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
     }
 }
 
-void TF_eDoc::resolverMDFe(double id_mdfe, const QString& chave, TRetornoManager& retorno)
+void TVisaoMDFe::resolverMDFe(double id_mdfe, const QString& chave, TRetornoManager& retorno)
 {
     try {
-        exibirLog(QStringLiteral("Consultando MDFe ..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Consultando MDFe ..."), QColor(Qt::black));
         consultarMDFe(chave, retorno, id_mdfe);
         const QString s = retorno.situacao;
         if (s == QLatin1String("P") || s.isEmpty() || s == QLatin1String("REGISTRADA") || s == QLatin1String("ENVIADA")
             || s == QLatin1String("REJEITADA")) {
-            exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
-            exibirLog(QStringLiteral("Resolvendo MDFe..."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("Resolvendo MDFe..."), QColor(Qt::black));
             QString resposta;
             try {
-                resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
-                const QString numero = Q_MDFe->Active() && !Q_MDFe->IsEmpty()
-                                           ? Q_MDFe->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString()
+                resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
+                const QString numero = f.Q_MDFe->Active() && !f.Q_MDFe->IsEmpty()
+                                           ? f.Q_MDFe->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString()
                                            : retorno.numero_documento;
-                Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
+                f.Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
                                      (QStringLiteral("Resolve MDFE - ") + numero + QStringLiteral(" - ") + resposta.left(1800)).trimmed());
-                validaException(resposta);
+                f.validaException(resposta);
             } catch (const EAbort&) {
                 throw;
             } catch (const std::exception& e) {
@@ -536,81 +520,81 @@ void TF_eDoc::resolverMDFe(double id_mdfe, const QString& chave, TRetornoManager
                     descartarMDFe(chave);
                 throw Exception(falha);
             }
-            aplicarRegrasContingencia(id_mdfe, chave, retorno, true, QString(), resposta);
+            f.aplicarRegrasContingencia(id_mdfe, chave, retorno, true, QString(), resposta);
         } else if (retorno.descricaoRetorno.isEmpty()) {
             retorno.descricaoRetorno = QStringLiteral("MDFe Resolvido, faça as correções e transmita novamente");
         }
-        exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
         aplicarRetornoMDFe(retorno, true);
         exibirRetornoMDFe(retorno);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+        f.exibirLog(f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
     }
 }
 
 // Service status and mode.
 
-void TF_eDoc::consultarStatusMDFe()
+void TVisaoMDFe::consultarStatusMDFe()
 {
-    consultarStatusServico(QStringLiteral("/ManagerAPIWeb/mdfe/status"), &TF_eDoc::interpretarStatusMDFe);
+    f.consultarStatusServico(QStringLiteral("/ManagerAPIWeb/mdfe/status"), [this](const QString& r) { interpretarStatusMDFe(r); });
 }
 
-void TF_eDoc::interpretarStatusMDFe(const QString& retorno)
+void TVisaoMDFe::interpretarStatusMDFe(const QString& retorno)
 {
     QString s = depoisDe(retorno, QStringLiteral("AMBIENTE="));
-    lblAmbiente->SetCaption(limpaStatus(antesDe(s, QStringLiteral("MODOATUAL"))));
+    f.lblAmbiente->SetCaption(limpaStatus(antesDe(s, QStringLiteral("MODOATUAL"))));
     s = depoisDe(s, QStringLiteral("MODOATUAL="));
     const QString inicio = s.left(10);
     const QString modo = (inicio.toUpper().contains(QLatin1String("NORMAL")) ? s.left(6) : s.left(12)).trimmed();
-    comboModo->SetItemIndex(modo == QLatin1String("Normal") ? 0 : 1);
-    GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() == 1);
+    f.comboModo->SetItemIndex(modo == QLatin1String("Normal") ? 0 : 1);
+    f.GroupBoxMotivoContingencia->SetVisible(f.comboModo->ItemIndex() == 1);
     const int normal = int(s.indexOf(QLatin1String("NORMAL=")));
     if (normal >= 0) {
         const QString resto = s.mid(normal + 7 + 4);
-        lblSefaz->SetCaption(limpaStatus(antesDe(resto, QStringLiteral("[Estatística]"))));
+        f.lblSefaz->SetCaption(limpaStatus(antesDe(resto, QStringLiteral("[Estatística]"))));
     }
 }
 
-void TF_eDoc::alterarModoMDFe(const QString& modo)
+void TVisaoMDFe::alterarModoMDFe(const QString& modo)
 {
     try {
-        RichProgresso->clear();
-        exibirLog(QStringLiteral("Solicitando alteração de modo ..."), QColor(Qt::black));
-        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/modo") + montaConsulta({{QStringLiteral("Modo"), modo}}));
-        exibirLog(QStringLiteral("recuperando retorno ..."), QColor(Qt::black));
-        validaException(retorno);
-        validarModo(retorno);
+        f.RichProgresso->clear();
+        f.exibirLog(QStringLiteral("Solicitando alteração de modo ..."), QColor(Qt::black));
+        const QString retorno = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/mdfe/modo") + f.montaConsulta({{QStringLiteral("Modo"), modo}}));
+        f.exibirLog(QStringLiteral("recuperando retorno ..."), QColor(Qt::black));
+        f.validaException(retorno);
+        f.validarModo(retorno);
         if (modo.toUpper() != QLatin1String("NORMAL")) {
-            GroupBoxMotivoContingencia->SetVisible(true);
+            f.GroupBoxMotivoContingencia->SetVisible(true);
             MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência \rInforme o Motivo da Contingência."),
                        mtInformation, {mbOK});
         } else {
-            GroupBoxMotivoContingencia->SetVisible(false);
+            f.GroupBoxMotivoContingencia->SetVisible(false);
             MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para Normal"), mtInformation, {mbOK});
         }
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
         MessageDlg(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r")
-                       + semSegredos(ExceptionMessage(e)),
+                       + f.semSegredos(ExceptionMessage(e)),
                    mtError, {mbOK});
         try {
             consultarStatusMDFe();
         } catch (const EAbort&) {
             throw;
-        } catch (const std::exception& f) {
-            exibirLog(ExceptionMessage(f), QColor(Qt::red));
+        } catch (const std::exception& e) {
+            f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
         }
     }
 }
 
-void TF_eDoc::carregarModosMDFe()
+void TVisaoMDFe::carregarModosMDFe()
 {
-    comboModo->clear();
-    comboModo->SetItems({QStringLiteral("Normal"), QStringLiteral("Contingência")});
-    comboModo->SetItemIndex(0);
+    f.comboModo->clear();
+    f.comboModo->SetItems({QStringLiteral("Normal"), QStringLiteral("Contingência")});
+    f.comboModo->SetItemIndex(0);
 }
 
 } // namespace korvel::edoc

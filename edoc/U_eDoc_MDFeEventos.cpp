@@ -1,7 +1,7 @@
 // The events that change an authorised MDF-e at the authority: its cancellation with the manager's
 // cancellation dialog, its closing at the end of the trip and a further driver. Each posts one
 // form per MDF-e, every value URL-encoded, and records the outcome on KORVEL_FIS.MDFE.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 
@@ -66,9 +66,9 @@ struct Transacao {
 
 // Cancellation.
 
-void TF_eDoc::verificaSelecaoCancelamentoMDFe(TQuery* q)
+void TVisaoMDFe::verificaSelecaoCancelamentoMDFe(TQuery* q)
 {
-    vReimprimeCancelamento = QStringLiteral("0");
+    f.vReimprimeCancelamento = QStringLiteral("0");
     QStringList fora;
     int total = 0;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -90,24 +90,21 @@ void TF_eDoc::verificaSelecaoCancelamentoMDFe(TQuery* q)
     }
 }
 
-void TF_eDoc::cancelarMDFeFacade()
+void TVisaoMDFe::cancelarMDFeFacade()
 {
-    struct Reabilita {
-        TF_eDoc* f;
-        ~Reabilita() { f->habilitaBotoes(true, false); }
-    } reabilita{this};
+    ReabilitaBotoes reabilita{&f};
     verificaSelecaoCancelamentoMDFe(selecionarMDFe());
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    habilitaBotoes(false, false);
+    f.habilitaBotoes(false, false);
     try {
         // The sales parameters of the selected MDF-e's company.
         TQuery* selecao = selecionarMDFe();
-        Q_ParametrosVendas->Close();
-        Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
-            ->SetAsFloat(selecao->IsEmpty() ? vCodigoEmpresa : selecao->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat());
-        Q_ParametrosVendas->Open();
-        F_eDocCancelamento = CreateForm<TF_eDocCancelamento>(this, this);
+        f.Q_ParametrosVendas->Close();
+        f.Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+            ->SetAsFloat(selecao->IsEmpty() ? f.vCodigoEmpresa : selecao->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat());
+        f.Q_ParametrosVendas->Open();
+        F_eDocCancelamento = CreateForm<TF_eDocCancelamento>(&f, &f);
         struct Libera {
             ~Libera()
             {
@@ -116,24 +113,24 @@ void TF_eDoc::cancelarMDFeFacade()
                 F_eDocCancelamento = nullptr;
             }
         } libera;
-        RichProgresso->clear();
-        cancelamento.justificativa.clear();
-        cancelamento.cancelamento_nota = false;
+        f.RichProgresso->clear();
+        f.cancelamento.justificativa.clear();
+        f.cancelamento.cancelamento_nota = false;
         gerenciaCancelamentoMDFe(selecionarMDFe());
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        reselecionarMDFe(Q_MDFeSelecionado);
-        exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+        reselecionarMDFe(f.Q_MDFeSelecionado);
+        f.exibirLog(f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
     }
 }
 
-void TF_eDoc::gerenciaCancelamentoMDFe(TQuery* q)
+void TVisaoMDFe::gerenciaCancelamentoMDFe(TQuery* q)
 {
     F_eDocCancelamento->MemoJustificativaCancelamento->clear();
-    F_eDocCancelamento->validaReimpressao(vReimprimeCancelamento);
+    F_eDocCancelamento->validaReimpressao(f.vReimprimeCancelamento);
     F_eDocCancelamento->ShowModal();
-    if (!cancelamento.cancelamento_nota)
+    if (!f.cancelamento.cancelamento_nota)
         return;
     consultarStatusMDFe();
     QList<double> ids;
@@ -144,9 +141,9 @@ void TF_eDoc::gerenciaCancelamentoMDFe(TQuery* q)
     reselecionarMDFe(q);
 }
 
-void TF_eDoc::cancelarMDFe(double id_mdfe)
+void TVisaoMDFe::cancelarMDFe(double id_mdfe)
 {
-    TQuery* q = consultaEvento(this, Q_CancelamentoMDFe, QStringLiteral("Q_CancelamentoMDFe"), QStringLiteral(
+    TQuery* q = consultaEvento(&f, f.Q_CancelamentoMDFe, QStringLiteral("Q_CancelamentoMDFe"), QStringLiteral(
         "SELECT m.ID_MDFE, m.JUSTIFICATIVA_CANCELAMENTO, m.DATA_CANCELAMENTO, m.SITUACAO_MDFE, m.CHAVE_ACESSO,\n"
         "       KORVEL.so_numero(em.cgc) CNPJ, NVL(m.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_MDFE,\n       ") + kDataHoraEvento
         + QStringLiteral("\n  FROM KORVEL_FIS.MDFE m, KORVEL_FIS.EMPRESA em\n"
@@ -159,77 +156,74 @@ void TF_eDoc::cancelarMDFe(double id_mdfe)
         return;
     }
     setarSituacaoMDFeProcessamento(id_mdfe);
-    vUltimaMensagemCancelamento.clear();
-    if (!cancelamento.cancelamento_nota)
+    f.vUltimaMensagemCancelamento.clear();
+    if (!f.cancelamento.cancelamento_nota)
         return;
-    exibirLog(QStringLiteral("Configurando Cancelamento..."), QColor(Qt::black));
+    f.exibirLog(QStringLiteral("Configurando Cancelamento..."), QColor(Qt::black));
     Transacao t;
     try {
         const QList<QPair<QString, QString>> campos{
             {QStringLiteral("ChaveNota"), q->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString()},
-            {QStringLiteral("Justificativa"), cancelamento.justificativa},
+            {QStringLiteral("Justificativa"), f.cancelamento.justificativa},
             {QStringLiteral("DHEvento"), q->FieldByName(QStringLiteral("DATA_HORA_EVENTO"))->AsString()}};
-        exibirLog(QStringLiteral("Carregando dados Cancelamento..."), QColor(Qt::black));
-        exibirLog(QStringLiteral("Recebendo Retorno..."), QColor(Qt::black));
-        const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/cancela"), campos);
-        validaException(resposta);
+        f.exibirLog(QStringLiteral("Carregando dados Cancelamento..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Recebendo Retorno..."), QColor(Qt::black));
+        const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/cancela"), campos);
+        f.validaException(resposta);
         validaRetornoCancelamentoMDFe(resposta, id_mdfe);
         t.confirma();
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
         t.desfaz();
-        throw Exception(semSegredos(ExceptionMessage(e)));
+        throw Exception(f.semSegredos(ExceptionMessage(e)));
     }
 }
 
-QString TF_eDoc::validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe)
+QString TVisaoMDFe::validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe)
 {
-    const QStringList partes = delimitador.isEmpty() ? QStringList{retorno} : retorno.split(delimitador);
+    const QStringList partes = f.delimitador.isEmpty() ? QStringList{retorno} : retorno.split(f.delimitador);
     const QString protocolo = partes.value(0).trimmed();
     const QString codigo = partes.value(1).trimmed();
-    vUltimaMensagemCancelamento = partes.mid(2).join(delimitador).trimmed();
+    f.vUltimaMensagemCancelamento = partes.mid(2).join(f.delimitador).trimmed();
     if (codigo != QLatin1String("135"))
-        throw Exception(vUltimaMensagemCancelamento.isEmpty() ? retorno : vUltimaMensagemCancelamento);
+        throw Exception(f.vUltimaMensagemCancelamento.isEmpty() ? retorno : f.vUltimaMensagemCancelamento);
     auto q = NovaConsulta(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA,"
                                          " USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO_MDFE = 'C' WHERE ID_MDFE = :ID_MDFE"));
     q->ParamByName(QStringLiteral("PROTOCOLO"))->SetAsString(protocolo);
-    q->ParamByName(QStringLiteral("JUSTIFICATIVA"))->SetAsString(cancelamento.justificativa);
+    q->ParamByName(QStringLiteral("JUSTIFICATIVA"))->SetAsString(f.cancelamento.justificativa);
     q->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
     q->ExecSQL();
-    exibirLog(QString(), QColor(Qt::darkGreen));
-    exibirLog(vUltimaMensagemCancelamento, QColor(Qt::darkGreen));
+    f.exibirLog(QString(), QColor(Qt::darkGreen));
+    f.exibirLog(f.vUltimaMensagemCancelamento, QColor(Qt::darkGreen));
     return codigo;
 }
 
 // Closing.
 
-void TF_eDoc::btnEncerraClick(QObject*) { encerrarFacade(); }
+void TVisaoMDFe::btnEncerraClick(QObject*) { encerrarFacade(); }
 
-void TF_eDoc::encerrarFacade()
+void TVisaoMDFe::encerrarFacade()
 {
-    if (!abaMDFeAtiva())
+    if (!f.abaMDFeAtiva())
         return;
     if (MessageDlg(QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    RichProgresso->clear();
-    struct Reabilita {
-        TF_eDoc* f;
-        ~Reabilita() { f->habilitaBotoes(true, false); }
-    } reabilita{this};
-    habilitaBotoes(false, false);
+    f.RichProgresso->clear();
+    ReabilitaBotoes reabilita{&f};
+    f.habilitaBotoes(false, false);
     try {
         gerenciaEncerramentoMDFe(selecionarMDFe());
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
         reselecionarMDFe(selecionarMDFe());
-        exibirLog(QString(), QColor(Qt::red));
-        exibirLog(semSegredos(ExceptionMessage(e)), QColor(Qt::red));
+        f.exibirLog(QString(), QColor(Qt::red));
+        f.exibirLog(f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
     }
 }
 
-void TF_eDoc::gerenciaEncerramentoMDFe(TQuery* q)
+void TVisaoMDFe::gerenciaEncerramentoMDFe(TQuery* q)
 {
     consultarStatusMDFe();
     QList<double> ids;
@@ -257,15 +251,15 @@ TQuery* abreEncerramento(QObject* dono, TQuery*& q, double id_mdfe)
 
 } // namespace
 
-void TF_eDoc::encerrarMDFe(double id_mdfe)
+void TVisaoMDFe::encerrarMDFe(double id_mdfe)
 {
-    TQuery* q = abreEncerramento(this, Q_EncerramentoMDFe, id_mdfe);
+    TQuery* q = abreEncerramento(&f, f.Q_EncerramentoMDFe, id_mdfe);
     if (q->IsEmpty() || q->FieldByName(QStringLiteral("SITUACAO_MDFE"))->AsString() != QLatin1String("A")) {
         MessageDlg(QStringLiteral("Atenção! Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!"), mtWarning, {mbOK});
         return;
     }
     const QString chave = q->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString();
-    exibirLog(QStringLiteral("Configurando Encerramento..."), QColor(Qt::black));
+    f.exibirLog(QStringLiteral("Configurando Encerramento..."), QColor(Qt::black));
     Transacao t;
     try {
         const QList<QPair<QString, QString>> campos{
@@ -276,12 +270,12 @@ void TF_eDoc::encerrarMDFe(double id_mdfe)
             {QStringLiteral("DataEncerramento"), q->FieldByName(QStringLiteral("DATA_ENCERRAMENTO_MDFE"))->AsString()},
             {QStringLiteral("CodUfEncerramento"), q->FieldByName(QStringLiteral("EMITENTE_UF_CODIGO_IBGE"))->AsString()},
             {QStringLiteral("CodMunicipioEncerramento"), q->FieldByName(QStringLiteral("EMITENTE_MUNICIPIO_CODIGO"))->AsString()}};
-        exibirLog(QStringLiteral("Carregando dados Encerramento..."), QColor(Qt::black));
-        exibirLog(QStringLiteral("Recebendo Retorno..."), QColor(Qt::black));
-        const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/encerra"), campos);
-        validaException(resposta);
-        exibirLog(resposta, QColor(Qt::red));
-        exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Carregando dados Encerramento..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Recebendo Retorno..."), QColor(Qt::black));
+        const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/encerra"), campos);
+        f.validaException(resposta);
+        f.exibirLog(resposta, QColor(Qt::red));
+        f.exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
         t.confirma();
         TRetornoManager r;
         consultarMDFe(chave, r, id_mdfe);
@@ -290,7 +284,7 @@ void TF_eDoc::encerrarMDFe(double id_mdfe)
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString mensagem = semSegredos(ExceptionMessage(e));
+        const QString mensagem = f.semSegredos(ExceptionMessage(e));
         MessageDlg(QStringLiteral("Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em vermelho no campo "
                                   "\"Progresso\" !"),
                    mtError, {mbOK});
@@ -301,13 +295,13 @@ void TF_eDoc::encerrarMDFe(double id_mdfe)
 
 // A further driver.
 
-void TF_eDoc::btnInserirCondutorClick(QObject*)
+void TVisaoMDFe::btnInserirCondutorClick(QObject*)
 {
     selecionarMDFe();
     inserirCondutorMDFe();
 }
 
-Variant TF_eDoc::pesquisarCondutor()
+Variant TVisaoMDFe::pesquisarCondutor()
 {
     Variant codigo;
     framework::F_PesquisaGlobal5->Open(QStringLiteral("SELECT f.CODIGO_FUNCIONARIO \"Código\", e.CPF_CNPJ \"CPF\", f.NOME \"Nome\"\n"
@@ -318,21 +312,21 @@ Variant TF_eDoc::pesquisarCondutor()
     return codigo;
 }
 
-void TF_eDoc::inserirCondutorMDFe()
+void TVisaoMDFe::inserirCondutorMDFe()
 {
     const Variant codigo = pesquisarCondutor();
     if (codigo.IsNull())
         return;
-    TQuery* condutor = consultaEvento(this, Q_DadosCondutorMDFe, QStringLiteral("Q_DadosCondutorMDFe"), QStringLiteral(
+    TQuery* condutor = consultaEvento(&f, f.Q_DadosCondutorMDFe, QStringLiteral("Q_DadosCondutorMDFe"), QStringLiteral(
         "SELECT e.ID_ENTIDADE, KORVEL.so_numero(e.CPF_CNPJ) CPF_CNPJ, NVL(e.NOME, f.NOME) NOME\n"
         "  FROM KORVEL_RH.FUNCIONARIO f, KORVEL_VEN.ENTIDADE e\n"
         " WHERE e.ID_ENTIDADE = f.ID_ENTIDADE\n   AND f.CODIGO_FUNCIONARIO = :CODIGO"));
     condutor->Close();
     condutor->ParamByName(QStringLiteral("CODIGO"))->SetAsFloat(codigo.AsFloat());
     condutor->Open();
-    exibirLog(QStringLiteral("Configurando a Inserção do Condutor..."), QColor(Qt::black));
+    f.exibirLog(QStringLiteral("Configurando a Inserção do Condutor..."), QColor(Qt::black));
     if (condutor->IsEmpty()) {
-        exibirLog(QStringLiteral("Condutor ") + codigo.AsString() + QStringLiteral("não localizado..."), QColor(Qt::red));
+        f.exibirLog(QStringLiteral("Condutor ") + codigo.AsString() + QStringLiteral("não localizado..."), QColor(Qt::red));
         return;
     }
     TQuery* selecao = selecionarMDFe();
@@ -343,13 +337,13 @@ void TF_eDoc::inserirCondutorMDFe()
         if (situacao != QLatin1String("A")) {
             MessageDlg(QStringLiteral("Atenção! Somente é permitido inserir um novo condutor para uma MDFe na situação \"Autorizada\"!"),
                        mtWarning, {mbOK});
-            RichProgresso->clear();
+            f.RichProgresso->clear();
             return;
         }
-        exibirLog(QStringLiteral("Configurando a Inserção do Condutor..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Configurando a Inserção do Condutor..."), QColor(Qt::black));
         Transacao t;
         try {
-            TQuery* evento = abreEncerramento(this, Q_EncerramentoMDFe, id);
+            TQuery* evento = abreEncerramento(&f, f.Q_EncerramentoMDFe, id);
             const QList<QPair<QString, QString>> campos{
                 {QStringLiteral("ChaveNota"), evento->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString()},
                 {QStringLiteral("DHEvento"), evento->FieldByName(QStringLiteral("DATA_HORA_EVENTO"))->AsString()},
@@ -358,21 +352,21 @@ void TF_eDoc::inserirCondutorMDFe()
                 {QStringLiteral("Documento"), QStringLiteral("ICO")},
                 {QStringLiteral("NomeCondutor"), condutor->FieldByName(QStringLiteral("NOME"))->AsString()},
                 {QStringLiteral("CPFCondutor"), condutor->FieldByName(QStringLiteral("CPF_CNPJ"))->AsString()}};
-            exibirLog(QStringLiteral("Carregando dados Condutor..."), QColor(Qt::black));
-            exibirLog(QStringLiteral("Recebendo Retorno..."), QColor(Qt::black));
-            validaException(requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), campos));
+            f.exibirLog(QStringLiteral("Carregando dados Condutor..."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("Recebendo Retorno..."), QColor(Qt::black));
+            f.validaException(f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), campos));
             gravarCondutorMDFe(condutor, id);
             t.confirma();
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
             t.desfaz();
-            throw Exception(QStringLiteral("Problemas ao inserir o condutor na MDFe!\r") + semSegredos(ExceptionMessage(e)));
+            throw Exception(QStringLiteral("Problemas ao inserir o condutor na MDFe!\r") + f.semSegredos(ExceptionMessage(e)));
         }
     }
 }
 
-void TF_eDoc::gravarCondutorMDFe(TQuery* condutor, double id_mdfe)
+void TVisaoMDFe::gravarCondutorMDFe(TQuery* condutor, double id_mdfe)
 {
     auto q = NovaConsulta(QStringLiteral("INSERT INTO KORVEL_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, ID_ENTIDADE, NOME, CPF)\n"
                                          "VALUES (KORVEL_FIS.SQ_MDFE_MOTORISTA.NEXTVAL, :ID_MDFE, :ID_ENTIDADE, :NOME, :CPF)"));

@@ -2,7 +2,7 @@
 // parameters, then one group per row of each tag query in the manifest's order, the unloading
 // towns holding their documents and the insurance its endorsements; the technical notes in force
 // for the MDF-e decide some fields.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -17,8 +17,8 @@ using U_Rotinas_BD::NovaConsulta;
 
 namespace {
 
-QString valor(const QString& e) { return QStringLiteral("TO_CHAR(%1, 'FM999999999990.00')").arg(e); }
-QString data(const QString& e) { return QStringLiteral("TO_CHAR(%1, 'YYYY-MM-DD')").arg(e); }
+QString valorMDFe(const QString& e) { return QStringLiteral("TO_CHAR(%1, 'FM999999999990.00')").arg(e); }
+QString dataMDFe(const QString& e) { return QStringLiteral("TO_CHAR(%1, 'YYYY-MM-DD')").arg(e); }
 
 const QString kCabecalho = QStringLiteral(
     "SELECT '3.00' versao_2,\n"
@@ -124,7 +124,7 @@ QList<Grupo> gruposDescarga()
                     QStringLiteral("\n   AND c.id_cte (+) = d.id_cte"), 1)},
         {"incluirinfCT", "salvarinfCT",
          documentos(QStringLiteral("d.numero_documento nCT_52, d.serie serie_53, %1 dEmi_55, %2 vCarga_56")
-                        .arg(data(QStringLiteral("d.data_emissao")), valor(QStringLiteral("d.valor"))),
+                        .arg(dataMDFe(QStringLiteral("d.data_emissao")), valorMDFe(QStringLiteral("d.valor"))),
                     QString(), QString(), 2)},
         {"incluirinfNFe", "salvarinfNFe",
          documentos(QStringLiteral("NVL(n.chave_acesso, d.chave_acesso) chNFe_58,\n"
@@ -134,7 +134,7 @@ QList<Grupo> gruposDescarga()
         {"incluirinfNF", "salvarinfNF",
          documentos(QStringLiteral("d.emitente_cnpj CNPJ_61, ci.uf UF_62, d.numero_documento nNF_63, d.serie serie_64, %1 dEmi_65, %2 vNF_66,"
                                    " d.pin_suframa PIN_67")
-                        .arg(data(QStringLiteral("d.data_emissao")), valor(QStringLiteral("d.valor"))),
+                        .arg(dataMDFe(QStringLiteral("d.data_emissao")), valorMDFe(QStringLiteral("d.valor"))),
                     QString(), QString(), 4)},
     };
 }
@@ -231,14 +231,14 @@ QList<Grupo> gruposDepois()
                         "       CASE WHEN :NT_2021_001 = 1 THEN vp.tipo_vale_pedagio END tpValePed_rodo_212,\n"
                         "       vp.id_mdfe_vale_pedagio chave\n"
                         "  FROM KORVEL_FIS.MDFE_VALE_PEDAGIO vp\n WHERE vp.id_mdfe = :ID_MDFE\n ORDER BY vp.id_mdfe_vale_pedagio")
-             .arg(valor(QStringLiteral("vp.valor")))},
+             .arg(valorMDFe(QStringLiteral("vp.valor")))},
         {"INCLUIRINFCONTRATANTE", "SALVARINFCONTRATANTE",
          QStringLiteral("SELECT k.cpf CPF_rodo_172, k.cnpj CNPJ_rodo_173, k.nome xNome_210, k.id_estrangeiro idEstrangeiro_211,\n"
                         "       CASE WHEN :NT_2022_001 = 1 THEN k.numero_contrato END NroContrato_219,\n"
                         "       CASE WHEN :NT_2022_001 = 1 THEN %1 END vContratoGlobal_220,\n"
                         "       k.id_mdfe_contratante chave\n"
                         "  FROM KORVEL_FIS.MDFE_CONTRATANTE k\n WHERE k.id_mdfe = :ID_MDFE\n%2 ORDER BY k.id_mdfe_contratante")
-             .arg(valor(QStringLiteral("k.valor_contrato")), semCiotNemVale)},
+             .arg(valorMDFe(QStringLiteral("k.valor_contrato")), semCiotNemVale)},
         {"incluirseg", "salvarseg", kSeguro},
         {"incluirinfPag", "salvarinfPag",
          QStringLiteral("SELECT e.nome xnome_185,\n"
@@ -260,7 +260,7 @@ QList<Grupo> gruposDepois()
                         " WHERE e.id_entidade (+) = pf.id_entidade_responsavel\n"
                         "   AND pf.id_mdfe = :ID_MDFE\n"
                         " ORDER BY pf.id_mdfe_pagamento_frete")
-             .arg(valor(QStringLiteral("NVL(pf.valor_contrato, 0)")), semPix, valor(QStringLiteral("NVL(pf.valor_adiantamento, 0)")))},
+             .arg(valorMDFe(QStringLiteral("NVL(pf.valor_contrato, 0)")), semPix, valorMDFe(QStringLiteral("NVL(pf.valor_adiantamento, 0)")))},
         {"incluirComp", "salvarComp",
          QStringLiteral("SELECT LPAD(c.tipo_componente, 2, '0') tpComp_194, %1 vComp_195, SUBSTR(c.descricao, 1, 60) xComp_196,\n"
                         "       c.id_mdfe_componente_pag_frete chave\n"
@@ -269,7 +269,7 @@ QList<Grupo> gruposDepois()
                         "   AND pf.id_mdfe = :ID_MDFE\n"
                         "   AND c.tipo_componente IN (SELECT t.codigo FROM KORVEL_FIS.V_TIPO_COMPONENTE_FRETE t)\n"
                         " ORDER BY pf.id_mdfe_pagamento_frete, c.id_mdfe_componente_pag_frete")
-             .arg(valor(QStringLiteral("c.valor")))},
+             .arg(valorMDFe(QStringLiteral("c.valor")))},
         // The instalment number counts the MDF-e's instalments by due date.
         {"incluirinfPrazo", "salvarinfPrazo",
          QStringLiteral("SELECT LPAD((SELECT COUNT(*) FROM KORVEL_FIS.MDFE_PAGAMENTO_PRAZO z, KORVEL_FIS.MDFE_PAGAMENTO_FRETE zf\n"
@@ -285,13 +285,13 @@ QList<Grupo> gruposDepois()
                         "   AND pf.id_mdfe = :ID_MDFE\n"
                         "   AND pf.tipo_pagamento = 1\n"
                         " ORDER BY pr.data_vencimento, pr.id_mdfe_pagamento_prazo")
-             .arg(data(QStringLiteral("pr.data_vencimento")), valor(QStringLiteral("pr.valor")))},
+             .arg(dataMDFe(QStringLiteral("pr.data_vencimento")), valorMDFe(QStringLiteral("pr.valor")))},
     };
 }
 
 } // namespace
 
-bool TF_eDoc::retornaEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo)
+bool TVisaoMDFe::retornaEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo)
 {
     auto q = NovaConsulta(QStringLiteral("SELECT codigo_empresa, modelo FROM KORVEL_FIS.MDFE WHERE id_mdfe = :ID_MDFE"));
     q->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
@@ -303,16 +303,16 @@ bool TF_eDoc::retornaEmpresaModeloMDFe(double id_mdfe, double& empresa, QString&
     return true;
 }
 
-Variant TF_eDoc::retornaDataVigenciaNotaTecnicaMDFe(const QString& nota, const QString& versao, double id_mdfe)
+Variant TVisaoMDFe::retornaDataVigenciaNotaTecnicaMDFe(const QString& nota, const QString& versao, double id_mdfe)
 {
     double empresa = 0;
     QString modelo;
     if (!retornaEmpresaModeloMDFe(id_mdfe, empresa, modelo))
         return Variant::FromDate(EncodeDate(2021, 1, 1));
-    return retornaDataVigenciaNotaTecnica(nota, modelo.isEmpty() ? QStringLiteral("58") : modelo, letraAmbiente(true), versao, empresa);
+    return f.retornaDataVigenciaNotaTecnica(nota, modelo.isEmpty() ? QStringLiteral("58") : modelo, f.letraAmbiente(true), versao, empresa);
 }
 
-bool TF_eDoc::notaTecnicaVigente(const QString& nota, const QString& versao, double id_mdfe)
+bool TVisaoMDFe::notaTecnicaVigente(const QString& nota, const QString& versao, double id_mdfe)
 {
     const Variant v = retornaDataVigenciaNotaTecnicaMDFe(nota, versao, id_mdfe);
     if (v.IsNull())
@@ -321,9 +321,9 @@ bool TF_eDoc::notaTecnicaVigente(const QString& nota, const QString& versao, dou
     return d > EncodeDate(2021, 1, 1) && d <= U_Rotinas_BD::RetornaDataServidor();
 }
 
-double TF_eDoc::gerarNumeroLoteMDFe() { return U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("korvel_fis.sq_mdfe_numero_lote")); }
+double TVisaoMDFe::gerarNumeroLoteMDFe() { return U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("korvel_fis.sq_mdfe_numero_lote")); }
 
-void TF_eDoc::gravarTX2MDFe(const TMDFe& mdfe)
+void TVisaoMDFe::gravarTX2MDFe(const TMDFe& mdfe)
 {
     // The stored copy only helps to read a send again; it never stops one.
     try {
@@ -338,17 +338,17 @@ void TF_eDoc::gravarTX2MDFe(const TMDFe& mdfe)
     }
 }
 
-void TF_eDoc::montarTX2MDFe(TMDFe& mdfe, double lote)
+void TVisaoMDFe::montarTX2MDFe(TMDFe& mdfe, double lote)
 {
     mdfe.MDFe = QStringList();
     QStringList& lista = mdfe.MDFe;
     const double id = mdfe.id_mdfe;
-    if (!Q_Parametros->Active())
-        abrirParametros();
+    if (!f.Q_Parametros->Active())
+        f.abrirParametros();
 
     // The technical responsible's hash covers this MDF-e's own key, read before the header.
     QString hash;
-    if (Q_Parametros->Active() && !Q_Parametros->IsEmpty() && Q_Parametros->FieldByName(QStringLiteral("envia_hash_resp_tecnico"))->AsInteger() == 1) {
+    if (f.Q_Parametros->Active() && !f.Q_Parametros->IsEmpty() && f.Q_Parametros->FieldByName(QStringLiteral("envia_hash_resp_tecnico"))->AsInteger() == 1) {
         auto chave = NovaConsulta(QStringLiteral("SELECT chave_acesso FROM KORVEL_FIS.MDFE WHERE id_mdfe = :ID_MDFE"));
         chave->ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id);
         chave->Open();
@@ -367,7 +367,7 @@ void TF_eDoc::montarTX2MDFe(TMDFe& mdfe, double lote)
         throw Exception(QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
     lista << QStringLiteral("incluirenviMDFe") << QStringLiteral("idLote=") + QString::number(lote, 'f', 0)
           << QStringLiteral("versao=3.00");
-    adicionarCamposTX2(lista, cabecalho.get());
+    f.adicionarCamposTX2(lista, cabecalho.get());
     lista << QStringLiteral("salvarenviMDFe");
     cabecalho->Close();
 
@@ -392,7 +392,7 @@ void TF_eDoc::montarTX2MDFe(TMDFe& mdfe, double lote)
             q->Open();
             for (; !q->Eof(); q->Next()) {
                 lista << QLatin1String(g.abre);
-                adicionarCamposTX2(lista, q.get());
+                f.adicionarCamposTX2(lista, q.get());
                 if (dentro)
                     dentro(*q);
                 lista << QLatin1String(g.fecha);

@@ -1,6 +1,7 @@
 // The outside e-document manager's HTTP interface: the company's connection parameters, the base
 // address and the identity header, the request forms, the URL encoding, the detection of the
 // manager's exceptions and the reading of one consult line into a document's state.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -31,17 +32,6 @@ bool caractereLivre(char16_t c)
            || c == u'\'' || c == u'(' || c == u')' || c == u'*' || c == u'-' || c == u'.' || c == u'@' || c == u'_';
 }
 
-// Cuts the text before the next delimiter out of the line; empty, and the line unchanged, when
-// no delimiter is left.
-QString cortaCampo(QString& linha, const QString& d)
-{
-    const int p = d.isEmpty() ? -1 : int(linha.indexOf(d));
-    if (p < 0)
-        return QString();
-    const QString campo = linha.left(p);
-    linha.remove(0, p + d.size());
-    return campo;
-}
 
 int tempoLimiteMs()
 {

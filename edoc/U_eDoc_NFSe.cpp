@@ -1,7 +1,9 @@
 // The NFS-e view of the manager form: the service invoices listed under a key of the key list,
 // their grid and selection, and the request block of one NFS-e in its company's city layout (the
 // manager's standard one, or Birigui's own with its bills and service items as sub-records).
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -33,7 +35,6 @@ TQuery* consultaNFSe(QObject* dono, const QString& nome, const QString& sql)
     return q;
 }
 
-bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 QString dinheiro(const QString& expressao) { return QStringLiteral("TO_CHAR(%1, 'FM999999999990.00')").arg(expressao); }
 
@@ -76,9 +77,21 @@ const QString kOrigemNFSe = QStringLiteral(
 
 } // namespace
 
-void TF_eDoc::montaConsultasNFSe()
+TVisaoNFSe::TVisaoNFSe(TF_eDoc& form) : TVisaoEDoc(form)
 {
-    Q_NFSe->SQL().SetText(QStringLiteral(
+    // The NFS-e are invoices: the mode, print, export, cancellation and consult by key are the
+    // NF-e view's (those routines tell the NFS-e page apart where the NFS-e differs).
+    operacoes_ = f.visaoNFe->operacoes();
+    operacoes_.enviar = [this] { enviarNFSeFacade(selecionarNFSe()); };
+    operacoes_.resolver = [this] { resolverNFSeFacade(selecionarNFSe()); };
+    operacoes_.consultarStatus = [this] { atualizaStatusNFSe(); };
+    operacoes_.preview = [this] { previewNFSe(); };
+    operacoes_.reenviarEmail = [this] { gerenciaReenvioemailsNFSe(selecionarNFSe()); };
+}
+
+void TVisaoNFSe::montaConsultasNFSe()
+{
+    f.Q_NFSe->SQL().SetText(QStringLiteral(
         "SELECT CASE WHEN n.situacao IN ('P', 'D') THEN 1 ELSE 0 END sel,\n"
         "       m.codigo_modelo_documento modelo, n.especie, n.serie, n.numero_documento,\n"
         "       SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) Situacao_nota,\n"
@@ -101,10 +114,10 @@ void TF_eDoc::montaConsultasNFSe()
         "                                            FROM KORVEL_FIN.relacionamento_titulo_receber r\n"
         "                                           WHERE r.sequencial_nota_saida = s.sequencial_nota_saida)\n"
         " ORDER BY n.especie, n.serie, n.numero_documento"));
-    Q_NFSe->SetCachedUpdates(true);
-    Q_NFSe->AfterOpen = [this](TDataSet*) { Q_NFeAfterOpen(Q_NFSe); };
+    f.Q_NFSe->SetCachedUpdates(true);
+    f.Q_NFSe->AfterOpen = [this](TDataSet*) { f.Q_NFeAfterOpen(f.Q_NFSe); };
 
-    Q_DadosImpressaoNFSe = consultaNFSe(this, QStringLiteral("Q_DadosImpressaoNFSe"), QStringLiteral(
+    f.Q_DadosImpressaoNFSe = consultaNFSe(&f, QStringLiteral("Q_DadosImpressaoNFSe"), QStringLiteral(
         "SELECT MAX(t.numero_titulo) numero_fatura, SUM(t.valor_titulo) valor_liquido, COUNT(*) quantidade,\n"
         "       MAX(t.data_vencimento) data_vencimento, MAX(NVL(c.endereco_cobranca, c.endereco)) endereco_cobranca\n"
         "  FROM KORVEL_MAT.nota_saida s, KORVEL_FIN.relacionamento_titulo_receber r, KORVEL_FIN.titulo_receber t,\n"
@@ -114,7 +127,7 @@ void TF_eDoc::montaConsultasNFSe()
         "   AND t.sequencial_titulo_receber = r.sequencial_titulo_receber\n"
         "   AND c.codigo_cliente (+) = t.codigo_cliente"));
 
-    Q_TagsNFSe = consultaNFSe(this, QStringLiteral("Q_TagsNFSe"),
+    f.Q_TagsNFSe = consultaNFSe(&f, QStringLiteral("Q_TagsNFSe"),
         QStringLiteral(
             "SELECT n.numero_documento NumeroRps, n.serie SerieRps,\n"
             "       TO_CHAR(n.data_emissao, 'YYYY-MM-DD') || 'T' || TO_CHAR(n.data_emissao, 'HH24:MI:SS') DataEmissao,\n"
@@ -135,7 +148,7 @@ void TF_eDoc::montaConsultasNFSe()
                      dinheiro(QStringLiteral("t.inss")), dinheiro(QStringLiteral("t.valor_unitario")))
             + kOrigemNFSe.arg(totaisItens()) + QStringLiteral("   AND UPPER(e.cidade) <> 'BIRIGUI'"));
 
-    Q_TagsNFSeBirigui = consultaNFSe(this, QStringLiteral("Q_TagsNFSeBirigui"),
+    f.Q_TagsNFSeBirigui = consultaNFSe(&f, QStringLiteral("Q_TagsNFSeBirigui"),
         QStringLiteral(
             "SELECT n.numero_documento Numerort, n.serie codigoseriert, TO_CHAR(n.data_emissao, 'dd/mm/yyyy') DataEmissaoRT,\n"
             "       0 NumeroNfd, n.serie CodSerieDocumento, t.cfop CodNaturezaOperacao, %1 CodigoCidade,\n"
@@ -154,7 +167,7 @@ void TF_eDoc::montaConsultasNFSe()
                      dinheiro(QStringLiteral("t.csll")), dinheiro(QStringLiteral("t.ir")), dinheiro(QStringLiteral("t.inss")))
             + kOrigemNFSe.arg(totaisItens()));
 
-    Q_FaturaNFSe = consultaNFSe(this, QStringLiteral("Q_FaturaNFSe"), QStringLiteral(
+    f.Q_FaturaNFSe = consultaNFSe(&f, QStringLiteral("Q_FaturaNFSe"), QStringLiteral(
         "SELECT TO_CHAR(t.valor_titulo, 'FM999999999990.00') valor, t.numero_titulo, TO_CHAR(t.data_vencimento, 'dd/mm/yyyy') data_vencimento,\n"
         "       (SELECT COUNT(*) FROM KORVEL_FIN.relacionamento_titulo_receber r2 WHERE r2.sequencial_nota_saida = s.sequencial_nota_saida) cont\n"
         "  FROM KORVEL_MAT.nota_saida s, KORVEL_FIN.relacionamento_titulo_receber r, KORVEL_FIN.titulo_receber t\n"
@@ -163,7 +176,7 @@ void TF_eDoc::montaConsultasNFSe()
         "   AND t.sequencial_titulo_receber = r.sequencial_titulo_receber\n"
         " ORDER BY t.data_vencimento, t.numero_titulo"));
 
-    Q_ItensNFSeBirigui = consultaNFSe(this, QStringLiteral("Q_ItensNFSeBirigui"), QStringLiteral(
+    f.Q_ItensNFSeBirigui = consultaNFSe(&f, QStringLiteral("Q_ItensNFSeBirigui"), QStringLiteral(
         "SELECT RTRIM(TO_CHAR(i.quantidade, 'FM999999999990.9999'), '.') Quantidade, i.descricao Descricao, s.codigo_atividade_servico Codatividade,\n"
         "       RTRIM(TO_CHAR(i.valor_unitario, 'FM999999999990.9999'), '.') ValorUnitario, RTRIM(TO_CHAR(i.aliquota_issqn, 'FM999999999990.9999'), '.') Aliquota,\n"
         "       'False' ImpostoRetido\n"
@@ -173,18 +186,18 @@ void TF_eDoc::montaConsultasNFSe()
         " ORDER BY i.numero_item, i.id_item_nota"));
 }
 
-void TF_eDoc::montaVisaoNFSe()
+void TVisaoNFSe::montaVisaoNFSe()
 {
-    DS_NFSe = new TDataSource(this);
-    DS_NFSe->setObjectName(QStringLiteral("DS_NFSe"));
-    DS_NFSe->SetDataSet(Q_NFSe);
-    cxGridNFSe = new TcxGrid(TabSheetNFSe);
-    cxGridNFSe->setObjectName(QStringLiteral("cxGridNFSe"));
-    cxGridNFSe->SetAlign(alClient);
-    cxGridNFSeDBTb = new TcxGridDBTableView(this, QStringLiteral("cxGridNFSeDBTb"));
-    cxGridNFSeDBTb->SetEditing(true);
-    cxGridNFSeDBTb->SetImmediatePost(true);
-    cxGridNFSeDBTb->DataController()->SetDataSource(DS_NFSe);
+    f.DS_NFSe = new TDataSource(&f);
+    f.DS_NFSe->setObjectName(QStringLiteral("DS_NFSe"));
+    f.DS_NFSe->SetDataSet(f.Q_NFSe);
+    f.cxGridNFSe = new TcxGrid(f.TabSheetNFSe);
+    f.cxGridNFSe->setObjectName(QStringLiteral("cxGridNFSe"));
+    f.cxGridNFSe->SetAlign(alClient);
+    f.cxGridNFSeDBTb = new TcxGridDBTableView(&f, QStringLiteral("cxGridNFSeDBTb"));
+    f.cxGridNFSeDBTb->SetEditing(true);
+    f.cxGridNFSeDBTb->SetImmediatePost(true);
+    f.cxGridNFSeDBTb->DataController()->SetDataSource(f.DS_NFSe);
     struct Coluna {
         const char* campo;
         const char* titulo;
@@ -207,7 +220,7 @@ void TF_eDoc::montaVisaoNFSe()
         {"CHAVE_ACESSO", "Chave Acesso", 200},
     };
     for (const Coluna& c : colunas) {
-        TcxGridColumn* col = cxGridNFSeDBTb->CreateColumn(QStringLiteral("cxGridNFSeDBTb") + QString::fromLatin1(c.campo));
+        TcxGridColumn* col = f.cxGridNFSeDBTb->CreateColumn(QStringLiteral("cxGridNFSeDBTb") + QString::fromLatin1(c.campo));
         col->SetCaption(QString::fromUtf8(c.titulo));
         col->SetFieldName(QString::fromLatin1(c.campo));
         col->SetWidth(c.largura);
@@ -219,98 +232,98 @@ void TF_eDoc::montaVisaoNFSe()
             col->SetImmediatePost(true);
         }
     }
-    cxGridNFSe->SetView(cxGridNFSeDBTb);
-    TabSheetNFSe->AlignControls();
+    f.cxGridNFSe->SetView(f.cxGridNFSeDBTb);
+    f.TabSheetNFSe->AlignControls();
 }
 
-void TF_eDoc::gerenciarNFSe(int id_nota_fiscal)
+void TVisaoNFSe::gerenciarNFSe(int id_nota_fiscal)
 {
-    for (TTabSheet* t : {TabSheetMDFe, TabSheetCTe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetViagem, TabSheetNFe, TabSheetDFe})
+    for (TTabSheet* t : {f.TabSheetMDFe, f.TabSheetCTe, f.TabSheetOrdemCompra, f.TabSheetRomaneio, f.TabSheetViagem, f.TabSheetNFe, f.TabSheetDFe})
         t->SetTabVisible(false);
-    TabSheetNFSe->SetTabVisible(true);
-    PageControl1->SetActivePage(TabSheetNFSe);
-    btnExportaRomaneioExcel->SetVisible(false);
-    btnComprovante->SetVisible(false);
+    f.TabSheetNFSe->SetTabVisible(true);
+    f.PageControl1->SetActivePage(f.TabSheetNFSe);
+    f.btnExportaRomaneioExcel->SetVisible(false);
+    f.btnComprovante->SetVisible(false);
 
-    Q_NFSe->Close();
-    Q_NFSe->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(id_nota_fiscal);
-    Q_NFSe->Open();
-    Panel4->SetVisible(true);
-    if (!temLinhas(Q_NFSe)) {
+    f.Q_NFSe->Close();
+    f.Q_NFSe->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(id_nota_fiscal);
+    f.Q_NFSe->Open();
+    f.Panel4->SetVisible(true);
+    if (!temLinhas(f.Q_NFSe)) {
         MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
         return;
     }
-    vCodigoEmpresa = Q_NFSe->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
-    setarParametrosEDoc(Variant());
-    VerificaVencimentoCertificado(QStringLiteral("nfse"));
-    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+    f.vCodigoEmpresa = f.Q_NFSe->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
+    f.setarParametrosEDoc(Variant());
+    f.VerificaVencimentoCertificado(QStringLiteral("nfse"));
+    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
                                                         : QString());
-    Q_ParametrosVendas->Close();
-    Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(vCodigoEmpresa);
-    Q_ParametrosVendas->Open();
-    if (!temLinhas(Q_ParametrosVendas) || Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() != 1) {
-        Panel1->SetVisible(false);
-        Pnl_Impressao->SetVisible(true);
-        resize(width(), 607 - Panel1->Height());
-        BtnCancelaFormulario->SetEnabled(false);
+    f.Q_ParametrosVendas->Close();
+    f.Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(f.vCodigoEmpresa);
+    f.Q_ParametrosVendas->Open();
+    if (!temLinhas(f.Q_ParametrosVendas) || f.Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() != 1) {
+        f.Panel1->SetVisible(false);
+        f.Pnl_Impressao->SetVisible(true);
+        f.resize(f.width(), 607 - f.Panel1->Height());
+        f.BtnCancelaFormulario->SetEnabled(false);
     } else {
-        Panel1->SetVisible(true);
-        Pnl_Impressao->SetVisible(false);
-        resize(width(), 600);
+        f.Panel1->SetVisible(true);
+        f.Pnl_Impressao->SetVisible(false);
+        f.resize(f.width(), 600);
     }
-    F_eDoc = this;
-    ShowModal();
-    if (Q_NFSe->Active() && Q_NFSe->CanModify())
-        Q_NFSe->Edit();
-    comboModo->SetItems({QStringLiteral("Normal")});
-    comboModo->SetItemIndex(0);
+    F_eDoc = &f;
+    f.ShowModal();
+    if (f.Q_NFSe->Active() && f.Q_NFSe->CanModify())
+        f.Q_NFSe->Edit();
+    f.comboModo->SetItems({QStringLiteral("Normal")});
+    f.comboModo->SetItemIndex(0);
 }
 
-TQuery* TF_eDoc::selecionarNFSe()
+TQuery* TVisaoNFSe::selecionarNFSe()
 {
     U_Rotinas_BD::LimpaClausulaIn(1);
     U_Rotinas_BD::LimpaClausulaIn(10);
-    if (Q_NFSe->Active()) {
+    if (f.Q_NFSe->Active()) {
         // What the grid shows is what counts: the marks posted into the view's rows.
-        if (Q_NFSe->State() != dsBrowse)
-            Q_NFSe->Post();
-        const Variant atual = Q_NFSe->IsEmpty() ? Variant() : Q_NFSe->FieldByName(QStringLiteral("id_nota_fiscal"))->Value();
-        for (Q_NFSe->First(); !Q_NFSe->Eof(); Q_NFSe->Next()) {
-            if (Q_NFSe->FieldByName(QStringLiteral("SEL"))->AsString() != QLatin1String("1"))
+        if (f.Q_NFSe->State() != dsBrowse)
+            f.Q_NFSe->Post();
+        const Variant atual = f.Q_NFSe->IsEmpty() ? Variant() : f.Q_NFSe->FieldByName(QStringLiteral("id_nota_fiscal"))->Value();
+        for (f.Q_NFSe->First(); !f.Q_NFSe->Eof(); f.Q_NFSe->Next()) {
+            if (f.Q_NFSe->FieldByName(QStringLiteral("SEL"))->AsString() != QLatin1String("1"))
                 continue;
-            U_Rotinas_BD::InsereClausulaIn(1, Variant(Q_NFSe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
-            if (!Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->IsNull())
-                U_Rotinas_BD::InsereClausulaIn(10, Variant(Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->AsFloat()));
+            U_Rotinas_BD::InsereClausulaIn(1, Variant(f.Q_NFSe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
+            if (!f.Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->IsNull())
+                U_Rotinas_BD::InsereClausulaIn(10, Variant(f.Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->AsFloat()));
         }
         if (!atual.IsNull())
-            Q_NFSe->Locate(QStringLiteral("id_nota_fiscal"), atual);
+            f.Q_NFSe->Locate(QStringLiteral("id_nota_fiscal"), atual);
     }
-    Q_NFeSelecionada->Close();
-    Q_NFeSelecionada->Open();
-    return Q_NFeSelecionada;
+    f.Q_NFeSelecionada->Close();
+    f.Q_NFeSelecionada->Open();
+    return f.Q_NFeSelecionada;
 }
 
-QString TF_eDoc::cidadeNFSe() const
+QString TVisaoNFSe::cidadeNFSe() const
 {
-    return temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("cidade"))->AsString().trimmed() : QString();
+    return temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("cidade"))->AsString().trimmed() : QString();
 }
 
-void TF_eDoc::adicionarImpressoraTX2(QStringList& lista)
+void TVisaoNFSe::adicionarImpressoraTX2(QStringList& lista)
 {
-    if (!temLinhas(Q_UsuarioPreferencias))
+    if (!temLinhas(f.Q_UsuarioPreferencias))
         return;
-    const int utiliza = int(Q_UsuarioPreferencias->FieldByName(QStringLiteral("UTILIZA_IMPRESSAO_EDOC"))->AsInteger());
+    const int utiliza = int(f.Q_UsuarioPreferencias->FieldByName(QStringLiteral("UTILIZA_IMPRESSAO_EDOC"))->AsInteger());
     if (utiliza == 0)
         return;
     // The first printer of the list is the manager's default one, which needs no line.
-    if (ComboBoxImpressoras->ItemIndex() <= 0 && utiliza == 1)
+    if (f.ComboBoxImpressoras->ItemIndex() <= 0 && utiliza == 1)
         return;
-    const QString impressora = Q_UsuarioPreferencias->FieldByName(QStringLiteral("IMPRESSORA"))->AsString();
+    const QString impressora = f.Q_UsuarioPreferencias->FieldByName(QStringLiteral("IMPRESSORA"))->AsString();
     if (!impressora.trimmed().isEmpty())
         lista << QStringLiteral("IMPRESSORA=") + impressora;
 }
 
-void TF_eDoc::gerarNFSe(TNFe& rNFe)
+void TVisaoNFSe::gerarNFSe(TNFe& rNFe)
 {
     rNFe.NFe = QStringList{QStringLiteral("INCLUIRRPS")};
     struct Fecha {
@@ -320,7 +333,7 @@ void TF_eDoc::gerarNFSe(TNFe& rNFe)
             for (TQuery* c : q)
                 c->Close();
         }
-    } fecha{{Q_DadosImpressaoNFSe, Q_TagsNFSe, Q_TagsNFSeBirigui, Q_FaturaNFSe, Q_ItensNFSeBirigui}};
+    } fecha{{f.Q_DadosImpressaoNFSe, f.Q_TagsNFSe, f.Q_TagsNFSeBirigui, f.Q_FaturaNFSe, f.Q_ItensNFSeBirigui}};
     auto abre = [&](TQuery* q) {
         q->Close();
         q->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(rNFe.id_nota);
@@ -328,65 +341,65 @@ void TF_eDoc::gerarNFSe(TNFe& rNFe)
     };
 
     // What the printed NFS-e shows of the invoice's bill.
-    abre(Q_DadosImpressaoNFSe);
+    abre(f.Q_DadosImpressaoNFSe);
     QString dados;
-    if (temLinhas(Q_DadosImpressaoNFSe) && Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("quantidade"))->AsInteger() > 0) {
+    if (temLinhas(f.Q_DadosImpressaoNFSe) && f.Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("quantidade"))->AsInteger() > 0) {
         printing::TExtenso extenso;
-        const double total = Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("valor_liquido"))->AsFloat();
+        const double total = f.Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("valor_liquido"))->AsFloat();
         extenso.SetValue(total);
-        const bool umTitulo = Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("quantidade"))->AsInteger() == 1;
-        dados = QStringLiteral("NumeroFatura=") + Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("numero_fatura"))->AsString()
+        const bool umTitulo = f.Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("quantidade"))->AsInteger() == 1;
+        dados = QStringLiteral("NumeroFatura=") + f.Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("numero_fatura"))->AsString()
                 + QStringLiteral("|ValorTotalLiquido=") + QString::number(total, 'f', 2) + QStringLiteral("|DataVencimentoFatura=")
-                + (umTitulo ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("data_vencimento"))->AsDateTime())
+                + (umTitulo ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("data_vencimento"))->AsDateTime())
                             : QStringLiteral("Parcelado"))
                 + QStringLiteral("|PrestacaoServ=xxxxx|ValorExtenso=") + extenso.Text() + QStringLiteral("|EndCobranca=")
-                + Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("endereco_cobranca"))->AsString();
+                + f.Q_DadosImpressaoNFSe->FieldByName(QStringLiteral("endereco_cobranca"))->AsString();
     }
 
     // The city decides the layout; a name typed in any case is the same city.
     if (cidadeNFSe().toUpper() != QLatin1String("BIRIGUI")) {
-        Q_TagsNFSe->Close();
-        Q_TagsNFSe->ParamByName(QStringLiteral("dados_impressao"))->SetAsString(dados.isEmpty() ? QStringLiteral(" ") : dados);
-        abre(Q_TagsNFSe);
-        if (!temLinhas(Q_TagsNFSe))
+        f.Q_TagsNFSe->Close();
+        f.Q_TagsNFSe->ParamByName(QStringLiteral("dados_impressao"))->SetAsString(dados.isEmpty() ? QStringLiteral(" ") : dados);
+        abre(f.Q_TagsNFSe);
+        if (!temLinhas(f.Q_TagsNFSe))
             throw Exception(QStringLiteral("NFSe ") + QString::number(rNFe.id_nota) + QStringLiteral(": dados da nota não encontrados."));
-        adicionarCamposTX2(rNFe.NFe, Q_TagsNFSe);
+        f.adicionarCamposTX2(rNFe.NFe, f.Q_TagsNFSe);
         adicionarImpressoraTX2(rNFe.NFe);
-        adicionarEmailTX2NFSe(rNFe);
+        f.adicionarEmailTX2NFSe(rNFe);
         rNFe.NFe << QStringLiteral("SALVARRPS");
     } else {
-        Q_TagsNFSeBirigui->Close();
-        Q_TagsNFSeBirigui->ParamByName(QStringLiteral("DADOS_IMPRESSAO"))->SetAsString(dados);
-        abre(Q_TagsNFSeBirigui);
-        if (!temLinhas(Q_TagsNFSeBirigui))
+        f.Q_TagsNFSeBirigui->Close();
+        f.Q_TagsNFSeBirigui->ParamByName(QStringLiteral("DADOS_IMPRESSAO"))->SetAsString(dados);
+        abre(f.Q_TagsNFSeBirigui);
+        if (!temLinhas(f.Q_TagsNFSeBirigui))
             throw Exception(QStringLiteral("NFSe ") + QString::number(rNFe.id_nota) + QStringLiteral(": dados da nota não encontrados."));
-        adicionarCamposTX2(rNFe.NFe, Q_TagsNFSeBirigui);
+        f.adicionarCamposTX2(rNFe.NFe, f.Q_TagsNFSeBirigui);
         adicionarImpressoraTX2(rNFe.NFe);
         rNFe.NFe << QStringLiteral("SALVARRPS");
-        abre(Q_FaturaNFSe);
-        if (temLinhas(Q_FaturaNFSe) && Q_FaturaNFSe->FieldByName(QStringLiteral("cont"))->AsInteger() > 1) {
-            for (Q_FaturaNFSe->First(); !Q_FaturaNFSe->Eof(); Q_FaturaNFSe->Next())
-                rNFe.NFe << QStringLiteral("INCLUIRFATURA") << QStringLiteral("NumFatura=") + Q_FaturaNFSe->FieldByName(QStringLiteral("numero_titulo"))->AsString()
-                         << QStringLiteral("VencimentoFatura=") + Q_FaturaNFSe->FieldByName(QStringLiteral("data_vencimento"))->AsString()
-                         << QStringLiteral("ValorFatura=") + Q_FaturaNFSe->FieldByName(QStringLiteral("valor"))->AsString()
+        abre(f.Q_FaturaNFSe);
+        if (temLinhas(f.Q_FaturaNFSe) && f.Q_FaturaNFSe->FieldByName(QStringLiteral("cont"))->AsInteger() > 1) {
+            for (f.Q_FaturaNFSe->First(); !f.Q_FaturaNFSe->Eof(); f.Q_FaturaNFSe->Next())
+                rNFe.NFe << QStringLiteral("INCLUIRFATURA") << QStringLiteral("NumFatura=") + f.Q_FaturaNFSe->FieldByName(QStringLiteral("numero_titulo"))->AsString()
+                         << QStringLiteral("VencimentoFatura=") + f.Q_FaturaNFSe->FieldByName(QStringLiteral("data_vencimento"))->AsString()
+                         << QStringLiteral("ValorFatura=") + f.Q_FaturaNFSe->FieldByName(QStringLiteral("valor"))->AsString()
                          << QStringLiteral("SALVARFATURA");
         }
-        abre(Q_ItensNFSeBirigui);
-        for (Q_ItensNFSeBirigui->First(); !Q_ItensNFSeBirigui->Eof(); Q_ItensNFSeBirigui->Next()) {
+        abre(f.Q_ItensNFSeBirigui);
+        for (f.Q_ItensNFSeBirigui->First(); !f.Q_ItensNFSeBirigui->Eof(); f.Q_ItensNFSeBirigui->Next()) {
             rNFe.NFe << QStringLiteral("INCLUIRSERVICO");
-            adicionarCamposTX2(rNFe.NFe, Q_ItensNFSeBirigui);
+            f.adicionarCamposTX2(rNFe.NFe, f.Q_ItensNFSeBirigui);
             rNFe.NFe << QStringLiteral("SALVARSERVICO");
         }
-        adicionarEmailTX2NFSe(rNFe);
+        f.adicionarEmailTX2NFSe(rNFe);
     }
-    gravarTX2NFe(rNFe);
+    f.gravarTX2NFe(rNFe);
 }
 
 } // namespace korvel::edoc
 
 namespace korvel::edoc {
 
-QString TF_eDoc::requisicaoImpressaoNFSe(TQuery* selecao, bool pdf) const
+QString TVisaoNFSe::requisicaoImpressaoNFSe(TQuery* selecao, bool pdf) const
 {
     auto valor = [&](const char* campo) { return CodificaURL(selecao->FieldByName(QString::fromLatin1(campo))->AsString()); };
     const QString base = QStringLiteral("/ManagerAPIWeb/nfse/imprime?NomeCidade=") + CodificaURL(cidadeNFSe()) + QStringLiteral("&NumRPS=")
@@ -394,19 +407,19 @@ QString TF_eDoc::requisicaoImpressaoNFSe(TQuery* selecao, bool pdf) const
                          + valor("chave_acesso");
     if (pdf)
         return base + QStringLiteral("&url=1");
-    return base + QStringLiteral("&Impressora=") + CodificaURL(impressoraEDocSelecionada())
+    return base + QStringLiteral("&Impressora=") + CodificaURL(f.impressoraEDocSelecionada())
            + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0");
 }
 
-void TF_eDoc::previewNFSe()
+void TVisaoNFSe::previewNFSe()
 {
     U_Rotinas_BD::LimpaClausulaIn(5);
-    habilitaBotoes(false, false);
+    f.habilitaBotoes(false, false);
     QStringList arquivos;
     QString falha;
     TQuery* selecao = nullptr;
     try {
-        selecao = selecionarNFe();
+        selecao = f.selecionarNFe();
         if (selecao->IsEmpty()) {
             MessageDlg(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), mtWarning, {mbOK});
             Abort();
@@ -414,51 +427,48 @@ void TF_eDoc::previewNFSe()
         for (selecao->First(); !selecao->Eof(); selecao->Next()) {
             if (selecao->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("A")
                 || selecao->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() != 1)
-                arquivos << baixarPDFManager(requisicaoImpressaoNFSe(selecao, true),
+                arquivos << f.baixarPDFManager(requisicaoImpressaoNFSe(selecao, true),
                                              QStringLiteral("NFS-e ") + selecao->FieldByName(QStringLiteral("numero_documento"))->AsString());
             else
                 U_Rotinas_BD::InsereClausulaIn(5, Variant(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
         }
         if (!arquivos.isEmpty()) {
-            const QString juntado = juntarPDFs(arquivos, QStringLiteral("Danfe"));
+            const QString juntado = f.juntarPDFs(arquivos, QStringLiteral("Danfe"));
             arquivos.clear();
             if (!U_Rotinas_BD::AbreArquivo(juntado))
                 throw Exception(QStringLiteral("Não foi possível abrir o arquivo ") + juntado);
         }
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        falha = semSegredos(ExceptionMessage(e));
+        falha = f.semSegredos(ExceptionMessage(e));
     }
     for (const QString& a : arquivos)
         QFile::remove(a);
-    habilitaBotoes(true, false);
+    f.habilitaBotoes(true, false);
     if (!falha.isEmpty()) {
-        exibirLog(falha, QColor(Qt::red));
+        f.exibirLog(falha, QColor(Qt::red));
         MessageDlg(QStringLiteral("Não foi possível visualizar os documentos.\r") + falha, mtError, {mbOK});
         return;
     }
     // An NFS-e the manager does not render yet is shown by the local conference copy.
-    Q_DanfeConferenciaNFSe->Close();
-    Q_DanfeConferenciaNFSe->Open();
-    if (Q_DanfeConferenciaNFSe->IsEmpty())
+    f.Q_DanfeConferenciaNFSe->Close();
+    f.Q_DanfeConferenciaNFSe->Open();
+    if (f.Q_DanfeConferenciaNFSe->IsEmpty())
         return;
     if (selecao && selecao->Active() && !selecao->IsEmpty() && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 0
-        && Q_DanfeConferenciaNFSe->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("C")) {
+        && f.Q_DanfeConferenciaNFSe->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("C")) {
         MessageDlg(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"), mtWarning, {mbOK});
         return;
     }
-    RelatorioNFSe->DeviceType = QStringLiteral("Screen");
-    habilitaBotoes(false, false);
-    struct Reabilita {
-        TF_eDoc* f;
-        ~Reabilita() { f->habilitaBotoes(true, false); }
-    } reabilita{this};
-    auto* preview = CreateForm<framework::TF_Preview>(this);
+    f.RelatorioNFSe->DeviceType = QStringLiteral("Screen");
+    f.habilitaBotoes(false, false);
+    ReabilitaBotoes reabilita{&f};
+    auto* preview = CreateForm<framework::TF_Preview>(&f);
     struct Solta {
         framework::TF_Preview* p;
         ~Solta() { p->Free(); }
     } solta{preview};
-    preview->Execute(RelatorioNFSe);
+    preview->Execute(f.RelatorioNFSe);
 }
 
 } // namespace korvel::edoc

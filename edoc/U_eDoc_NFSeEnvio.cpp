@@ -2,7 +2,7 @@
 // the manager read and settled into the invoice's state, the verification key typed for an NFS-e
 // the city hall left without one, the resolve of NFS-e still processing, the discard of rejected
 // ones at the manager, the service-status display and the e-mail through the manager.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFSe.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
@@ -62,59 +62,59 @@ using U_Rotinas_BD::NovaConsulta;
 
 } // namespace
 
-bool TF_eDoc::nfseEncontrada(const QString& retorno) { return !retorno.toUpper().contains(QLatin1String("NENHUM")); }
+bool TVisaoNFSe::nfseEncontrada(const QString& retorno) { return !retorno.toUpper().contains(QLatin1String("NENHUM")); }
 
-void TF_eDoc::atualizaStatusNFSe()
+void TVisaoNFSe::atualizaStatusNFSe()
 {
-    if (!btnAtualizaStatus->Enabled())
+    if (!f.btnAtualizaStatus->Enabled())
         return;
     try {
-        btnAtualizaStatus->SetEnabled(false);
-        TrataCertificadoVencido(QString());
-        lblAmbiente->SetCaption(QStringLiteral("Produção"));
-        comboModo->SetItemIndex(0);
-        comboModo->SetEnabled(false);
-        GroupBoxMotivoContingencia->SetVisible(false);
-        lblSefaz->SetCaption(QStringLiteral("-"));
-        lblScan->SetCaption(QStringLiteral("-"));
-        TimerAtualizaStatus->SetEnabled(false);
+        f.btnAtualizaStatus->SetEnabled(false);
+        f.TrataCertificadoVencido(QString());
+        f.lblAmbiente->SetCaption(QStringLiteral("Produção"));
+        f.comboModo->SetItemIndex(0);
+        f.comboModo->SetEnabled(false);
+        f.GroupBoxMotivoContingencia->SetVisible(false);
+        f.lblSefaz->SetCaption(QStringLiteral("-"));
+        f.lblScan->SetCaption(QStringLiteral("-"));
+        f.TimerAtualizaStatus->SetEnabled(false);
     } catch (const std::exception& e) {
         throw Exception(ExceptionMessage(e));
     }
 }
 
-void TF_eDoc::enviarNFSeFacade(TQuery* query)
+void TVisaoNFSe::enviarNFSeFacade(TQuery* query)
 {
     processaLoteNFSe(query, QStringLiteral("E"), [&] {
         enviarLoteNFSe(query);
-        exibirLog(QString(), QColor(Qt::black));
-        gerarBoletosAposEnvio(query);
+        f.exibirLog(QString(), QColor(Qt::black));
+        f.gerarBoletosAposEnvio(query);
     });
 }
 
 // The send and the resolve of the marked NFS-e: the service status first, the marks put back
 // however the step ends, a failure written to the log.
-void TF_eDoc::processaLoteNFSe(TQuery* query, const QString& modo, const std::function<void()>& passo)
+void TVisaoNFSe::processaLoteNFSe(TQuery* query, const QString& modo, const std::function<void()>& passo)
 {
-    if (!verificaSelecaoEnvio(modo))
+    if (!f.verificaSelecaoEnvio(modo))
         return;
     try {
         if (!query->IsEmpty())
             atualizaStatusNFSe();
-        RichProgresso->clear();
+        f.RichProgresso->clear();
         passo();
-        remarcarSelecaoNFe(query);
+        f.remarcarSelecaoNFe(query);
     } catch (const EAbort&) {
-        remarcarSelecaoNFe(query);
+        f.remarcarSelecaoNFe(query);
     } catch (const std::exception& e) {
-        remarcarSelecaoNFe(query);
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        f.remarcarSelecaoNFe(query);
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
 }
 
-void TF_eDoc::enviarLoteNFSe(TQuery* query)
+void TVisaoNFSe::enviarLoteNFSe(TQuery* query)
 {
-    exibirLog(QStringLiteral("Montando lote de envio NFSe..."), QColor(Qt::black));
+    f.exibirLog(QStringLiteral("Montando lote de envio NFSe..."), QColor(Qt::black));
     const QString cidade = cidadeNFSe();
     QStringList texto{QStringLiteral("formato=tx2")};
     if (cidade.toUpper() != QLatin1String("BIRIGUI"))
@@ -128,28 +128,28 @@ void TF_eDoc::enviarLoteNFSe(TQuery* query)
         for (query->First(); !query->Eof(); query->Next()) {
             TNFe nfe;
             nfe.id_nota = int(query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());
-            setarSituacaoNFeProcessamento(nfe.id_nota);
+            f.setarSituacaoNFeProcessamento(nfe.id_nota);
             lote << nfe.id_nota;
-            atualizarNumeroDocumento(query);
+            f.atualizarNumeroDocumento(query);
             gerarNFSe(nfe);
             texto << nfe.NFe;
-            exibirLog(QStringLiteral("NFSe ") + query->FieldByName(QStringLiteral("numero_documento"))->AsString()
+            f.exibirLog(QStringLiteral("NFSe ") + query->FieldByName(QStringLiteral("numero_documento"))->AsString()
                           + QStringLiteral(" adicionada ao lote."),
                       QColor(Qt::black));
         }
     } catch (...) {
         for (int id : lote) {
             try {
-                setarSituacaoNFeDigitacao(id);
+                f.setarSituacaoNFeDigitacao(id);
             } catch (const std::exception& e) {
-                exibirLog(ExceptionMessage(e), QColor(Qt::red));
+                f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
             }
         }
         throw;
     }
 
-    exibirLog(QStringLiteral("Enviando Lote...aguardando retorno..."), QColor(Qt::black));
-    const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfse/envia"), {{QStringLiteral("arquivo"), texto.join(QStringLiteral("\r\n"))}});
+    f.exibirLog(QStringLiteral("Enviando Lote...aguardando retorno..."), QColor(Qt::black));
+    const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfse/envia"), {{QStringLiteral("arquivo"), texto.join(QStringLiteral("\r\n"))}});
     // A reply may name an NFS-e on more than one line: its key is asked for, and it is settled, once.
     QSet<QString> atendidas;
     for (QString linha : linhasNFSe(resposta)) {
@@ -157,86 +157,86 @@ void TF_eDoc::enviarLoteNFSe(TQuery* query)
             if (linha.contains(QLatin1String("EspdManNFSeJaExiste"), Qt::CaseInsensitive)) {
                 linha = consultarNFSeExistente(linha);
             } else {
-                const int p = delimitador.isEmpty() ? -1 : int(linha.indexOf(delimitador));
+                const int p = f.delimitador.isEmpty() ? -1 : int(linha.indexOf(f.delimitador));
                 const QString handle = p < 0 ? QString() : linha.left(p).trimmed();
                 if (handle.isEmpty())
                     break;
-                validaException(linha);
+                f.validaException(linha);
                 // The key is asked for the NFS-e this line answers for, named by its integration id.
-                QString resto = linha.mid(p + delimitador.size());
-                const int q = int(resto.indexOf(delimitador));
+                QString resto = linha.mid(p + f.delimitador.size());
+                const int q = int(resto.indexOf(f.delimitador));
                 const QString integracao = (q < 0 ? resto : resto.left(q)).trimmed();
                 if (!integracao.isEmpty() && atendidas.contains(integracao))
                     continue;
                 atendidas.insert(integracao);
                 if (!integracao.isEmpty() && query->Locate(QStringLiteral("id_nota_fiscal"), Variant(integracao.toDouble()))) {
-                    auto* dialogo = CreateForm<TF_eDocSetaChaveNFSe>(this);
+                    auto* dialogo = CreateForm<TF_eDocSetaChaveNFSe>(&f);
                     dialogo->edNFSe->SetText(query->FieldByName(QStringLiteral("numero_documento"))->AsString());
                     dialogo->ShowModal();
                     dialogo->Free();
                 }
                 // The manager settles the NFS-e with the key; its answer is the consult that follows.
-                requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfse/resolve"), {{QStringLiteral("NomeCidade"), cidade}, {QStringLiteral("Handle"), handle}});
+                f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfse/resolve"), {{QStringLiteral("NomeCidade"), cidade}, {QStringLiteral("Handle"), handle}});
                 linha = consultarNFSeHandle(handle);
             }
-            validaException(linha);
+            f.validaException(linha);
             TRetornoManager retorno;
             lerRetornoNFSe(linhasNFSe(linha).value(0), retorno);
             // Only an NFS-e of this batch is settled by its answer.
             if (!query->Locate(QStringLiteral("id_nota_fiscal"), Variant(retorno.id_documento))) {
-                exibirLog(QStringLiteral("Retorno do Manager e-Doc para NFSe fora do lote ignorado: ") + retorno.chaveAcesso, QColor(Qt::black));
+                f.exibirLog(QStringLiteral("Retorno do Manager e-Doc para NFSe fora do lote ignorado: ") + retorno.chaveAcesso, QColor(Qt::black));
                 continue;
             }
             aplicarRetornoNFSe(retorno);
-            exibirRetornoDocumento(retorno, QStringLiteral("NFS-e"));
+            f.exibirRetornoDocumento(retorno, QStringLiteral("NFS-e"));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(ExceptionMessage(e), QColor(Qt::red));
-            remarcarSelecaoNFe(query);
+            f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
+            f.remarcarSelecaoNFe(query);
         }
     }
 }
 
-QString TF_eDoc::consultarNFSeHandle(const QString& handle)
+QString TVisaoNFSe::consultarNFSeHandle(const QString& handle)
 {
-    return requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfse/consulta?Campos=") + kCamposNFSe + QStringLiteral("&visao=TspdNFSe&Filtro=handle=")
+    return f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfse/consulta?Campos=") + kCamposNFSe + QStringLiteral("&visao=TspdNFSe&Filtro=handle=")
                          + CodificaURL(handle));
 }
 
-QString TF_eDoc::consultarNFSeIntegracao(double id_nota_fiscal)
+QString TVisaoNFSe::consultarNFSeIntegracao(double id_nota_fiscal)
 {
-    return requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfse/consulta?Campos=") + kCamposNFSe
+    return f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfse/consulta?Campos=") + kCamposNFSe
                          + QStringLiteral("&visao=TspdNFSe&Filtro=idintegracao=") + QString::number(qint64(id_nota_fiscal)));
 }
 
-QString TF_eDoc::consultarNFSeRps(const QString& cnpj, const QString& rps, const QString& serie)
+QString TVisaoNFSe::consultarNFSeRps(const QString& cnpj, const QString& rps, const QString& serie)
 {
     // The values may come from a reply: each is encoded, so none can add a condition of its own.
-    return requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfse/consulta?Campos=") + kCamposNFSe + QStringLiteral("&Visao=TspdNFSe&Filtro=cnpj=")
+    return f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfse/consulta?Campos=") + kCamposNFSe + QStringLiteral("&Visao=TspdNFSe&Filtro=cnpj=")
                          + CodificaURL(cnpj) + QStringLiteral("+and+nrps=") + CodificaURL(rps) + QStringLiteral("+and+serie=")
                          + CodificaURL(serie));
 }
 
-QString TF_eDoc::consultarNFSeExistente(const QString& linha)
+QString TVisaoNFSe::consultarNFSeExistente(const QString& linha)
 {
     int desde = 0;
     const QString rps = entre(linha, QStringLiteral("rps("), desde);
     const QString serie = entre(linha, QStringLiteral("série("), desde);
-    return consultarNFSeRps(Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString(), rps, serie);
+    return consultarNFSeRps(f.Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString(), rps, serie);
 }
 
-void TF_eDoc::lerRetornoNFSe(const QString& linha, TRetornoManager& retorno)
+void TVisaoNFSe::lerRetornoNFSe(const QString& linha, TRetornoManager& retorno)
 {
     // The NFS-e consult has no status-code field: an empty one goes in its place, so the fields
     // line up with the common reading (protocol, integration id, code, reason, state, ...).
     QString comum = linha;
-    const QString& d = delimitador;
+    const QString& d = f.delimitador;
     const int a = d.isEmpty() ? -1 : int(comum.indexOf(d));
     const int b = a < 0 ? -1 : int(comum.indexOf(d, a + d.size()));
     if (b >= 0)
         comum.insert(b, d);
-    interpretarRetornoManager(comum, retorno, 0);
+    f.interpretarRetornoManager(comum, retorno, 0);
     if (!retorno.chaveAcesso.trimmed().isEmpty())
         retorno.id_documento = retorno.chaveAcesso.trimmed().toInt();
     const QString s = retorno.situacao.toUpper();
@@ -246,103 +246,103 @@ void TF_eDoc::lerRetornoNFSe(const QString& linha, TRetornoManager& retorno)
         retorno.descricaoRetorno = retorno.descricaoSituacao;
 }
 
-void TF_eDoc::aplicarRetornoNFSe(const TRetornoManager& retorno)
+void TVisaoNFSe::aplicarRetornoNFSe(const TRetornoManager& retorno)
 {
     const int id = int(retorno.id_documento);
     if (id <= 0)
         throw Exception(QStringLiteral("Atenção! O Manager eDoc não informou o código de integração da NFSe."));
     const QString& s = retorno.situacao;
     if (s == QLatin1String("A")) {
-        setarSituacaoNFeAutorizada(retorno);
+        f.setarSituacaoNFeAutorizada(retorno);
     } else if (s == QLatin1String("G")) {
-        setarSituacaoNFeDenegada(id);
+        f.setarSituacaoNFeDenegada(id);
     } else if (s == QLatin1String("C")) {
-        setarSituacaoNFeCancelada(retorno.chaveAcesso, retorno.protocoloCancelamento, retorno.dataCancelamento, id);
+        f.setarSituacaoNFeCancelada(retorno.chaveAcesso, retorno.protocoloCancelamento, retorno.dataCancelamento, id);
     } else if (s == QLatin1String("P")) {
-        setarSituacaoNFeProcessamento(id);
+        f.setarSituacaoNFeProcessamento(id);
     } else if (s == QLatin1String("D")) {
         // The manager's copy goes first: without it the invoice could not be sent again.
         descartarNFSe(id);
-        setarSituacaoNFeDigitacao(id);
+        f.setarSituacaoNFeDigitacao(id);
     }
 }
 
-QString TF_eDoc::buscarHandleNFSe(double id_nota_fiscal)
+QString TVisaoNFSe::buscarHandleNFSe(double id_nota_fiscal)
 {
-    const QString cnpj = Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString();
-    const QString resposta = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfse/consulta?limite=1&Campos=handle&Visao=TspdNFSe&Filtro=cnpj=")
+    const QString cnpj = f.Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString();
+    const QString resposta = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfse/consulta?limite=1&Campos=handle&Visao=TspdNFSe&Filtro=cnpj=")
                                            + CodificaURL(cnpj) + QStringLiteral("+and+idintegracao=")
                                            + QString::number(qint64(id_nota_fiscal)));
     if (!nfseEncontrada(resposta))
         throw Exception(QStringLiteral("NFSe não encontrada no Manager e-Doc! CNPJ ") + cnpj + QStringLiteral("Código Integração: ")
                         + QString::number(qint64(id_nota_fiscal)));
-    validaException(resposta);
+    f.validaException(resposta);
     return linhasNFSe(resposta).value(0).trimmed();
 }
 
-void TF_eDoc::descartarNFSe(double id_nota_fiscal)
+void TVisaoNFSe::descartarNFSe(double id_nota_fiscal)
 {
     try {
         const QString handle = buscarHandleNFSe(id_nota_fiscal);
-        validaException(requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfse/descarta"),
+        f.validaException(f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfse/descarta"),
                                        {{QStringLiteral("NomeCidade"), cidadeNFSe()}, {QStringLiteral("handle"), handle}}));
     } catch (const std::exception& e) {
         throw Exception(QStringLiteral("Problemas ao descartar NFse do Manager e-Doc!") + ExceptionMessage(e));
     }
 }
 
-void TF_eDoc::resolverNFSeFacade(TQuery* query)
+void TVisaoNFSe::resolverNFSeFacade(TQuery* query)
 {
     processaLoteNFSe(query, QStringLiteral("R"), [&] {
         resolverNFSe(query);
-        exibirLog(QString(), QColor(Qt::black));
+        f.exibirLog(QString(), QColor(Qt::black));
     });
 }
 
-void TF_eDoc::resolverNFSe(TQuery* query)
+void TVisaoNFSe::resolverNFSe(TQuery* query)
 {
-    exibirLog(QStringLiteral("Resolvendo..."), QColor(Qt::black));
-    const QString cnpj = Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString();
+    f.exibirLog(QStringLiteral("Resolvendo..."), QColor(Qt::black));
+    const QString cnpj = f.Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString();
     for (query->First(); !query->Eof(); query->Next()) {
         const double id = query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat();
         const QString numero = query->FieldByName(QStringLiteral("numero_documento"))->AsString();
         const QString serie = query->FieldByName(QStringLiteral("serie"))->AsString();
         try {
-            exibirLog(QStringLiteral("NFSe ") + numero, QColor(Qt::black));
-            exibirLog(QStringLiteral("Consultando primeira tentativa..."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("NFSe ") + numero, QColor(Qt::black));
+            f.exibirLog(QStringLiteral("Consultando primeira tentativa..."), QColor(Qt::black));
             QString resposta = consultarNFSeIntegracao(id);
-            validaException(resposta);
+            f.validaException(resposta);
             if (!nfseEncontrada(resposta)) {
-                exibirLog(QStringLiteral("  NFSe não localizada..."), QColor(Qt::black));
-                exibirLog(QStringLiteral("Consultando segunda tentativa......"), QColor(Qt::black));
+                f.exibirLog(QStringLiteral("  NFSe não localizada..."), QColor(Qt::black));
+                f.exibirLog(QStringLiteral("Consultando segunda tentativa......"), QColor(Qt::black));
                 resposta = consultarNFSeRps(cnpj, numero, serie);
-                validaException(resposta);
+                f.validaException(resposta);
             }
             if (nfseEncontrada(resposta)) {
-                exibirLog(QStringLiteral("Resolvendo NFSe..."), QColor(Qt::black));
+                f.exibirLog(QStringLiteral("Resolvendo NFSe..."), QColor(Qt::black));
                 TRetornoManager retorno;
                 lerRetornoNFSe(linhasNFSe(resposta).value(0), retorno);
                 // The answer found by the RPS number is this NFS-e's, whatever id it carries.
                 if (retorno.id_documento != id)
                     retorno.id_documento = id;
                 aplicarRetornoNFSe(retorno);
-                exibirRetornoDocumento(retorno, QStringLiteral("NFS-e"));
+                f.exibirRetornoDocumento(retorno, QStringLiteral("NFS-e"));
             } else {
-                setarSituacaoNFeDigitacao(int(id));
-                exibirLog(QStringLiteral("  NFSe não localizada, envie-a novamente..."), QColor(Qt::black));
+                f.setarSituacaoNFeDigitacao(int(id));
+                f.exibirLog(QStringLiteral("  NFSe não localizada, envie-a novamente..."), QColor(Qt::black));
             }
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            exibirLog(ExceptionMessage(e), QColor(Qt::red));
-            remarcarSelecaoNFe(query);
+            f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
+            f.remarcarSelecaoNFe(query);
         }
     }
 }
 
-void TF_eDoc::verificaSelecaoReenviarEmailNFSe(TQuery* query)
+void TVisaoNFSe::verificaSelecaoReenviarEmailNFSe(TQuery* query)
 {
-    checaSelecao(
+    f.checaSelecao(
         query,
         [](TQuery* q) {
             const QString s = q->FieldByName(QStringLiteral("situacao"))->AsString();
@@ -354,63 +354,60 @@ void TF_eDoc::verificaSelecaoReenviarEmailNFSe(TQuery* query)
         QStringLiteral("Atenção! Selecione uma NFS-e para prosseguir! "));
 }
 
-void TF_eDoc::gerenciaReenvioemailsNFSe(TQuery* query)
+void TVisaoNFSe::gerenciaReenvioemailsNFSe(TQuery* query)
 {
     verificaSelecaoReenviarEmailNFSe(query);
     if (MessageDlg(QStringLiteral("Deseja reenviar o email da NFS-e?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
-    RichProgresso->clear();
-    habilitaBotoes(false, false);
-    struct Reabilita {
-        TF_eDoc* f;
-        ~Reabilita() { f->habilitaBotoes(true, false); }
-    } reabilita{this};
+    f.RichProgresso->clear();
+    f.habilitaBotoes(false, false);
+    ReabilitaBotoes reabilita{&f};
     for (query->First(); !query->Eof(); query->Next())
         enviarEmailNFSe(query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat(), query->FieldByName(QStringLiteral("nome_dest"))->AsString(),
                         query->FieldByName(QStringLiteral("numero_documento"))->AsString(),
                         query->FieldByName(QStringLiteral("id_entidade_dest"))->AsFloat());
 }
 
-void TF_eDoc::enviarEmailNFSe(double id_nota_fiscal, const QString& nome, const QString& numero, double id_entidade)
+void TVisaoNFSe::enviarEmailNFSe(double id_nota_fiscal, const QString& nome, const QString& numero, double id_entidade)
 {
     const QString assunto = QStringLiteral("Envio de Nota de Serviço Eletronica - ") + numero;
     const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: ") + numero;
     try {
-        exibirLog(QStringLiteral("Configurando envio de email..."), QColor(Qt::black));
-        exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Configurando envio de email..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Carregando parâmetros..."), QColor(Qt::black));
         auto email = NovaConsulta(QStringLiteral("SELECT e.email FROM KORVEL_VEN.entidade_email e\n"
                                                  " WHERE e.id_entidade = :id_entidade AND e.tipo_mail = 'FA'\n"
                                                  " GROUP BY e.email"));
         email->ParamByName(QStringLiteral("id_entidade"))->SetAsFloat(id_entidade);
         email->Open();
         if (email->IsEmpty()) {
-            exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", nota :") + numero, QColor(Qt::red));
+            f.exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", nota :") + numero, QColor(Qt::red));
             return;
         }
         for (email->First(); !email->Eof(); email->Next()) {
             const QList<QPair<QString, QString>> campos{
                 {QStringLiteral("EmailTomador"), email->FieldByName(QStringLiteral("email"))->AsString()},
                 {QStringLiteral("Handle"), buscarHandleNFSe(id_nota_fiscal)},
-                {QStringLiteral("CNPJ"), Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString()},
+                {QStringLiteral("CNPJ"), f.Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString()},
                 {QStringLiteral("NomeCidade"), cidadeNFSe()},
                 {QStringLiteral("EmailCCo"), QString()},
                 {QStringLiteral("EmailCC"), QString()},
                 {QStringLiteral("Assunto"), assunto},
                 {QStringLiteral("Texto"), texto},
             };
-            exibirLog(QStringLiteral("Enviando email..."), QColor(Qt::black));
-            const QString retorno = requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/nfse/email"), campos);
-            exibirLog(QStringLiteral("Recuperando retorno..."), QColor(Qt::black));
-            validaException(retorno);
+            f.exibirLog(QStringLiteral("Enviando email..."), QColor(Qt::black));
+            const QString retorno = f.requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/nfse/email"), campos);
+            f.exibirLog(QStringLiteral("Recuperando retorno..."), QColor(Qt::black));
+            f.validaException(retorno);
             QString mostrado = retorno;
             mostrado.remove(QStringLiteral("OK,"));
-            exibirLog(mostrado + QStringLiteral("! Nota: ") + numero + QStringLiteral(" ! Destinatário :") + nome, QColor(Qt::darkGreen));
+            f.exibirLog(mostrado + QStringLiteral("! Nota: ") + numero + QStringLiteral(" ! Destinatário :") + nome, QColor(Qt::darkGreen));
         }
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        habilitaBotoes(true, false);
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        f.habilitaBotoes(true, false);
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
 }
 
@@ -418,20 +415,20 @@ void TF_eDoc::enviarEmailNFSe(double id_nota_fiscal, const QString& nome, const 
 
 namespace korvel::edoc {
 
-void TF_eDoc::exportarXmlNFSe(const QString& pasta, double id_nota_fiscal)
+void TVisaoNFSe::exportarXmlNFSe(const QString& pasta, double id_nota_fiscal)
 {
-    Q_cancelamento->Close();
-    Q_cancelamento->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
-    Q_cancelamento->Open();
-    if (Q_cancelamento->IsEmpty())
+    f.Q_cancelamento->Close();
+    f.Q_cancelamento->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
+    f.Q_cancelamento->Open();
+    if (f.Q_cancelamento->IsEmpty())
         throw Exception(QStringLiteral("NFSe não encontrada: ") + QString::number(qint64(id_nota_fiscal)));
     // The RPS number names the file: only a number may, so nothing else picks the path.
-    const QString numero = Q_cancelamento->FieldByName(QStringLiteral("numero_documento"))->AsString().trimmed();
+    const QString numero = f.Q_cancelamento->FieldByName(QStringLiteral("numero_documento"))->AsString().trimmed();
     if (numero.isEmpty() || !std::all_of(numero.cbegin(), numero.cend(), [](QChar c) { return c.isDigit(); }))
         throw Exception(QStringLiteral("Número de RPS inválido: ") + numero);
-    const QString emissao = FormatDateTime(QStringLiteral("dd/mm/yyyy"), Q_cancelamento->FieldByName(QStringLiteral("data_emissao"))->AsDateTime());
+    const QString emissao = FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.Q_cancelamento->FieldByName(QStringLiteral("data_emissao"))->AsDateTime());
     // The range is the invoice's own RPS number, and the town the company's.
-    const QString resposta = requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"),
+    const QString resposta = f.requisicaoPostLista(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"),
                                                  {{QStringLiteral("DtInicial"), emissao},
                                                   {QStringLiteral("DtFinal"), emissao},
                                                   {QStringLiteral("NInicial"), numero},
@@ -439,21 +436,21 @@ void TF_eDoc::exportarXmlNFSe(const QString& pasta, double id_nota_fiscal)
                                                   {QStringLiteral("Tipo"), QStringLiteral("EMISSAO")},
                                                   {QStringLiteral("NomeCidade"), cidadeNFSe()},
                                                   {QStringLiteral("URL"), QStringLiteral("1")},
-                                                  {QStringLiteral("CNPJ"), Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString()}})
+                                                  {QStringLiteral("CNPJ"), f.Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString()}})
                                  .trimmed();
-    validaException(resposta);
+    f.validaException(resposta);
     // Only an address on the manager's own server is fetched.
     const QUrl endereco(resposta, QUrl::StrictMode);
     const QString esquema = endereco.scheme().toLower();
     if (resposta.isEmpty() || !endereco.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https"))
-        || endereco.host().compare(QUrl(ServerURL).host(), Qt::CaseInsensitive) != 0)
+        || endereco.host().compare(QUrl(f.ServerURL).host(), Qt::CaseInsensitive) != 0)
         throw Exception(QStringLiteral("O Manager eDoc indicou para a NFSe ") + numero + QStringLiteral(" um endereço que não é do seu servidor: ")
-                        + semSegredos(resposta.left(200)));
+                        + f.semSegredos(resposta.left(200)));
     const QString arquivo = QDir(pasta).filePath(numero + QStringLiteral(".xml"));
     net::HttpOptions opcoes = net::DownloadOptions();
     opcoes.followRedirects = false;
-    opcoes.timeoutMs = IdHTTP1->Options().timeoutMs;
-    opcoes.connectTimeoutMs = IdHTTP1->Options().connectTimeoutMs;
+    opcoes.timeoutMs = f.IdHTTP1->Options().timeoutMs;
+    opcoes.connectTimeoutMs = f.IdHTTP1->Options().connectTimeoutMs;
     net::DownloadToFile(endereco.toString(), arquivo, opcoes);
     QFile lido(arquivo);
     if (!lido.open(QIODevice::ReadOnly))
@@ -464,7 +461,7 @@ void TF_eDoc::exportarXmlNFSe(const QString& pasta, double id_nota_fiscal)
     QString veio;
     if (!documentoDoTipo(texto, QStringLiteral("CompNfse"), veio)) {
         QFile::remove(arquivo);
-        throw Exception(QStringLiteral("O Manager eDoc não devolveu o XML da NFSe ") + numero + QStringLiteral("; veio ") + semSegredos(veio));
+        throw Exception(QStringLiteral("O Manager eDoc não devolveu o XML da NFSe ") + numero + QStringLiteral("; veio ") + f.semSegredos(veio));
     }
     QString causa;
     if (!WriteFileWhole(arquivo, texto.toUtf8(), causa))

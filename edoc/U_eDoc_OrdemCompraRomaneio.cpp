@@ -2,7 +2,10 @@
 // and the invoices of the romaneios handed over in key list 14, their entry points, the marking
 // buttons on their grids, the purchase order's marked rows gathered for a flow, and the romaneio
 // grid's export to a spreadsheet.
-#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -27,7 +30,6 @@ constexpr int kListaRomaneios = 14;
 // Above this many invoices, marking the whole romaneio asks whether only the first ones go.
 constexpr int kLimiteMarcacaoRomaneio = 50;
 
-bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 
 // The records of a grid's view in display order, its groups opened first: the rows the clerk sees.
 QList<int> registrosVisiveis(TcxGridDBTableView* v)
@@ -71,11 +73,13 @@ struct ControlesSuspensos {
 
 } // namespace
 
-void TF_eDoc::montaVisaoOrdemCompra()
+TVisaoOrdemCompraRomaneio::TVisaoOrdemCompraRomaneio(TF_eDoc& form) : TVisaoNFe(form) {}
+
+void TVisaoOrdemCompraRomaneio::montaVisaoOrdemCompra()
 {
     // The invoices of the order's settlements: the settlement's entries, its return to the
     // rancher and its complementary entry; the ones still to be sent come marked.
-    Q_OrdemCompra->SQL().SetText(QStringLiteral(
+    f.Q_OrdemCompra->SQL().SetText(QStringLiteral(
         "SELECT CASE WHEN n.situacao IN ('P', 'D') THEN 1 ELSE 0 END sel,\n"
         "       n.id_nota_fiscal, n.numero_documento, n.serie, n.especie, n.tipo_documento,\n"
         "       DECODE(n.tipo_documento, 1, 'Saída', 'Entrada') tipo, n.situacao,\n"
@@ -94,17 +98,17 @@ void TF_eDoc::montaVisaoOrdemCompra()
         "        AND n.sequencial_nota IN (SELECT a.seq_nota_saida_devolucao FROM KORVEL_PEC.acerto a\n"
         "                                   WHERE a.id_ordem_compra_gado = :id_ordem_compra_gado))\n"
         " ORDER BY tipo, n.id_nota_fiscal"));
-    Q_OrdemCompra->SetCachedUpdates(true);
-    Q_OrdemCompra->AfterOpen = [this](TDataSet*) { Q_NFeAfterOpen(Q_OrdemCompra); };
-    DS_OrdemCompra = new TDataSource(this);
-    DS_OrdemCompra->setObjectName(QStringLiteral("DS_OrdemCompra"));
-    DS_OrdemCompra->SetDataSet(Q_OrdemCompra);
+    f.Q_OrdemCompra->SetCachedUpdates(true);
+    f.Q_OrdemCompra->AfterOpen = [this](TDataSet*) { f.Q_NFeAfterOpen(f.Q_OrdemCompra); };
+    f.DS_OrdemCompra = new TDataSource(&f);
+    f.DS_OrdemCompra->setObjectName(QStringLiteral("DS_OrdemCompra"));
+    f.DS_OrdemCompra->SetDataSet(f.Q_OrdemCompra);
 
-    auto* barra = barraBotoes(TabSheetOrdemCompra, QStringLiteral("pnlBotoesOrdemCompra"));
-    btnObservacoesCompraGado->setParent(barra);
-    btnObservacoesCompraGado->SetBounds(4, 3, 100, 26);
-    btnObservacoesCompraGado->SetVisible(true);
-    DBTVOrdemCompra = montaGrade(TabSheetOrdemCompra, this, QStringLiteral("cxGridOrdemCompra"), DS_OrdemCompra,
+    auto* barra = barraBotoes(f.TabSheetOrdemCompra, QStringLiteral("pnlBotoesOrdemCompra"));
+    f.btnObservacoesCompraGado->setParent(barra);
+    f.btnObservacoesCompraGado->SetBounds(4, 3, 100, 26);
+    f.btnObservacoesCompraGado->SetVisible(true);
+    f.DBTVOrdemCompra = montaGrade(f.TabSheetOrdemCompra, &f, QStringLiteral("cxGridOrdemCompra"), f.DS_OrdemCompra,
                                  {{"SEL", "", 24},
                                   {"TIPO", "Tipo", 60},
                                   {"NUMERO_DOCUMENTO", "Documento", 75},
@@ -116,22 +120,22 @@ void TF_eDoc::montaVisaoOrdemCompra()
                                   {"VALOR_TOTAL", "Valor", 90},
                                   {"CHAVE_ACESSO", "Chave de Acesso", 300},
                                   {"ID_NOTA_FISCAL", "ID", 60}},
-                                 cxGridOrdemCompra);
-    DBTVOrdemCompra->setObjectName(QStringLiteral("DBTVOrdemCompra"));
-    DBTVOrdemCompraSel = DBTVOrdemCompra->GetColumnByFieldName(QStringLiteral("SEL"));
-    DBTVOrdemCompraSel->setObjectName(QStringLiteral("DBTVOrdemCompraSel"));
-    DBTVOrdemCompraIdNotaFiscal = DBTVOrdemCompra->GetColumnByFieldName(QStringLiteral("ID_NOTA_FISCAL"));
-    DBTVOrdemCompraIdNotaFiscal->setObjectName(QStringLiteral("DBTVOrdemCompraIdNotaFiscal"));
-    TabSheetOrdemCompra->AlignControls();
+                                 f.cxGridOrdemCompra);
+    f.DBTVOrdemCompra->setObjectName(QStringLiteral("DBTVOrdemCompra"));
+    f.DBTVOrdemCompraSel = f.DBTVOrdemCompra->GetColumnByFieldName(QStringLiteral("SEL"));
+    f.DBTVOrdemCompraSel->setObjectName(QStringLiteral("DBTVOrdemCompraSel"));
+    f.DBTVOrdemCompraIdNotaFiscal = f.DBTVOrdemCompra->GetColumnByFieldName(QStringLiteral("ID_NOTA_FISCAL"));
+    f.DBTVOrdemCompraIdNotaFiscal->setObjectName(QStringLiteral("DBTVOrdemCompraIdNotaFiscal"));
+    f.TabSheetOrdemCompra->AlignControls();
 
-    btnExportaRomaneioExcel->OnClick = [this](QObject* s) { btnExportaRomaneioExcelClick(s); };
+    f.btnExportaRomaneioExcel->OnClick = [this](QObject* s) { btnExportaRomaneioExcelClick(s); };
 
     // The paper-invoice panel's documents button prints the same papers as the manager panel's.
-    btnDocumentosPy = botaoAcao(Pnl_Impressao, QStringLiteral("btnDocumentosPy"), QStringLiteral("Documentos"), 300, 24, 85);
-    btnDocumentosPy->OnClick = [this](QObject* s) { btnDocumentosClick(s); };
+    f.btnDocumentosPy = botaoAcao(f.Pnl_Impressao, QStringLiteral("btnDocumentosPy"), QStringLiteral("Documentos"), 300, 24, 85);
+    f.btnDocumentosPy->OnClick = [this](QObject* s) { f.btnDocumentosClick(s); };
 }
 
-void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
+void TVisaoOrdemCompraRomaneio::gerenciarOrdemCompra(int id_ordem_compra)
 {
     struct LimpaFlags {
         TF_eDoc* f;
@@ -140,38 +144,38 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
             f->V_ValidaSigSifApuracaoFechamentoAbate = false;
             f->V_ExistGuiaRecolhimento = false;
         }
-    } limpa{this};
+    } limpa{&f};
 
-    for (TTabSheet* t : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetRomaneio, TabSheetViagem, TabSheetNFe, TabSheetDFe})
+    for (TTabSheet* t : {f.TabSheetMDFe, f.TabSheetCTe, f.TabSheetNFSe, f.TabSheetRomaneio, f.TabSheetViagem, f.TabSheetNFe, f.TabSheetDFe})
         t->SetTabVisible(false);
-    TabSheetOrdemCompra->SetTabVisible(true);
-    PageControl1->SetActivePage(TabSheetOrdemCompra);
-    btnExportaRomaneioExcel->SetVisible(false);
-    btnComprovante->SetVisible(false);
-    DBTVOrdemCompraIdNotaFiscal->SetVisible(false);
+    f.TabSheetOrdemCompra->SetTabVisible(true);
+    f.PageControl1->SetActivePage(f.TabSheetOrdemCompra);
+    f.btnExportaRomaneioExcel->SetVisible(false);
+    f.btnComprovante->SetVisible(false);
+    f.DBTVOrdemCompraIdNotaFiscal->SetVisible(false);
 
-    Q_OrdemCompra->Close();
-    Q_OrdemCompra->ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(id_ordem_compra);
-    Q_OrdemCompra->Open();
-    V_ValidaSigSifApuracaoFechamentoAbate = false;
-    V_ExistGuiaRecolhimento = false;
-    Panel4->SetVisible(true);
-    if (!temLinhas(Q_OrdemCompra)) {
+    f.Q_OrdemCompra->Close();
+    f.Q_OrdemCompra->ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(id_ordem_compra);
+    f.Q_OrdemCompra->Open();
+    f.V_ValidaSigSifApuracaoFechamentoAbate = false;
+    f.V_ExistGuiaRecolhimento = false;
+    f.Panel4->SetVisible(true);
+    if (!temLinhas(f.Q_OrdemCompra)) {
         MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
         return;
     }
-    const Variant empresa = Q_OrdemCompra->FieldByName(QStringLiteral("codigo_empresa"))->Value();
-    vCodigoEmpresa = empresa.IsNull() ? 0 : empresa.AsFloat();
-    setarParametrosEDoc(Variant());
-    VerificaVencimentoCertificado(QStringLiteral("nfe"));
-    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+    const Variant empresa = f.Q_OrdemCompra->FieldByName(QStringLiteral("codigo_empresa"))->Value();
+    f.vCodigoEmpresa = empresa.IsNull() ? 0 : empresa.AsFloat();
+    f.setarParametrosEDoc(Variant());
+    f.VerificaVencimentoCertificado(QStringLiteral("nfe"));
+    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
                                                         : QString());
-    V_ValidaSigSifApuracaoFechamentoAbate = existeApuracaoSigSifFechada(id_ordem_compra);
-    V_ExistGuiaRecolhimento = existeGuiaRecolhimento(empresa, Variant(id_ordem_compra));
-    ShowModal();
+    f.V_ValidaSigSifApuracaoFechamentoAbate = existeApuracaoSigSifFechada(id_ordem_compra);
+    f.V_ExistGuiaRecolhimento = f.existeGuiaRecolhimento(empresa, Variant(id_ordem_compra));
+    f.ShowModal();
 }
 
-void TF_eDoc::gerenciarRomaneio()
+void TVisaoOrdemCompraRomaneio::gerenciarRomaneio()
 {
     struct Encerra {
         TF_eDoc* f;
@@ -184,116 +188,116 @@ void TF_eDoc::gerenciarRomaneio()
             }
             framework::FechaConsultasForm(f);
         }
-    } encerra{this};
+    } encerra{&f};
 
-    for (TTabSheet* t : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetViagem, TabSheetNFe, TabSheetDFe})
+    for (TTabSheet* t : {f.TabSheetMDFe, f.TabSheetCTe, f.TabSheetNFSe, f.TabSheetOrdemCompra, f.TabSheetViagem, f.TabSheetNFe, f.TabSheetDFe})
         t->SetTabVisible(false);
-    TabSheetRomaneio->SetTabVisible(true);
-    PageControl1->SetActivePage(TabSheetRomaneio);
-    btnExportaRomaneioExcel->SetVisible(true);
-    btnComprovante->SetVisible(true);
-    Panel4->SetVisible(true);
+    f.TabSheetRomaneio->SetTabVisible(true);
+    f.PageControl1->SetActivePage(f.TabSheetRomaneio);
+    f.btnExportaRomaneioExcel->SetVisible(true);
+    f.btnComprovante->SetVisible(true);
+    f.Panel4->SetVisible(true);
 
-    Q_Romaneio->Close();
-    Q_Romaneio->Open();
-    TQuery* ativa = retornaQueryAtiva();
-    vCodigoEmpresa = ativa ? ativa->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat() : 0;
-    Q_Parametros->Close();
-    Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(vCodigoEmpresa);
-    Q_Parametros->Open();
-    Q_ParametrosVendas->Close();
-    Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(vCodigoEmpresa);
-    Q_ParametrosVendas->Open();
+    f.Q_Romaneio->Close();
+    f.Q_Romaneio->Open();
+    TQuery* ativa = f.retornaQueryAtiva();
+    f.vCodigoEmpresa = ativa ? ativa->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat() : 0;
+    f.Q_Parametros->Close();
+    f.Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(f.vCodigoEmpresa);
+    f.Q_Parametros->Open();
+    f.Q_ParametrosVendas->Close();
+    f.Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(f.vCodigoEmpresa);
+    f.Q_ParametrosVendas->Open();
     auto parametro = [this](const char* campo) {
-        return temLinhas(Q_ParametrosVendas) && Q_ParametrosVendas->FieldByName(QString::fromLatin1(campo))->AsInteger() == 1;
+        return temLinhas(f.Q_ParametrosVendas) && f.Q_ParametrosVendas->FieldByName(QString::fromLatin1(campo))->AsInteger() == 1;
     };
-    utilizaSistemaMonitoramento = parametro("UTILIZA_MONITORAMENTO_VIAGEM");
-    utilizaIntegracaoSafeTrace = parametro("INTEGRA_SAFE_TRACE");
-    if (!temLinhas(Q_Romaneio))
+    f.utilizaSistemaMonitoramento = parametro("UTILIZA_MONITORAMENTO_VIAGEM");
+    f.utilizaIntegracaoSafeTrace = parametro("INTEGRA_SAFE_TRACE");
+    if (!temLinhas(f.Q_Romaneio))
         return;
 
     if (!parametro("UTILIZA_NFE")) {
-        Panel1->SetVisible(false);
-        pnlVerificaCertificado->SetVisible(false);
-        Pnl_Impressao->SetVisible(true);
-        resize(width(), 607 - Panel1->Height());
-        BtnCancelaFormulario->SetEnabled(false);
+        f.Panel1->SetVisible(false);
+        f.pnlVerificaCertificado->SetVisible(false);
+        f.Pnl_Impressao->SetVisible(true);
+        f.resize(f.width(), 607 - f.Panel1->Height());
+        f.BtnCancelaFormulario->SetEnabled(false);
     } else {
-        setarParametrosEDoc(Variant());
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        pnlVerificaCertificado->SetVisible(true);
-        carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+        f.setarParametrosEDoc(Variant());
+        f.VerificaVencimentoCertificado(QStringLiteral("nfe"));
+        f.pnlVerificaCertificado->SetVisible(true);
+        f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
                                                             : QString());
-        Panel1->SetVisible(true);
-        Pnl_Impressao->SetVisible(false);
-        resize(width(), 600);
+        f.Panel1->SetVisible(true);
+        f.Pnl_Impressao->SetVisible(false);
+        f.resize(f.width(), 600);
     }
-    Q_Romaneio->First();
-    const int romaneio = int(Q_Romaneio->FieldByName(QStringLiteral("sequencial_romaneio"))->AsInteger());
+    f.Q_Romaneio->First();
+    const int romaneio = int(f.Q_Romaneio->FieldByName(QStringLiteral("sequencial_romaneio"))->AsInteger());
     selecionarRomaneio(romaneio);
-    verificaMDFeViagem(romaneio, 0);
-    ShowModal();
+    f.visaoMDFe->verificaMDFeViagem(romaneio, 0);
+    f.ShowModal();
 }
 
-void TF_eDoc::marcarOrdemCompra(int valor)
+void TVisaoOrdemCompraRomaneio::marcarOrdemCompra(int valor)
 {
-    Q_OrdemCompra->Close();
-    Q_OrdemCompra->Open();
-    Q_OrdemCompra->First();
-    marcaRegistros(Q_OrdemCompra, DBTVOrdemCompra, QStringLiteral("NUMERO_DOCUMENTO"), registrosVisiveis(DBTVOrdemCompra),
+    f.Q_OrdemCompra->Close();
+    f.Q_OrdemCompra->Open();
+    f.Q_OrdemCompra->First();
+    marcaRegistros(f.Q_OrdemCompra, f.DBTVOrdemCompra, QStringLiteral("NUMERO_DOCUMENTO"), registrosVisiveis(f.DBTVOrdemCompra),
                    [valor](int) { return valor; });
 }
 
-void TF_eDoc::inverterOrdemCompra()
+void TVisaoOrdemCompraRomaneio::inverterOrdemCompra()
 {
-    marcaRegistros(Q_OrdemCompra, DBTVOrdemCompra, QStringLiteral("NUMERO_DOCUMENTO"), registrosVisiveis(DBTVOrdemCompra),
+    marcaRegistros(f.Q_OrdemCompra, f.DBTVOrdemCompra, QStringLiteral("NUMERO_DOCUMENTO"), registrosVisiveis(f.DBTVOrdemCompra),
                    [](int s) { return s == 1 ? 0 : 1; });
 }
 
-void TF_eDoc::marcarRomaneio(int valor)
+void TVisaoOrdemCompraRomaneio::marcarRomaneio(int valor)
 {
-    Q_Romaneio->Close();
-    Q_Romaneio->Open();
-    Q_Romaneio->First();
-    QList<int> registros = registrosVisiveis(cxGridDBTRomaneio);
-    ControlesSuspensos suspensos(Q_Romaneio);
+    f.Q_Romaneio->Close();
+    f.Q_Romaneio->Open();
+    f.Q_Romaneio->First();
+    QList<int> registros = registrosVisiveis(f.cxGridDBTRomaneio);
+    ControlesSuspensos suspensos(f.Q_Romaneio);
     // A batch takes at most fifty invoices, so a large romaneio may be marked in parts.
     if (valor == 1 && registros.size() > kLimiteMarcacaoRomaneio
         && MessageBox(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"), QStringLiteral("Atenção"), MB_ICONQUESTION | MB_YESNO)
                == IDYES) {
-        marcaRegistros(Q_Romaneio, cxGridDBTRomaneio, QStringLiteral("ID_NOTA_FISCAL"), registros, [](int) { return 0; });
+        marcaRegistros(f.Q_Romaneio, f.cxGridDBTRomaneio, QStringLiteral("ID_NOTA_FISCAL"), registros, [](int) { return 0; });
         registros = registros.mid(0, kLimiteMarcacaoRomaneio);
     }
-    marcaRegistros(Q_Romaneio, cxGridDBTRomaneio, QStringLiteral("ID_NOTA_FISCAL"), registros, [valor](int) { return valor; });
-    Q_Romaneio->First();
+    marcaRegistros(f.Q_Romaneio, f.cxGridDBTRomaneio, QStringLiteral("ID_NOTA_FISCAL"), registros, [valor](int) { return valor; });
+    f.Q_Romaneio->First();
 }
 
-void TF_eDoc::inverterRomaneio()
+void TVisaoOrdemCompraRomaneio::inverterRomaneio()
 {
-    ControlesSuspensos suspensos(Q_Romaneio);
-    marcaRegistros(Q_Romaneio, cxGridDBTRomaneio, QStringLiteral("ID_NOTA_FISCAL"), registrosVisiveis(cxGridDBTRomaneio),
+    ControlesSuspensos suspensos(f.Q_Romaneio);
+    marcaRegistros(f.Q_Romaneio, f.cxGridDBTRomaneio, QStringLiteral("ID_NOTA_FISCAL"), registrosVisiveis(f.cxGridDBTRomaneio),
                    [](int s) { return s == 1 ? 0 : 1; });
 }
 
-void TF_eDoc::selecionarNotasOrdemCompra()
+void TVisaoOrdemCompraRomaneio::selecionarNotasOrdemCompra()
 {
     // Every record of the grid counts, whatever its filter or order shows.
-    TcxGridDataController* dados = DBTVOrdemCompra->DataController();
+    TcxGridDataController* dados = f.DBTVOrdemCompra->DataController();
     for (int r = 0; r < dados->RecordCount(); ++r) {
-        if (VarToStr(dados->Values(r, DBTVOrdemCompraSel->Index())).trimmed() != QLatin1String("1"))
+        if (VarToStr(dados->Values(r, f.DBTVOrdemCompraSel->Index())).trimmed() != QLatin1String("1"))
             continue;
-        const Variant id = dados->Values(r, DBTVOrdemCompraIdNotaFiscal->Index());
+        const Variant id = dados->Values(r, f.DBTVOrdemCompraIdNotaFiscal->Index());
         U_Rotinas_BD::InsereClausulaIn(1, Variant(id.IsNull() ? 0.0 : id.AsFloat()));
     }
 }
 
-void TF_eDoc::btnExportaRomaneioExcelClick(QObject*)
+void TVisaoOrdemCompraRomaneio::btnExportaRomaneioExcelClick(QObject*)
 {
-    if (temLinhas(Q_Romaneio))
-        U_Rotinas_BD::ExportaGridExcel(cxGridRomaneio);
+    if (temLinhas(f.Q_Romaneio))
+        U_Rotinas_BD::ExportaGridExcel(f.cxGridRomaneio);
 }
 
-bool TF_eDoc::existeApuracaoSigSifFechada(int id_ordem_compra_gado)
+bool TVisaoOrdemCompraRomaneio::existeApuracaoSigSifFechada(int id_ordem_compra_gado)
 {
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -312,6 +316,46 @@ bool TF_eDoc::existeApuracaoSigSifFechada(int id_ordem_compra_gado)
     q.ParamByName(QStringLiteral("id_ordem_compra_gado"))->SetAsInteger(id_ordem_compra_gado);
     q.Open();
     return q.FieldByName(QStringLiteral("QUANTIDADE"))->AsInteger() > 0;
+}
+
+void TVisaoOrdemCompraRomaneio::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)
+{
+    f.Q_Viagem->Close();
+    f.Q_Viagem->SQL().SetText(f.Q_ViagemCteNfe->SQL().Text());
+    f.Q_Viagem->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(sequencial_romaneio);
+    f.Q_Viagem->Open();
+    if (temLinhas(f.Q_Viagem))
+        f.TabSheetViagem->SetTabVisible(true);
+}
+
+void TVisaoOrdemCompraRomaneio::selecionarRomaneio(int sequencial_romaneio)
+{
+    f.Q_VerificaFat_NFe_CTe->Close();
+    f.Q_VerificaFat_NFe_CTe->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(sequencial_romaneio);
+    f.Q_VerificaFat_NFe_CTe->Open();
+    if (!temLinhas(f.Q_VerificaFat_NFe_CTe))
+        return;
+    f.v_id_viagem_romaneio = int(f.Q_VerificaFat_NFe_CTe->FieldByName(QStringLiteral("id_cte_viagem"))->AsInteger());
+    f.v_sequencial_romaneio_viagem = sequencial_romaneio;
+    habilitaEdoc_Nfe_Cte(sequencial_romaneio);
+}
+
+void TVisaoOrdemCompraRomaneio::Q_RomaneioAfterScroll(TQuery* q)
+{
+    if (!temLinhas(q))
+        return;
+    const int romaneio = int(q->FieldByName(QStringLiteral("sequencial_romaneio"))->AsInteger());
+    if (romaneio == f.v_sequencial_romaneio_selecionado)
+        return;
+    f.v_sequencial_romaneio_selecionado = romaneio;
+    selecionarRomaneio(romaneio);
+    f.visaoMDFe->verificaMDFeViagem(romaneio, 0);
+}
+
+void TVisaoOrdemCompraRomaneio::Q_VerificaControleBeforeOpen(TQuery* q)
+{
+    q->ParamByName(QStringLiteral("P_NOTA_SAIDA"))
+        ->SetAsFloat(temLinhas(f.Q_Romaneio) ? f.Q_Romaneio->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->AsFloat() : 0);
 }
 
 } // namespace korvel::edoc

@@ -20,7 +20,7 @@ using namespace korvel::ui;
 
 namespace {
 
-constexpr int kListaNotas = 9, kListaTitulos = 10, kListaConsulta = 12, kListaRomaneios = 13;
+constexpr int kListaNotasRegistro = 9, kListaTitulosRegistro = 10, kListaConsultaRegistro = 12, kListaRomaneiosRegistro = 13;
 
 TQuery* consultaPlug(QObject* dono, const QString& nome, const QString& sql)
 {
@@ -79,11 +79,11 @@ void TF_eDoc::montaConsultasPlugBoleto()
 
 void TF_eDoc::Q_NotasPlugBoletoBeforeOpen(TDataSet*)
 {
-    U_Rotinas_BD::LimpaClausulaIn(kListaRomaneios);
+    U_Rotinas_BD::LimpaClausulaIn(kListaRomaneiosRegistro);
     if (!Q_Romaneio->Active())
         return;
     for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next())
-        U_Rotinas_BD::InsereClausulaIn(kListaRomaneios, Q_Romaneio->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->Value());
+        U_Rotinas_BD::InsereClausulaIn(kListaRomaneiosRegistro, Q_Romaneio->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->Value());
     Q_Romaneio->First();
 }
 
@@ -100,17 +100,17 @@ void TF_eDoc::Visi(TDataSet*)
     q->SQL().SetText(FSQLPlugBoleto);
     const QStringList blocos{QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")};
     if (TabSheetRomaneio->TabVisible()) {
-        U_Rotinas_BD::LimpaClausulaIn(kListaNotas);
+        U_Rotinas_BD::LimpaClausulaIn(kListaNotasRegistro);
         if (Q_NotasPlugBoleto->Active())
             for (Q_NotasPlugBoleto->First(); !Q_NotasPlugBoleto->Eof(); Q_NotasPlugBoleto->Next())
-                U_Rotinas_BD::InsereClausulaIn(kListaNotas, Q_NotasPlugBoleto->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value());
+                U_Rotinas_BD::InsereClausulaIn(kListaNotasRegistro, Q_NotasPlugBoleto->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value());
         U_Rotinas_BD::AtivaTrechoSQL(*q, blocos, false);
         U_Rotinas_BD::AtivaTrechoSQL(*q, {QStringLiteral("CRITERIO-01")}, true);
     } else if (TabSheetNFe->TabVisible()) {
-        U_Rotinas_BD::LimpaClausulaIn(kListaTitulos);
+        U_Rotinas_BD::LimpaClausulaIn(kListaTitulosRegistro);
         if (Q_NotaSaidaPlugBoleto->Active())
             for (Q_NotaSaidaPlugBoleto->First(); !Q_NotaSaidaPlugBoleto->Eof(); Q_NotaSaidaPlugBoleto->Next())
-                U_Rotinas_BD::InsereClausulaIn(kListaTitulos,
+                U_Rotinas_BD::InsereClausulaIn(kListaTitulosRegistro,
                                                Q_NotaSaidaPlugBoleto->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value());
         U_Rotinas_BD::AtivaTrechoSQL(*q, blocos, false);
         U_Rotinas_BD::AtivaTrechoSQL(*q, {QStringLiteral("CRITERIO-00")}, true);
@@ -131,14 +131,14 @@ void TF_eDoc::Q_Obs_BancosBeforeOpen(TDataSet*)
 
 void TF_eDoc::Q_SolicitaPlugBoletoBeforeOpen(TDataSet*)
 {
-    U_Rotinas_BD::LimpaClausulaIn(kListaConsulta);
+    U_Rotinas_BD::LimpaClausulaIn(kListaConsultaRegistro);
     TQuery* t = Q_ParametrosPlugBoleto;
     if (!t->Active())
         return;
     // Only what was sent: a title still without its number never reached the service.
     for (t->First(); !t->Eof(); t->Next())
         if (!boletos::NossoNumeroAusente(t->FieldByName(QStringLiteral("NUMERO_TITULO_BANCO"))->Value()))
-            U_Rotinas_BD::InsereClausulaIn(kListaConsulta, t->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value());
+            U_Rotinas_BD::InsereClausulaIn(kListaConsultaRegistro, t->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value());
     t->First();
 }
 
@@ -178,7 +178,7 @@ void TF_eDoc::registrarBoletosPlugBoleto()
     // Every title without its number gets one first; one that cannot is reported and left out.
     boletos::RegistraBoletosPlugBoleto(*Q_ParametrosPlugBoleto, *Q_Obs_Bancos, RichProgresso);
     consultarImprimirBoletosPlugBoleto();
-    for (int lista : {kListaNotas, kListaTitulos, kListaConsulta, kListaRomaneios})
+    for (int lista : {kListaNotasRegistro, kListaTitulosRegistro, kListaConsultaRegistro, kListaRomaneiosRegistro})
         U_Rotinas_BD::LimpaClausulaIn(lista);
     fecharConsultasPlugBoleto();
 }

@@ -1,3 +1,4 @@
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_Retorno.h"
 
 #include <QDateTime>
@@ -8,17 +9,6 @@ namespace korvel::edoc {
 
 namespace {
 
-// Cuts the text before the next delimiter out of the line; empty, and the line unchanged, when
-// no delimiter is left.
-QString cortaCampo(QString& linha, const QString& d)
-{
-    const int p = d.isEmpty() ? -1 : int(linha.indexOf(d));
-    if (p < 0)
-        return QString();
-    const QString campo = linha.left(p);
-    linha.remove(0, p + d.size());
-    return campo;
-}
 
 // The text before the next delimiter, or the rest when there is none; deleted with its delimiter.
 QString cortaCampoOuResto(QString& linha, const QString& d)

@@ -1,7 +1,11 @@
 // The selection of the manager form: the documents the clerk marked go into key list 1 and are
 // read back by a query, the checks refuse a selection in the wrong state, the action buttons are
 // switched off while a flow works, and one document's result is written to the progress log.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -11,11 +15,22 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace korvel::edoc {
 
 using namespace korvel::ui;
 
 namespace {
+
+// The print group starts after the operations group's last button, whose width this form's
+// captions set; a fixed column would put it over "Inutiliza".
+void posicionaImpressao(TLabel* rotulo, TSpeedButton* imprime)
+{
+    rotulo->SetLeft(342);
+    imprime->SetLeft(342);
+}
 
 QString situacaoDe(TQuery* q) { return q->FieldByName(QStringLiteral("situacao"))->AsString(); }
 
@@ -50,7 +65,7 @@ TQuery* TF_eDoc::selecionarNFe()
                 U_Rotinas_BD::InsereClausulaIn(10, Variant(Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->AsFloat()));
         }
     } else if (p == TabSheetOrdemCompra) {
-        selecionarNotasOrdemCompra();
+        visaoOrdemCompraRomaneio->selecionarNotasOrdemCompra();
     }
     Q_NFeSelecionada->Close();
     Q_NFeSelecionada->Open();
@@ -325,6 +340,61 @@ bool TF_eDoc::VerificaBO(int AID_NFe)
     q.ParamByName(QStringLiteral("ID_NFe"))->SetAsInteger(AID_NFe);
     q.Open();
     return q.Fields(0)->AsInteger() > 0;
+}
+
+void TF_eDoc::CopiarChaveAcesso1Click(QObject*)
+{
+    if (!Q_NFe->Active() || Q_NFe->IsEmpty())
+        return;
+    if (QClipboard* c = QGuiApplication::clipboard())
+        c->setText(Q_NFe->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString());
+}
+
+void TF_eDoc::PageControl1Change(QObject*) { configurarAbaAtiva(); }
+
+void TF_eDoc::configurarAbaAtiva()
+{
+    TTabSheet* aba = PageControl1->ActivePage();
+    if (aba == TabSheetViagem) {
+        if (v_sequencial_romaneio_viagem != 0) {
+            Q_Viagem->Close();
+            Q_Viagem->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(v_sequencial_romaneio_viagem);
+            Q_Viagem->Open();
+        }
+        if (!temLinhas(Q_Viagem))
+            return;
+        for (TControl* b : std::initializer_list<TControl*>{btnDocumentos, btnPreview, btnExporta, btnInutiliza})
+            b->SetVisible(true);
+        for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
+            b->SetVisible(false);
+        LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
+        posicionaImpressao(LblDanfeDacte, btnImprime);
+        setarParametrosEDoc(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
+        carregarModosCTe();
+        visaoCTe->consultarStatusCTe();
+    } else if (aba == TabSheetRomaneio) {
+        for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta,
+                                                            btnInutiliza})
+            b->SetVisible(true);
+        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, BtnCertificados})
+            b->SetVisible(false);
+        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+        posicionaImpressao(LblDanfeDacte, btnImprime);
+        setarParametrosEDoc(Variant());
+        carregarModosNFe();
+    } else if (aba == TabSheetMDFe) {
+        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, btnPreview, btnExporta})
+            b->SetVisible(true);
+        for (TControl* b : std::initializer_list<TControl*>{btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos,
+                                                            btnTermoCompromisso, BtnCertificados})
+            b->SetVisible(false);
+        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+        posicionaImpressao(LblDanfeDacte, btnImprime);
+        btnEncerra->SetLeft(11);
+        btnEncerra->SetTop(84);
+        visaoMDFe->carregarModosMDFe();
+        visaoMDFe->consultarStatusMDFe();
+    }
 }
 
 } // namespace korvel::edoc

@@ -2,6 +2,7 @@
 // (Supplier Pay, procedures of the database side), the billing date the main screen works with,
 // the purchased units whose retained ICMS-ST an undone invoice gives back, and the web hook that
 // announces a romaneio whose billing was undone.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -23,12 +24,6 @@ namespace {
 
 using U_Rotinas_BD::NovaConsulta;
 
-QString mensagemUsuario(const std::exception& e)
-{
-    QString texto;
-    U_Rotinas_BD::RetornaMensagemErro(ExceptionMessage(e), texto);
-    return texto;
-}
 
 // One procedure of the credit service's package for one invoice.
 void executaSupplierPay(const char* procedimento, double id_nota_fiscal)

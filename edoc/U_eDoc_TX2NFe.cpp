@@ -20,17 +20,17 @@ namespace {
 using U_Rotinas_BD::NovaConsulta;
 
 // A money or quantity column as the layout writes it, a point before the decimals.
-QString valor(const QString& coluna, const char* mascara = "FM999999999990.00")
+QString valorNFe(const QString& coluna, const char* mascara = "FM999999999990.00")
 {
     return QStringLiteral("TO_CHAR(%1, '%2')").arg(coluna, QLatin1String(mascara));
 }
-QString zeroOuValor(const QString& coluna) { return valor(QStringLiteral("NVL(%1, 0)").arg(coluna)); }
+QString zeroOuValor(const QString& coluna) { return valorNFe(QStringLiteral("NVL(%1, 0)").arg(coluna)); }
 QString seValor(const QString& coluna, const char* mascara = "FM999999999990.00")
 {
-    return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 END").arg(coluna, valor(coluna, mascara));
+    return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 END").arg(coluna, valorNFe(coluna, mascara));
 }
 // A date with its time and the issuer state's offset, as the layout's date-time fields want it.
-QString dataHora(const QString& coluna)
+QString dataHoraNFe(const QString& coluna)
 {
     return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN TO_CHAR(%1, 'YYYY-MM-DD') || 'T' || TO_CHAR(%1, 'HH24:MI:SS') || NVL(est.fuso_horario, '-03:00') END")
         .arg(coluna);
@@ -48,7 +48,7 @@ QString codigoCidade(const QString& cidade, const QString& uf)
 
 QString sqlCabecalho()
 {
-    const QString emitido = dataHora(QStringLiteral("n.data_emissao"));
+    const QString emitido = dataHoraNFe(QStringLiteral("n.data_emissao"));
     const QString contingencia = QStringLiteral("NVL(n.forma_emissao, 1) <> 1");
     // The vehicle goes out unless the company leaves it off outside its own town.
     const QString veiculo = QStringLiteral("(:NAO_ENVIA_TRANSP = 0 OR (c.uf = e.uf AND UPPER(c.cidade) = UPPER(e.cidade)))");
@@ -67,7 +67,7 @@ QString sqlCabecalho()
         << QStringLiteral("CASE WHEN %1 THEN n.indicador_pagamento END indPag_B05").arg(kVersao3) << QStringLiteral(":MODELO_DOC mod_B06")
         << QStringLiteral("n.serie serie_B07") << QStringLiteral("n.numero_documento nNF_B08") << QStringLiteral("NULL dEmi_B09")
         << emitido + QStringLiteral(" dhEmi_B09") << QStringLiteral("NULL dSaiEnt_B10")
-        << dataHora(QStringLiteral("n.data_saida_entrada")) + QStringLiteral(" dhSaiEnt_B10") << QStringLiteral("NULL hSaiEnt_B10a")
+        << dataHoraNFe(QStringLiteral("n.data_saida_entrada")) + QStringLiteral(" dhSaiEnt_B10") << QStringLiteral("NULL hSaiEnt_B10a")
         << QStringLiteral("n.tipo_documento tpNF_B11") << codigoCidade(QStringLiteral("e.cidade"), QStringLiteral("e.uf")) + QStringLiteral(" cMunFG_B12")
         << QStringLiteral("1 tpImp_B21") << QStringLiteral("NVL(n.forma_emissao, 1) tpEmis_B22") << QStringLiteral("SUBSTR(n.chave_acesso, 44, 1) cDV_B23")
         << QStringLiteral("NVL(v.identificacao_ambiente_nfe, 2) tpAmb_B24") << QStringLiteral("NVL(n.finalidade_emissao, 1) finNFe_B25")
@@ -104,8 +104,8 @@ QString sqlCabecalho()
         << QStringLiteral("CASE WHEN %1 = 1 THEN KORVEL.so_numero(c.inscricao_estadual) END IE_E17").arg(indIEDest)
         << QStringLiteral("c.suframa ISUF_E18") << QStringLiteral("ce.e_mail email_E19")
         // Totals.
-        << QStringLiteral("CASE WHEN %1 THEN '0' ELSE %2 END vBC_W03").arg(semIcms.arg(QStringLiteral("base_icms")), valor(QStringLiteral("n.base_icms")))
-        << QStringLiteral("CASE WHEN %1 THEN '0' ELSE %2 END vICMS_W04").arg(semIcms.arg(QStringLiteral("valor_icms")), valor(QStringLiteral("n.valor_icms")))
+        << QStringLiteral("CASE WHEN %1 THEN '0' ELSE %2 END vBC_W03").arg(semIcms.arg(QStringLiteral("base_icms")), valorNFe(QStringLiteral("n.base_icms")))
+        << QStringLiteral("CASE WHEN %1 THEN '0' ELSE %2 END vICMS_W04").arg(semIcms.arg(QStringLiteral("valor_icms")), valorNFe(QStringLiteral("n.valor_icms")))
         << zeroOuValor(QStringLiteral("n.valor_icms_desonerado")) + QStringLiteral(" vICMSDeson_W04a")
         << zeroOuValor(QStringLiteral("n.base_icms_st")) + QStringLiteral(" vBCST_W05") << zeroOuValor(QStringLiteral("n.valor_icms_st")) + QStringLiteral(" vST_W06")
         << zeroOuValor(QStringLiteral("n.valor_fcp_st")) + QStringLiteral(" vFCPST_W06a") << QStringLiteral("'0.00' vFCPSTRet_W06b")
@@ -276,7 +276,7 @@ QString campoPar(const QString& b, const QString& ba, const QString& expr)
 }
 const QString kPapel = QStringLiteral("(r.chave_acesso IS NULL AND NVL(r.modelo, '01') <> '04')");
 const QString kProdutor = QStringLiteral("(r.chave_acesso IS NULL AND r.modelo = '04')");
-QString se(const QString& cond, const QString& expr) { return QStringLiteral("CASE WHEN %1 THEN %2 END").arg(cond, expr); }
+QString seNFe(const QString& cond, const QString& expr) { return QStringLiteral("CASE WHEN %1 THEN %2 END").arg(cond, expr); }
 const QString kUF = QStringLiteral("(SELECT es.codigo_orgao_sefaz FROM KORVEL_MAT.estado es WHERE es.uf = r.uf)");
 const QString kAAMM = QStringLiteral("TO_CHAR(r.data_emissao, 'YYMM')");
 
@@ -295,34 +295,34 @@ QStringList colunasChave() { return {QStringLiteral("r.chave_acesso refNFe_BA02"
 QStringList colunasDevolucao()
 {
     const QString chave = QStringLiteral("r.chave_acesso IS NOT NULL");
-    return {campoPar(QStringLiteral("refNFe_B13"), QStringLiteral("refNFe_BA02"), se(chave, QStringLiteral("r.chave_acesso"))),
-            campoPar(QStringLiteral("cUF_B15"), QStringLiteral("cUF_BA04"), se(kPapel, kUF)),
-            campoPar(QStringLiteral("cUF_B20b"), QStringLiteral("cUF_BA11"), se(kProdutor, kUF)),
-            campoPar(QStringLiteral("AAMM_B16"), QStringLiteral("AAMM_BA05"), se(kPapel, kAAMM)),
-            campoPar(QStringLiteral("AAMM_B20c"), QStringLiteral("AAMM_BA12"), se(kProdutor, kAAMM)),
-            campoPar(QStringLiteral("CNPJ_B17"), QStringLiteral("CNPJ_BA06"), se(kPapel, QStringLiteral("r.cnpj"))),
-            campoPar(QStringLiteral("CNPJ_B20d"), QStringLiteral("CNPJ_BA13"), se(kProdutor, QStringLiteral("r.cnpj"))),
-            campoPar(QStringLiteral("CPF_B20e"), QStringLiteral("CPF_BA14"), se(kProdutor, QStringLiteral("r.cpf"))),
-            campoPar(QStringLiteral("IE_B20f"), QStringLiteral("IE_BA15"), se(kProdutor, QStringLiteral("r.inscricao_estadual"))),
-            campoPar(QStringLiteral("mod_B18"), QStringLiteral("mod_BA07"), se(kPapel, QStringLiteral("r.modelo"))),
-            campoPar(QStringLiteral("mod_B20g"), QStringLiteral("mod_BA16"), se(kProdutor, QStringLiteral("r.modelo"))),
-            campoPar(QStringLiteral("serie_B19"), QStringLiteral("serie_BA08"), se(kPapel, QStringLiteral("r.serie"))),
-            campoPar(QStringLiteral("serie_B20h"), QStringLiteral("serie_BA17"), se(kProdutor, QStringLiteral("r.serie"))),
-            campoPar(QStringLiteral("nNF_B20"), QStringLiteral("nNF_BA09"), se(kPapel, QStringLiteral("r.numero"))),
-            campoPar(QStringLiteral("nNF_B20ha"), QStringLiteral("nNF_BA18"), se(kProdutor, QStringLiteral("r.numero"))),
+    return {campoPar(QStringLiteral("refNFe_B13"), QStringLiteral("refNFe_BA02"), seNFe(chave, QStringLiteral("r.chave_acesso"))),
+            campoPar(QStringLiteral("cUF_B15"), QStringLiteral("cUF_BA04"), seNFe(kPapel, kUF)),
+            campoPar(QStringLiteral("cUF_B20b"), QStringLiteral("cUF_BA11"), seNFe(kProdutor, kUF)),
+            campoPar(QStringLiteral("AAMM_B16"), QStringLiteral("AAMM_BA05"), seNFe(kPapel, kAAMM)),
+            campoPar(QStringLiteral("AAMM_B20c"), QStringLiteral("AAMM_BA12"), seNFe(kProdutor, kAAMM)),
+            campoPar(QStringLiteral("CNPJ_B17"), QStringLiteral("CNPJ_BA06"), seNFe(kPapel, QStringLiteral("r.cnpj"))),
+            campoPar(QStringLiteral("CNPJ_B20d"), QStringLiteral("CNPJ_BA13"), seNFe(kProdutor, QStringLiteral("r.cnpj"))),
+            campoPar(QStringLiteral("CPF_B20e"), QStringLiteral("CPF_BA14"), seNFe(kProdutor, QStringLiteral("r.cpf"))),
+            campoPar(QStringLiteral("IE_B20f"), QStringLiteral("IE_BA15"), seNFe(kProdutor, QStringLiteral("r.inscricao_estadual"))),
+            campoPar(QStringLiteral("mod_B18"), QStringLiteral("mod_BA07"), seNFe(kPapel, QStringLiteral("r.modelo"))),
+            campoPar(QStringLiteral("mod_B20g"), QStringLiteral("mod_BA16"), seNFe(kProdutor, QStringLiteral("r.modelo"))),
+            campoPar(QStringLiteral("serie_B19"), QStringLiteral("serie_BA08"), seNFe(kPapel, QStringLiteral("r.serie"))),
+            campoPar(QStringLiteral("serie_B20h"), QStringLiteral("serie_BA17"), seNFe(kProdutor, QStringLiteral("r.serie"))),
+            campoPar(QStringLiteral("nNF_B20"), QStringLiteral("nNF_BA09"), seNFe(kPapel, QStringLiteral("r.numero"))),
+            campoPar(QStringLiteral("nNF_B20ha"), QStringLiteral("nNF_BA18"), seNFe(kProdutor, QStringLiteral("r.numero"))),
             QStringLiteral("NULL refCTe_BA19")};
 }
 
 QStringList colunasProdutor()
 {
-    return {campoPar(QStringLiteral("cUF_B20b"), QStringLiteral("cUF_BA11"), se(kProdutor, kUF)),
-            campoPar(QStringLiteral("AAMM_B20c"), QStringLiteral("AAMM_BA12"), se(kProdutor, kAAMM)),
-            campoPar(QStringLiteral("CNPJ_B20d"), QStringLiteral("CNPJ_BA13"), se(kProdutor, QStringLiteral("r.cnpj"))),
-            campoPar(QStringLiteral("CPF_B20e"), QStringLiteral("CPF_BA14"), se(kProdutor, QStringLiteral("r.cpf"))),
-            campoPar(QStringLiteral("IE_B20f"), QStringLiteral("IE_BA15"), se(kProdutor, QStringLiteral("r.inscricao_estadual"))),
-            campoPar(QStringLiteral("mod_B20g"), QStringLiteral("mod_BA16"), se(kProdutor, QStringLiteral("r.modelo"))),
-            campoPar(QStringLiteral("serie_B20h"), QStringLiteral("serie_BA17"), se(kProdutor, QStringLiteral("r.serie"))),
-            campoPar(QStringLiteral("nNF_B20ha"), QStringLiteral("nNF_BA18"), se(kProdutor, QStringLiteral("r.numero"))),
+    return {campoPar(QStringLiteral("cUF_B20b"), QStringLiteral("cUF_BA11"), seNFe(kProdutor, kUF)),
+            campoPar(QStringLiteral("AAMM_B20c"), QStringLiteral("AAMM_BA12"), seNFe(kProdutor, kAAMM)),
+            campoPar(QStringLiteral("CNPJ_B20d"), QStringLiteral("CNPJ_BA13"), seNFe(kProdutor, QStringLiteral("r.cnpj"))),
+            campoPar(QStringLiteral("CPF_B20e"), QStringLiteral("CPF_BA14"), seNFe(kProdutor, QStringLiteral("r.cpf"))),
+            campoPar(QStringLiteral("IE_B20f"), QStringLiteral("IE_BA15"), seNFe(kProdutor, QStringLiteral("r.inscricao_estadual"))),
+            campoPar(QStringLiteral("mod_B20g"), QStringLiteral("mod_BA16"), seNFe(kProdutor, QStringLiteral("r.modelo"))),
+            campoPar(QStringLiteral("serie_B20h"), QStringLiteral("serie_BA17"), seNFe(kProdutor, QStringLiteral("r.serie"))),
+            campoPar(QStringLiteral("nNF_B20ha"), QStringLiteral("nNF_BA18"), seNFe(kProdutor, QStringLiteral("r.numero"))),
             QStringLiteral("r.chave_acesso REFNFE_BA02")};
 }
 
@@ -334,19 +334,19 @@ QStringList colunasComplemento()
     const QString papelAntigo = QStringLiteral("(%1 AND %2)").arg(kPapel, antigo);
     const QString papelNovo = QStringLiteral("(%1 AND %2)").arg(kPapel, novo);
     const QString produtorNovo = QStringLiteral("(%1 AND %2)").arg(kProdutor, novo);
-    return {se(QStringLiteral("(%1 AND %2)").arg(chave, antigo), QStringLiteral("r.chave_acesso")) + QStringLiteral(" refNFe_B13"),
-            se(papelAntigo, kUF) + QStringLiteral(" cUF_B15"), se(papelAntigo, kAAMM) + QStringLiteral(" AAMM_B16"),
-            se(papelAntigo, QStringLiteral("r.cnpj")) + QStringLiteral(" CNPJ_B17"), se(papelAntigo, QStringLiteral("r.modelo")) + QStringLiteral(" mod_B18"),
-            se(papelAntigo, QStringLiteral("r.serie")) + QStringLiteral(" serie_B19"), se(papelAntigo, QStringLiteral("r.numero")) + QStringLiteral(" nNF_B20"),
-            se(QStringLiteral("(%1 AND %2)").arg(chave, novo), QStringLiteral("r.chave_acesso")) + QStringLiteral(" refNFe_BA02"),
-            se(papelNovo, kUF) + QStringLiteral(" cUF_BA04"), se(papelNovo, kAAMM) + QStringLiteral(" AAMM_BA05"),
-            se(papelNovo, QStringLiteral("r.cnpj")) + QStringLiteral(" CNPJ_BA06"), se(papelNovo, QStringLiteral("r.modelo")) + QStringLiteral(" mod_BA07"),
-            se(papelNovo, QStringLiteral("r.serie")) + QStringLiteral(" serie_BA08"), se(papelNovo, QStringLiteral("r.numero")) + QStringLiteral(" nNF_BA09"),
-            se(produtorNovo, kUF) + QStringLiteral(" cUF_BA11"), se(produtorNovo, kAAMM) + QStringLiteral(" AAMM_BA12"),
-            se(produtorNovo, QStringLiteral("r.cnpj")) + QStringLiteral(" CNPJ_BA13"), se(produtorNovo, QStringLiteral("r.cpf")) + QStringLiteral(" CPF_BA14"),
-            se(produtorNovo, QStringLiteral("r.inscricao_estadual")) + QStringLiteral(" IE_BA15"),
-            se(produtorNovo, QStringLiteral("r.modelo")) + QStringLiteral(" mod_BA16"), se(produtorNovo, QStringLiteral("r.serie")) + QStringLiteral(" serie_BA17"),
-            se(produtorNovo, QStringLiteral("r.numero")) + QStringLiteral(" nNF_BA18"), QStringLiteral("NULL refCTe_BA19"),
+    return {seNFe(QStringLiteral("(%1 AND %2)").arg(chave, antigo), QStringLiteral("r.chave_acesso")) + QStringLiteral(" refNFe_B13"),
+            seNFe(papelAntigo, kUF) + QStringLiteral(" cUF_B15"), seNFe(papelAntigo, kAAMM) + QStringLiteral(" AAMM_B16"),
+            seNFe(papelAntigo, QStringLiteral("r.cnpj")) + QStringLiteral(" CNPJ_B17"), seNFe(papelAntigo, QStringLiteral("r.modelo")) + QStringLiteral(" mod_B18"),
+            seNFe(papelAntigo, QStringLiteral("r.serie")) + QStringLiteral(" serie_B19"), seNFe(papelAntigo, QStringLiteral("r.numero")) + QStringLiteral(" nNF_B20"),
+            seNFe(QStringLiteral("(%1 AND %2)").arg(chave, novo), QStringLiteral("r.chave_acesso")) + QStringLiteral(" refNFe_BA02"),
+            seNFe(papelNovo, kUF) + QStringLiteral(" cUF_BA04"), seNFe(papelNovo, kAAMM) + QStringLiteral(" AAMM_BA05"),
+            seNFe(papelNovo, QStringLiteral("r.cnpj")) + QStringLiteral(" CNPJ_BA06"), seNFe(papelNovo, QStringLiteral("r.modelo")) + QStringLiteral(" mod_BA07"),
+            seNFe(papelNovo, QStringLiteral("r.serie")) + QStringLiteral(" serie_BA08"), seNFe(papelNovo, QStringLiteral("r.numero")) + QStringLiteral(" nNF_BA09"),
+            seNFe(produtorNovo, kUF) + QStringLiteral(" cUF_BA11"), seNFe(produtorNovo, kAAMM) + QStringLiteral(" AAMM_BA12"),
+            seNFe(produtorNovo, QStringLiteral("r.cnpj")) + QStringLiteral(" CNPJ_BA13"), seNFe(produtorNovo, QStringLiteral("r.cpf")) + QStringLiteral(" CPF_BA14"),
+            seNFe(produtorNovo, QStringLiteral("r.inscricao_estadual")) + QStringLiteral(" IE_BA15"),
+            seNFe(produtorNovo, QStringLiteral("r.modelo")) + QStringLiteral(" mod_BA16"), seNFe(produtorNovo, QStringLiteral("r.serie")) + QStringLiteral(" serie_BA17"),
+            seNFe(produtorNovo, QStringLiteral("r.numero")) + QStringLiteral(" nNF_BA18"), QStringLiteral("NULL refCTe_BA19"),
             QStringLiteral("NULL refECF_BA20"), QStringLiteral("NULL mod_BA21"), QStringLiteral("NULL nECF_BA22"), QStringLiteral("NULL nCOO_BA23")};
 }
 
@@ -402,8 +402,8 @@ QString sqlItem()
 {
     const QString simples = QStringLiteral("NVL(e.codigo_regime_tributario, 3) = 1");
     const QString semGtin = QStringLiteral("CASE WHEN %1 THEN NVL(i.codigo_ean, ' ') ELSE NVL(i.codigo_ean, 'SEM GTIN') END").arg(kVersao3);
-    const QString quantidade = valor(QStringLiteral("i.quantidade"), "FM99999999990.0000");
-    const QString unitario = valor(QStringLiteral("i.valor_unitario"), "FM9999999990.0000000000");
+    const QString quantidade = valorNFe(QStringLiteral("i.quantidade"), "FM99999999990.0000");
+    const QString unitario = valorNFe(QStringLiteral("i.valor_unitario"), "FM9999999990.0000000000");
     const QString positivo = QStringLiteral("CASE WHEN NVL(%1, 0) > 0 THEN %2 END");
     auto nulos = [](std::initializer_list<const char*> nomes) {
         QStringList r;
@@ -420,10 +420,10 @@ QString sqlItem()
         << semGtin + QStringLiteral(" cEANTrib_I12") << QStringLiteral("NULL cBarraTrib_I71")
         << QStringLiteral("NVL(i.unidade_tributavel, i.unidade_medida) uTrib_I13") << quantidade + QStringLiteral(" qTrib_I14")
         << unitario + QStringLiteral(" vUnTrib_I14a")
-        << positivo.arg(QStringLiteral("i.valor_frete"), valor(QStringLiteral("i.valor_frete"))) + QStringLiteral(" vFrete_I15")
-        << positivo.arg(QStringLiteral("i.valor_seguro"), valor(QStringLiteral("i.valor_seguro"))) + QStringLiteral(" vSeg_I16")
-        << positivo.arg(QStringLiteral("i.valor_desconto"), valor(QStringLiteral("i.valor_desconto"))) + QStringLiteral(" vDesc_I17")
-        << positivo.arg(QStringLiteral("i.valor_outros"), valor(QStringLiteral("i.valor_outros"))) + QStringLiteral(" vOutro_I17a")
+        << positivo.arg(QStringLiteral("i.valor_frete"), valorNFe(QStringLiteral("i.valor_frete"))) + QStringLiteral(" vFrete_I15")
+        << positivo.arg(QStringLiteral("i.valor_seguro"), valorNFe(QStringLiteral("i.valor_seguro"))) + QStringLiteral(" vSeg_I16")
+        << positivo.arg(QStringLiteral("i.valor_desconto"), valorNFe(QStringLiteral("i.valor_desconto"))) + QStringLiteral(" vDesc_I17")
+        << positivo.arg(QStringLiteral("i.valor_outros"), valorNFe(QStringLiteral("i.valor_outros"))) + QStringLiteral(" vOutro_I17a")
         << QStringLiteral("1 indTot_I17b") << nulos({"pDevol_UA02", "vIPIDevol_UA04"})
         << QStringLiteral("i.informacao_adicional infAdProd_V01") << QStringLiteral("NVL(i.origem_mercadoria, 0) orig_N11")
         << QStringLiteral("CASE WHEN NOT %1 THEN SUBSTR(i.cst_icms, 2, 2) END CST_N12").arg(simples)

@@ -1,5 +1,6 @@
 // The payment parts of an NF-e's tx2 block (YA per payment, YB for the marketplace that sold it)
 // with the technical notes' dates they follow, and the order category's intermediary.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"

@@ -2,6 +2,7 @@
 // their invoices are sent the pre-authorisation is checked at the card service (an invoice it does
 // not cover goes to processing and stays out of the batch), and after the send the payment is
 // captured.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -17,12 +18,6 @@ using namespace korvel::ui;
 
 namespace {
 
-QString mensagemUsuario(const std::exception& e)
-{
-    QString texto;
-    U_Rotinas_BD::RetornaMensagemErro(ExceptionMessage(e), texto);
-    return texto;
-}
 
 QString valor(double v) { return korvel::FormatFloat(QStringLiteral("#,##0.00"), v); }
 

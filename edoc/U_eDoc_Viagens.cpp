@@ -2,7 +2,9 @@
 // invoices of each of its romaneios, the trip handed to trip monitoring (its form, or the SOAP
 // service directly) or cancelled there, the romaneio sent to meat traceability, and the buttons
 // the marked CT-e of the trip and single-CT-e grids allow.
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "integrations/U_IntegracaoMonitoramento.h"
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
 #include "integrations/U_IntegracaoSafeTrace.h"
@@ -396,14 +398,14 @@ void TF_eDoc::montaViagens()
 void TF_eDoc::cxGridDBTViagemSelPropertiesEditValueChanged(QObject*)
 {
     U_Rotinas_BD::LimpaClausulaIn(1);
-    selecionarCTeViagem();
+    visaoCTe->selecionarCTeViagem();
     habilitaBotoesCTeMarcado();
 }
 
 void TF_eDoc::cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(QObject*)
 {
     U_Rotinas_BD::LimpaClausulaIn(1);
-    selecionarCTeAvulso();
+    visaoCTe->selecionarCTeAvulso();
     habilitaBotoesCTeMarcado();
 }
 

@@ -3,6 +3,9 @@
 #include "module/U_Modulo.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/boleto_printing/U_EdocImpressaoBoleto.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
@@ -72,7 +75,7 @@ void GerenciarNFSe(const QList<double>& ids)
     prepara();
     ListaChaves lista(chave, ids);
     Gerenciador g;
-    g->gerenciarNFSe(chave);
+    g->visaoNFSe->gerenciarNFSe(chave);
 }
 
 void GerenciarCTe(const QList<double>& ids)
@@ -80,7 +83,7 @@ void GerenciarCTe(const QList<double>& ids)
     prepara();
     ListaChaves lista(15, ids);
     Gerenciador g;
-    g->gerenciarCTe();
+    g->visaoCTe->gerenciarCTe();
 }
 
 void GerenciarViagem(const QList<double>& ids)
@@ -88,7 +91,7 @@ void GerenciarViagem(const QList<double>& ids)
     prepara();
     ListaChaves lista(14, ids);
     Gerenciador g;
-    g->gerenciarViagem();
+    g->visaoCTe->gerenciarViagem();
 }
 
 void GerenciarMDFe(const QList<double>& ids)
@@ -96,7 +99,7 @@ void GerenciarMDFe(const QList<double>& ids)
     prepara();
     ListaChaves lista(16, ids);
     Gerenciador g;
-    g->gerenciarMDFe();
+    g->visaoMDFe->gerenciarMDFe();
 }
 
 void AbreDadosXML(int empresa)

@@ -5,6 +5,7 @@
 #include "framework/bases/pesquisas_globais.h"
 #include "framework/erro/U_Erro.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "integrations/WSIntegracaoSafeTrace.h"
 #include "xml_import/aberturas_lista.h"
@@ -140,12 +141,12 @@ void AbreGerenciador(const std::function<void(korvel::edoc::TF_eDoc*)>& prepara)
 
 void gerenciarOrdemCompra(int id_ordem_compra)
 {
-    AbreGerenciador([id_ordem_compra](korvel::edoc::TF_eDoc* f) { f->gerenciarOrdemCompra(id_ordem_compra); });
+    AbreGerenciador([id_ordem_compra](korvel::edoc::TF_eDoc* f) { f->visaoOrdemCompraRomaneio->gerenciarOrdemCompra(id_ordem_compra); });
 }
 
 void gerenciarRomaneio()
 {
-    AbreGerenciador([](korvel::edoc::TF_eDoc* f) { f->gerenciarRomaneio(); });
+    AbreGerenciador([](korvel::edoc::TF_eDoc* f) { f->visaoOrdemCompraRomaneio->gerenciarRomaneio(); });
 }
 
 void LeParametrosSessaoBDE(QString& parametros)

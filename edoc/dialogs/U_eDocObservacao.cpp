@@ -1,6 +1,8 @@
 #include "edoc/dialogs/U_eDocObservacao.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/data/database.h"
@@ -98,11 +100,11 @@ void TF_eDocObservacao::gravaObservacoes()
     if (tipo == QLatin1String("ne"))
         gravarObservacaoEntrada(manager_->selecionarNFe());
     else if (tipo == QLatin1String("ct"))
-        gravarObservacaoCTe(manager_->selecionarCTe());
+        gravarObservacaoCTe(manager_->visaoCTe->selecionarCTe());
     else if (tipo == QLatin1String("ns"))
         gravarObservacaoSaida(manager_->selecionarNFe());
     else if (tipo == QLatin1String("mdf"))
-        gravarObservacaoMDFe(manager_->selecionarMDFe());
+        gravarObservacaoMDFe(manager_->visaoMDFe->selecionarMDFe());
 }
 
 QString TF_eDocObservacao::textoGravado() const

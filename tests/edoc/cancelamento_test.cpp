@@ -1,6 +1,7 @@
 // Cancelling issued documents from the manager against the fake manager: the rows each reply
 // leaves, the database cancellation run once, the justification on the wire, and the dialog.
 #include "edoc_fixture.h"
+#include "edoc/U_eDoc_CTe.h"
 
 #include "edoc/dialogs/U_eDocCancelamento.h"
 #include "framework/core/U_Rotinas_BD.h"
@@ -245,7 +246,7 @@ TEST_F(CancelamentoCTe, AnAcceptedReplyMarksTheCTeCancelledWithItsProtocolAndEve
                                                                   "17/12/2026 08:00:00|501|1|",
                   "text/plain");
     manager.Reply(200, "012345678<procEventoCTe versao=\"4.00\"><evento/></procEventoCTe>", "text/plain");
-    form->cancelarCTe(501);
+    form->visaoCTe->cancelarCTe(501);
     EXPECT_EQ(linhaCTe(), QStringLiteral("C|135260000777666|Frete lançado em duplicidade|18/12/2026 09:30:00|"
                                          "<procEventoCTe versao=\"4.00\"><evento/></procEventoCTe>"));
     EXPECT_FALSE(transacaoAberta());
@@ -265,7 +266,7 @@ TEST_F(CancelamentoCTe, ARefusedReplyRollsBackAndTheCTeIsAuthorisedAgain)
     ui::UiScript script;
     script.ExpectMessage(QStringLiteral("Ocorreu um erro durante o cancelamento da CTe."), ui::mrOk);
     try {
-        form->cancelarCTe(501);
+        form->visaoCTe->cancelarCTe(501);
         ADD_FAILURE() << "a refused cancellation was taken for done";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Rejeicao: CT-e nao consta na base de dados da SEFAZ"));
@@ -278,7 +279,7 @@ TEST_F(CancelamentoCTe, ARefusedReplyRollsBackAndTheCTeIsAuthorisedAgain)
 TEST_F(CancelamentoCTe, ACTeIssuedOutsideTheSystemIsCancelledInTheDatabaseAloneAndCommitted)
 {
     run(QStringLiteral("UPDATE KORVEL_FIS.CTE SET ID_CATEGORIA_CTE = 3 WHERE ID_CTE = 501"));
-    form->cancelarCTe(501);
+    form->visaoCTe->cancelarCTe(501);
     EXPECT_TRUE(linhaCTe().startsWith(QStringLiteral("C|-|-|"))) << linhaCTe().toStdString();
     EXPECT_FALSE(transacaoAberta());
     EXPECT_TRUE(manager.Requests().isEmpty());
@@ -294,7 +295,7 @@ TEST_F(CancelamentoCTe, ACTeWithASettledTitleOrInAnAuthorisedMDFeIsNotTouched)
     {
         ui::UiScript script;
         script.ExpectMessage(QStringLiteral("ligado a um MDFe que está com a situação \"Autorizado\"!"), ui::mrOk);
-        form->cancelarCTe(501);
+        form->visaoCTe->cancelarCTe(501);
     }
     run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'C'"));
     run(QStringLiteral("INSERT INTO KORVEL_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR_TITULO, VALOR_RECEBIDO) VALUES (9501, 100, 40)"));
@@ -302,7 +303,7 @@ TEST_F(CancelamentoCTe, ACTeWithASettledTitleOrInAnAuthorisedMDFeIsNotTouched)
     {
         ui::UiScript script;
         script.ExpectMessage(QStringLiteral("existe titulo receber baixado"), ui::mrOk);
-        form->cancelarCTe(501);
+        form->visaoCTe->cancelarCTe(501);
     }
     EXPECT_EQ(linhaCTe(), QStringLiteral("A|-|-|-|-"));
     EXPECT_TRUE(manager.Requests().isEmpty());

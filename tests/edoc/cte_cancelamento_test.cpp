@@ -62,7 +62,7 @@ TEST_F(CancelaCTe, ASettlementThatFindsTheCTeCancelledMarksItCancelled)
     r.id_documento = 9601;
     r.chaveAcesso = test::kChave3601;
     r.situacao = QStringLiteral("C");
-    form->tratarRetornoCTe(r, false);
+    form->visaoCTe->tratarRetornoCTe(r, false);
     EXPECT_EQ(cte(9601, "SITUACAO"), QStringLiteral("C"));
 }
 

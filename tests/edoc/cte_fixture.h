@@ -2,6 +2,7 @@
 // The manager form opened by its CT-e entry point on chosen demo CT-e, the test's steps running
 // while the form is shown; and the manager's replies the opening asks for.
 #include "edoc_fixture.h"
+#include "edoc/U_eDoc_CTe.h"
 
 #include "edoc/U_eDoc_Textos.h"
 
@@ -59,7 +60,7 @@ protected:
         });
         if (mensagens)
             mensagens();
-        this->form->gerenciarCTe();
+        this->form->visaoCTe->gerenciarCTe();
     }
     void abreViagem(const QList<int>& viagens, ui::UiScript& script, const std::function<void(edoc::TF_eDoc*)>& passos,
                     const std::function<void()>& mensagens = {})
@@ -75,7 +76,7 @@ protected:
         });
         if (mensagens)
             mensagens();
-        this->form->gerenciarViagem();
+        this->form->visaoCTe->gerenciarViagem();
     }
     // Ticks (or unticks) a CT-e's row in a view's query, as the clerk's click posts it.
     static void marca(TQuery* q, int id_cte, int sel)

@@ -32,7 +32,7 @@ TEST_P(ResolveUmCTe, TheManagersAnswerSettlesTheCTeOrSendsItBackToTyping)
     for (const QByteArray& r : c.respostas)
         manager.Reply(200, r, "text/plain");
     edoc::TRetornoManager r;
-    form->resolverCTe(9601, test::kChave3601, r);
+    form->visaoCTe->resolverCTe(9601, test::kChave3601, r);
     QStringList caminhos;
     for (const auto& p : manager.Requests())
         caminhos << p.method + QLatin1Char(' ') + p.path;
@@ -122,7 +122,7 @@ TEST_P(StatusCTe, TheReplyFillsThePanelAndOnlyTheManagersSpellingMovesTheModeLis
         EXPECT_FALSE(f->btnAtualizaStatus->Enabled());
         EXPECT_TRUE(f->TimerAtualizaStatus->Enabled());
         const int antes = manager.RequestCount();
-        f->consultarStatusCTe();
+        f->visaoCTe->consultarStatusCTe();
         EXPECT_EQ(manager.RequestCount(), antes);
     });
 }
@@ -191,12 +191,12 @@ TEST_F(ResolveCTe, TheCancellationEventIsCutOutOfTheReplyAndAnExceptionLeavesThe
     preparaManager();
     manager.Reply(200, "XMLCANC=|<procEventoCTe versao=\"3.00\"><eventoCTe/></procEventoCTe>|resto", "text/plain");
     QString xml = QStringLiteral("antes");
-    form->consultarXMLCancelamentoCTe(test::kChave3601, xml);
+    form->visaoCTe->consultarXMLCancelamentoCTe(test::kChave3601, xml);
     EXPECT_EQ(xml, QStringLiteral("<procEventoCTe versao=\"3.00\"><eventoCTe/></procEventoCTe>"));
     EXPECT_EQ(manager.Requests().last().target,
               QStringLiteral("/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TspdCTe&Filtro=chave=") + test::kChave3601);
     manager.Reply(200, "EXCEPTION|EArquivo|Sem evento", "text/plain");
-    form->consultarXMLCancelamentoCTe(test::kChave3601, xml);
+    form->visaoCTe->consultarXMLCancelamentoCTe(test::kChave3601, xml);
     EXPECT_EQ(xml, QStringLiteral("<procEventoCTe versao=\"3.00\"><eventoCTe/></procEventoCTe>"));
 }
 

@@ -23,7 +23,7 @@ TEST_P(VerificaTags, EachFindingIsARedLineAndMakesTheCheckFail)
     if (*c.preparo)
         run(QString::fromUtf8(c.preparo));
     preparaManager();
-    EXPECT_EQ(form->verificaTagsCTe(QStringLiteral("3601"), 9601), c.resultado);
+    EXPECT_EQ(form->visaoCTe->verificaTagsCTe(QStringLiteral("3601"), 9601), c.resultado);
     const QString log = logText();
     if (*c.mensagem) {
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.mensagem))) << log.toStdString();
@@ -75,14 +75,14 @@ TEST(ValidaUF, AcceptsExactlyTheTwentySevenCodesInAnyCaseAndTheEmptyText)
                                  QStringLiteral("SE"), QStringLiteral("TO")};
     ASSERT_EQ(codigos.size(), 27);
     for (const QString& uf : codigos) {
-        EXPECT_TRUE(edoc::TF_eDoc::validaUF(uf)) << uf.toStdString();
-        EXPECT_TRUE(edoc::TF_eDoc::validaUF(uf.toLower())) << uf.toStdString();
+        EXPECT_TRUE(edoc::TVisaoCTe::validaUF(uf)) << uf.toStdString();
+        EXPECT_TRUE(edoc::TVisaoCTe::validaUF(uf.toLower())) << uf.toStdString();
     }
-    EXPECT_TRUE(edoc::TF_eDoc::validaUF(QString()));
+    EXPECT_TRUE(edoc::TVisaoCTe::validaUF(QString()));
     // Pieces of the codes run together, letters alone, the Fernando de Noronha district and
     // codes of no unit.
     for (const char* uf : {"S", "M", "P", "SPMG", "RJRS", "GOTO", "SPM", "PMG", "FN", "EX", "XX", " SC", "SC ", "BR"})
-        EXPECT_FALSE(edoc::TF_eDoc::validaUF(QLatin1String(uf))) << uf;
+        EXPECT_FALSE(edoc::TVisaoCTe::validaUF(QLatin1String(uf))) << uf;
 }
 
 TEST_F(TagsCTe, ThePayersBillingAddressesMakeTheLineAndAPayerWithoutOneIsNamedInRed)
@@ -95,7 +95,7 @@ TEST_F(TagsCTe, ThePayersBillingAddressesMakeTheLineAndAPayerWithoutOneIsNamedIn
     edoc::TCTe remetente;
     remetente.id_cte = 9601;
     remetente.CTe << QStringLiteral("salvarCTe");
-    form->adicionarEmailDestinatarioCTe(remetente);
+    form->visaoCTe->adicionarEmailDestinatarioCTe(remetente);
     EXPECT_EQ(remetente.CTe, (QStringList{QStringLiteral("salvarCTe"),
                                           QStringLiteral("emaildestinatario=faturamento@minuanoembalagens.com.br,contas@minuanoembalagens.com.br")}));
     EXPECT_TRUE(logText().isEmpty());
@@ -105,13 +105,13 @@ TEST_F(TagsCTe, ThePayersBillingAddressesMakeTheLineAndAPayerWithoutOneIsNamedIn
                        " WHERE ID_ENTIDADE_EMAIL = 9690"));
     edoc::TCTe quebrado;
     quebrado.id_cte = 9601;
-    form->adicionarEmailDestinatarioCTe(quebrado);
+    form->visaoCTe->adicionarEmailDestinatarioCTe(quebrado);
     EXPECT_EQ(quebrado.CTe, (QStringList{QStringLiteral("emaildestinatario=faturamento@minuanoembalagens.com.br,contas@minuanoembalagens.com.br "
                                                         "salvarCTe")}));
 
     edoc::TCTe destinatario;
     destinatario.id_cte = 9604;
-    form->adicionarEmailDestinatarioCTe(destinatario);
+    form->visaoCTe->adicionarEmailDestinatarioCTe(destinatario);
     EXPECT_EQ(destinatario.CTe, QStringList{QStringLiteral("emaildestinatario=")});
     EXPECT_EQ(logText(), QStringLiteral("Email não enviado ao Destinatario\n"
                                         "Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\"\n"
@@ -121,11 +121,11 @@ TEST_F(TagsCTe, ThePayersBillingAddressesMakeTheLineAndAPayerWithoutOneIsNamedIn
 TEST_F(TagsCTe, TheIssuedElsewhereFlagIsTheCategorysAndZeroWhenUnset)
 {
     preparaManager();
-    EXPECT_EQ(form->documentoEmitidoForaSistema(9601), 0);
+    EXPECT_EQ(form->visaoCTe->documentoEmitidoForaSistema(9601), 0);
     run(QStringLiteral("UPDATE KORVEL_FIS.CTE SET ID_CATEGORIA_CTE = 3 WHERE ID_CTE = 9601"));
-    EXPECT_EQ(form->documentoEmitidoForaSistema(9601), 1);
+    EXPECT_EQ(form->visaoCTe->documentoEmitidoForaSistema(9601), 1);
     run(QStringLiteral("UPDATE KORVEL_FIS.CATEGORIA_CTE SET DOCUMENTO_EMITIDO_FORA_SISTEMA = NULL WHERE ID_CATEGORIA_CTE = 3"));
-    EXPECT_EQ(form->documentoEmitidoForaSistema(9601), 0);
+    EXPECT_EQ(form->visaoCTe->documentoEmitidoForaSistema(9601), 0);
 }
 
 } // namespace edoc_cte_tags_test

@@ -3,6 +3,7 @@
 // another state with insurance, a toll voucher and five vehicles, and a 3.00 complement with
 // retained ICMS and the destination state's share), and the batch header.
 #include "edoc_fixture.h"
+#include "edoc/U_eDoc_CTe.h"
 
 #include "test_support.h"
 
@@ -28,7 +29,7 @@ protected:
             preparaManager();
         edoc::TCTe cte;
         cte.id_cte = id;
-        form->montarTX2CTe(cte);
+        form->visaoCTe->montarTX2CTe(cte);
         return cte;
     }
 };
@@ -81,14 +82,14 @@ TEST_F(CTeTx2, TheBatchHeaderIsWrittenUnlessTheLayoutIs400ButANumberIsDrawnEithe
 {
     preparaManager();
     QStringList lote;
-    const double primeiro = form->gerarNumeroLoteCTe(lote);
+    const double primeiro = form->visaoCTe->gerarNumeroLoteCTe(lote);
     EXPECT_EQ(lote, (QStringList{QStringLiteral("incluirenviCTe"), QStringLiteral("idLote=") + QString::number(qint64(primeiro)),
                                  QStringLiteral("versao=3.00"), QStringLiteral("salvarenviCTe")}));
     run(QStringLiteral("UPDATE KORVEL_NFE.PARAMETROS SET VERSAO_CTE_MODAL = '4.00 ' WHERE CODIGO_EMPRESA = 1"));
     form->Q_Parametros->Close();
     form->Q_Parametros->Open();
     QStringList vazio;
-    EXPECT_EQ(form->gerarNumeroLoteCTe(vazio), primeiro + 1);
+    EXPECT_EQ(form->visaoCTe->gerarNumeroLoteCTe(vazio), primeiro + 1);
     EXPECT_TRUE(vazio.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // The CT-e, trip and romaneio views: what the entry points list and refuse, the CT-e states the
 // flows write, the trip a romaneio brings up, trip observations and the undoing of CT-e billing.
 #include "cte_fixture.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
 
 #include "platform/ui/menus.h"
 
@@ -47,7 +48,7 @@ TEST_F(VisaoCTe, NoClosedCTeIsNothingToManageAndTheFormStaysHidden)
             form = CreateForm<edoc::TF_eDoc>(nullptr);
         UiScript script;
         script.ExpectMessage(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"), mrOk);
-        form->gerenciarCTe();
+        form->visaoCTe->gerenciarCTe();
         EXPECT_EQ(script.Pending(), 0);
         EXPECT_FALSE(form->isVisible());
     }
@@ -55,7 +56,7 @@ TEST_F(VisaoCTe, NoClosedCTeIsNothingToManageAndTheFormStaysHidden)
     U_Rotinas_BD::InsereClausulaIn(14, Variant(99999.0));
     UiScript script;
     script.ExpectMessage(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"), mrOk);
-    form->gerenciarViagem();
+    form->visaoCTe->gerenciarViagem();
     EXPECT_EQ(manager.RequestCount(), 0);
 }
 
@@ -86,7 +87,7 @@ TEST_F(VisaoCTe, TheCTeViewListsTheClosedCTeWithTheirMarksAndTheTripViewTheTrips
                                        QStringLiteral("3606 0 Autorizada Normal 980,00 ")}));
         // The ticked rows become the selection, in grid order.
         marca(q, 9602, 0);
-        TQuery* s = f->selecionarCTe();
+        TQuery* s = f->visaoCTe->selecionarCTe();
         QStringList selecionados;
         for (s->First(); !s->Eof(); s->Next())
             selecionados << s->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString();
@@ -113,7 +114,7 @@ TEST_F(VisaoCTe, TheCTeViewListsTheClosedCTeWithTheirMarksAndTheTripViewTheTrips
 TEST_F(VisaoCTe, TheStateWritersWriteTheirCTeOnlyAndAnAuthorisedResultOnlyInStateA)
 {
     preparaManager();
-    form->setarSituacaoCTeProcessamento(9601);
+    form->visaoCTe->setarSituacaoCTeProcessamento(9601);
     EXPECT_EQ(cte(9601, "SITUACAO"), QStringLiteral("P"));
     EXPECT_EQ(cte(9601, "USUARIO_TRANSMISSAO"), valor(QStringLiteral("SELECT TRIM(USER) FROM dual")));
     EXPECT_EQ(cte(9602, "SITUACAO"), QStringLiteral("D"));
@@ -122,20 +123,20 @@ TEST_F(VisaoCTe, TheStateWritersWriteTheirCTeOnlyAndAnAuthorisedResultOnlyInStat
     r.protocolo = QStringLiteral("152260000036011");
     r.dataAutorizacao = QStringLiteral("15/01/2026 09:40:00");
     r.situacao = QStringLiteral("P");
-    form->setarSituacaoCTeAutorizada(r);
+    form->visaoCTe->setarSituacaoCTeAutorizada(r);
     EXPECT_EQ(cte(9601, "SITUACAO") + cte(9601, "NUMERO_PROTOCOLO"), QStringLiteral("P"));
     r.situacao = QStringLiteral("A");
-    form->setarSituacaoCTeAutorizada(r);
+    form->visaoCTe->setarSituacaoCTeAutorizada(r);
     EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO || ' ' || NUMERO_PROTOCOLO || ' ' || TO_CHAR(DATA_AUTORIZACAO, 'dd/mm/yyyy hh24:mi:ss')"
                                    " FROM KORVEL_FIS.CTE WHERE ID_CTE = 9601")),
               QStringLiteral("A 152260000036011 15/01/2026 09:40:00"));
     run(QStringLiteral("UPDATE KORVEL_FIS.CTE SET FORMA_EMISSAO = 5 WHERE ID_CTE = 9602"));
-    form->setarSituacaoCTeDigitacao(9602);
+    form->visaoCTe->setarSituacaoCTeDigitacao(9602);
     EXPECT_EQ(cte(9602, "SITUACAO") + cte(9602, "FORMA_EMISSAO"), QStringLiteral("D1"));
-    form->setarSituacaoCTeDenegado(9603);
+    form->visaoCTe->setarSituacaoCTeDenegado(9603);
     EXPECT_EQ(cte(9603, "SITUACAO"), QStringLiteral("G"));
     try {
-        form->setarSituacaoCTeDenegado(99999);
+        form->visaoCTe->setarSituacaoCTeDenegado(99999);
         ADD_FAILURE() << "a CT-e that does not exist was denied";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("CT-e não encontrado"))) << e.Message().toStdString();
@@ -157,7 +158,7 @@ TEST_F(VisaoCTe, ARomaneioWithBilledCTeBringsUpItsTripAndScrollingInsideItDoesNo
     EXPECT_FALSE(form->Q_Viagem->Active()) << "the second invoice of the same romaneio reloaded the trip";
     // A romaneio without billed CT-e leaves the trip tab as it was.
     form->TabSheetViagem->SetTabVisible(false);
-    form->selecionarRomaneio(1);
+    form->visaoOrdemCompraRomaneio->selecionarRomaneio(1);
     EXPECT_FALSE(form->TabSheetViagem->TabVisible());
     EXPECT_EQ(form->v_id_viagem_romaneio, 9611);
 }

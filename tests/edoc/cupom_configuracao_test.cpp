@@ -29,7 +29,7 @@ TEST_F(CupomConfiguracao, EachMissingParameterIsNamedAndAMissingRowChangesNothin
     for (const auto& [coluna, aviso] : casos) {
         run(QStringLiteral("UPDATE KORVEL_PDV.PARAMETROS SET %1 = '  ' WHERE CODIGO_EMPRESA = 1").arg(QLatin1String(coluna)));
         try {
-            form->setarParametrosEDocNFCe(1, edoc::tcDBE, 1, edoc::oePDV);
+            form->visaoCupom->setarParametrosEDocNFCe(1, edoc::tcDBE, 1, edoc::oePDV);
             ADD_FAILURE() << coluna;
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(aviso));
@@ -38,9 +38,9 @@ TEST_F(CupomConfiguracao, EachMissingParameterIsNamedAndAMissingRowChangesNothin
                            " EDOC_USUARIO = 'pdv', EDOC_SENHA = 'x', EDOC_DELIMITADOR = '|'")
                 .arg(manager.Port()));
     }
-    form->setarParametrosEDocNFCe(7, edoc::tcDBE, 0, edoc::oeThreadEnvio);
+    form->visaoCupom->setarParametrosEDocNFCe(7, edoc::tcDBE, 0, edoc::oeThreadEnvio);
     EXPECT_EQ(form->ServerURL, base);
-    EXPECT_EQ(form->fOrigemEnvioNota, edoc::oePDV) << "a company without parameters keeps the earlier set-up";
+    EXPECT_EQ(form->visaoCupom->fOrigemEnvioNota, edoc::oePDV) << "a company without parameters keeps the earlier set-up";
 }
 
 TEST_F(CupomConfiguracao, TheIdentityHeaderCarriesTheCompanyAndNeverThePasswordInTheClear)
@@ -48,25 +48,25 @@ TEST_F(CupomConfiguracao, TheIdentityHeaderCarriesTheCompanyAndNeverThePasswordI
     preparaPDV(edoc::oeGerenciadoreDOC);
     EXPECT_EQ(form->ServerURL, QStringLiteral("http://127.0.0.1:%1").arg(manager.Port()));
     EXPECT_EQ(form->delimitador, QStringLiteral("|"));
-    EXPECT_EQ(form->fOrigemEnvioNota, edoc::oeGerenciadoreDOC);
-    EXPECT_EQ(form->FtipoConexao, edoc::tcDBE);
+    EXPECT_EQ(form->visaoCupom->fOrigemEnvioNota, edoc::oeGerenciadoreDOC);
+    EXPECT_EQ(form->visaoCupom->FtipoConexao, edoc::tcDBE);
     manager.Reply(200, "OK", "text/plain");
-    form->verificarManagerAtivoNFCe();
+    form->visaoCupom->verificarManagerAtivoNFCe();
     ASSERT_EQ(manager.RequestCount(), 1);
     EXPECT_EQ(QString::fromUtf8(manager.Requests()[0].Header("Cookie")), QString::fromUtf8("ManagerAPIWeb=cnpj=47382916000117&grupo=acougue&usuario=pdv;"));
     EXPECT_FALSE(manager.Requests()[0].Header("Cookie").contains("s3nh"));
     // On the module's connection the company's NF-e parameters stand.
-    form->setarParametrosEDocNFCe(1, edoc::tcBDE, 0, edoc::oeThreadEnvio);
-    EXPECT_EQ(form->FtipoConexao, edoc::tcBDE);
+    form->visaoCupom->setarParametrosEDocNFCe(1, edoc::tcBDE, 0, edoc::oeThreadEnvio);
+    EXPECT_EQ(form->visaoCupom->FtipoConexao, edoc::tcBDE);
     EXPECT_EQ(test::texto(form->IdHTTP1->CustomHeaders().first().second),
               QStringLiteral("ManagerAPIWeb=cnpj=47382916000117&grupo=trindade&usuario=fiscal;"));
     // Over TLS the password goes, encoded.
     test::FakeService tls(test::FakeService::Transport::Https);
     qputenv("KORVEL_HTTP_CA_FILE", tls.CaFile().toUtf8());
     run(QStringLiteral("UPDATE KORVEL_PDV.PARAMETROS SET EDOC_HOST = 'https://127.0.0.1', EDOC_PORTA = '%1'").arg(tls.Port()));
-    form->setarParametrosEDocNFCe(1, edoc::tcDBE, 1, edoc::oePDV);
+    form->visaoCupom->setarParametrosEDocNFCe(1, edoc::tcDBE, 1, edoc::oePDV);
     tls.Reply(200, "OK", "text/plain");
-    form->verificarManagerAtivoNFCe();
+    form->visaoCupom->verificarManagerAtivoNFCe();
     EXPECT_EQ(tls.RequestCount(), 1);
     // (The fake server hands the header over decoded: the client's own line is read.)
     ASSERT_EQ(form->IdHTTP1->CustomHeaders().size(), 1);
@@ -78,26 +78,26 @@ TEST_F(CupomConfiguracao, TheTapeAndItsCopyInTheCouponFollowWhoRunsTheOperation)
 {
     preparaPDV(edoc::oePDV);
     // At the sales point every line stores the tape as it was before that line.
-    form->RegistrarLogNFCe(QStringLiteral("primeira"), fita, test::kCupomAnonimo);
+    form->visaoCupom->RegistrarLogNFCe(QStringLiteral("primeira"), fita, test::kCupomAnonimo);
     EXPECT_FALSE(cupom(QStringLiteral("LOG_OPERACAO_VENDA"), test::kCupomAnonimo).contains(QStringLiteral("primeira")));
-    form->RegistrarLogNFCe(QStringLiteral("segunda"), fita, test::kCupomAnonimo);
+    form->visaoCupom->RegistrarLogNFCe(QStringLiteral("segunda"), fita, test::kCupomAnonimo);
     const QString guardado = cupom(QStringLiteral("LOG_OPERACAO_VENDA"), test::kCupomAnonimo);
     EXPECT_TRUE(guardado.contains(QStringLiteral("primeira")));
     EXPECT_FALSE(guardado.contains(QStringLiteral("segunda")));
     EXPECT_EQ(linhasFita(), (QStringList{QStringLiteral("   primeira"), QStringLiteral("   segunda")}));
     // Without a tape the text goes to the send log.
-    form->RegistrarLogNFCe(QStringLiteral("enviado pela retaguarda"), nullptr, test::kCupomAnonimo);
+    form->visaoCupom->RegistrarLogNFCe(QStringLiteral("enviado pela retaguarda"), nullptr, test::kCupomAnonimo);
     EXPECT_EQ(cupom(QStringLiteral("LOG_OPERACAO_ENVIO"), test::kCupomAnonimo), QStringLiteral("enviado pela retaguarda"));
     // Neither a tape nor a coupon: nothing.
-    form->RegistrarLogNFCe(QStringLiteral("nada"), nullptr, 0);
+    form->visaoCupom->RegistrarLogNFCe(QStringLiteral("nada"), nullptr, 0);
 
     // From the manager screen ordinary lines stay on the tape; "Gravar" adds the tape to what the
     // sales point stored.
-    form->setarParametrosEDocNFCe(1, edoc::tcDBE, 1, edoc::oeGerenciadoreDOC);
+    form->visaoCupom->setarParametrosEDocNFCe(1, edoc::tcDBE, 1, edoc::oeGerenciadoreDOC);
     ui::TRichEdit outra(nullptr);
-    form->RegistrarLogNFCe(QStringLiteral("linha do gerenciador"), &outra, test::kCupomAnonimo);
+    form->visaoCupom->RegistrarLogNFCe(QStringLiteral("linha do gerenciador"), &outra, test::kCupomAnonimo);
     EXPECT_EQ(cupom(QStringLiteral("LOG_OPERACAO_VENDA"), test::kCupomAnonimo), guardado);
-    form->RegistrarLogNFCe(QStringLiteral("Gravar"), &outra, test::kCupomAnonimo);
+    form->visaoCupom->RegistrarLogNFCe(QStringLiteral("Gravar"), &outra, test::kCupomAnonimo);
     EXPECT_EQ(outra.toPlainText(), QStringLiteral("   linha do gerenciador")) << "Gravar is no line";
     QTextDocument junto;
     junto.setHtml(cupom(QStringLiteral("LOG_OPERACAO_VENDA"), test::kCupomAnonimo));
@@ -112,13 +112,13 @@ TEST_F(CupomConfiguracao, TheTapesLinesLookAsTheSalesPointShowsThem)
     manager.Reply(200, "OK|Documento resolvido", "text/plain");
     manager.Reply(200, "152260000999001|" + test::kChaveProcessando.toLatin1() + "|100|Autorizado o uso da NFC-e|AUTORIZADA|N|||14/01/2026 16:01:02|4104|1|",
                   "text/plain");
-    form->ResolverNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
-    edoc::TF_eDoc::corFita(fita, QColor(0, 128, 0), true);
-    form->RegistrarLogNFCe(QStringLiteral("   Autorizado o uso da NFCe"), fita, 0);
-    edoc::TF_eDoc::corFita(fita, QColor(Qt::red), true);
-    form->RegistrarLogNFCe(QStringLiteral("   Rejeição 539: Duplicidade de NF-e com diferença na chave de acesso"), fita, 0);
-    edoc::TF_eDoc::corFita(fita, QColor(Qt::black), false);
-    form->RegistrarLogNFCe(sep, fita, 0);
+    form->visaoCupom->ResolverNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
+    edoc::TVisaoCupom::corFita(fita, QColor(0, 128, 0), true);
+    form->visaoCupom->RegistrarLogNFCe(QStringLiteral("   Autorizado o uso da NFCe"), fita, 0);
+    edoc::TVisaoCupom::corFita(fita, QColor(Qt::red), true);
+    form->visaoCupom->RegistrarLogNFCe(QStringLiteral("   Rejeição 539: Duplicidade de NF-e com diferença na chave de acesso"), fita, 0);
+    edoc::TVisaoCupom::corFita(fita, QColor(Qt::black), false);
+    form->visaoCupom->RegistrarLogNFCe(sep, fita, 0);
     EXPECT_EQ(linhasFita(), (QStringList{QStringLiteral("   ") + sep, QStringLiteral("   Consultando a NFCe..."), QStringLiteral("   Resolvendo..."),
                                          QStringLiteral("   Autorizado o uso da NFCe"), QStringLiteral("   ") + sep,
                                          QStringLiteral("      Autorizado o uso da NFCe"),
@@ -155,7 +155,7 @@ TEST_F(CupomConfiguracao, TheNFCeStatusIsReadByItsOwnRules)
         {"Produção: ativo MODOATUAL=Normal|NORMAL=", ": ativo", 0, "", ""},
     };
     for (const Caso& c : casos) {
-        const edoc::TStatusNFCe s = edoc::TF_eDoc::ValidarStatusNFCe(QString::fromUtf8(c.resposta));
+        const edoc::TStatusNFCe s = edoc::TVisaoCupom::ValidarStatusNFCe(QString::fromUtf8(c.resposta));
         EXPECT_EQ(s.Ambiente, QString::fromUtf8(c.ambiente)) << c.resposta;
         EXPECT_EQ(s.Modo, c.modo) << c.resposta;
         EXPECT_EQ(s.SitScan, QString::fromUtf8(c.scan)) << c.resposta;
@@ -167,29 +167,29 @@ TEST_F(CupomConfiguracao, TheStatusRequestsWriteTheTapeAndAFailureIsRaised)
 {
     preparaPDV();
     manager.Reply(200, "AMBIENTE=Produção|MODOATUAL=Normal|NORMAL=107 - Serviço em Operação|[Estatística]", "text/plain");
-    const edoc::TStatusNFCe s = form->ConsultarStatusNFCe(fita);
+    const edoc::TStatusNFCe s = form->visaoCupom->ConsultarStatusNFCe(fita);
     EXPECT_EQ(s.Ambiente, QStringLiteral("Produção"));
     EXPECT_EQ(linhasFita(), (QStringList{QStringLiteral("   Consultando Status do Serviço..."),
                                          QStringLiteral("      AMBIENTE=Produção|MODOATUAL=Normal|NORMAL=107 - Serviço em Operação|[Estatística]")}));
     manager.Reply(200, test::statusReply("1", "SVCAN", "-", "107 - Serviço em Operação"), "text/plain");
-    EXPECT_EQ(form->ConsultarStatusNFe(fita).Modo, 4);
+    EXPECT_EQ(form->visaoCupom->ConsultarStatusNFe(fita).Modo, 4);
     EXPECT_EQ(manager.Requests()[1].path, QStringLiteral("/ManagerAPIWeb/nfe/status"));
     manager.Reply(200, "EXCEPTION|EspdManNFeException|Serviço indisponível", "text/plain");
     try {
-        form->ConsultarStatusNFe(fita);
+        form->visaoCupom->ConsultarStatusNFe(fita);
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("EspdManNFeException Serviço indisponível"));
     }
     // Whether it answers, and its configured forms, passed on unread.
     manager.Reply(200, "EXCEPTION|EspdManNFCeStandByException|Em stand-by", "text/plain");
-    EXPECT_FALSE(form->verificarManagerAtivoNFCe());
+    EXPECT_FALSE(form->visaoCupom->verificarManagerAtivoNFCe());
     manager.Reply(200, "Normal", "text/plain");
-    EXPECT_TRUE(form->verificarManagerAtivoNFCe());
+    EXPECT_TRUE(form->visaoCupom->verificarManagerAtivoNFCe());
     manager.Reply(200, "FormaEmissao=1;Contingencia=9", "text/plain");
     manager.Reply(200, "FormaEmissao=1", "text/plain");
-    EXPECT_EQ(form->ConsultaFormaEmissaoNFCE(), QStringLiteral("FormaEmissao=1;Contingencia=9"));
-    EXPECT_EQ(form->ConsultaFormaEmissaoNFE(), QStringLiteral("FormaEmissao=1"));
+    EXPECT_EQ(form->visaoCupom->ConsultaFormaEmissaoNFCE(), QStringLiteral("FormaEmissao=1;Contingencia=9"));
+    EXPECT_EQ(form->visaoCupom->ConsultaFormaEmissaoNFE(), QStringLiteral("FormaEmissao=1"));
     EXPECT_EQ(manager.Requests()[5].target, QStringLiteral("/ManagerAPIWeb/nfce/modo?GetConfig=1"));
     EXPECT_EQ(manager.Requests()[6].target, QStringLiteral("/ManagerAPIWeb/nfe/modo?GetConfig=1"));
 }
@@ -219,16 +219,16 @@ TEST_F(CupomConfiguracao, TheModeChangeCountsOnlyWhenTheManagerAcceptsIt)
         UiScript script;
         if (c.caixa)
             script.ExpectMessage(QString::fromUtf8(c.caixa), mrOk);
-        EXPECT_EQ(form->SetarModoManagerNFCe(QLatin1String(c.codigo)), c.aceito) << c.codigo;
+        EXPECT_EQ(form->visaoCupom->SetarModoManagerNFCe(QLatin1String(c.codigo)), c.aceito) << c.codigo;
         EXPECT_EQ(script.Pending(), 0) << c.codigo;
         EXPECT_EQ(manager.Requests().value(antes).target, QLatin1String(c.alvo));
     }
     // A manager that cannot be reached is a failure shown, never raised.
     run(QStringLiteral("UPDATE KORVEL_PDV.PARAMETROS SET EDOC_PORTA = '%1'").arg(test::RefusingPort()));
-    form->setarParametrosEDocNFCe(1, edoc::tcDBE, 1, edoc::oePDV);
+    form->visaoCupom->setarParametrosEDocNFCe(1, edoc::tcDBE, 1, edoc::oePDV);
     UiScript script;
     script.ExpectMessage(QStringLiteral("Problemas ao alterar Modo!\r"), mrOk);
-    EXPECT_FALSE(form->SetarModoManagerNFCe(QStringLiteral("1")));
+    EXPECT_FALSE(form->visaoCupom->SetarModoManagerNFCe(QStringLiteral("1")));
     EXPECT_EQ(script.Pending(), 0);
 }
 
@@ -238,7 +238,7 @@ TEST_F(CupomConfiguracao, TheReasonsAreAddedTrimmedAndNoneIsChosen)
     TComboBox combo(nullptr);
     combo.SetItems({QStringLiteral("Motivo já digitado")});
     combo.SetItemIndex(0);
-    form->CarregarMotivosContingenciaNFCe(&combo);
+    form->visaoCupom->CarregarMotivosContingenciaNFCe(&combo);
     EXPECT_EQ(combo.Items(), (QStringList{QStringLiteral("Motivo já digitado"), QStringLiteral("Sem comunicação com a SEFAZ"),
                                           QStringLiteral("Queda do link de internet")}));
     EXPECT_EQ(combo.ItemIndex(), -1);
@@ -250,7 +250,7 @@ TEST_F(CupomConfiguracao, TheEmissionTypeGoesToEveryActiveSalesPointWithItsDateA
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     preparaPDV();
     const TDateTime quando = EncodeDate(2026, 1, 4) + EncodeTime(9, 30, 0);
-    form->AtualizarTipoEmissaoPDVs(QStringLiteral("9"), edoc::tcDBE, 1, QStringLiteral("Queda do link de internet"), quando);
+    form->visaoCupom->AtualizarTipoEmissaoPDVs(QStringLiteral("9"), edoc::tcDBE, 1, QStringLiteral("Queda do link de internet"), quando);
     const auto linhas = Rows(QStringLiteral("SELECT SEQUENCIAL_PDV, TIPO_EMISSAO, TO_CHAR(CONTINGENCIA_DATA, 'DD/MM/YYYY HH24:MI:SS'),"
                                             " CONTINGENCIA_MOTIVO FROM KORVEL_PDV.PDV ORDER BY SEQUENCIAL_PDV"));
     ASSERT_EQ(linhas.size(), 4u);
@@ -261,7 +261,7 @@ TEST_F(CupomConfiguracao, TheEmissionTypeGoesToEveryActiveSalesPointWithItsDateA
     }
     EXPECT_EQ(linhas[2][1], QStringLiteral("1")) << "a retired till keeps its type";
     // Back to normal on the module's connection: no date.
-    form->AtualizarTipoEmissaoPDVs(QStringLiteral("1"), edoc::tcBDE, 1, QString(), 0);
+    form->visaoCupom->AtualizarTipoEmissaoPDVs(QStringLiteral("1"), edoc::tcBDE, 1, QString(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_PDV.PDV WHERE CONTINGENCIA_DATA IS NOT NULL")), QStringLiteral("0"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_PDV.PDV WHERE TIPO_EMISSAO = '1'")), QStringLiteral("4"));
     QLocale::setDefault(QLocale::c());
@@ -272,8 +272,8 @@ TEST_F(CupomConfiguracao, TheChangeIsLoggedForEveryOnlineSalesPointEachRowWithIt
     run(QStringLiteral("UPDATE KORVEL_PDV.PDV SET CONTINGENCIA_DATA = TO_DATE('04/01/2026 09:30', 'DD/MM/YYYY HH24:MI') WHERE SEQUENCIAL_PDV = 2"));
     preparaPDV();
     const QString longo = QString(250, QLatin1Char('x'));
-    form->InserirLogTipoEmissao(1, 9, 42, 1, longo, QStringLiteral("CAIXA01"), QStringLiteral("OFFLINE"), edoc::tcDBE);
-    form->InserirLogTipoEmissao(2, 1, 42, 1, QStringLiteral("Link de volta"), QStringLiteral("CAIXA02"), QStringLiteral(""), edoc::tcBDE);
+    form->visaoCupom->InserirLogTipoEmissao(1, 9, 42, 1, longo, QStringLiteral("CAIXA01"), QStringLiteral("OFFLINE"), edoc::tcDBE);
+    form->visaoCupom->InserirLogTipoEmissao(2, 1, 42, 1, QStringLiteral("Link de volta"), QStringLiteral("CAIXA02"), QStringLiteral(""), edoc::tcBDE);
     const auto linhas = Rows(QStringLiteral("SELECT ID_PDV_LOG_TIPO_EMISSAO, SEQUENCIAL_PDV, TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI'), MOTIVO, TIPO_EMISSAO,"
                                             " USUARIO, ID_USUARIO, CONTINGENCIA_FORMA FROM KORVEL_PDV.PDV_LOG_TIPO_EMISSAO"
                                             " ORDER BY ID_PDV_LOG_TIPO_EMISSAO"));
@@ -307,9 +307,9 @@ TEST_F(CupomConfiguracao, TheCDataWrapperIsTakenOffAndTheDocumentsOwnSectionsSta
         {QStringLiteral("<a>]]></a>"), QStringLiteral("<a>]]></a>")},
     };
     for (const auto& [entrada, saida] : casos)
-        EXPECT_EQ(edoc::TF_eDoc::removerCDATA(entrada), saida) << entrada.toStdString();
+        EXPECT_EQ(edoc::TVisaoCupom::removerCDATA(entrada), saida) << entrada.toStdString();
     preparaPDV();
-    form->GravarXMLRetornoSefaz(casos[0].first, QStringLiteral("1|chave|100|ok"), test::kCupomAutorizado);
+    form->visaoCupom->GravarXMLRetornoSefaz(casos[0].first, QStringLiteral("1|chave|100|ok"), test::kCupomAutorizado);
     EXPECT_EQ(cupom(QStringLiteral("XML_SEFAZ"), test::kCupomAutorizado), xml);
     EXPECT_EQ(cupom(QStringLiteral("RETORNO_SEFAZ"), test::kCupomAutorizado), QStringLiteral("1|chave|100|ok"));
 }
@@ -317,15 +317,15 @@ TEST_F(CupomConfiguracao, TheCDataWrapperIsTakenOffAndTheDocumentsOwnSectionsSta
 TEST_F(CupomConfiguracao, SmallServicesOfTheSalesPointsConnection)
 {
     preparaPDV();
-    EXPECT_EQ(form->retornaModeloCupom(test::kCupomNFe), QStringLiteral("55"));
-    EXPECT_EQ(form->retornaModeloCupom(999), QString());
-    EXPECT_EQ(form->retornaDescricaoSituacaoNFCe(QStringLiteral("B")), QStringLiteral("Não Transmitida"));
-    EXPECT_DOUBLE_EQ(form->fDataServidor(), test::kHoje + 0.4);
+    EXPECT_EQ(form->visaoCupom->retornaModeloCupom(test::kCupomNFe), QStringLiteral("55"));
+    EXPECT_EQ(form->visaoCupom->retornaModeloCupom(999), QString());
+    EXPECT_EQ(form->visaoCupom->retornaDescricaoSituacaoNFCe(QStringLiteral("B")), QStringLiteral("Não Transmitida"));
+    EXPECT_DOUBLE_EQ(form->visaoCupom->fDataServidor(), test::kHoje + 0.4);
     edoc::TF_eDoc* f = form;
     const std::pair<std::function<void()>, const char*> escritas[] = {
-        {[f] { f->setarNFCeDenegada(test::kCupomAnonimo); }, "G"},
-        {[f] { f->setarNFCeDigitacao(test::kCupomAnonimo); }, "D"},
-        {[f] { f->setarNFCeProcessamento(test::kCupomAnonimo); }, "P"}};
+        {[f] { f->visaoCupom->setarNFCeDenegada(test::kCupomAnonimo); }, "G"},
+        {[f] { f->visaoCupom->setarNFCeDigitacao(test::kCupomAnonimo); }, "D"},
+        {[f] { f->visaoCupom->setarNFCeProcessamento(test::kCupomAnonimo); }, "P"}};
     for (const auto& [escrita, estado] : escritas) {
         escrita();
         EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomAnonimo), QLatin1String(estado));

@@ -50,13 +50,13 @@ TEST_F(CupomConsulta, EachReplyMapsToItsState)
         edoc::TRetornoManager r;
         // A cancellation carries its own protocol.
         const QByteArray cancelamento = QByteArray(situacao) == "CANCELADA" ? "135260000000001" : "";
-        form->interpretarRetornoManagerNFCe(QString::fromUtf8(linha("100", motivo, situacao, "", "152260000999001", cancelamento)), r, 77);
+        form->visaoCupom->interpretarRetornoManagerNFCe(QString::fromUtf8(linha("100", motivo, situacao, "", "152260000999001", cancelamento)), r, 77);
         EXPECT_EQ(r.situacao, QLatin1String(estado)) << situacao << " / " << motivo;
         EXPECT_EQ(r.descricaoSituacao, QString::fromUtf8(texto)) << situacao << " / " << motivo;
         EXPECT_EQ(r.id_documento, 77);
     }
     edoc::TRetornoManager r;
-    form->interpretarRetornoManagerNFCe(QStringLiteral("1|") + test::kChaveProcessando + QStringLiteral("|100|ok|AUTORIZADA|S|a@b.com||14/01/2026 16:01:02|4104|1|135|<nfeProc/>"),
+    form->visaoCupom->interpretarRetornoManagerNFCe(QStringLiteral("1|") + test::kChaveProcessando + QStringLiteral("|100|ok|AUTORIZADA|S|a@b.com||14/01/2026 16:01:02|4104|1|135|<nfeProc/>"),
                                         r, 1);
     EXPECT_EQ(r.digitoChaveAcesso, QStringLiteral("0"));
     EXPECT_EQ(r.destinatariosEmail, QStringLiteral("a@b.com"));
@@ -80,7 +80,7 @@ TEST_F(CupomConsulta, TheContingencyFormsTurnARegisteredAnswerIntoOneToResolve)
     };
     for (const auto& [forma, situacao, codigo, estado, codigoDepois] : casos) {
         edoc::TRetornoManager r;
-        form->tratarContingenciaRetornoNFCe(test::kChaveProcessando, QString::fromUtf8(linha(codigo, "Resposta", situacao)), r,
+        form->visaoCupom->tratarContingenciaRetornoNFCe(test::kChaveProcessando, QString::fromUtf8(linha(codigo, "Resposta", situacao)), r,
                                             QString::fromUtf8(forma), edoc::teNFCE, 55);
         EXPECT_EQ(r.situacao, QLatin1String(estado)) << forma << " " << situacao;
         EXPECT_EQ(r.codigoRetorno, QLatin1String(codigoDepois)) << forma << " " << situacao;
@@ -89,7 +89,7 @@ TEST_F(CupomConsulta, TheContingencyFormsTurnARegisteredAnswerIntoOneToResolve)
         EXPECT_EQ(r.id_documento, 55);
     }
     edoc::TRetornoManager r;
-    form->tratarContingenciaRetornoNFCe(test::kChaveProcessando, QString::fromUtf8(linha("105", "x", "RECEBIDA")), r, QStringLiteral("FSDA"),
+    form->visaoCupom->tratarContingenciaRetornoNFCe(test::kChaveProcessando, QString::fromUtf8(linha("105", "x", "RECEBIDA")), r, QStringLiteral("FSDA"),
                                         edoc::TeNFE, 55);
     EXPECT_EQ(r.descricaoRetorno, QStringLiteral("NFe emitida em Contingência FSDA"));
     EXPECT_EQ(r.descricaoSituacao, QStringLiteral("Processamento"));
@@ -99,7 +99,7 @@ TEST_F(CupomConsulta, TheConsultByKeyNamesTheAuthorisationAndWritesTheTape)
 {
     preparaPDV();
     manager.Reply(200, linha("150", "Autorizado o uso da NF-e, autorizacao fora de prazo", "AUTORIZADA"), "text/plain");
-    const edoc::TRetornoManager r = form->ConsultarNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
+    const edoc::TRetornoManager r = form->visaoCupom->ConsultarNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
     EXPECT_EQ(r.descricaoRetorno, QStringLiteral("Autorizado o uso da NFCe, Autorização Fora Do Prazo"));
     ASSERT_EQ(manager.RequestCount(), 1);
     EXPECT_EQ(manager.Requests()[0].target,
@@ -116,7 +116,7 @@ TEST_F(CupomConsulta, TheConsultByKeyNamesTheAuthorisationAndWritesTheTape)
     // An NF-e of a coupon is asked in the NF-e view.
     manager.Reply(200, linha("100", "Autorizado o uso da NF-e", "AUTORIZADA"), "text/plain");
     edoc::TRetornoManager n;
-    form->consultarNFCePorChave(test::kChaveProcessando, edoc::TeNFE, n, test::kCupomNFe);
+    form->visaoCupom->consultarNFCePorChave(test::kChaveProcessando, edoc::TeNFE, n, test::kCupomNFe);
     EXPECT_TRUE(manager.Requests()[1].target.startsWith(QStringLiteral("/ManagerAPIWeb/nfe/consulta?")));
     EXPECT_TRUE(manager.Requests()[1].target.contains(QStringLiteral("&Visao=TspdNFe&")));
     EXPECT_EQ(n.descricaoRetorno, QStringLiteral("Autorizado o uso da NFe"));
@@ -180,7 +180,7 @@ TEST_F(CupomConsulta, TheResolveRoadsEndWithTheCouponInItsState)
         fita->clear();
         for (const QByteArray& r : c.respostas)
             servico.Reply(200, r, "text/plain");
-        form->ResolverNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
+        form->visaoCupom->ResolverNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
         QStringList feitos;
         for (const auto& r : servico.Requests())
             feitos << r.method + QLatin1Char(' ') + r.path;
@@ -188,7 +188,7 @@ TEST_F(CupomConsulta, TheResolveRoadsEndWithTheCouponInItsState)
         EXPECT_EQ(servico.UnexpectedCount(), 0);
         EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomProcessando), QLatin1String(c.situacao));
         EXPECT_EQ(cupom(QStringLiteral("NUMERO_PROTOCOLO"), test::kCupomProcessando), QLatin1String(c.protocolo));
-        EXPECT_EQ(form->exceptionStandBy, c.standBy);
+        EXPECT_EQ(form->visaoCupom->exceptionStandBy, c.standBy);
         for (const auto& r : servico.Requests()) {
             if (r.method == QLatin1String("POST")) {
                 EXPECT_EQ(r.body, "chaveNota=" + test::kChaveProcessando.toLatin1());
@@ -231,7 +231,7 @@ TEST_F(CupomConsulta, ALineShortOfWhatItsStateNeedsLeavesTheCouponAsItWas)
         servico.Reply(200, linha("105", "Lote em processamento", "RECEBIDA", "", ""), "text/plain");
         servico.Reply(200, "OK|Documento resolvido", "text/plain");
         servico.Reply(200, c.linha, "text/plain");
-        form->ResolverNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
+        form->visaoCupom->ResolverNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
         QStringList feitos;
         for (const auto& r : servico.Requests())
             feitos << r.method + QLatin1Char(' ') + r.path;
@@ -245,7 +245,7 @@ TEST_F(CupomConsulta, ALineShortOfWhatItsStateNeedsLeavesTheCouponAsItWas)
     }
     // A whole line, its date left out as the manager may, still authorises the coupon.
     edoc::TRetornoManager r;
-    form->interpretarRetornoManagerNFCe(QString::fromUtf8(linha("100", "Autorizado o uso da NFC-e", "AUTORIZADA")), r, 1004);
+    form->visaoCupom->interpretarRetornoManagerNFCe(QString::fromUtf8(linha("100", "Autorizado o uso da NFC-e", "AUTORIZADA")), r, 1004);
     EXPECT_EQ(r.situacao, QStringLiteral("A"));
 }
 
@@ -256,7 +256,7 @@ TEST_F(CupomConsulta, ACancellationWithoutItsProtocolLeavesTheCouponAuthorised)
     preparaPDV();
     manager.Reply(200, linha("135", "Cancelamento homologado", "CANCELADA", "14/01/2026 16:01:02"), "text/plain");
     try {
-        form->ReenviarNFCe(test::kCupomAutorizado, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA01"), edoc::teNFCE, 0);
+        form->visaoCupom->ReenviarNFCe(test::kCupomAutorizado, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA01"), edoc::teNFCE, 0);
         ADD_FAILURE() << "a line without the cancellation protocol was taken";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Retorno do Manager eDoc sem o protocolo de cancelamento; "))) << e.Message().toStdString();
@@ -282,7 +282,7 @@ TEST_F(CupomConsulta, AnAuthorisationDateIsReadInTheManagersFormatsWhateverTheWo
         r.protocolo = QStringLiteral("152260000999001");
         r.chaveAcesso = test::kChaveProcessando;
         r.dataAutorizacao = QString::fromLatin1(recebida);
-        form->setarNFCeAutorizada(r);
+        form->visaoCupom->setarNFCeAutorizada(r);
         EXPECT_EQ(cupom(QStringLiteral("TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS')"), test::kCupomProcessando), QLatin1String(gravada))
             << recebida;
         EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomProcessando), QStringLiteral("A"));
@@ -291,7 +291,7 @@ TEST_F(CupomConsulta, AnAuthorisationDateIsReadInTheManagersFormatsWhateverTheWo
     r.id_documento = test::kCupomProcessando;
     r.dataAutorizacao = QStringLiteral("01/14/2026 4:01 PM");
     try {
-        form->setarNFCeAutorizada(r);
+        form->visaoCupom->setarNFCeAutorizada(r);
         ADD_FAILURE() << "a date it cannot read is no authorisation date";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Ocorreu o seguinte erro ao atualizar a NFCe com autorizada: "))) << e.Message().toStdString();
@@ -314,7 +314,7 @@ TEST_F(CupomConsulta, EachStateIsWrittenAsTheCouponKeepsIt)
         r.chaveAcesso = test::kChaveProcessando;
         r.situacao = QLatin1String(estado);
         const int antes = manager.RequestCount();
-        form->atualizarSituacaoNFCe(r, fita, edoc::teNFCE);
+        form->visaoCupom->atualizarSituacaoNFCe(r, fita, edoc::teNFCE);
         EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomProcessando), QLatin1String(gravado)) << estado;
         EXPECT_EQ(manager.RequestCount() - antes, QLatin1String(estado) == QLatin1String("D") ? 1 : 0) << estado << ": only D discards";
     }
@@ -324,8 +324,8 @@ TEST_F(CupomConsulta, ALateOrStandByRejectionStopsTheOfflineResolve)
 {
     run(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET RESOLVER_CONTINGENCIA_OFFLINE = 1 WHERE ID_CUPOM IN (1004, 1005)"));
     preparaPDV();
-    form->TratarRejeicaoManagerNFCe(QStringLiteral("Rejeicao: Data-Hora de Emissao atrasada"), test::kCupomProcessando);
-    form->TratarRejeicaoManagerNFCe(QStringLiteral("Rejeicao: Falha no schema"), test::kCupomAutorizado);
+    form->visaoCupom->TratarRejeicaoManagerNFCe(QStringLiteral("Rejeicao: Data-Hora de Emissao atrasada"), test::kCupomProcessando);
+    form->visaoCupom->TratarRejeicaoManagerNFCe(QStringLiteral("Rejeicao: Falha no schema"), test::kCupomAutorizado);
     EXPECT_EQ(cupom(QStringLiteral("RESOLVER_CONTINGENCIA_OFFLINE"), test::kCupomProcessando), QStringLiteral("0"));
     EXPECT_EQ(cupom(QStringLiteral("RESOLVER_CONTINGENCIA_OFFLINE"), test::kCupomAutorizado), QStringLiteral("1"));
 }
@@ -335,7 +335,7 @@ TEST_F(CupomConsulta, AFailedDiscardSaysSo)
     preparaPDV();
     manager.Reply(200, "EXCEPTION|EspdManNFCeDescarteException|Documento autorizado não pode ser descartado", "text/plain");
     try {
-        form->DescartarNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
+        form->visaoCupom->DescartarNFCe(test::kCupomProcessando, test::kChaveProcessando, fita, edoc::teNFCE);
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Problemas ao descartar no Manager e-Doc! EspdManNFCeDescarteException Documento autorizado não "

@@ -80,7 +80,7 @@ TEST_F(CupomEnvio, ACouponsRoadFromSendToCancellationAtTheCompanysManagerAndAtTh
                                               " CANCELAMENTO_MOTIVO, CANCELAMENTO_USER");
     const Passo passos[] = {
         {"NFC-e enviada e autorizada",
-         [&] { enviado = form->EnviarNFCe(test::kCupomAnonimo, fita, normal, edoc::teNFCE); },
+         [&] { enviado = form->visaoCupom->EnviarNFCe(test::kCupomAnonimo, fita, normal, edoc::teNFCE); },
          {{200, "[Config]\r\nNumeroAutomatico=0\r\n", "text/plain"},
           {200, "OK|Lote 1 recebido", "text/plain"},
           {200, linhaConsulta(kChave4101, "100", "Autorizado o uso da NF-e", "AUTORIZADA", "152260000412399", "14/01/2026 10:15:40", "",
@@ -93,7 +93,7 @@ TEST_F(CupomEnvio, ACouponsRoadFromSendToCancellationAtTheCompanysManagerAndAtTh
          colunasNFCe,
          {QStringLiteral("A"), QStringLiteral("152260000412399"), QStringLiteral("14/01/2026 10:15:40"), QString(), QString(), QString(), QString()}},
         {"e-mail ao consumidor",
-         [&] { form->EnviarEmailNFCe(test::kCupomAnonimo, QStringLiteral("cliente@exemplo.com.br"), QString::fromLatin1(kChave4101), fita, edoc::teNFCE); },
+         [&] { form->visaoCupom->EnviarEmailNFCe(test::kCupomAnonimo, QStringLiteral("cliente@exemplo.com.br"), QString::fromLatin1(kChave4101), fita, edoc::teNFCE); },
          {{200, "OK|E-mail enviado", "text/plain"}},
          {},
          {QStringLiteral("POST /ManagerAPIWeb/nfce/email")},
@@ -103,7 +103,7 @@ TEST_F(CupomEnvio, ACouponsRoadFromSendToCancellationAtTheCompanysManagerAndAtTh
          {QStringLiteral("A"), QStringLiteral("152260000412399"), QStringLiteral("14/01/2026 10:15:40"), QString(), QString(), QString(), QString()}},
         {"NFC-e cancelada",
          [&] {
-             form->CancelarNFCe(test::kCupomAnonimo, QString::fromLatin1(kChave4101), QStringLiteral("Cliente desistiu da compra & pediu estorno"), fita,
+             form->visaoCupom->CancelarNFCe(test::kCupomAnonimo, QString::fromLatin1(kChave4101), QStringLiteral("Cliente desistiu da compra & pediu estorno"), fita,
                                 QStringLiteral("CAIXA01"), edoc::teNFCE);
          },
          {{200, "135260000000777|135|Evento registrado e vinculado a NFC-e", "text/plain"},
@@ -119,9 +119,9 @@ TEST_F(CupomEnvio, ACouponsRoadFromSendToCancellationAtTheCompanysManagerAndAtTh
           QStringLiteral("Cliente desistiu da compra & pediu estorno"), QStringLiteral("CAIXA01"), QStringLiteral("15/01/2026 09:36")}},
         {"CF-e enviado ao SAT, autorizado e impresso",
          [&] {
-             form->setarParametrosEDocNFCe(1, edoc::tcDBE, 2, edoc::oePDV);
+             form->visaoCupom->setarParametrosEDocNFCe(1, edoc::tcDBE, 2, edoc::oePDV);
              script.ExpectShell(QStringLiteral("print"));
-             form->EnviarCFeSAT(kCupomCFe, fita, normal, edoc::TeCFE);
+             form->visaoCupom->EnviarCFeSAT(kCupomCFe, fita, normal, edoc::TeCFE);
          },
          {},
          {{200, "000123|" + chaveCFe + "|06000|0000|Emitido com sucesso", "text/plain"},
@@ -136,7 +136,7 @@ TEST_F(CupomEnvio, ACouponsRoadFromSendToCancellationAtTheCompanysManagerAndAtTh
          {QStringLiteral("A"), QString::fromLatin1(chaveCFe), QStringLiteral("5001"), QStringLiteral("900004019"), QStringLiteral("14/01/2026 16:20:05"),
           QString(), QString()}},
         {"CF-e cancelado no SAT",
-         [&] { form->CancelarCFe(kCupomCFe, QString::fromLatin1(chaveCFe), QStringLiteral("Troca de produto"), fita, QStringLiteral("CAIXA02"), edoc::TeCFE); },
+         [&] { form->visaoCupom->CancelarCFe(kCupomCFe, QString::fromLatin1(chaveCFe), QStringLiteral("Troca de produto"), fita, QStringLiteral("CAIXA02"), edoc::TeCFE); },
          {},
          {{200, "000124|07000|Cancelamento efetuado", "text/plain"}},
          {},
@@ -199,7 +199,7 @@ TEST_F(CupomEnvio, TheNFeOfACouponGoesThroughTheNFeInterfaceAndItsPdfIsOpened)
     manager.Reply(200, pdf, "application/pdf");
     UiScript script;
     script.ExpectShell(QStringLiteral("open"));
-    EXPECT_TRUE(form->EnviarNFCe(test::kCupomNFe, fita, edoc::TFormaEmissao(), edoc::TeNFE));
+    EXPECT_TRUE(form->visaoCupom->EnviarNFCe(test::kCupomNFe, fita, edoc::TFormaEmissao(), edoc::TeNFE));
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(feitos(manager), (QStringList{QStringLiteral("GET /ManagerAPIWeb/nfe/modo"), QStringLiteral("POST /ManagerAPIWeb/nfe/envia"),
                                             QStringLiteral("GET /ManagerAPIWeb/nfe/consulta"), QStringLiteral("GET /ManagerAPIWeb/nfe/imprime"),
@@ -240,13 +240,13 @@ TEST_F(CupomEnvio, ASendIsRefusedBeforeAnythingIsWrittenWhenTheCouponMayNotGo)
         UiScript script;
         script.ExpectMessage(QString::fromUtf8(c.aviso), mrOk);
         if (QLatin1String(c.modo) == QLatin1String("E")) {
-            EXPECT_FALSE(form->EnviarNFCe(c.cupom, fita, forma, edoc::teNFCE));
+            EXPECT_FALSE(form->visaoCupom->EnviarNFCe(c.cupom, fita, forma, edoc::teNFCE));
         } else {
             auto q = std::make_unique<TQuery>(nullptr);
             q->SetDatabaseName(QStringLiteral("DBXConnection"));
             q->SQL().SetText(QStringLiteral("SELECT SITUACAO FROM KORVEL_PDV.CUPOM WHERE ID_CUPOM = 1001"));
             q->Open();
-            EXPECT_FALSE(form->validarSituacaoEnvioNFCe(q.get(), QStringLiteral("R"), forma));
+            EXPECT_FALSE(form->visaoCupom->validarSituacaoEnvioNFCe(q.get(), QStringLiteral("R"), forma));
         }
         EXPECT_EQ(script.Pending(), 0);
     }
@@ -277,7 +277,7 @@ TEST_F(CupomEnvio, AnOfflineKeySentAgainInAnotherFormAsksTheManagerToTakeItAsItI
         forma.codigo = codigo;
         forma.descricao = codigo == 1 ? QStringLiteral("Normal") : QStringLiteral("OFFLINE");
         forma.MotivoContingencia = QStringLiteral("Queda do link");
-        const bool resultado = form->EnviarNFCe(test::kCupomAnonimo, fita, forma, edoc::teNFCE);
+        const bool resultado = form->visaoCupom->EnviarNFCe(test::kCupomAnonimo, fita, forma, edoc::teNFCE);
         const QString envio = decodificado(manager.Requests().value(antes + 1).body);
         EXPECT_EQ(envio.endsWith(QStringLiteral("\r\nignorarmodo=true")), ignora) << chave << " " << codigo;
         EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomAnonimo), QStringLiteral("P")) << "still on its way";
@@ -289,9 +289,9 @@ TEST_F(CupomEnvio, AnOfflineKeySentAgainInAnotherFormAsksTheManagerToTakeItAsItI
 TEST_F(CupomEnvio, TheBatchNumbersOfBothKindsComeFromTheirSequences)
 {
     preparaPDV();
-    const double a = form->GerarNFCeNumeroLote(edoc::TeNFE);
-    const double b = form->GerarNFCeNumeroLote(edoc::TeNFE);
-    const double c = form->GerarNFCeNumeroLote(edoc::teNFCE);
+    const double a = form->visaoCupom->GerarNFCeNumeroLote(edoc::TeNFE);
+    const double b = form->visaoCupom->GerarNFCeNumeroLote(edoc::TeNFE);
+    const double c = form->visaoCupom->GerarNFCeNumeroLote(edoc::teNFCE);
     EXPECT_EQ(b, a + 1);
     EXPECT_EQ(c, 1);
 }
@@ -300,9 +300,9 @@ TEST_F(CupomEnvio, ACouponOfLastMonthKeepsItsEmissionDate)
 {
     run(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET DATA_EMISSAO = TO_DATE('20/12/2025 18:00', 'DD/MM/YYYY HH24:MI') WHERE ID_CUPOM = 1002"));
     preparaPDV();
-    form->atualizarDataEmissaoNFCe(test::kCupomAnonimo);
-    form->atualizarDataEmissaoNFCe(test::kCupomCpf);
-    form->atualizarDataEmissaoNFCe(test::kCupomAutorizado);
+    form->visaoCupom->atualizarDataEmissaoNFCe(test::kCupomAnonimo);
+    form->visaoCupom->atualizarDataEmissaoNFCe(test::kCupomCpf);
+    form->visaoCupom->atualizarDataEmissaoNFCe(test::kCupomAutorizado);
     EXPECT_EQ(cupom(QStringLiteral("TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY HH24:MI')"), test::kCupomAnonimo), QStringLiteral("15/01/2026 09:36"));
     EXPECT_EQ(cupom(QStringLiteral("TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY HH24:MI')"), test::kCupomCpf), QStringLiteral("20/12/2025 18:00"));
     EXPECT_EQ(cupom(QStringLiteral("TO_CHAR(DATA_EMISSAO, 'DD/MM/YYYY HH24:MI')"), test::kCupomAutorizado), QStringLiteral("14/01/2026 17:00"))
@@ -315,14 +315,14 @@ TEST_F(CupomEnvio, AFailedSendIsOnTheTapeAndLeavesTheCouponToResolve)
     manager.Reply(200, "[Config]\r\nNumeroAutomatico=0\r\n", "text/plain");
     manager.Reply(200, "EXCEPTION|EspdManNFCeStandByException|O Manager está em modo stand-by", "text/plain");
     manager.Reply(200, linhaConsulta(kChave4101, "", "", ""), "text/plain");
-    EXPECT_FALSE(form->EnviarNFCe(test::kCupomAnonimo, fita, edoc::TFormaEmissao(), edoc::teNFCE));
-    EXPECT_TRUE(form->exceptionStandBy);
+    EXPECT_FALSE(form->visaoCupom->EnviarNFCe(test::kCupomAnonimo, fita, edoc::TFormaEmissao(), edoc::teNFCE));
+    EXPECT_TRUE(form->visaoCupom->exceptionStandBy);
     EXPECT_TRUE(linhasFita().contains(QStringLiteral("      EspdManNFCeStandByException O Manager está em modo stand-by")));
     EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomAnonimo), QStringLiteral("D")) << "the manager did not know it";
     // The manager numbering NFC-e by itself refuses the send before anything is drawn.
     manager.Reply(200, "[Config]\r\nNumeroAutomatico=1\r\n", "text/plain");
     run(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET SITUACAO = 'D' WHERE ID_CUPOM = 1001"));
-    EXPECT_FALSE(form->EnviarNFCe(test::kCupomAnonimo, fita, edoc::TFormaEmissao(), edoc::teNFCE));
+    EXPECT_FALSE(form->visaoCupom->EnviarNFCe(test::kCupomAnonimo, fita, edoc::TFormaEmissao(), edoc::teNFCE));
     EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomAnonimo), QStringLiteral("D"));
     EXPECT_TRUE(linhasFita().join(QLatin1Char('\n')).contains(QStringLiteral("Atenção! Operação não permitida!")));
 }
@@ -359,7 +359,7 @@ TEST_F(CupomEnvio, TheReconciliationFollowsTheManagersState)
         preparaPDV();
         for (const QByteArray& r : c.respostas)
             servico.Reply(200, r, "text/plain");
-        EXPECT_EQ(form->ReenviarNFCe(test::kCupomProcessando, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA01"), edoc::teNFCE, 0), c.resultado);
+        EXPECT_EQ(form->visaoCupom->ReenviarNFCe(test::kCupomProcessando, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA01"), edoc::teNFCE, 0), c.resultado);
         EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomProcessando), QLatin1String(c.situacaoDepois));
         EXPECT_EQ(servico.RequestCount(), c.respostas.size());
     }
@@ -392,7 +392,7 @@ TEST_F(CupomEnvio, AnIgnoredCouponTheManagerDoesNotKnowIsSetNotTransmittedOrTheF
             session->execute(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET SITUACAO = 'I' WHERE ID_CUPOM = 1004"));
         QString erro;
         try {
-            EXPECT_FALSE(form->ReenviarNFCe(test::kCupomProcessando, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA01"), edoc::teNFCE, 0));
+            EXPECT_FALSE(form->visaoCupom->ReenviarNFCe(test::kCupomProcessando, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA01"), edoc::teNFCE, 0));
         } catch (const Exception& e) {
             erro = e.Message();
         }

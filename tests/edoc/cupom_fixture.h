@@ -3,6 +3,7 @@
 // till 1) with its coupons, the sales point's own connection "DBXConnection" beside the module's,
 // the company's manager a fake service on 127.0.0.1, and a tape the application hands over.
 #include "edoc_fixture.h"
+#include "edoc/U_eDoc_Cupom.h"
 
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -53,7 +54,7 @@ protected:
     {
         form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
         form->lblAmbiente->SetCaption(QStringLiteral("Produção"));
-        form->setarParametrosEDocNFCe(1, edoc::tcDBE, 1, origem);
+        form->visaoCupom->setarParametrosEDocNFCe(1, edoc::tcDBE, 1, origem);
         return form;
     }
     QString cupom(const QString& coluna, double id)

@@ -44,7 +44,7 @@ TEST_F(CupomOperacoes, NumberDisablingTakesCode102ForTheSuccessItIs)
         manager.Reply(200, c.resposta, "text/plain");
         try {
             const edoc::TRetornoManager r =
-                form->InutilizarNFCe(QStringLiteral("1"), QStringLiteral("4090"), QStringLiteral("4095"), QStringLiteral("Falha na sequência do caixa"),
+                form->visaoCupom->InutilizarNFCe(QStringLiteral("1"), QStringLiteral("4090"), QStringLiteral("4095"), QStringLiteral("Falha na sequência do caixa"),
                                      c.mostrar, edoc::teNFCE);
             EXPECT_EQ(c.levanta, nullptr) << c.resposta.constData();
             EXPECT_EQ(r.codigoRetorno, QLatin1String(c.codigo));
@@ -59,7 +59,7 @@ TEST_F(CupomOperacoes, NumberDisablingTakesCode102ForTheSuccessItIs)
     EXPECT_EQ(decodificado(r.body), QStringLiteral("Ano=26&Serie=1&NFIni=4090&NFFin=4095&CNPJ=47382916000117&Justificativa=Falha na sequência do caixa"));
     const edoc::TRetornoManager ok = [&] {
         manager.Reply(200, "152260000000991|102|Inutilização de número homologado", "text/plain");
-        return form->InutilizarNFCe(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("x"), true, edoc::TeNFE);
+        return form->visaoCupom->InutilizarNFCe(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("x"), true, edoc::TeNFE);
     }();
     EXPECT_EQ(ok.protocolo, QStringLiteral("152260000000991"));
     EXPECT_EQ(ok.descricaoRetorno, QStringLiteral("Inutilização de número homologado"));
@@ -103,7 +103,7 @@ TEST_F(CupomOperacoes, EachPrintModeGoesItsOwnWay)
         UiScript script;
         if (baixa)
             script.ExpectShell(QLatin1String(c.shell));
-        const QString r = form->ImprimirNFe_NFCeManagerEdoc(QStringLiteral("1005"), kChave, c.envio, QLatin1String(c.tipo));
+        const QString r = form->visaoCupom->ImprimirNFe_NFCeManagerEdoc(QStringLiteral("1005"), kChave, c.envio, QLatin1String(c.tipo));
         QStringList alvos;
         const auto pedidos = manager.Requests();
         for (int i = antes; i < pedidos.size(); ++i)
@@ -116,7 +116,7 @@ TEST_F(CupomOperacoes, EachPrintModeGoesItsOwnWay)
             EXPECT_EQ(r, QStringLiteral("OK|Impresso"));
         }
     }
-    EXPECT_EQ(form->ImprimirNFe_NFCeManagerEdoc(QString(), QString(), edoc::teNFCE, QStringLiteral("R")), QString()) << "no key, no print";
+    EXPECT_EQ(form->visaoCupom->ImprimirNFe_NFCeManagerEdoc(QString(), QString(), edoc::teNFCE, QStringLiteral("R")), QString()) << "no key, no print";
 }
 
 TEST_F(CupomOperacoes, ADownloadedPrintComesOnlyFromTheManagersHostAndOnlyAsAPdf)
@@ -165,7 +165,7 @@ TEST_F(CupomOperacoes, ADownloadedPrintComesOnlyFromTheManagersHostAndOnlyAsAPdf
         if (c.impresso)
             script.ExpectShell(QStringLiteral("print"));
         try {
-            form->ImprimirNFe_NFCeManagerEdoc(QString(), kChave, edoc::teNFCE, QStringLiteral("I"));
+            form->visaoCupom->ImprimirNFe_NFCeManagerEdoc(QString(), kChave, edoc::teNFCE, QStringLiteral("I"));
             EXPECT_EQ(c.falha, nullptr);
         } catch (const Exception& e) {
             ASSERT_NE(c.falha, nullptr) << e.Message().toStdString();
@@ -187,13 +187,13 @@ TEST_F(CupomOperacoes, ADownloadedPrintComesOnlyFromTheManagersHostAndOnlyAsAPdf
 TEST_F(CupomOperacoes, TheEmailIsReportedSentOnlyWhenTheManagerTookIt)
 {
     preparaPDV();
-    form->EnviarEmailNFCe(test::kCupomAutorizado, QStringLiteral("  "), kChave, fita, edoc::teNFCE);
+    form->visaoCupom->EnviarEmailNFCe(test::kCupomAutorizado, QStringLiteral("  "), kChave, fita, edoc::teNFCE);
     EXPECT_EQ(manager.RequestCount(), 0) << "no address, no e-mail";
     manager.Reply(200, "EXCEPTION|EspdManEmailException|Servidor SMTP indisponível", "text/plain");
-    EXPECT_THROW(form->EnviarEmailNFCe(test::kCupomAutorizado, QStringLiteral("a@b.com"), kChave, fita, edoc::teNFCE), Exception);
+    EXPECT_THROW(form->visaoCupom->EnviarEmailNFCe(test::kCupomAutorizado, QStringLiteral("a@b.com"), kChave, fita, edoc::teNFCE), Exception);
     EXPECT_FALSE(linhasFita().join(QLatin1Char('\n')).contains(QStringLiteral("E-mail enviado para")));
     manager.Reply(200, "OK|E-mail enviado", "text/plain");
-    form->EnviarEmailNFCe(test::kCupomAutorizado, QStringLiteral("a@b.com;c@d.com"), kChave, fita, edoc::TeNFE);
+    form->visaoCupom->EnviarEmailNFCe(test::kCupomAutorizado, QStringLiteral("a@b.com;c@d.com"), kChave, fita, edoc::TeNFE);
     EXPECT_TRUE(linhasFita().contains(QStringLiteral("      E-mail enviado para: a@b.com;c@d.com")));
     EXPECT_EQ(manager.Requests().last().path, QStringLiteral("/ManagerAPIWeb/nfe/email"));
     EXPECT_TRUE(cupom(QStringLiteral("LOG_OPERACAO_VENDA"), test::kCupomAutorizado).contains(QStringLiteral("Enviando e-mail...")))
@@ -209,7 +209,7 @@ TEST_F(CupomOperacoes, TheAuthorisedXmlIsRecoveredWithoutItsWrapper)
     UiScript script;
     script.ExpectMessage(QStringLiteral("Deseja visualizar o arquivo XML referente ao cupom nº 1005?"), mrYes);
     script.ExpectShell(QStringLiteral("open"));
-    form->RecuperarXMLNFCe(kChave, fita, test::kCupomAutorizado, edoc::teNFCE);
+    form->visaoCupom->RecuperarXMLNFCe(kChave, fita, test::kCupomAutorizado, edoc::teNFCE);
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(manager.Requests().first().target,
               QStringLiteral("/ManagerAPIWeb/nfce/consulta?&Campos=xmldestinatario&Visao=TspdNFCe&Filtro=chave=") + kChave
@@ -218,7 +218,7 @@ TEST_F(CupomOperacoes, TheAuthorisedXmlIsRecoveredWithoutItsWrapper)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), xml);
     manager.Reply(200, "  ", "text/plain");
-    form->RecuperarXMLNFCe(kChave, fita, test::kCupomAutorizado, edoc::teNFCE);
+    form->visaoCupom->RecuperarXMLNFCe(kChave, fita, test::kCupomAutorizado, edoc::teNFCE);
     EXPECT_TRUE(linhasFita().contains(QStringLiteral("     Não foi possível recuperar o xml.")));
     EXPECT_EQ(linhasFita().last(), QStringLiteral("   ") + QString(40, QLatin1Char('-')));
 }
@@ -230,7 +230,7 @@ TEST_F(CupomOperacoes, ACancellationRefusedByTheManagerOrAfterTheClosingChangesN
     // The manager answers, but the consult still says authorised: rolled back.
     manager.Reply(200, "|220|Rejeição: Prazo de cancelamento superior ao previsto", "text/plain");
     manager.Reply(200, "152260000412345|" + kChave.toLatin1() + "|100|Autorizado o uso da NF-e|AUTORIZADA|N|||14/01/2026 17:01:00|4105|1|", "text/plain");
-    form->CancelarNFCe(test::kCupomAutorizado, kChave, QStringLiteral("Desistência"), fita, QStringLiteral("CAIXA01"), edoc::teNFCE);
+    form->visaoCupom->CancelarNFCe(test::kCupomAutorizado, kChave, QStringLiteral("Desistência"), fita, QStringLiteral("CAIXA01"), edoc::teNFCE);
     EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomAutorizado), QStringLiteral("A"));
     EXPECT_EQ(cupom(QStringLiteral("CANCELAMENTO_USER"), test::kCupomAutorizado), QString());
     EXPECT_EQ(valor(QStringLiteral("SELECT MIN(RECEBIMENTO_ENVIADO) FROM KORVEL_PDV.CUPOM_RECEBIMENTO WHERE ID_CUPOM = 1005")), QStringLiteral("1"));
@@ -239,20 +239,20 @@ TEST_F(CupomOperacoes, ACancellationRefusedByTheManagerOrAfterTheClosingChangesN
     manager.Reply(200, "EXCEPTION|EspdManCancelamentoException|Certificado vencido", "text/plain");
     UiScript script;
     script.ExpectMessage(QStringLiteral("Ocorreu um erro durante o cancelamento do Cupom! EspdManCancelamentoException Certificado vencido"), mrOk);
-    EXPECT_THROW(form->CancelarNFCe(test::kCupomAutorizado, kChave, QStringLiteral("Desistência"), fita, QStringLiteral("CAIXA01"), edoc::teNFCE),
+    EXPECT_THROW(form->visaoCupom->CancelarNFCe(test::kCupomAutorizado, kChave, QStringLiteral("Desistência"), fita, QStringLiteral("CAIXA01"), edoc::teNFCE),
                  EAbort);
     EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomAutorizado), QStringLiteral("A"));
     // The till closed after the coupon: the manager is not asked.
     run(QStringLiteral("INSERT INTO KORVEL_PDV.FECHAMENTO (ID_FECHAMENTO, SEQUENCIAL_PDV, DATA_FECHAMENTO) VALUES (3, 1, TRUNC(SYSDATE) - 1 + 17 / 24)"));
     const int antes = manager.RequestCount();
     script.ExpectMessage(QStringLiteral("Ocorreu um erro durante o cancelamento do Cupom! Fechamento de caixa já realizado."), mrOk);
-    EXPECT_THROW(form->CancelarNFCe(test::kCupomAutorizado, kChave, QStringLiteral("Desistência"), fita, QStringLiteral("CAIXA01"), edoc::teNFCE),
+    EXPECT_THROW(form->visaoCupom->CancelarNFCe(test::kCupomAutorizado, kChave, QStringLiteral("Desistência"), fita, QStringLiteral("CAIXA01"), edoc::teNFCE),
                  EAbort);
     EXPECT_EQ(manager.RequestCount(), antes);
     EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), test::kCupomAutorizado), QStringLiteral("A"));
     // Only an authorised coupon is cancelled.
     script.ExpectMessage(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal de consumidor eletrônica na situação \"Autorizada\"!"), mrOk);
-    form->CancelarNFCe(test::kCupomProcessando, test::kChaveProcessando, QStringLiteral("x"), fita, QStringLiteral("CAIXA01"), edoc::teNFCE);
+    form->visaoCupom->CancelarNFCe(test::kCupomProcessando, test::kChaveProcessando, QStringLiteral("x"), fita, QStringLiteral("CAIXA01"), edoc::teNFCE);
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(manager.RequestCount(), antes);
 }

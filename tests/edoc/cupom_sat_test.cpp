@@ -37,7 +37,7 @@ protected:
     edoc::TF_eDoc* preparaCaixa2()
     {
         preparaPDV();
-        form->setarParametrosEDocNFCe(1, edoc::tcDBE, 2, edoc::oePDV);
+        form->visaoCupom->setarParametrosEDocNFCe(1, edoc::tcDBE, 2, edoc::oePDV);
         return form;
     }
     test::FakeService sat;
@@ -118,7 +118,7 @@ TEST_F(CupomSat, ALostConnectionOrARefusedReplyLeavesTheCouponUnsentAndSaysSo)
             form->Free();
         preparaCaixa2();
         fita->clear();
-        const edoc::TRetornoManager r = form->EnviarCFeSAT(kCupomCFe, fita, edoc::TFormaEmissao(), edoc::TeCFE);
+        const edoc::TRetornoManager r = form->visaoCupom->EnviarCFeSAT(kCupomCFe, fita, edoc::TFormaEmissao(), edoc::TeCFE);
         EXPECT_TRUE(r.descricaoRetorno.startsWith(QString::fromUtf8(c.mensagem))) << r.descricaoRetorno.toStdString();
         EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), kCupomCFe), QStringLiteral("P")) << "sent to no device: left to send again";
         EXPECT_TRUE(linhasFita().join(QLatin1Char('\n')).contains(QStringLiteral("Ocorreu um erro ao enviar o CF-e ao SAT.")));
@@ -157,7 +157,7 @@ TEST_F(CupomSat, SendingAgainAsksTheDeviceFirst)
     // Authorised on the device: nothing sent, the coupon put right.
     run(QStringLiteral("UPDATE KORVEL_PDV.CUPOM SET SITUACAO = 'P' WHERE ID_CUPOM = 1006"));
     sat.Reply(200, consultaAutorizada(), "text/plain");
-    EXPECT_TRUE(form->ReenviarCFe(kCupomCFe, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA02"), edoc::TeCFE));
+    EXPECT_TRUE(form->visaoCupom->ReenviarCFe(kCupomCFe, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA02"), edoc::TeCFE));
     EXPECT_EQ(sat.RequestCount(), 1);
     EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), kCupomCFe), QStringLiteral("A"));
     // Unknown to the device: a coupon in processing goes back to typing and is sent as new.
@@ -166,7 +166,7 @@ TEST_F(CupomSat, SendingAgainAsksTheDeviceFirst)
     sat.Reply(200, "000123|" + kChaveCFe + "|06000|0000|Emitido", "text/plain");
     sat.Reply(200, consultaAutorizada(), "text/plain");
     sat.Reply(200, "OK|Impresso", "text/plain");
-    EXPECT_TRUE(form->ReenviarCFe(kCupomCFe, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA02"), edoc::TeCFE));
+    EXPECT_TRUE(form->visaoCupom->ReenviarCFe(kCupomCFe, fita, edoc::TFormaEmissao(), QStringLiteral("CAIXA02"), edoc::TeCFE));
     QStringList caminhos;
     for (const auto& r : sat.Requests())
         caminhos << r.path;
@@ -193,7 +193,7 @@ TEST_F(CupomSat, ACancelledResultIsGreenOnlyInContingency)
         sat.Reply(200, "OK", "text/plain");
         edoc::TFormaEmissao forma;
         forma.codigo = codigo;
-        const edoc::TRetornoManager r = form->EnviarCFeSAT(kCupomCFe, fita, forma, edoc::TeCFE);
+        const edoc::TRetornoManager r = form->visaoCupom->EnviarCFeSAT(kCupomCFe, fita, forma, edoc::TeCFE);
         EXPECT_EQ(r.situacao, QStringLiteral("C"));
         const QStringList linhas = linhasFita();
         const int n = int(linhas.indexOf(QStringLiteral("      Cancelamento Homologado pelo SAT.")));
@@ -209,7 +209,7 @@ TEST_F(CupomSat, ACancelIsRefusedAfterTheCashClosingAndUndoneWhenTheDeviceRefuse
     preparaCaixa2();
     // The device says no: the coupon stays authorised, its receipts as they were.
     sat.Reply(200, "000124|07001|Cupom fora do prazo de cancelamento", "text/plain");
-    form->CancelarCFe(kCupomCFe, QString::fromLatin1(kChaveCFe), QStringLiteral("Troca"), fita, QStringLiteral("CAIXA02"), edoc::TeCFE);
+    form->visaoCupom->CancelarCFe(kCupomCFe, QString::fromLatin1(kChaveCFe), QStringLiteral("Troca"), fita, QStringLiteral("CAIXA02"), edoc::TeCFE);
     EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), kCupomCFe), QStringLiteral("A"));
     EXPECT_EQ(cupom(QStringLiteral("CANCELAMENTO_MOTIVO"), kCupomCFe), QString());
     EXPECT_EQ(valor(QStringLiteral("SELECT MIN(RECEBIMENTO_ENVIADO) FROM KORVEL_PDV.CUPOM_RECEBIMENTO WHERE ID_CUPOM = 1006")), QStringLiteral("1"));
@@ -219,7 +219,7 @@ TEST_F(CupomSat, ACancelIsRefusedAfterTheCashClosingAndUndoneWhenTheDeviceRefuse
     const int antes = sat.RequestCount();
     UiScript script;
     script.ExpectMessage(QStringLiteral("Ocorreu um erro durante o cancelamento do Cupom! Fechamento de caixa já realizado."), mrOk);
-    EXPECT_THROW(form->CancelarCFe(kCupomCFe, QString::fromLatin1(kChaveCFe), QStringLiteral("Troca"), fita, QStringLiteral("CAIXA02"), edoc::TeCFE),
+    EXPECT_THROW(form->visaoCupom->CancelarCFe(kCupomCFe, QString::fromLatin1(kChaveCFe), QStringLiteral("Troca"), fita, QStringLiteral("CAIXA02"), edoc::TeCFE),
                  EAbort);
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(sat.RequestCount(), antes);
@@ -227,12 +227,12 @@ TEST_F(CupomSat, ACancelIsRefusedAfterTheCashClosingAndUndoneWhenTheDeviceRefuse
     // Accepted, the receipts of the shop's credit go out again.
     run(QStringLiteral("DELETE FROM KORVEL_PDV.FECHAMENTO WHERE ID_FECHAMENTO = 2"));
     sat.Reply(200, "000125|07000|Cancelamento efetuado", "text/plain");
-    form->CancelarCFe(kCupomCFe, QString::fromLatin1(kChaveCFe), QStringLiteral("Troca"), fita, QStringLiteral("CAIXA02"), edoc::TeCFE);
+    form->visaoCupom->CancelarCFe(kCupomCFe, QString::fromLatin1(kChaveCFe), QStringLiteral("Troca"), fita, QStringLiteral("CAIXA02"), edoc::TeCFE);
     EXPECT_EQ(cupom(QStringLiteral("SITUACAO"), kCupomCFe), QStringLiteral("C"));
     EXPECT_EQ(valor(QStringLiteral("SELECT MAX(RECEBIMENTO_ENVIADO) FROM KORVEL_PDV.CUPOM_RECEBIMENTO WHERE ID_CUPOM = 1006")), QStringLiteral("0"));
     // Only an authorised CF-e is cancelled.
     script.ExpectMessage(QStringLiteral("Atenção! Somente é permitido cancelar um CFe-SAT na situação \"Autorizada\"!"), mrOk);
-    form->CancelarCFe(kCupomCFe, QString::fromLatin1(kChaveCFe), QStringLiteral("Troca"), fita, QStringLiteral("CAIXA02"), edoc::TeCFE);
+    form->visaoCupom->CancelarCFe(kCupomCFe, QString::fromLatin1(kChaveCFe), QStringLiteral("Troca"), fita, QStringLiteral("CAIXA02"), edoc::TeCFE);
     EXPECT_EQ(script.Pending(), 0);
 }
 
@@ -264,7 +264,7 @@ TEST_F(CupomSat, ThePasswordIsNeverLoggedShownOrWritten)
     preparaCaixa2();
     // The device echoes the password in its exception, and an error page carries it too.
     tls.Reply(200, "EXCEPTION|EspdSatAuth|senha " + senha.toUtf8() + " recusada", "text/plain");
-    const edoc::TRetornoManager r = form->EnviarCFeSAT(kCupomCFe, fita, edoc::TFormaEmissao(), edoc::TeCFE);
+    const edoc::TRetornoManager r = form->visaoCupom->EnviarCFeSAT(kCupomCFe, fita, edoc::TFormaEmissao(), edoc::TeCFE);
     tls.Reply(500, "erro interno: " + QUrl::toPercentEncoding(senha), "text/plain");
     edoc::TSAT s(kCupomCFe, edoc::tcDBE);
     QString falha;

@@ -15,7 +15,7 @@ protected:
         edoc::TNFCe nfce;
         nfce.id_NFCe = id;
         nfce.TipoEnvio = tipo;
-        form->montarTX2NFCe(nfce, fita);
+        form->visaoCupom->montarTX2NFCe(nfce, fita);
         return nfce.NFCe;
     }
     static void comparaLinhas(const QStringList& obtido, const QStringList& esperado)
@@ -63,14 +63,14 @@ TEST_F(CupomTx2, EachCardBrandGetsItsCodeTheLongerNamesFirst)
     for (const auto& [nome, codigo] : casos) {
         run(QStringLiteral("UPDATE KORVEL_PDV.OPERADORA_CARTAO SET DESCRICAO = '%1' WHERE ID_OPERADORA_CARTAO = 1").arg(QString::fromUtf8(nome)));
         QStringList partes;
-        form->adicionarPagamentosTX2NFCe(partes, test::kCupomAnonimo);
+        form->visaoCupom->adicionarPagamentosTX2NFCe(partes, test::kCupomAnonimo);
         ASSERT_GE(partes.size(), 7) << nome;
         EXPECT_EQ(partes.filter(QStringLiteral("TBAND_YA06=")).value(0), QStringLiteral("TBAND_YA06=") + QLatin1String(codigo)) << nome;
     }
     // Without an operator the card administrator's name is read.
     run(QStringLiteral("UPDATE KORVEL_PDV.CUPOM_RECEBIMENTO SET ID_OPERADORA_CARTAO = NULL, NOME_ADMINISTRADORA = 'elo' WHERE ID_CUPOM_RECEBIMENTO = 100101"));
     QStringList partes;
-    form->adicionarPagamentosTX2NFCe(partes, test::kCupomAnonimo);
+    form->visaoCupom->adicionarPagamentosTX2NFCe(partes, test::kCupomAnonimo);
     EXPECT_EQ(partes.filter(QStringLiteral("TBAND_YA06=")).value(0), QStringLiteral("TBAND_YA06=06"));
 }
 
@@ -79,7 +79,7 @@ TEST_F(CupomTx2, ACancelledTefReceiptIsNoPayment)
     run(QStringLiteral("INSERT INTO KORVEL_PDV.TEF_OPERACAO (ID_TEF_OPERACAO, ID_CUPOM_RECEBIMENTO, TIPO) VALUES (9, 100102, 'CNC')"));
     preparaPDV();
     QStringList partes;
-    form->adicionarPagamentosTX2NFCe(partes, test::kCupomAnonimo);
+    form->visaoCupom->adicionarPagamentosTX2NFCe(partes, test::kCupomAnonimo);
     EXPECT_EQ(partes.filter(QStringLiteral("TPAG_YA02=")), (QStringList{QStringLiteral("TPAG_YA02=03"), QStringLiteral("TPAG_YA02=01")}));
 }
 
@@ -107,14 +107,14 @@ TEST_F(CupomTx2, PaymentCodesNotYetInForceStopTheBlockWithARedLine)
     preparaPDV();
     FakeClock relogio(test::kHoje + 0.4);
     QStringList partes;
-    EXPECT_THROW(form->adicionarPagamentosTX2NFCe(partes, test::kCupomAutorizado), EAbort);
+    EXPECT_THROW(form->visaoCupom->adicionarPagamentosTX2NFCe(partes, test::kCupomAutorizado), EAbort);
     EXPECT_EQ(logText(), QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia "
                                         "01/03/2026 00:00:00 para o ambiente de Produção."));
     EXPECT_TRUE(partes.isEmpty());
     // Only the first payment is looked at.
     run(QStringLiteral("INSERT INTO KORVEL_PDV.CUPOM_RECEBIMENTO (ID_CUPOM_RECEBIMENTO, ID_CUPOM, CODIGO_FORMA_PAGAMENTO, VALOR, ORIGEM)"
                        " VALUES (100500, 1005, 1, 1, 'M')"));
-    form->adicionarPagamentosTX2NFCe(partes, test::kCupomAutorizado);
+    form->visaoCupom->adicionarPagamentosTX2NFCe(partes, test::kCupomAutorizado);
     EXPECT_EQ(partes.filter(QStringLiteral("TPAG_YA02=")), (QStringList{QStringLiteral("TPAG_YA02=01"), QStringLiteral("TPAG_YA02=17")}));
 }
 
@@ -150,10 +150,10 @@ TEST_F(CupomTx2, WithoutTheLabelTheEnvironmentIsAskedOfTheManager)
     preparaPDV();
     form->lblAmbiente->SetCaption(QString());
     manager.SetDefaultReply({200, "AMBIENTE=Homologação|MODOATUAL=Normal|NORMAL=1 - Em operação|[Estatística]", "text/plain"});
-    EXPECT_EQ(form->ambienteNFCe(), QStringLiteral("H"));
+    EXPECT_EQ(form->visaoCupom->ambienteNFCe(), QStringLiteral("H"));
     EXPECT_EQ(manager.Requests().value(0).target, QStringLiteral("/ManagerAPIWeb/nfce/status"));
     manager.SetDefaultReply({200, "", "text/plain"});
-    EXPECT_EQ(form->ambienteNFCe(), QStringLiteral("P"));
+    EXPECT_EQ(form->visaoCupom->ambienteNFCe(), QStringLiteral("P"));
 }
 
 TEST_F(CupomTx2, AnAddressWithALineBreakStaysOneLine)
@@ -171,7 +171,7 @@ TEST_F(CupomTx2, TheTextIsKeptInTheCoupon)
     edoc::TNFCe nfce;
     nfce.id_NFCe = test::kCupomAnonimo;
     nfce.NFCe = {QStringLiteral("Formato=tx2"), QStringLiteral("INCLUIR"), QStringLiteral("SALVAR")};
-    form->gravarTX2NFCe(nfce);
+    form->visaoCupom->gravarTX2NFCe(nfce);
     EXPECT_EQ(cupom(QStringLiteral("TXT2"), test::kCupomAnonimo), QStringLiteral("Formato=tx2\r\nINCLUIR\r\nSALVAR\r\n"));
 }
 

@@ -3,6 +3,7 @@
 // status reply read by its keys, the mode at opening, automatic numbering, the certificate's
 // expiry and the URL encoding of every value sent.
 #include "edoc_fixture.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 #include <QUrl>
 
@@ -539,7 +540,7 @@ TEST_F(Manager, TheXmlIsSavedUnderItsKeyAndAnErrorSavesNothing)
         script.ExpectMessage(QStringLiteral("Problemas ao exportar XML!\rChave de acesso inválida: ../x"), mrOk);
     EXPECT_THROW(form->exportarXmlNFe(QStringLiteral("../x"), pasta, 1), Exception);
     EXPECT_THROW(form->exportarXmlCTe(QStringLiteral("../x"), pasta), Exception);
-    EXPECT_THROW(form->exportarXMLMDFe(QStringLiteral("../x"), pasta), Exception);
+    EXPECT_THROW(form->visaoMDFe->exportarXMLMDFe(QStringLiteral("../x"), pasta), Exception);
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(manager.RequestCount(), 2);
 }

@@ -58,7 +58,7 @@ TEST_P(EnvioMDFe, TheBatchGoesAndEachReplySettlesItsMDFe)
     manager.Reply(200, "[Config]\r\nNumeroAutomatico=0\r\n", "text/plain");
     for (const QByteArray& r : c.respostas)
         manager.Reply(200, r, "text/plain");
-    form->enviarMDFeFacade(form->selecionarMDFe());
+    form->visaoMDFe->enviarMDFeFacade(form->visaoMDFe->selecionarMDFe());
     EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QLatin1String(c.situacao)) << logText().toStdString();
     EXPECT_EQ(mdfe(9701, "NUMERO_PROTOCOLO"), QLatin1String(c.protocolo));
     EXPECT_EQ(mdfe(9701, "FORMA_EMISSAO"), QLatin1String(c.forma));
@@ -102,7 +102,7 @@ TEST_F(MDFeEnvio, AnMDFeNotInTypingIsNotSent)
     preparaMDFe({9701});
     UiScript script;
     script.ExpectMessage(QStringLiteral("Somente é permitido enviar MDFe em Digitação"), mrOk);
-    form->enviarMDFeFacade(form->selecionarMDFe());
+    form->visaoMDFe->enviarMDFeFacade(form->visaoMDFe->selecionarMDFe());
     EXPECT_EQ(manager.RequestCount(), 0);
     EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("P"));
 }
@@ -112,7 +112,7 @@ TEST_F(MDFeEnvio, AutomaticNumberingAtTheManagerRefusesTheBatchBeforeAnyStateCha
     preparaMDFe({9701});
     manager.Reply(200, kStatus, "text/plain");
     manager.Reply(200, "[Config]\r\nNumeroAutomatico=1\r\n", "text/plain");
-    form->enviarMDFeFacade(form->selecionarMDFe());
+    form->visaoMDFe->enviarMDFeFacade(form->visaoMDFe->selecionarMDFe());
     EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("D"));
     EXPECT_EQ(manager.RequestCount(), 2);
 }
@@ -132,7 +132,7 @@ TEST_F(MDFeEnvio, TheRefreshAfterAFailedSendLeavesTheCallersTransactionAlone)
         q.ExecSQL();
     }
     manager.Reply(200, "EXCEPTION|EspdManMDFeException|Servico indisponivel", "text/plain");
-    form->enviarMDFeFacade(form->selecionarMDFe());
+    form->visaoMDFe->enviarMDFeFacade(form->visaoMDFe->selecionarMDFe());
     EXPECT_TRUE(logText().contains(QStringLiteral("EspdManMDFeException Servico indisponivel"))) << logText().toStdString();
     ASSERT_TRUE(db->InTransaction());
     db->Commit();
@@ -161,7 +161,7 @@ TEST_P(ResolveMDFe, TheManagersStateSettlesTheMDFeOrSendsItBackToTyping)
     for (const QByteArray& r : c.respostas)
         manager.Reply(200, r, "text/plain");
     edoc::TRetornoManager r;
-    form->resolverMDFe(9701, test::kChave9701, r);
+    form->visaoMDFe->resolverMDFe(9701, test::kChave9701, r);
     EXPECT_EQ(caminhos(), c.pedidos);
     EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QLatin1String(c.situacao));
     EXPECT_TRUE(logText().contains(QString::fromUtf8(c.linha))) << logText().toStdString();
@@ -200,7 +200,7 @@ TEST_F(MDFeEnvio, ResolveInContingencyModeIsRefused)
     form->comboModo->SetItemIndex(1);
     UiScript script;
     script.ExpectMessage(QStringLiteral("Somente é possível utilizar o Resolve no modo Normal!"), mrOk);
-    form->resolverMDFeFacade(form->selecionarMDFe());
+    form->visaoMDFe->resolverMDFeFacade(form->visaoMDFe->selecionarMDFe());
     EXPECT_EQ(manager.RequestCount(), 0);
 }
 
@@ -225,7 +225,7 @@ TEST_P(CancelaMDFe, TheAnswerCodeDecidesAndTheJustificationArrivesIntact)
     manager.Reply(200, c.resposta, "text/plain");
     bool falhou = false;
     try {
-        form->cancelarMDFe(9701);
+        form->visaoMDFe->cancelarMDFe(9701);
     } catch (const Exception& e) {
         falhou = true;
         EXPECT_EQ(e.Message(), QStringLiteral("Rejeicao: Prazo de cancelamento superior"));
@@ -259,7 +259,7 @@ TEST_F(MDFeEnvio, ClosingPostsTheIssuersTownAndTakesTheClosingFromTheConsult)
     manager.Reply(200, test::linhaMDFe(test::kChave9701, "132", "Encerramento de MDF-e homologado", "ENCERRADA", "701", "952260000007011",
                                        "15/01/2026 08:00:00", "", "16/01/2026 18:30:00", "952260000008888"),
                   "text/plain");
-    form->encerrarMDFe(9701);
+    form->visaoMDFe->encerrarMDFe(9701);
     ASSERT_EQ(manager.RequestCount(), 2);
     const QByteArray corpo = manager.Requests().at(0).body;
     EXPECT_EQ(campo(corpo, "NumProtocolo"), QStringLiteral("952260000007011"));
@@ -276,7 +276,7 @@ TEST_F(MDFeEnvio, ClosingAnMDFeNotAuthorisedWarnsAndPostsNothing)
     preparaMDFe({9701});
     UiScript script;
     script.ExpectMessage(QStringLiteral("Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!"), mrOk);
-    form->encerrarMDFe(9701);
+    form->visaoMDFe->encerrarMDFe(9701);
     EXPECT_EQ(manager.RequestCount(), 0);
 }
 
@@ -297,7 +297,7 @@ TEST_F(PreviewMDFe, ThePDFComesOnlyFromTheManagersHostAndMustBeAPDF)
 
     // Another host's address is never fetched.
     manager.Reply(200, "http://192.0.2.10/pdf/701.pdf", "text/plain");
-    form->previewMDFe();
+    form->visaoMDFe->previewMDFe();
     EXPECT_TRUE(logText().contains(QStringLiteral("um endereço que não é do seu servidor"))) << logText().toStdString();
     EXPECT_EQ(manager.RequestCount(), 1);
 
@@ -305,7 +305,7 @@ TEST_F(PreviewMDFe, ThePDFComesOnlyFromTheManagersHostAndMustBeAPDF)
     form->RichProgresso->clear();
     manager.Reply(200, (manager.BaseUrl() + QStringLiteral("/pdf/701.pdf")).toUtf8(), "text/plain");
     manager.Reply(200, "<html>erro</html>", "text/html");
-    form->previewMDFe();
+    form->visaoMDFe->previewMDFe();
     EXPECT_TRUE(logText().contains(QStringLiteral("não devolveu um PDF"))) << logText().toStdString();
 
     // Both PDFs from the manager's host, merged and opened.
@@ -313,12 +313,12 @@ TEST_F(PreviewMDFe, ThePDFComesOnlyFromTheManagersHostAndMustBeAPDF)
     manager.Reply(200, test::pdfCom(QStringLiteral("DAMDFE 701")), "application/pdf");
     manager.Reply(200, (manager.BaseUrl() + QStringLiteral("/pdf/702.pdf")).toUtf8(), "text/plain");
     manager.Reply(200, test::pdfCom(QStringLiteral("DAMDFE 702")), "application/pdf");
-    form->previewMDFe();
+    form->visaoMDFe->previewMDFe();
     const auto pedidos = manager.Requests();
     EXPECT_TRUE(pedidos.at(3).target.startsWith(QStringLiteral("/ManagerAPIWeb/mdfe/imprime?ChaveNota=") + test::kChave9701
                                                  + QStringLiteral("&Url=1")));
-    QFile f(form->vUltimoPDFMDFe);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << form->vUltimoPDFMDFe.toStdString();
+    QFile f(form->visaoMDFe->vUltimoPDFMDFe);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << form->visaoMDFe->vUltimoPDFMDFe.toStdString();
     EXPECT_EQ(f.read(5), QByteArray("%PDF-"));
 }
 
@@ -334,7 +334,7 @@ TEST_F(MDFeEnvio, AManagerExceptionNeverReplacesTheStoredXML)
                   "text/plain");
     manager.Reply(200, "EXCEPTION|EspdManMDFeException|XML indisponivel", "text/plain");
     edoc::TRetornoManager r;
-    form->resolverMDFe(9701, test::kChave9701, r);
+    form->visaoMDFe->resolverMDFe(9701, test::kChave9701, r);
     EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("A")) << logText().toStdString();
     EXPECT_EQ(mdfe(9701, "ARQUIVO_MDFE"), QStringLiteral("<mdfeProc>anterior</mdfeProc>"));
 }
@@ -365,7 +365,7 @@ TEST_F(MDFeEnvio, OnlyAWholeMDFeDocumentReplacesTheStoredXML)
                       "text/plain");
         manager.Reply(200, c.resposta, "text/plain");
         edoc::TRetornoManager r;
-        form->resolverMDFe(9701, test::kChave9701, r);
+        form->visaoMDFe->resolverMDFe(9701, test::kChave9701, r);
         EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("A")) << logText().toStdString();
         EXPECT_EQ(mdfe(9701, "ARQUIVO_MDFE"), c.guardado);
         if (*c.log) {
@@ -403,7 +403,7 @@ TEST_P(NotaDoRomaneio, TheRomaneiosInvoicesDecideWhetherTheManifestMayGo)
         script.ExpectMessage(QStringLiteral("Atenção! Não foi possível transmitir MDFe: Documento 701\rPossui nota(s) em que a situação não "
                                             "está Autorizada, Cancelada ou Contingência."),
                              mrOk);
-        EXPECT_THROW(form->enviarMDFeFacade(form->selecionarMDFe()), EAbort);
+        EXPECT_THROW(form->visaoMDFe->enviarMDFeFacade(form->visaoMDFe->selecionarMDFe()), EAbort);
         EXPECT_EQ(manager.RequestCount(), 0);
         EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("D"));
         return;
@@ -411,7 +411,7 @@ TEST_P(NotaDoRomaneio, TheRomaneiosInvoicesDecideWhetherTheManifestMayGo)
     manager.Reply(200, kStatus, "text/plain");
     manager.Reply(200, "[Config]\r\nNumeroAutomatico=0\r\n", "text/plain");
     manager.Reply(200, "EXCEPTION|EspdManMDFeException|Lote recusado", "text/plain");
-    form->enviarMDFeFacade(form->selecionarMDFe());
+    form->visaoMDFe->enviarMDFeFacade(form->visaoMDFe->selecionarMDFe());
     EXPECT_EQ(manager.RequestCount(), 3);
     // The batch left: the MDF-e waits in processing for the resolve.
     EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("P"));
@@ -440,7 +440,7 @@ TEST_F(MDFeEnvio, TheKeysOfTheBatchReplyAreConsultedAndOnlySelectedOnesSettled)
                                        "15/01/2026 08:00:00"),
                   "text/plain");
     manager.Reply(200, kXml, "text/plain");
-    form->enviarMDFeFacade(form->selecionarMDFe());
+    form->visaoMDFe->enviarMDFeFacade(form->visaoMDFe->selecionarMDFe());
     const auto pedidos = manager.Requests();
     ASSERT_EQ(pedidos.size(), 6) << logText().toStdString();
     EXPECT_TRUE(pedidos.at(3).target.endsWith(QStringLiteral("Filtro=chave=") + test::kChave9701)) << pedidos.at(3).target.toStdString();
@@ -499,26 +499,26 @@ TEST_F(MDFeEnvio, ClosingAMixClosesTheAuthorisedAndWarnsForTheOther)
     manager.Reply(200, test::linhaMDFe(test::kChave9701, "132", "Encerramento de MDF-e homologado", "ENCERRADA", "701", "952260000007011",
                                        "15/01/2026 08:00:00", "", "16/01/2026 18:30:00", "952260000008888"),
                   "text/plain");
-    form->gerenciaEncerramentoMDFe(form->selecionarMDFe());
+    form->visaoMDFe->gerenciaEncerramentoMDFe(form->visaoMDFe->selecionarMDFe());
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(caminhos(), (QStringList{QStringLiteral("GET /ManagerAPIWeb/mdfe/status"), QStringLiteral("POST /ManagerAPIWeb/mdfe/encerra"),
                                        QStringLiteral("GET /ManagerAPIWeb/mdfe/consulta")}));
     EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("E"));
     EXPECT_EQ(mdfe(9702, "SITUACAO_MDFE"), QStringLiteral("D"));
     // The grid comes back with both still ticked.
-    EXPECT_EQ(form->selecionarMDFe()->RecordCount(), 2);
+    EXPECT_EQ(form->visaoMDFe->selecionarMDFe()->RecordCount(), 2);
 }
 
 TEST_F(MDFeEnvio, AClosedMDFePassesTheSelectionButItsCancellationIsRefused)
 {
     run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'E' WHERE ID_MDFE = 9701"));
     preparaMDFe({9701});
-    form->verificaSelecaoCancelamentoMDFe(form->selecionarMDFe());
+    form->visaoMDFe->verificaSelecaoCancelamentoMDFe(form->visaoMDFe->selecionarMDFe());
     form->cancelamento.cancelamento_nota = true;
     form->cancelamento.justificativa = QStringLiteral("Encerrado por engano na origem");
     UiScript script;
     script.ExpectMessage(QStringLiteral("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!"), mrOk);
-    form->cancelarMDFe(9701);
+    form->visaoMDFe->cancelarMDFe(9701);
     EXPECT_EQ(manager.RequestCount(), 0);
     EXPECT_EQ(mdfe(9701, "SITUACAO_MDFE"), QStringLiteral("E"));
 }

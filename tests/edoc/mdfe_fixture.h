@@ -2,6 +2,7 @@
 // The manager form on its MDF-e view for chosen demo MDF-e (key list 16), without being shown, and
 // the manager's consult lines for an MDF-e.
 #include "edoc_fixture.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/data/query.h"
@@ -45,9 +46,9 @@ protected:
         this->form->Q_MDFe->Close();
         this->form->Q_MDFe->Open();
         this->form->setarParametrosEDoc(Variant());
-        this->form->carregarModosMDFe();
+        this->form->visaoMDFe->carregarModosMDFe();
         // The environment as the service status names it, whose first letter the technical notes read.
-        this->form->interpretarStatusMDFe(QString::fromUtf8(statusReply("Homologação", "Normal", "-", "107 - Serviço em Operação")));
+        this->form->visaoMDFe->interpretarStatusMDFe(QString::fromUtf8(statusReply("Homologação", "Normal", "-", "107 - Serviço em Operação")));
         return this->form;
     }
     // Ticks (or unticks) an MDF-e's row, as the clerk's click posts it.

@@ -60,11 +60,11 @@ TEST_F(OperacoesMDFe, AnMDFeWithTwoAddressesPostsOneFormForEach)
 {
     run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'C' WHERE ID_MDFE = 9702"));
     preparaMDFe({9702});
-    TQuery* s = form->selecionarMDFe();
-    form->verificaSelecaoReenviarEmailMDFe(s);
+    TQuery* s = form->visaoMDFe->selecionarMDFe();
+    form->visaoMDFe->verificaSelecaoReenviarEmailMDFe(s);
     manager.Reply(200, "Email enviado", "text/plain");
     manager.Reply(200, "Email enviado", "text/plain");
-    form->gerenciaReenvioEmailsMDFe(s);
+    form->visaoMDFe->gerenciaReenvioEmailsMDFe(s);
     ASSERT_EQ(manager.RequestCount(), 2) << logText().toStdString();
     QStringList destinatarios;
     for (const auto& p : manager.Requests()) {
@@ -89,18 +89,18 @@ TEST_F(OperacoesMDFe, AnMDFeInTypingIsNeitherEmailedNorExported)
     UiScript script;
     script.ExpectMessage(QStringLiteral("Para a(s) mdfe(s) 701 selecionada(s) não é permitido envio de email!"), mrOk);
     script.ExpectMessage(QStringLiteral("O(s) MDFe(s) 701 selecionado(s) não podem ser exportados!"), mrOk);
-    EXPECT_THROW(form->verificaSelecaoReenviarEmailMDFe(form->selecionarMDFe()), EAbort);
-    EXPECT_THROW(form->verificaSelecaoExportaXMLMDFe(form->selecionarMDFe()), EAbort);
+    EXPECT_THROW(form->visaoMDFe->verificaSelecaoReenviarEmailMDFe(form->visaoMDFe->selecionarMDFe()), EAbort);
+    EXPECT_THROW(form->visaoMDFe->verificaSelecaoExportaXMLMDFe(form->visaoMDFe->selecionarMDFe()), EAbort);
 }
 
 TEST_F(OperacoesMDFe, ACancelledMDFesXMLIsSavedUnderItsKey)
 {
     run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'C' WHERE ID_MDFE = 9701"));
     preparaMDFe({9701});
-    form->verificaSelecaoExportaXMLMDFe(form->selecionarMDFe());
+    form->visaoMDFe->verificaSelecaoExportaXMLMDFe(form->visaoMDFe->selecionarMDFe());
     QTemporaryDir pasta;
     manager.Reply(200, "<mdfeProc versao=\"3.00\"/>", "text/xml");
-    form->gerenciaExportacao(form->selecionarMDFe(), pasta.path());
+    form->gerenciaExportacao(form->visaoMDFe->selecionarMDFe(), pasta.path());
     ASSERT_EQ(manager.RequestCount(), 1);
     EXPECT_EQ(manager.Requests().at(0).target, QStringLiteral("/ManagerAPIWeb/mdfe/xml?ChaveNota=") + test::kChave9701);
     QFile f(QDir(pasta.path()).filePath(test::kChave9701 + QStringLiteral(".xml")));
@@ -139,7 +139,7 @@ TEST_F(CondutorMDFe, TheChosenDriverIsPostedAsTypedAndStored)
     UiScript script;
     escolhe(script, 9012);
     manager.Reply(200, "952260000007777|135|Evento registrado", "text/plain");
-    form->btnInserirCondutorClick(form);
+    form->visaoMDFe->btnInserirCondutorClick(form);
     EXPECT_EQ(script.Pending(), 0);
     ASSERT_EQ(manager.RequestCount(), 1) << logText().toStdString();
     const auto pedido = manager.Requests().at(0);
@@ -163,7 +163,7 @@ TEST_F(CondutorMDFe, ADriverWithoutARegisterIsNotFoundAndNothingIsPosted)
     preparaMDFe({9701});
     UiScript script;
     escolhe(script, 9013);
-    form->btnInserirCondutorClick(form);
+    form->visaoMDFe->btnInserirCondutorClick(form);
     EXPECT_EQ(manager.RequestCount(), 0);
     EXPECT_TRUE(logText().contains(QStringLiteral("Condutor 9013não localizado..."))) << logText().toStdString();
 }
@@ -174,7 +174,7 @@ TEST_F(CondutorMDFe, AnMDFeNotAuthorisedGetsNoDriver)
     UiScript script;
     escolhe(script, 9011);
     script.ExpectMessage(QStringLiteral("Somente é permitido inserir um novo condutor para uma MDFe na situação \"Autorizada\"!"), mrOk);
-    form->btnInserirCondutorClick(form);
+    form->visaoMDFe->btnInserirCondutorClick(form);
     EXPECT_EQ(manager.RequestCount(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 9701")), QStringLiteral("1"));
 }

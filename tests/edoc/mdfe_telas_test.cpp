@@ -24,7 +24,7 @@ protected:
             passos(form);
             f->SetModalResult(ui::mrCancel);
         });
-        form->gerenciarMDFe();
+        form->visaoMDFe->gerenciarMDFe();
     }
 };
 
@@ -47,13 +47,13 @@ TEST_F(TelasMDFe, TheMDFeView)
         screenshot(f, QStringLiteral("edoc_mdfe.png"));
         // Unticking one leaves the other in the selection; invert flips both.
         marca(9702, 0);
-        EXPECT_EQ(f->selecionarMDFe()->RecordCount(), 1);
-        f->inverterSelecaoMDFe();
-        TQuery* s = f->selecionarMDFe();
+        EXPECT_EQ(f->visaoMDFe->selecionarMDFe()->RecordCount(), 1);
+        f->visaoMDFe->inverterSelecaoMDFe();
+        TQuery* s = f->visaoMDFe->selecionarMDFe();
         ASSERT_EQ(s->RecordCount(), 1);
         EXPECT_EQ(s->FieldByName(QStringLiteral("ID_MDFE"))->AsInteger(), 9702);
-        f->marcarTodosMDFe(0);
-        EXPECT_TRUE(f->selecionarMDFe()->IsEmpty());
+        f->visaoMDFe->marcarTodosMDFe(0);
+        EXPECT_TRUE(f->visaoMDFe->selecionarMDFe()->IsEmpty());
     });
 }
 
@@ -65,7 +65,7 @@ TEST_F(TelasMDFe, TheContingencyModeShowsItsReason)
         f->btnAtualizaStatus->OnClick(f);
         EXPECT_EQ(f->comboModo->ItemIndex(), 1);
         EXPECT_TRUE(f->GroupBoxMotivoContingencia->isVisibleTo(f));
-        EXPECT_EQ(f->retornaModoMDFe().codigo, 2);
+        EXPECT_EQ(f->visaoMDFe->retornaModoMDFe().codigo, 2);
         screenshot(f, QStringLiteral("edoc_mdfe_contingencia.png"));
     });
 }
@@ -76,7 +76,7 @@ TEST_F(TelasMDFe, NoMDFeToManageWarnsAndShowsNoForm)
     U_Rotinas_BD::LimpaClausulaIn(16);
     form = ui::CreateForm<edoc::TF_eDoc>(nullptr);
     script.ExpectMessage(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"), mrOk);
-    form->gerenciarMDFe();
+    form->visaoMDFe->gerenciarMDFe();
     EXPECT_EQ(manager.RequestCount(), 0);
 }
 
@@ -86,13 +86,13 @@ TEST_F(TelasMDFe, ARomaneioWithAMasterShowsTheMastersMDFeAndATripItsOwn)
                        " VALUES (9904, 1, 'A', 9901)"));
     run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET ID_CTE_VIAGEM = 9611 WHERE ID_MDFE = 9702"));
     preparaManager();
-    form->verificaMDFeViagem(9904, 0);
+    form->visaoMDFe->verificaMDFeViagem(9904, 0);
     EXPECT_TRUE(form->TabSheetMDFe->TabVisible());
     ASSERT_EQ(form->Q_MDFe->RecordCount(), 1);
     EXPECT_EQ(form->Q_MDFe->FieldByName(QStringLiteral("ID_MDFE"))->AsInteger(), 9701);
     // Shown from another view, nothing starts ticked.
     EXPECT_EQ(form->Q_MDFe->FieldByName(QStringLiteral("SEL"))->AsInteger(), 0);
-    form->verificaMDFeViagem(0, 9611);
+    form->visaoMDFe->verificaMDFeViagem(0, 9611);
     ASSERT_EQ(form->Q_MDFe->RecordCount(), 1);
     EXPECT_EQ(form->Q_MDFe->FieldByName(QStringLiteral("ID_MDFE"))->AsInteger(), 9702);
 }

@@ -28,7 +28,7 @@ protected:
             preparaMDFe({id});
         edoc::TMDFe m;
         m.id_mdfe = id;
-        form->montarTX2MDFe(m, lote);
+        form->visaoMDFe->montarTX2MDFe(m, lote);
         return m;
     }
 };
@@ -75,15 +75,15 @@ TEST_F(MDFeTx2, AnMDFeWithoutAKeyIsRefusedAndTheStoredBlockStays)
 TEST_F(MDFeTx2, TheTechnicalNotesFollowTheirDatesForTheMDFesCompany)
 {
     preparaMDFe({9701});
-    EXPECT_TRUE(form->notaTecnicaVigente(QStringLiteral("2021.001"), QStringLiteral("1.01"), 9701));
-    EXPECT_FALSE(form->notaTecnicaVigente(QStringLiteral("2021.001"), QStringLiteral("1.01"), 9703));
-    EXPECT_TRUE(form->notaTecnicaVigente(QStringLiteral("2022.001"), QStringLiteral("1"), 9703));
+    EXPECT_TRUE(form->visaoMDFe->notaTecnicaVigente(QStringLiteral("2021.001"), QStringLiteral("1.01"), 9701));
+    EXPECT_FALSE(form->visaoMDFe->notaTecnicaVigente(QStringLiteral("2021.001"), QStringLiteral("1.01"), 9703));
+    EXPECT_TRUE(form->visaoMDFe->notaTecnicaVigente(QStringLiteral("2022.001"), QStringLiteral("1"), 9703));
     // A note without a date is not in force; an MDF-e that does not exist takes the first day of 2021.
-    EXPECT_FALSE(form->notaTecnicaVigente(QStringLiteral("2099.001"), QStringLiteral("1"), 9701));
-    EXPECT_FALSE(form->notaTecnicaVigente(QStringLiteral("2021.001"), QStringLiteral("1.01"), 1));
+    EXPECT_FALSE(form->visaoMDFe->notaTecnicaVigente(QStringLiteral("2099.001"), QStringLiteral("1"), 9701));
+    EXPECT_FALSE(form->visaoMDFe->notaTecnicaVigente(QStringLiteral("2021.001"), QStringLiteral("1.01"), 1));
     // Company 2's own date reached: the note holds there too.
     run(QStringLiteral("UPDATE KORVEL_PDV.NOTA_TECNICA_VIGENCIA SET DATA_VIGENCIA = TRUNC(SYSDATE) WHERE CODIGO_EMPRESA = 2"));
-    EXPECT_TRUE(form->notaTecnicaVigente(QStringLiteral("2021.001"), QStringLiteral("1.01"), 9703));
+    EXPECT_TRUE(form->visaoMDFe->notaTecnicaVigente(QStringLiteral("2021.001"), QStringLiteral("1.01"), 9703));
 }
 
 TEST_F(MDFeTx2, TheTechnicalResponsiblesHashIsWrittenOnlyWhenTheCompanySendsIt)

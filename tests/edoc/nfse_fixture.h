@@ -3,6 +3,7 @@
 // while the form is shown; the manager's replies the opening asks for; and a consult line of the
 // manager's NFS-e view.
 #include "edoc_fixture.h"
+#include "edoc/U_eDoc_NFSe.h"
 
 #include "edoc/U_eDoc_Textos.h"
 
@@ -57,7 +58,7 @@ protected:
         });
         if (mensagens)
             mensagens();
-        this->form->gerenciarNFSe(kChaveNFSe);
+        this->form->visaoNFSe->gerenciarNFSe(kChaveNFSe);
     }
     // Ticks (or unticks) an NFS-e's row, as the clerk's click posts it.
     static void marca(TQuery* q, int id, int sel)

@@ -3,6 +3,7 @@
 // resolve's two consults, the discard of a rejected NFS-e, the verification key asked for the NFS-e
 // of each reply line, the e-mail once per invoice address, and the outside texts form-encoded.
 #include "nfse_fixture.h"
+#include "edoc/U_eDoc_NFSe.h"
 
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
 #include "platform/ui/controls.h"
@@ -69,7 +70,7 @@ TEST_F(NFSe, TheBlockOfTheHeadOfficesTownFollowsTheManagersStandardLayout)
     abreNFSe({kNFSe301}, script, [&](edoc::TF_eDoc* f) {
         edoc::TNFe nfe;
         nfe.id_nota = kNFSe301;
-        f->gerarNFSe(nfe);
+        f->visaoNFSe->gerarNFSe(nfe);
         comparaComFixture(nfe.NFe, QStringLiteral("9851_tecnonfse.tx2"));
         EXPECT_EQ(nota(kNFSe301, "ARQUIVO_TX2"), nfe.NFe.join(QStringLiteral("\r\n")));
     });
@@ -84,12 +85,12 @@ TEST_F(NFSe, ACompanyInBiriguiSendsItsOwnLayoutWithOneBillPerTitleAndItsServiceI
     abreNFSe({kNFSe301, kNFSe302}, script, [&](edoc::TF_eDoc* f) {
         edoc::TNFe duas;
         duas.id_nota = kNFSe301;
-        f->gerarNFSe(duas);
+        f->visaoNFSe->gerarNFSe(duas);
         comparaComFixture(duas.NFe, QStringLiteral("9851_birigui.tx2"));
         // One title: no bill sub-record.
         edoc::TNFe uma;
         uma.id_nota = kNFSe302;
-        f->gerarNFSe(uma);
+        f->visaoNFSe->gerarNFSe(uma);
         EXPECT_FALSE(uma.NFe.contains(QStringLiteral("INCLUIRFATURA")));
         EXPECT_EQ(uma.NFe.count(QStringLiteral("INCLUIRSERVICO")), 1);
         EXPECT_TRUE(uma.NFe.contains(QStringLiteral("NUMERORT=302")));
@@ -109,7 +110,7 @@ TEST_F(NFSe, TheMunicipalRegistrationIsTheTestNumberOnlyInHomologation)
         abreNFSe({kNFSe302}, script, [&](edoc::TF_eDoc* f) {
             edoc::TNFe nfe;
             nfe.id_nota = kNFSe302;
-            f->gerarNFSe(nfe);
+            f->visaoNFSe->gerarNFSe(nfe);
             EXPECT_TRUE(nfe.NFe.contains(QStringLiteral("INSCRICAOMUNICIPALPRESTADOR=") + QLatin1String(c.inscricao))) << nfe.NFe.join(QLatin1Char('\n')).toStdString();
         });
         form->Free();
@@ -379,7 +380,7 @@ TEST_F(NFSe, TheDiscardNamesTheCompanysTownAndTheHandleFormEncoded)
     abreNFSe({kNFSe301}, script, [&](edoc::TF_eDoc* f) {
         manager.Reply(200, "47&1=1", "text/plain");
         manager.Reply(200, "OK", "text/plain");
-        f->descartarNFSe(kNFSe301);
+        f->visaoNFSe->descartarNFSe(kNFSe301);
         EXPECT_EQ(pedido(0).target, QStringLiteral("/ManagerAPIWeb/nfse/consulta?limite=1&Campos=handle&Visao=TspdNFSe&Filtro=cnpj=47382916000117"
                                                    "+and+idintegracao=9851"));
         const QUrlQuery corpo = formulario(pedido(1));
@@ -446,7 +447,7 @@ TEST_F(NFSe, ARecipientWithoutAnInvoiceAddressIsNamedInRed)
 {
     UiScript script;
     abreNFSe({kNFSe302}, script, [&](edoc::TF_eDoc* f) {
-        f->enviarEmailNFSe(kNFSe302, QStringLiteral("Auto Posto Rodovia Trindade Ltda"), QStringLiteral("302"), 9804);
+        f->visaoNFSe->enviarEmailNFSe(kNFSe302, QStringLiteral("Auto Posto Rodovia Trindade Ltda"), QStringLiteral("302"), 9804);
         EXPECT_TRUE(f->RichProgresso->toPlainText().contains(
             QStringLiteral("Não existe email cadastrado para destinatário: Auto Posto Rodovia Trindade Ltda, nota :302")));
         EXPECT_TRUE(pedidos().isEmpty());
@@ -487,7 +488,7 @@ TEST_F(NFSe, NoNFSeUnderTheKeyWarnsAndShowsNothing)
     script.ExpectMessage(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"), mrOk);
     U_Rotinas_BD::LimpaClausulaIn(test::kChaveNFSe);
     form = CreateForm<edoc::TF_eDoc>(nullptr);
-    form->gerenciarNFSe(test::kChaveNFSe);
+    form->visaoNFSe->gerenciarNFSe(test::kChaveNFSe);
     EXPECT_EQ(manager.RequestCount(), 0);
 }
 
@@ -585,7 +586,7 @@ TEST_F(NFSe, TheBlockNamesTheUsersPrinterUnlessItIsTheManagersDefault)
         abreNFSe({kNFSe302}, script, [&](edoc::TF_eDoc* f) {
             edoc::TNFe nfe;
             nfe.id_nota = kNFSe302;
-            f->gerarNFSe(nfe);
+            f->visaoNFSe->gerarNFSe(nfe);
             QStringList linhas;
             for (const QString& l : nfe.NFe)
                 if (l.startsWith(QLatin1String("IMPRESSORA=")))

@@ -1,0 +1,65 @@
+// The form's dispatchers: each button's routine runs the operation of the active view.
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_MDFe.h"
+#include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_NFe.h"
+#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "platform/ui/controls.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/ui/dispatch.h"
+#include "platform/ui/services.h"
+
+namespace korvel::edoc {
+
+using namespace korvel::ui;
+
+TVisaoEDoc& TF_eDoc::visaoAtiva() const
+{
+    if (abaMDFeAtiva())
+        return *visaoMDFe;
+    if (abaCTeAtiva())
+        return *visaoCTe;
+    if (abaNFSeAtiva())
+        return *visaoNFSe;
+    if (PageControl1->ActivePage() == TabSheetRomaneio || PageControl1->ActivePage() == TabSheetOrdemCompra)
+        return *visaoOrdemCompraRomaneio;
+    return *visaoNFe;
+}
+
+void TF_eDoc::enviarFacade() { visaoAtiva().operacoes().enviar(); }
+
+void TF_eDoc::consultarDocumentoPorChave(const QString& chave, TRetornoManager& retorno, double id)
+{
+    visaoAtiva().operacoes().consultarPorChave(chave, retorno, id);
+}
+
+void TF_eDoc::resolverFacade() { visaoAtiva().operacoes().resolver(); }
+
+void TF_eDoc::consultarStatusFacade()
+{
+    if (codigoPais() == 5860)
+        return;
+    try {
+        visaoAtiva().operacoes().consultarStatus();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+    }
+}
+
+void TF_eDoc::alterarModoFacade() { visaoAtiva().operacoes().alterarModo(); }
+
+void TF_eDoc::inutilizarFacade()
+{
+    if (abaMDFeAtiva()) {
+        MessageDlg(QStringLiteral("Falta Desenvolver!"), mtWarning, {mbOK});
+        return;
+    }
+    btnInutilizaClick(this);
+}
+
+} // namespace korvel::edoc
