@@ -57,6 +57,35 @@ if(KORVEL_PCH)
   target_compile_options(korvel_test_pch PRIVATE ${KORVEL_TEST_COMPILE_OPTIONS})
 endif()
 
+# AUTOMOC scans every target and compiles a moc unit for each, even where no source declares a
+# meta-object: about two seconds of a cold build per target. A target none of whose sources (nor
+# the header beside each) holds a Qt meta-object macro goes without it; a macro added later turns
+# it back on at the next configure.
+function(korvel_automoc_where_needed target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\$<")
+      return()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+    set(files ${path})
+    if(path MATCHES "\\.(cpp|cc|cxx)$")
+      string(REGEX REPLACE "\\.[^.]+$" ".h" header ${path})
+      list(APPEND files ${header})
+    endif()
+    foreach(file IN LISTS files)
+      if(EXISTS ${file})
+        file(STRINGS ${file} macro REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA" LIMIT_COUNT 1)
+        if(macro)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # korvel_build_defaults(TARGET [TEST]): the shared precompiled header (the tests' one with TEST)
 # and the unity build. A target keeps one of its sources out of the batches with the source
 # property SKIP_UNITY_BUILD_INCLUSION.
@@ -80,6 +109,8 @@ function(korvel_build_defaults target)
   if(KORVEL_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVEL_UNITY_BATCH})
   endif()
+  # Once every folder has added its sources to the target.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL korvel_automoc_where_needed [[${target}]])")
 endfunction()
 
 # korvel_library(NAME [SHARED] SOURCES ... [LIBS ...]): a static library of one area.

@@ -30,14 +30,19 @@ namespace {
 const QString kRetornoVazio = QStringLiteral("Retorno da API vazio. Por favor verifique.");
 constexpr double kQuinzeDias = 360.0 / 24.0;
 
+} // namespace
+
 // The order as the operations read it: amounts in cents and the weight in thousandths, as text
-// of digits.
+// of digits. Named outside the file's private helpers because the class's operations table holds
+// functions of it.
 struct TDadosPedido {
     QString numeroPedido, sequencialPedido, idLink, orderNumberLink, situacao, cartaoSituacao;
     int tipoIntegracaoApi = 0;
     QString idIntegracaoApi;
     QString valorTotal, valorEnviado, valorTotalNota, peso, descricaoProdutos;
 };
+
+namespace {
 
 QString centesimos(double valor) { return QString::number(std::llround(valor * 100.0)); }
 QString milesimos(double valor) { return QString::number(std::llround(valor * 1000.0)); }

@@ -27,7 +27,7 @@ using namespace U_Notificacoes;
 
 namespace {
 
-const QString kDataBase = QStringLiteral("Data_Base");
+const QString kDataBaseTela = QStringLiteral("Data_Base");
 enum Coluna { colSelecionado, colCodigo, colRazao, colEmail };
 
 TLabel* rotulo(QWidget* pai, const QString& texto, int x, int y)
@@ -138,7 +138,7 @@ void TF_Notify::gerenciarNotificacoes(double idTipoProcesso, const QString& tabe
     QString usuario;
     U_Rotinas_BD::RetornaUsuario(usuario);
     TQuery remetentes(nullptr);
-    remetentes.SetDatabaseName(kDataBase);
+    remetentes.SetDatabaseName(kDataBaseTela);
     remetentes.SQL().Add(QStringLiteral("SELECT P.REMETENTE_DEFAULT, 0 ORDEM FROM KORVEL.PROCESSO_NOTIFICACAO P"));
     remetentes.SQL().Add(QStringLiteral(" WHERE P.ID_PROCESSO_NOTIFICACAO = :PROCESSO AND P.REMETENTE_DEFAULT IS NOT NULL"));
     remetentes.SQL().Add(QStringLiteral("UNION ALL"));
@@ -163,7 +163,7 @@ void TF_Notify::alimentarGridDestinatario(const TListaNomeada<TEntidade>& ListaE
     const QString tipo = tipoEmailDoProcesso();
     for (const auto& [id, entidade] : ListaEntidade) {
         TQuery q(nullptr);
-        q.SetDatabaseName(kDataBase);
+        q.SetDatabaseName(kDataBaseTela);
         q.SQL().Add(QStringLiteral("SELECT E.ID_ENTIDADE, E.CODIGO_ENTIDADE, E.NOME FROM KORVEL_VEN.ENTIDADE E WHERE E.ID_ENTIDADE = :ID"));
         q.ParamByName(QStringLiteral("ID"))->SetAsString(id);
         q.Open();
@@ -172,7 +172,7 @@ void TF_Notify::alimentarGridDestinatario(const TListaNomeada<TEntidade>& ListaE
         QStringList enderecos;
         if (!tipo.isEmpty()) {
             TQuery em(nullptr);
-            em.SetDatabaseName(kDataBase);
+            em.SetDatabaseName(kDataBaseTela);
             em.SQL().Add(QStringLiteral("SELECT EMAIL FROM KORVEL_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = :ID AND TIPO_MAIL = :TIPO"));
             em.SQL().Add(QStringLiteral(" ORDER BY ID_ENTIDADE_EMAIL"));
             em.ParamByName(QStringLiteral("ID"))->SetAsString(id);
@@ -292,7 +292,7 @@ void TF_Notify::gravarEmailsEntidade(const TListaNotificacoes& lista)
                 continue;
             try {
                 TQuery existe(nullptr);
-                existe.SetDatabaseName(kDataBase);
+                existe.SetDatabaseName(kDataBaseTela);
                 existe.SQL().Add(QStringLiteral("SELECT COUNT(*) FROM KORVEL_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = :ID"));
                 existe.SQL().Add(QStringLiteral(" AND TIPO_MAIL = :TIPO AND UPPER(TRIM(EMAIL)) = UPPER(:EMAIL)"));
                 existe.ParamByName(QStringLiteral("ID"))->SetValue(n->chave);
@@ -302,7 +302,7 @@ void TF_Notify::gravarEmailsEntidade(const TListaNotificacoes& lista)
                 if (existe.Fields(0)->AsInteger() > 0)
                     continue;
                 TQuery ins(nullptr);
-                ins.SetDatabaseName(kDataBase);
+                ins.SetDatabaseName(kDataBaseTela);
                 ins.SQL().Add(QStringLiteral("BEGIN"));
                 ins.SQL().Add(QStringLiteral("  INSERT INTO KORVEL_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL)"));
                 ins.SQL().Add(QStringLiteral("  VALUES (KORVEL_VEN.SQ_ENTIDADE_EMAIL.NEXTVAL, :ID, :TIPO, :EMAIL);"));

@@ -2,6 +2,7 @@
 // romaneio's monitoring status, dispatch of each button by layout letter, progress log, log
 // writer and small routines.
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
+#include "integrations/U_IntegracaoMonitoramentoViagens_Comum.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
@@ -26,15 +27,12 @@ TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens = nullptr;
 
 namespace {
 
-const QString kDataBase = QStringLiteral("Data_Base");
 const QString kTituloBase = QStringLiteral("Integração Monioramento de Viagem");
 const QString kApiNaoParametrizada = QStringLiteral(
     "Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros Comerciais, aba Sistema Monitoramento");
 
 TLogGerenciador* logGerenciador = nullptr;
 
-const QColor kPreto(0, 0, 0);
-const QColor kVermelho(255, 0, 0);
 
 TQuery* consulta(QObject* dono, const QString& nome, const QStringList& linhas)
 {

@@ -3,6 +3,7 @@
 // and the code of the service's last success message stay on the romaneio; every call leaves a
 // row in the console's log.
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
+#include "integrations/U_IntegracaoMonitoramentoViagens_Comum.h"
 
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
@@ -23,10 +24,6 @@ namespace sr = korvel::net::soap;
 
 namespace {
 
-const QString kDataBase = QStringLiteral("Data_Base");
-const QColor kPreto(0, 0, 0);
-const QColor kVermelho(255, 0, 0);
-const QColor kVerde(0, 128, 0);
 const QColor kAzul(0, 0, 255);
 const QString kSemSMP = QStringLiteral("Romaneio não possui SMP, necessita ser enviado");
 

@@ -1,6 +1,7 @@
 // The routing provider's loading confirmation and trip release: each call moves the romaneio's
 // monitoring status one step (0 to 1 to 2 to 3, and back to 0 when the release is reverted).
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
+#include "integrations/U_IntegracaoMonitoramentoViagens_Comum.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
@@ -15,14 +16,6 @@
 namespace U_IntegracaoMonitoramentoViagens {
 
 namespace {
-
-const QColor kVermelho(255, 0, 0);
-const QColor kVerde(0, 128, 0);
-
-QColor destaque()
-{
-    return QApplication::palette().color(QPalette::Highlight);
-}
 
 enum { confirmar, liberar, consultar, reverter };
 

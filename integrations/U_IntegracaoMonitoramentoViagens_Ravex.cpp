@@ -23,17 +23,12 @@ using namespace ravex;
 
 // --- value forms -----------------------------------------------------------------------------
 
-namespace ravex {
-
-QColor destaque()
-{
-    return QApplication::palette().color(QPalette::Highlight);
-}
-
 QString campo(const TQuery* q, const char* nome)
 {
     return !q->Active() || q->IsEmpty() ? QString() : q->FieldByName(QLatin1String(nome))->AsString();
 }
+
+namespace ravex {
 
 bool nulo(const TQuery* q, const char* nome)
 {

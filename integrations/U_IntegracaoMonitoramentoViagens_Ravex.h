@@ -2,6 +2,7 @@
 // What the sources of the routing provider with its own registers share: the description of one
 // call of its request family, and the forms its JSON values take. Only those sources include it.
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
+#include "integrations/U_IntegracaoMonitoramentoViagens_Comum.h"
 
 #include "platform/core/datetime.h"
 #include "platform/core/variant.h"
@@ -53,15 +54,8 @@ struct TF_IntegracaoMonitoramentoViagens::TMembroRavex {
 
 namespace ravex {
 
-inline const QString kDataBase = QStringLiteral("Data_Base");
-inline const QColor kPreto(0, 0, 0);
-inline const QColor kVermelho(255, 0, 0);
-inline const QColor kVerde(0, 128, 0);
 inline const QString kCaudaVerique = QStringLiteral(", verique no console de integração");
-QColor destaque();
 
-// A field's text; empty when the query is closed or has no row.
-QString campo(const korvel::TQuery* q, const char* nome);
 bool nulo(const korvel::TQuery* q, const char* nome);
 // "text": the field's text as a JSON string.
 QJsonValue texto(const korvel::TQuery* q, const char* nome);

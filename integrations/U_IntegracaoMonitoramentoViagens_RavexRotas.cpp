@@ -95,7 +95,7 @@ double numeroJson(const QJsonValue& v, const char* nome)
     return valor;
 }
 
-QString textoJson(const QJsonValue& v)
+QString textoOuNumero(const QJsonValue& v)
 {
     if (v.isString())
         return v.toString();
@@ -152,7 +152,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& ARecurso, doub
         for (const QJsonValue& item : rotas) {
             const QJsonObject rota = item.toObject();
             const QString idRota = rota.contains(QLatin1String("id"))
-                                       ? textoJson(rota.value(QLatin1String("id")))
+                                       ? textoOuNumero(rota.value(QLatin1String("id")))
                                        : getCamposJsonString(QString::fromUtf8(QJsonDocument(rota).toJson(QJsonDocument::Compact)),
                                                              QStringLiteral("id"));
             // A route already imported is not imported twice (the window is asked again after an
@@ -179,7 +179,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& ARecurso, doub
             QString placa;
             for (auto it = veiculo.begin(); it != veiculo.end(); ++it)
                 if (it.key().compare(QLatin1String("Placa"), Qt::CaseInsensitive) == 0)
-                    placa = textoJson(it.value());
+                    placa = textoOuNumero(it.value());
             const double km = numeroJson(exigido(rota, "distanciaAjustadaemMetros"), "distanciaAjustadaemMetros") / 1000;
             const int codigoVeiculo = BuscaEquipamentoPlaca(placa, vCodigoEmpresa, vSequencialRomaneio);
             vIdRota = idRota;

@@ -2,6 +2,7 @@
 // authentication (basic credentials, or a bearer token kept in the console with its expiry), the
 // one REST client every call goes through, the reply reader and the status check.
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
+#include "integrations/U_IntegracaoMonitoramentoViagens_Comum.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
@@ -22,9 +23,6 @@ using korvel::Variant;
 
 namespace {
 
-const QString kDataBase = QStringLiteral("Data_Base");
-const QColor kPreto(0, 0, 0);
-const QColor kVermelho(255, 0, 0);
 // How long a provider's session token is used before a new one is asked for.
 constexpr double kValidadeTokenDias = 120.0 / (24 * 60);
 

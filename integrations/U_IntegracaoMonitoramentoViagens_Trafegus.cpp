@@ -2,6 +2,7 @@
 // registers found or created before the trip, and the trip's registration, effectuation and
 // cancellation, with the provider's ids kept on the local rows and the romaneio.
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
+#include "integrations/U_IntegracaoMonitoramentoViagens_Comum.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
@@ -20,15 +21,6 @@ using Integracao_Console::TJsonObjeto;
 using korvel::TQuery;
 
 namespace {
-
-const QColor kPreto(0, 0, 0);
-const QColor kVermelho(255, 0, 0);
-const QColor kVerde(0, 128, 0);
-
-QString campo(const TQuery* q, const char* nome)
-{
-    return !q->Active() || q->IsEmpty() ? QString() : q->FieldByName(QLatin1String(nome))->AsString();
-}
 
 // A value put into an address travels as one encoded path segment.
 QString chaveUrl(const QString& valor)

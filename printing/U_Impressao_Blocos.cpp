@@ -20,7 +20,7 @@ using namespace quadro;
 
 namespace {
 
-const QString kTag = QStringLiteral("/*PRG #7955*/");
+const QString kTagBlocos = QStringLiteral("/*PRG #7955*/");
 
 struct TLayoutBlocos {
     bool entregaPlantas = true;  // the Sondrel forms send companies 4 and 5 to the plant forms
@@ -183,17 +183,11 @@ const TLayoutBlocos& layoutVarelda()
     return l;
 }
 
-void imp(TRDprint* p, const Pos& pos, const QString& texto)
-{
-    if (pos.usado())
-        p->Imp(pos.l, pos.c, texto);
-}
-
 QString totalTransporte(double v) { return FormatFloat(QStringLiteral("##,###,##0.00"), v); }
 
 void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutBlocos& l)
 {
-    std::unique_ptr<TQuery> cab = AbreConsulta(owner, SQLCabecalho(kTag), chave);
+    std::unique_ptr<TQuery> cab = AbreConsulta(owner, SQLCabecalho(kTagBlocos), chave);
     std::unique_ptr<TQuery> itens;
     if (cab->IsEmpty())
         NotaSemCabecalho(chave);
@@ -238,7 +232,7 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutBlocos& l)
     while (!cab->Eof()) {
         numero = valor("NOTA_ENTRADA");
         cabecalho();
-        itens = AbreConsulta(owner, SQLItens(kTag, true), chave);
+        itens = AbreConsulta(owner, SQLItens(kTagBlocos, true), chave);
         auto item = [&](const char* nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
         linha = l.F;
         naPagina = 0;

@@ -24,13 +24,6 @@ using namespace quadro;
 namespace {
 
 const QString kTagBrestova = QStringLiteral("/*PRG #7591*/");
-const QString kDataBase = QStringLiteral("Data_Base");
-
-void limiteExcedido()
-{
-    ui::MessageDlg(QStringLiteral("A nota possui mais itens que o permitido!"), ui::mtInformation, {ui::mbOK});
-    Abort();
-}
 
 // Totals, carrier and volumes: the two totals lines share their columns; c holds the five totals
 // columns, then the carrier's four and four, then the volumes line's four.

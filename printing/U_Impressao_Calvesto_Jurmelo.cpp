@@ -69,18 +69,6 @@ const TLayoutCalvesto& layoutJurmelo()
     return l;
 }
 
-void imp(TRDprint* p, const Pos& pos, const QString& texto)
-{
-    if (pos.usado())
-        p->Imp(pos.l, pos.c, texto);
-}
-
-void limiteExcedido()
-{
-    ui::MessageDlg(QStringLiteral("A nota possui mais itens que o permitido!"), ui::mtInformation, {ui::mbOK});
-    Abort();
-}
-
 void imprimeCalvesto(QObject* owner, TRDprint* p, double chave, const TLayoutCalvesto& l)
 {
     std::unique_ptr<TQuery> cab = AbreConsulta(owner, SQLCabecalhoFornecedor(QStringLiteral("/*PRG#7873*/")), chave);

@@ -21,13 +21,6 @@ namespace {
 
 const QString kTagDunvale = QStringLiteral("/*PRG#7783*/");
 const QString kTagCelvora = QStringLiteral("/*PRG #8153*/");
-const QString kDataBase = QStringLiteral("Data_Base");
-
-void limiteExcedido()
-{
-    ui::MessageDlg(QStringLiteral("A nota possui mais itens que o permitido!"), ui::mtInformation, {ui::mbOK});
-    Abort();
-}
 
 // --- Dunvale ---------------------------------------------------------------------------------
 

@@ -175,12 +175,6 @@ const TLayoutSondrel& layoutQuimbra()
     return l;
 }
 
-void imp(TRDprint* p, const Pos& pos, const QString& texto)
-{
-    if (pos.usado())
-        p->Imp(pos.l, pos.c, texto);
-}
-
 void impF(TRDprint* p, const Pos& pos, const QString& texto, const TFonte& fonte)
 {
     if (pos.usado())

@@ -12,11 +12,6 @@ using namespace korvel::report;
 
 namespace {
 
-TQRLabel* rotulo(TQRBand* band, const QString& caption, int left, int top, int width, TAlignment align = taLeftJustify)
-{
-    return RotuloRelatorio(band, "", caption, left, top, width, 9, align);
-}
-
 TQRDBText* coluna(TQRBand* band, const char* name, TDataSet* ds, const char* field, const char* mask, int left, int width,
                   TAlignment align)
 {
@@ -76,15 +71,15 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(QObject* owner,
         ItemRelatorio<TQRLabel>(Corpo, "", col, lin, 110)->Caption = legendas[i] + QLatin1Char(':');
         *valores[i] = ItemRelatorio<TQRLabel>(Corpo, nomes[i], col + 112, lin, 110, 9, i >= 5 ? taRightJustify : taLeftJustify, true);
     }
-    rotulo(Corpo, QStringLiteral("M A T E R I A I S"), 0, 84, 718, taCenter)->AlignToBand = true;
+    RotuloSemNome(Corpo, QStringLiteral("M A T E R I A I S"), 0, 84, 718, taCenter)->AlignToBand = true;
     framework::LinhaMoldura(Corpo, "QRShape3", 104);
-    rotulo(Corpo, QStringLiteral("Item"), 0, 110, 50, taRightJustify);
-    rotulo(Corpo, QStringLiteral("Material"), 60, 110, 250, taLeftJustify);
-    rotulo(Corpo, QStringLiteral("Almox."), 318, 110, 50, taRightJustify);
-    rotulo(Corpo, QStringLiteral("Qtde."), 376, 110, 80, taRightJustify);
-    rotulo(Corpo, QStringLiteral("Unid."), 464, 110, 44, taLeftJustify);
-    rotulo(Corpo, QStringLiteral("Total"), 512, 110, 100, taRightJustify);
-    rotulo(Corpo, QStringLiteral("C.Médio (R$)"), 618, 110, 100, taRightJustify);
+    RotuloSemNome(Corpo, QStringLiteral("Item"), 0, 110, 50, taRightJustify);
+    RotuloSemNome(Corpo, QStringLiteral("Material"), 60, 110, 250, taLeftJustify);
+    RotuloSemNome(Corpo, QStringLiteral("Almox."), 318, 110, 50, taRightJustify);
+    RotuloSemNome(Corpo, QStringLiteral("Qtde."), 376, 110, 80, taRightJustify);
+    RotuloSemNome(Corpo, QStringLiteral("Unid."), 464, 110, 44, taLeftJustify);
+    RotuloSemNome(Corpo, QStringLiteral("Total"), 512, 110, 100, taRightJustify);
+    RotuloSemNome(Corpo, QStringLiteral("C.Médio (R$)"), 618, 110, 100, taRightJustify);
     framework::LinhaMoldura(Corpo, "QRShape4", 130);
 
     Materiais = CreateSubDetail();

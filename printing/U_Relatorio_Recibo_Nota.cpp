@@ -13,11 +13,6 @@ TF_Relatorio_Recibo_Nota* F_Relatorio_Recibo_Nota = nullptr;
 
 namespace {
 
-TQRLabel* rotulo(TQRBand* band, const QString& caption, int left, int top, int width, TAlignment align = taLeftJustify)
-{
-    return RotuloRelatorio(band, "", caption, left, top, width, 9, align);
-}
-
 TQRDBText* campo(TQRBand* band, TDataSet* ds, const char* field, int left, int top, int width, TAlignment align = taLeftJustify)
 {
     return CampoRelatorio(band, ds, field, left, top, width, 9, align);
@@ -103,31 +98,31 @@ TF_Relatorio_Recibo_Nota::TF_Relatorio_Recibo_Nota(QObject* owner) : TF_Relatori
     QRBand1 = CreateBand(rbColumnHeader);
     QRBand1->Name = QStringLiteral("QRBand1");
     QRBand1->Height = 124;
-    rotulo(QRBand1, QStringLiteral("Nota:"), 0, 4, 44);
+    RotuloSemNome(QRBand1, QStringLiteral("Nota:"), 0, 4, 44);
     campo(QRBand1, Q_Recibo, "NOTA_ENTRADA", 46, 4, 120);
-    rotulo(QRBand1, QStringLiteral("Fornecedor:"), 0, 24, 80);
+    RotuloSemNome(QRBand1, QStringLiteral("Fornecedor:"), 0, 24, 80);
     campo(QRBand1, Q_Recibo, "CODIGO_FORNECEDOR", 82, 24, 60, taRightJustify);
-    rotulo(QRBand1, QStringLiteral("-"), 146, 24, 10, taCenter);
+    RotuloSemNome(QRBand1, QStringLiteral("-"), 146, 24, 10, taCenter);
     campo(QRBand1, Q_Recibo, "RAZAO_SOCIAL", 160, 24, 400);
-    rotulo(QRBand1, QStringLiteral("O.C.:"), 0, 44, 44);
+    RotuloSemNome(QRBand1, QStringLiteral("O.C.:"), 0, 44, 44);
     QRLabel9 = ItemRelatorio<TQRLabel>(QRBand1, "QRLabel9", 46, 44, 520);
-    rotulo(QRBand1, QStringLiteral("Dt. Entrada:"), 0, 64, 84);
+    RotuloSemNome(QRBand1, QStringLiteral("Dt. Entrada:"), 0, 64, 84);
     auto* entrada = campo(QRBand1, Q_Recibo, "DATA_ENTRADA", 86, 64, 120);
     entrada->Mask = QStringLiteral("dd/mm/yyyy");
-    rotulo(QRBand1, QStringLiteral("Autorizante Compra:"), 600, 4, 140);
+    RotuloSemNome(QRBand1, QStringLiteral("Autorizante Compra:"), 600, 4, 140);
     QRLabel20 = ItemRelatorio<TQRLabel>(QRBand1, "QRLabel20", 742, 4, 304);
-    rotulo(QRBand1, QStringLiteral("Executor Compra:"), 600, 24, 140);
+    RotuloSemNome(QRBand1, QStringLiteral("Executor Compra:"), 600, 24, 140);
     QRLabel21 = ItemRelatorio<TQRLabel>(QRBand1, "QRLabel21", 742, 24, 304);
-    rotulo(QRBand1, QStringLiteral("Receptor Compra:"), 600, 44, 140);
+    RotuloSemNome(QRBand1, QStringLiteral("Receptor Compra:"), 600, 44, 140);
     QRLabel22 = ItemRelatorio<TQRLabel>(QRBand1, "QRLabel22", 742, 44, 304);
     TQRShape* linha = framework::LinhaMoldura(QRBand1, "QRShape3", 84);
     linha->Width += framework::DeslocamentoRodapePaisagem;
-    rotulo(QRBand1, QStringLiteral("Itens"), 0, 88, 60);
-    rotulo(QRBand1, QStringLiteral("Código"), 0, 106, 70, taRightJustify);
-    rotulo(QRBand1, QStringLiteral("Material"), 82, 106, 520);
-    rotulo(QRBand1, QStringLiteral("Und."), 610, 106, 50);
-    rotulo(QRBand1, QStringLiteral("Qtd. Nota"), 670, 106, 150, taRightJustify);
-    rotulo(QRBand1, QStringLiteral("Qtd. Conferida"), 880, 106, 160, taRightJustify);
+    RotuloSemNome(QRBand1, QStringLiteral("Itens"), 0, 88, 60);
+    RotuloSemNome(QRBand1, QStringLiteral("Código"), 0, 106, 70, taRightJustify);
+    RotuloSemNome(QRBand1, QStringLiteral("Material"), 82, 106, 520);
+    RotuloSemNome(QRBand1, QStringLiteral("Und."), 610, 106, 50);
+    RotuloSemNome(QRBand1, QStringLiteral("Qtd. Nota"), 670, 106, 150, taRightJustify);
+    RotuloSemNome(QRBand1, QStringLiteral("Qtd. Conferida"), 880, 106, 160, taRightJustify);
     QRBand1->BeforePrint = [this](TQRBand* s, bool& p) { QRBand1BeforePrint(s, p); };
 
     QRBand3 = CreateBand(rbDetail);

@@ -32,6 +32,13 @@ inline report::TQRLabel* RotuloRelatorio(report::TQRBand* band, const char* name
     return l;
 }
 
+// A 9-point bold label without a name, as the invoice reports' captions are.
+inline report::TQRLabel* RotuloSemNome(report::TQRBand* band, const QString& caption, int left, int top, int width,
+                                       report::TAlignment align = report::taLeftJustify)
+{
+    return RotuloRelatorio(band, "", caption, left, top, width, 9, align);
+}
+
 inline report::TQRDBText* CampoRelatorio(report::TQRBand* band, TDataSet* ds, const char* field, int left, int top, int width,
                                          int points = 9, report::TAlignment align = report::taLeftJustify, const char* mask = "")
 {

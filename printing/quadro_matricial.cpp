@@ -2,8 +2,10 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/text/U_Utilitarios_Texto.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
+#include "platform/ui/services.h"
 
 #include <QUuid>
 #include <cmath>
@@ -12,10 +14,6 @@ namespace U_Impressao_Matricial::quadro {
 
 using namespace korvel;
 
-namespace {
-const QString kDataBase = QStringLiteral("Data_Base");
-}
-
 void ConfiguraPagina(TRDprint* printer, const TPagina& p)
 {
     printer->FonteTamanhoPadrao = p.Fonte;
@@ -23,6 +21,18 @@ void ConfiguraPagina(TRDprint* printer, const TPagina& p)
     printer->TamanhoQteLinhas = p.Linhas;
     printer->TamanhoQteLPP = p.LPP;
     printer->UsaGerenciadorImpr = p.Gerenciador;
+}
+
+void imp(TRDprint* p, const Pos& pos, const QString& texto)
+{
+    if (pos.usado())
+        p->Imp(pos.l, pos.c, texto);
+}
+
+void limiteExcedido()
+{
+    korvel::ui::MessageDlg(QStringLiteral("A nota possui mais itens que o permitido!"), korvel::ui::mtInformation, {korvel::ui::mbOK});
+    Abort();
 }
 
 QStringList SQLCabecalho(const QString& tag)

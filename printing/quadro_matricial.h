@@ -34,8 +34,16 @@ struct TPagina {
     korvel::dotmatrix::TLPP LPP = korvel::dotmatrix::Oito;
     bool Gerenciador = true;
 };
+// The connection the layouts' queries run on.
+inline const QString kDataBase = QStringLiteral("Data_Base");
+
 // Writes the page properties to the caller's component; its other settings stay as they are.
 void ConfiguraPagina(TRDprint* printer, const TPagina& pagina);
+
+// Prints the text at the place, when the layout prints the field.
+void imp(TRDprint* p, const Pos& pos, const QString& texto);
+// Stops the print of an invoice with more items than the form holds.
+void limiteExcedido();
 
 // The statements by role, with the layout's tag comment ("/*PRG#7783*/").
 QStringList SQLCabecalho(const QString& tag);
