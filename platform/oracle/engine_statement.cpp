@@ -250,6 +250,40 @@ QStringList blockBindNames(const QString& text)
     return names;
 }
 
+// A value computed from binds, written into a NUMBER or a DATE column, of the other type by the
+// values bound: ORA-00932, as Oracle refuses it (a text or a Null bound leaves it to the column).
+[[gnu::noinline]] void refuseMixedValues(const Translation& tr, const std::vector<Variant>& values)
+{
+    using Op = Translation::RunTimeType::Op;
+    constexpr ColumnType U = ColumnType::Unknown, N = ColumnType::Number, D = ColumnType::Date;
+    std::vector<ColumnType> stack;
+    for (const auto& w : tr.valueWrites) {
+        stack.clear();
+        for (const auto& step : w.steps) {
+            if (step.op == Op::Bind || step.op == Op::Known) {
+                const Variant* v = step.op == Op::Bind ? &values[size_t(step.param)] : nullptr;
+                stack.push_back(!v ? (step.type == D || step.type == N ? step.type : U) : v->type() == Variant::Type::Date ? D : v->IsNumeric() ? N : U);
+                continue;
+            }
+            if (step.op == Op::Neg) {
+                if (stack.back() != N) stack.back() = U;
+                continue;
+            }
+            const ColumnType b = stack.back();
+            stack.pop_back();
+            ColumnType& a = stack.back();
+            if (a == U || b == U) a = U;
+            else if (step.op == Op::Mul) a = a == N && b == N ? N : U;
+            else if (step.op == Op::Add && a == D && b == D) raiseOra(975, QStringLiteral("date + date not allowed"));
+            else if (step.op == Op::Add) a = a == D || b == D ? D : N;
+            else a = a == D ? (b == D ? N : D) : (b == D ? U : N);
+        }
+        const ColumnType got = stack.empty() ? U : stack.back();
+        if (w.column == D && got == N) raiseOra(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+        if (w.column == N && got == D) raiseOra(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+    }
+}
+
 } // namespace
 
 Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<Impl>())
@@ -804,6 +838,8 @@ void Statement::execute()
         if (column == ColumnType::Date && v.IsNumeric())
             raiseOra(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
     }
+    if (!tr.valueWrites.empty()) [[unlikely]]
+        refuseMixedValues(tr, d->values);
     if (s.server) [[unlikely]]
         return d->runOnServer(s, di);
     if (tr.kind == Translation::Kind::Dml) {

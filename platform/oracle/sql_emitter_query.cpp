@@ -998,6 +998,7 @@ void Emitter::insert(const SqlStatement& st)
             Scope scope;
             for (size_t i = 0; i < row.size(); ++i) {
                 if (hasAggregate(row[i])) raiseOra(934, QStringLiteral("group function is not allowed here"));
+                Noting noting(noting_);
                 const Emitted v = expr(row[i], &scope, metas[i]->type);
                 bool unconverted = false;
                 vals << assigned(t, *metas[i], v, &unconverted, row[i]);
@@ -1011,6 +1012,7 @@ void Emitter::insert(const SqlStatement& st)
         out_.runsNoFunction = oneRow && !s.contains(QLatin1String("ORA_"));
     } else {
         sequenceQuery_ = st.query.get();
+        Noting noting(noting_);
         QueryResult q = query(*st.query, nullptr);
         if (q.columns.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));
         if (q.columns.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
@@ -1065,6 +1067,7 @@ void Emitter::update(const SqlStatement& st)
         SequencesAllowed values(sequencesAllowed_, true);
         if (a.cols.size() == 1) {
             const ColumnMeta* m = t.column(a.cols[0]);
+            Noting noting(noting_);
             sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(t, *m, expr(a.value, &scope, m->type), nullptr, a.value);
         } else {
             QStringList cs;

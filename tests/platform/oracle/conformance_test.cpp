@@ -496,6 +496,47 @@ TEST_P(Conformance, ANumberBoundIntoADateColumnIsRefused)
     });
 }
 
+// A number computed from binds or a block's variables is no date either: Oracle knows each
+// bind's and variable's type, and so does the engine when the statement runs. A date moved by
+// days, or the days between two dates, are written as before.
+// (In a block Oracle finds the mismatch as it compiles the block: ORA-06550 naming ORA-00932.)
+TEST_P(Conformance, ANumberComputedFromBindsIsNoDateToWrite)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.AGENDA (ID NUMBER(10), DIA DATE, QTD NUMBER, NOTA VARCHAR2(30))"));
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (9, TO_DATE('09/12/2025', 'DD/MM/YYYY'))"));
+    s->commit();
+    const Variant dia = Variant::FromDate(46000.5), outro = Variant::FromDate(45990.5);
+    const char* const dateGotNumber = "ORA-00932: inconsistent datatypes: expected DATE got NUMBER";
+    run({
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n + 1)", dateGotNumber, "ok: 05/01/1900 written", {{"n", 5}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, 1 + :n * 2)", dateGotNumber, "ok", {{"n", 23000.25}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :d - :e)", dateGotNumber, "ok: 09/01/1900 written", {{"d", dia}, {"e", outro}}},
+        {"UPDATE KORVEL_MAT.AGENDA SET DIA = -:n", dateGotNumber, "ok", {{"n", Variant::FromCurrency(5)}}},
+        {"UPDATE KORVEL_MAT.AGENDA SET NOTA = 'x', DIA = :n - 1 + ID", dateGotNumber, "ok", {{"n", 46000.0}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID, :n + ID FROM KORVEL_MAT.ORIGEM", dateGotNumber, "ok", {{"n", 46000}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, QTD) VALUES (1, :d + 1)", "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "ok: 46001,5 written",
+         {{"d", dia}}},
+        {"DECLARE v_num NUMBER := 3; BEGIN INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, v_num * 2); END;", dateGotNumber, "ok"},
+        {"DECLARE v_num NUMBER := 46000; BEGIN UPDATE KORVEL_MAT.AGENDA SET DIA = v_num + 1; END;", dateGotNumber, "ok"},
+        {"DECLARE v_num NUMBER := 46000; BEGIN INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID, v_num + ID FROM KORVEL_MAT.ORIGEM; END;", dateGotNumber,
+         "ok"},
+        // What Oracle writes: a date bind or variable moved by days, days between dates, Nulls.
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA, QTD) VALUES (1, :d + 1, NULL);\n"
+         "INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID + 1, :e + ID FROM KORVEL_MAT.ORIGEM WHERE ID = 1;\n"
+         "UPDATE KORVEL_MAT.AGENDA SET DIA = DIA + :n WHERE ID = 9;\n"
+         "SELECT ID, DIA, QTD FROM KORVEL_MAT.AGENDA ORDER BY ID", "1|10/12/2025|<null>;2|30/11/2025|<null>;9|11/12/2025|<null>",
+         "1|10/12/2025|<null>;2|30/11/2025|<null>;9|11/12/2025|<null>", {{"d", dia}, {"e", outro}, {"n", 2}}},
+        {"DECLARE v_dias NUMBER := 2; d DATE := TO_DATE('09/12/2025', 'DD/MM/YYYY'); BEGIN"
+         " INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, SYSDATE - v_dias);"
+         " INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT 2, d - v_dias * 2 FROM DUAL; UPDATE KORVEL_MAT.AGENDA SET DIA = d + 2 * v_dias / 2 WHERE ID = 9; END;\n"
+         "SELECT ID, CASE WHEN ID = 1 THEN TO_CHAR(TRUNC(SYSDATE) - TRUNC(DIA)) ELSE TO_CHAR(DIA, 'DD/MM/YYYY') END FROM KORVEL_MAT.AGENDA ORDER BY ID",
+         "1|2;2|05/12/2025;9|11/12/2025", "1|2;2|05/12/2025;9|11/12/2025"},
+        {"DECLARE v_dias NUMBER := 2; d DATE := TO_DATE('09/12/2025', 'DD/MM/YYYY'); BEGIN UPDATE KORVEL_MAT.AGENDA SET DIA = d + v_dias, QTD = :d - :e;"
+         " END;\nSELECT DIA, QTD FROM KORVEL_MAT.AGENDA", "11/12/2025|10", "11/12/2025|10", {{"d", dia}, {"e", outro}},
+         "the server adds two binds as numbers: a date among them is refused (ORA-03001)"},
+    });
+}
+
 // Type errors Oracle raises when the statement is parsed: results of mixed types, a date added
 // to a date, a date summed; and an IN list of text and numbers converts as = does.
 TEST_P(Conformance, MixedTypesAreRefusedAsOracleRefusesThem)
