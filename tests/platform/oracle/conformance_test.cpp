@@ -16,6 +16,7 @@ using oracle::test::Backend;
 using oracle::test::Binds;
 using oracle::test::Case;
 using oracle::test::Conformance;
+using oracle::test::cell;
 
 TEST_P(Conformance, NumberAndVarchar2ColumnsApplyTheirTypesOnWrite)
 {
@@ -494,6 +495,76 @@ TEST_P(Conformance, ANumberBoundIntoADateColumnIsRefused)
         {"DECLARE d DATE := TO_DATE('02/01/2026', 'DD/MM/YYYY') + 1; BEGIN INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, d);"
          " UPDATE KORVEL_MAT.AGENDA SET DIA = d + 1; END;\nSELECT DIA FROM KORVEL_MAT.AGENDA", "04/01/2026", "04/01/2026"},
     });
+}
+
+// A cursor's rows are the ones its table held when it opened, with the values they had then
+// (Oracle's read consistency), whatever the block writes into that table while it reads: the
+// engine once read the rows written meanwhile, so a loop inserting into its own table never
+// ended. Each loop here stops itself after 50 rows, so the engine's answer before is a count.
+TEST_P(Conformance, ACursorReadsTheRowsOfItsOpen)
+{
+    run({
+        {"DECLARE n NUMBER := 0; BEGIN FOR r IN (SELECT ID FROM KORVEL_MAT.ORIGEM) LOOP"
+         " INSERT INTO KORVEL_MAT.ORIGEM (ID, VALOR) VALUES (r.ID + 10, 1); n := n + 1; EXIT WHEN n >= 50; END LOOP; :n := n; END;",
+         "3", "50 (the loop read its own rows)", {{"n", Variant()}}},
+        {"DECLARE n NUMBER := 0; CURSOR c IS SELECT ID, SIGLA FROM KORVEL_MAT.ORIGEM; BEGIN FOR r IN c LOOP"
+         " INSERT INTO KORVEL_MAT.ORIGEM SELECT ID + 10, VALOR, SIGLA FROM KORVEL_MAT.ORIGEM WHERE ID = r.ID; n := n + 1; EXIT WHEN n >= 50; END LOOP;"
+         " END;\nSELECT COUNT(*), MAX(ID) FROM KORVEL_MAT.ORIGEM", "6|13", "53|172"},
+        {"DECLARE CURSOR c IS SELECT ID FROM KORVEL_MAT.ORIGEM; v NUMBER; n NUMBER := 0; BEGIN OPEN c;"
+         " LOOP FETCH c INTO v; EXIT WHEN c%NOTFOUND OR n >= 50; INSERT INTO KORVEL_MAT.ORIGEM (ID) VALUES (v + 10); n := n + 1; END LOOP;"
+         " CLOSE c; :n := n; END;", "3", "50", {{"n", Variant()}}},
+        // Rows changed, removed or added after the OPEN and before a FETCH: the cursor's are as they were.
+        {"DECLARE CURSOR c IS SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM ORDER BY ID; t VARCHAR2(200); r_id NUMBER; r_valor NUMBER; BEGIN OPEN c;"
+         " UPDATE KORVEL_MAT.ORIGEM SET VALOR = VALOR * 2; DELETE FROM KORVEL_MAT.ORIGEM WHERE ID = 3; INSERT INTO KORVEL_MAT.ORIGEM (ID, VALOR) VALUES (4, 4);"
+         " FOR k IN 1 .. 5 LOOP FETCH c INTO r_id, r_valor; EXIT WHEN c%NOTFOUND; t := t || r_id || '=' || r_valor || ' '; END LOOP; CLOSE c; :t := t; END;",
+         "1=100 2=1300,004 3=200 ", "1=200 2=2600,008 4=4 ", {{"t", Variant()}}},
+        {"DECLARE t VARCHAR2(200); BEGIN FOR r IN (SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM) LOOP"
+         " UPDATE KORVEL_MAT.ORIGEM SET VALOR = VALOR * 2 WHERE ID > r.ID; t := t || r.ID || '=' || r.VALOR || ' '; END LOOP; :t := t; END;",
+         "1=100 2=1300,004 3=200 ", "1=100 2=2600,008 3=800 ", {{"t", Variant()}}},
+        {"DECLARE t VARCHAR2(200); BEGIN FOR r IN (SELECT ID FROM KORVEL_MAT.ORIGEM) LOOP"
+         " DELETE FROM KORVEL_MAT.ORIGEM WHERE ID > r.ID; t := t || r.ID; END LOOP; SELECT t || '/' || COUNT(*) INTO :t FROM KORVEL_MAT.ORIGEM; END;",
+         "123/1", "1/1", {{"t", Variant()}}},
+        // What the block wrote before the OPEN is among the cursor's rows.
+        {"DECLARE n NUMBER := 0; BEGIN INSERT INTO KORVEL_MAT.ORIGEM (ID) VALUES (4); FOR r IN (SELECT ID FROM KORVEL_MAT.ORIGEM) LOOP"
+         " UPDATE KORVEL_MAT.ORIGEM SET ID = ID + 100 WHERE ID = r.ID; n := n + r.ID; END LOOP; :n := n; END;", "10", "10", {{"n", Variant()}}},
+    });
+}
+
+// The same through the engine's statements: a query keeps the rows of its execution while its
+// session, or another, changes its table between its fetches (the engine once gave the changed
+// values, skipped the removed row and gave the added ones).
+TEST_P(Conformance, AnOpenQueryKeepsItsRowsWhileItsTableChanges)
+{
+    auto other = db->openSession();
+    const struct {
+        Session* writer;
+        const char* change;
+        bool commits;
+    } cases[] = {
+        {s.get(), "UPDATE KORVEL_MAT.ORIGEM SET VALOR = VALOR + 1", false},
+        {s.get(), "DELETE FROM KORVEL_MAT.ORIGEM WHERE ID = 3", false},
+        {s.get(), "INSERT INTO KORVEL_MAT.ORIGEM (ID, VALOR) VALUES (4, 4)", false},
+        {other.get(), "UPDATE KORVEL_MAT.ORIGEM SET VALOR = 0 WHERE ID = 2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto q = s->prepare(QStringLiteral("SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM"));
+        q->execute();
+        QStringList got;
+        ASSERT_TRUE(q->next());
+        got << cell(q->value(0)) + QLatin1Char('=') + cell(q->value(1));
+        c.writer->execute(QString::fromUtf8(c.change));
+        if (c.commits) c.writer->commit();
+        while (q->next()) got << cell(q->value(0)) + QLatin1Char('=') + cell(q->value(1));
+        got.sort();
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QStringLiteral("1=100 2=1300,004 3=200"));
+        q.reset();
+        s->rollback();
+        if (c.commits) {
+            other->execute(QStringLiteral("UPDATE KORVEL_MAT.ORIGEM SET VALOR = 1300.004 WHERE ID = 2"));
+            other->commit();
+        }
+    }
 }
 
 // A number computed from binds or a block's variables is no date either: Oracle knows each
