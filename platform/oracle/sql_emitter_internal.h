@@ -246,6 +246,10 @@ private:
     };
     QString core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
                  QString* orderSql, QString* limitSql, CoreParts* parts = nullptr);
+    QString rownumLimit(ExprP& where, Scope& scope);
+    void selectList(const SelectCore& c, Scope& scope, std::vector<ColumnInfo>& columns, QStringList& items, QStringList& values,
+                    std::vector<QString>& keys);
+    static void renameRepeatedColumns(std::vector<ColumnInfo>& columns, QStringList& items);
     QString aggregatesOfGroups(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
                                QString* orderSql, QString* limitSql, CoreParts* parts);
     QString fromClause(const SelectCore& c, Scope& scope, ExprP& where);
