@@ -354,6 +354,17 @@ struct KeptBlocks {
     virtual ~KeptBlocks() = default;
 };
 
+// A query whose rows are being read. Before a statement changes a table it reads, it reads the
+// rest of its rows, so that they stay the ones its table held when it ran (Oracle's read
+// consistency: a loop inserting into the table it reads ends).
+struct OpenQuery {
+    const QStringList* reads = nullptr;   // the tables it reads, by SQLite's names
+    bool stepping = false;                // inside its own step: a statement its row runs
+    virtual void readRest() = 0;
+protected:
+    ~OpenQuery() = default;
+};
+
 struct Session::Impl {
     std::shared_ptr<Database> db;
     int id = 0;
@@ -393,6 +404,8 @@ struct Session::Impl {
         std::map<QString, std::vector<sqlite3_stmt*>> variantIdle;   // by the folded values' signature
         // An UPDATE's written columns, read when its text was first prepared (null when not known).
         std::shared_ptr<const WrittenColumns> written;
+        // A query's tables, read when its text was first prepared.
+        QStringList reads;
         ~Cached()
         {
             for (auto* st : idle) sqlite3_finalize(st);
@@ -522,6 +535,19 @@ struct Database::Impl : public Catalog {
 
     // The statements of the parts of deep expressions (KRV_EVAL), by the part's number.
     std::unordered_map<int, sqlite3_stmt*> evalStatements;
+    // Queries of any session whose rows are being read; before `tables` change (all, when null),
+    // those that read them read the rest of their rows.
+    std::vector<OpenQuery*> openQueries;
+    void beforeWriting(const QStringList* tables)
+    {
+        std::vector<OpenQuery*> reading;
+        for (OpenQuery* q : openQueries) {
+            bool reads = !tables;
+            for (qsizetype i = 0; !reads && q->reads && i < tables->size(); ++i) reads = q->reads->contains((*tables)[i]);
+            if (reads && !q->stepping) reading.push_back(q);
+        }
+        for (OpenQuery* q : reading) q->readRest();
+    }
 
     ~Impl() override
     {
@@ -747,6 +773,8 @@ private:
 // Prepares a DML statement's SQLite text; for an UPDATE, notes the columns it writes (null when it
 // writes none, more than one table, or through a trigger or view).
 int prepareNotingWrites(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, std::shared_ptr<const WrittenColumns>* written);
+// Prepares a query, noting the tables it reads (through views too).
+int prepareNotingReads(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, QStringList* reads);
 
 // Prepares a DML text as prepareNotingWrites did, for a statement whose written columns are known:
 // with KRV_KEEP_OLD when they keep their old values so.

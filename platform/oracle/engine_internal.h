@@ -87,6 +87,20 @@ struct Translation {
     // Binds written as they are into a NUMBER or a DATE column (index in params, the column's
     // type): a date bound for a number, or a number for a date, is refused when it runs.
     std::vector<std::pair<int, ColumnType>> bindWrites;
+    // Values computed from binds written into a NUMBER or a DATE column (`:n + 1`, `v_dias * 2`):
+    // their type when the statement runs follows the values bound (a date moved by days is a
+    // date, the days between two dates a number), and one of the other type is refused.
+    struct RunTimeType {
+        enum class Op : quint8 { Bind, Known, Add, Sub, Mul, Neg };
+        struct Step {
+            Op op;
+            ColumnType type;   // Known: the operand's certain type (Unknown when it has none)
+            int param;         // Bind: index in params
+        };
+        ColumnType column = ColumnType::Unknown;
+        std::vector<Step> steps;   // the expression in postfix order
+    };
+    std::vector<RunTimeType> valueWrites;
     // `sql` inserts one row of binds, Nulls, numbers and texts, each at most in its column's
     // ORA_FIT_NUMBER / ORA_FIT_TEXT, into a table of the main database: its only change is that
     // row, and nothing it runs changes anything else.

@@ -300,6 +300,7 @@ void Database::Impl::rollbackTo(Session::Impl& s, size_t mark)
     std::lock_guard<std::recursive_mutex> g(mutex);
     while (!s.savepoints.empty() && s.savepoints.back().second > mark) s.savepoints.pop_back();
     if (mark >= s.undo.size()) return;
+    if (!openQueries.empty()) beforeWriting(nullptr);
     if (persistUndo && s.savedUndo > mark) {
         sqlite3_exec(db, "SAVEPOINT krv_part", nullptr, nullptr, nullptr);
         try {

@@ -7,7 +7,7 @@ namespace oracle {
 
 // ------------------------------------------------------------------ Statement
 
-struct Statement::Impl {
+struct Statement::Impl final : OpenQuery {
     Session* session = nullptr;
     QString sql;
     std::shared_ptr<Translation> tr;
@@ -55,6 +55,32 @@ struct Statement::Impl {
     [[gnu::noinline]] void waitForTableLocks(Session::Impl& s, Database::Impl& di);
     [[gnu::noinline]] void convertBinds(Session::Impl& s, int from);
     [[gnu::noinline]] void afterTroubledStep(Session::Impl& s, Database::Impl& di, int rc, size_t mark);
+    // The next row from SQLite, under the statement's session; false at the end.
+    bool step(Session::Impl& s, Database::Impl& di, std::vector<Variant>& row);
+    // The rows read ahead before a statement changed a table the query reads, with the error
+    // reading them raised, if any, in the place of the row it stopped at.
+    bool listed = false;
+    bool restRead = false;
+    std::deque<std::vector<Variant>> rest;
+    std::exception_ptr restError;
+    void list(Database::Impl& di)
+    {
+        rest.clear();
+        restRead = false;
+        restError = nullptr;
+        reads = &entry->reads;
+        if (!listed) di.openQueries.push_back(this);
+        listed = true;
+    }
+    void unlist(Database::Impl& di)
+    {
+        if (!listed) return;
+        auto& open = di.openQueries;
+        open.erase(std::find(open.begin(), open.end(), this));
+        listed = false;
+    }
+    void readRest() override;
+    bool nextRead(std::vector<Variant>& row);
 };
 const std::vector<ColumnInfo> Statement::Impl::noColumns;
 
@@ -250,6 +276,40 @@ QStringList blockBindNames(const QString& text)
     return names;
 }
 
+// A value computed from binds, written into a NUMBER or a DATE column, of the other type by the
+// values bound: ORA-00932, as Oracle refuses it (a text or a Null bound leaves it to the column).
+[[gnu::noinline]] void refuseMixedValues(const Translation& tr, const std::vector<Variant>& values)
+{
+    using Op = Translation::RunTimeType::Op;
+    constexpr ColumnType U = ColumnType::Unknown, N = ColumnType::Number, D = ColumnType::Date;
+    std::vector<ColumnType> stack;
+    for (const auto& w : tr.valueWrites) {
+        stack.clear();
+        for (const auto& step : w.steps) {
+            if (step.op == Op::Bind || step.op == Op::Known) {
+                const Variant* v = step.op == Op::Bind ? &values[size_t(step.param)] : nullptr;
+                stack.push_back(!v ? (step.type == D || step.type == N ? step.type : U) : v->type() == Variant::Type::Date ? D : v->IsNumeric() ? N : U);
+                continue;
+            }
+            if (step.op == Op::Neg) {
+                if (stack.back() != N) stack.back() = U;
+                continue;
+            }
+            const ColumnType b = stack.back();
+            stack.pop_back();
+            ColumnType& a = stack.back();
+            if (a == U || b == U) a = U;
+            else if (step.op == Op::Mul) a = a == N && b == N ? N : U;
+            else if (step.op == Op::Add && a == D && b == D) raiseOra(975, QStringLiteral("date + date not allowed"));
+            else if (step.op == Op::Add) a = a == D || b == D ? D : N;
+            else a = a == D ? (b == D ? N : D) : (b == D ? U : N);
+        }
+        const ColumnType got = stack.empty() ? U : stack.back();
+        if (w.column == D && got == N) raiseOra(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+        if (w.column == N && got == D) raiseOra(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+    }
+}
+
 } // namespace
 
 Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<Impl>())
@@ -301,7 +361,7 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
         } else {
             const QByteArray u = d->tr->sql.toUtf8();
             const int rc = d->tr->kind == Translation::Kind::Dml ? prepareNotingWrites(di, u, &d->stmt, &d->entry->written)
-                                                                  : sqlite3_prepare_v3(di.db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &d->stmt, nullptr);
+                                                                  : prepareNotingReads(di, u, &d->stmt, &d->entry->reads);
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(d->stmt);
                 d->stmt = nullptr;
@@ -487,6 +547,7 @@ Statement::~Statement()
     if (!d->stmt) return;
     Session::Impl& s = d->session->impl();
     std::lock_guard<std::recursive_mutex> g(s.db->impl().mutex);
+    d->unlist(s.db->impl());
     d->restoreMain();
     sqlite3_reset(d->stmt);
     try {
@@ -804,6 +865,8 @@ void Statement::execute()
         if (column == ColumnType::Date && v.IsNumeric())
             raiseOra(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
     }
+    if (!tr.valueWrites.empty()) [[unlikely]]
+        refuseMixedValues(tr, d->values);
     if (s.server) [[unlikely]]
         return d->runOnServer(s, di);
     if (tr.kind == Translation::Kind::Dml) {
@@ -828,8 +891,10 @@ void Statement::execute()
         di.activeNls = s.nls;
         di.nlsFrom = &s;
         d->atEnd = false;
+        d->list(di);
         return;
     }
+    if (!di.openQueries.empty()) [[unlikely]] di.beforeWriting(&tr.writeTables);
     const size_t mark = s.undo.size();
     if (d->writeHeld.empty())
         for (const auto& t : tr.writeTables) d->writeHeld.push_back(&di.heldFor(QStringLiteral("main:") + t));
@@ -986,6 +1051,42 @@ bool Statement::next(std::vector<Variant>& row)
     Session::Impl& s = d->session->impl();
     Database::Impl& di = s.db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
+    if (d->restRead) [[unlikely]]
+        return d->nextRead(row);
+    if (d->step(s, di, row)) return true;
+    d->unlist(di);
+    return false;
+}
+
+bool Statement::Impl::nextRead(std::vector<Variant>& row)
+{
+    if (!rest.empty()) {
+        row = std::move(rest.front());
+        rest.pop_front();
+        return true;
+    }
+    atEnd = true;
+    if (restError) std::rethrow_exception(std::exchange(restError, nullptr));
+    return false;
+}
+
+void Statement::Impl::readRest()
+{
+    Session::Impl& s = session->impl();
+    Database::Impl& di = s.db->impl();
+    unlist(di);
+    restRead = true;
+    try {
+        std::vector<Variant> r;
+        while (step(s, di, r)) rest.push_back(std::move(r));
+    } catch (...) {
+        restError = std::current_exception();
+    }
+    atEnd = false;
+}
+
+bool Statement::Impl::step(Session::Impl& s, Database::Impl& di, std::vector<Variant>& row)
+{
     // Rows are fetched under the session whose statement it is; the NLS settings were taken at
     // execute and are taken again only when another session stepped in between.
     Session::Impl* prev = di.current;
@@ -1000,8 +1101,9 @@ bool Statement::next(std::vector<Variant>& row)
     const Database::Impl::Keeping* keeping = std::exchange(di.keeping, nullptr);
     int rc;
     {
-        Impl::Clock clock(s, d->clock);
-        rc = sqlite3_step(d->stmt);
+        Impl::Clock clk(s, clock);
+        struct Stepping { bool& b; explicit Stepping(bool& f) : b(f) { b = true; } ~Stepping() { b = false; } } stepping(OpenQuery::stepping);
+        rc = sqlite3_step(stmt);
     }
     di.updating = updating;
     di.updatingHeld = updatingHeld;
@@ -1010,23 +1112,24 @@ bool Statement::next(std::vector<Variant>& row)
     if (rc == SQLITE_ROW) {
         // The row is read here, under the connection's lock, so values can be taken from any thread.
         // Each value is made where it stays, in the caller's row.
-        const auto& cols = d->tr->columns;
+        const auto& cols = tr->columns;
         row.clear();
         row.reserve(cols.size());
-        for (size_t i = 0; i < cols.size(); ++i) appendColumnValue(row, d->stmt, int(i), cols[i].type, s.nls);
+        for (size_t i = 0; i < cols.size(); ++i) appendColumnValue(row, stmt, int(i), cols[i].type, s.nls);
         return true;
     }
-    d->atEnd = true;
+    atEnd = true;
     if (rc != SQLITE_DONE) {
-        sqlite3_reset(d->stmt);
+        unlist(di);
+        sqlite3_reset(stmt);
         try {
             di.flushDrawnSequences();
         } catch (const OracleError&) {
             // The statement's own error is the one to report.
         }
-        di.raiseSqlite(rc, d->tr->sql, d->sql);
+        di.raiseSqlite(rc, tr->sql, sql);
     }
-    sqlite3_reset(d->stmt);
+    sqlite3_reset(stmt);
     di.flushDrawnSequences();
     return false;
 }

@@ -268,6 +268,27 @@ HookSwitch::~HookSwitch()
     d_.hookOn = before_;
 }
 
+namespace {
+int noteRead(void* p, int action, const char* table, const char*, const char*, const char*)
+{
+    if (action == SQLITE_READ && table) {
+        auto* reads = static_cast<QStringList*>(p);
+        const QString t = QString::fromUtf8(table);
+        if (!reads->contains(t)) reads->append(t);
+    }
+    return SQLITE_OK;
+}
+} // namespace
+
+int prepareNotingReads(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, QStringList* reads)
+{
+    reads->clear();
+    sqlite3_set_authorizer(d.db, noteRead, reads);
+    const int rc = sqlite3_prepare_v3(d.db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
+    sqlite3_set_authorizer(d.db, nullptr, nullptr);
+    return rc;
+}
+
 int prepareNotingWrites(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, std::shared_ptr<const WrittenColumns>* written)
 {
     WritesNoted noted;

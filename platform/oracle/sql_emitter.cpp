@@ -558,6 +558,53 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
 
 Emitter::Emitted Emitter::expr(const ExprP& ep, Scope* scope, ColumnType hint)
 {
+    if (!noting_) [[likely]]
+        return exprRouted(ep, scope, hint);
+    Emitted v = exprRouted(ep, scope, hint);
+    notedTypes_.insert(ep.get(), v.type.type);
+    return v;
+}
+
+// The steps that give the value's type when it runs: binds by their values, the other operands
+// by their certain types, through + - * / and a sign. False when the value is too deep to follow.
+bool Emitter::runTimeSteps(const ExprP& e, std::vector<Translation::RunTimeType::Step>& out, int depth, bool& anyBind) const
+{
+    using Op = Translation::RunTimeType::Op;
+    if (!e || depth > 64) return false;
+    if (e->k == Expr::K::Bind) {
+        if (const auto b = notedBinds_.constFind(e.get()); b != notedBinds_.constEnd()) {
+            out.push_back({Op::Bind, ColumnType::Unknown, *b});
+            anyBind = true;
+            return true;
+        }
+    } else if (e->k == Expr::K::Unary && e->args.size() == 1) {
+        if (!runTimeSteps(e->args[0], out, depth + 1, anyBind)) return false;
+        if (e->text == QLatin1String("-")) out.push_back({Op::Neg, ColumnType::Unknown, -1});
+        return true;
+    } else if (e->k == Expr::K::Binary && e->text != QLatin1String("||") && e->args.size() >= 2) {
+        if (!runTimeSteps(e->args[0], out, depth + 1, anyBind)) return false;
+        for (size_t i = 1; i < e->args.size(); ++i) {
+            if (!runTimeSteps(e->args[i], out, depth + 1, anyBind)) return false;
+            const QString& op = e->args.size() > 2 ? e->parts.value(int(i - 1)) : e->text;
+            out.push_back({op == QLatin1String("+") ? Op::Add : op == QLatin1String("-") ? Op::Sub : Op::Mul, ColumnType::Unknown, -1});
+        }
+        return true;
+    }
+    // A column standing for a block's variable of its name, a literal, a typed function...
+    out.push_back({Op::Known, knownType(e) ? notedTypes_.value(e.get(), ColumnType::Unknown) : ColumnType::Unknown, -1});
+    return true;
+}
+
+void Emitter::noteRunTimeType(ColumnType column, const ExprP& source)
+{
+    Translation::RunTimeType t;
+    t.column = column;
+    bool anyBind = false;
+    if (runTimeSteps(source, t.steps, 0, anyBind) && anyBind) out_.valueWrites.push_back(std::move(t));
+}
+
+Emitter::Emitted Emitter::exprRouted(const ExprP& ep, Scope* scope, ColumnType hint)
+{
     if (dialect_) return exprNode(ep, scope, hint);
     switch (ep->k) {
     case Expr::K::Column:
@@ -782,6 +829,7 @@ Emitter::Emitted Emitter::exprNode(const ExprP& ep, Scope* scope, ColumnType hin
             if (findColumn(scope, QString(), e.text.mid(plsqlVariable.size()), col)) return col;
         }
         const int n = param(e.text, hint);
+        if (noting_) notedBinds_.insert(&e, n - 1);
         // A bind first met as text and here as a number converts here, as Oracle converts it
         // for the comparison only.
         if (hint == ColumnType::Number && out_.paramHints[n - 1] == ColumnType::Text)

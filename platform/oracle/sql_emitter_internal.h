@@ -246,6 +246,10 @@ private:
     };
     QString core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
                  QString* orderSql, QString* limitSql, CoreParts* parts = nullptr);
+    QString rownumLimit(ExprP& where, Scope& scope);
+    void selectList(const SelectCore& c, Scope& scope, std::vector<ColumnInfo>& columns, QStringList& items, QStringList& values,
+                    std::vector<QString>& keys);
+    static void renameRepeatedColumns(std::vector<ColumnInfo>& columns, QStringList& items);
     QString aggregatesOfGroups(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
                                QString* orderSql, QString* limitSql, CoreParts* parts);
     QString fromClause(const SelectCore& c, Scope& scope, ExprP& where);
@@ -270,6 +274,20 @@ private:
     static QString guarded(const QString& key, const QString& subquery);
     int joinWidth(const TableRef& r) const;
     Emitted expr(const ExprP& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
+    Emitted exprRouted(const ExprP& e, Scope* scope, ColumnType hint);
+    // While the values written into columns are emitted: each node's type and each bind's
+    // parameter, from which a value computed from binds gets its type when it runs.
+    bool noting_ = false;
+    QHash<const Expr*, ColumnType> notedTypes_;
+    QHash<const Expr*, int> notedBinds_;
+    struct Noting {
+        bool& flag;
+        bool outer;
+        explicit Noting(bool& f) : flag(f), outer(f) { flag = true; }
+        ~Noting() { flag = outer; }
+    };
+    void noteRunTimeType(ColumnType column, const ExprP& source);
+    bool runTimeSteps(const ExprP& e, std::vector<Translation::RunTimeType::Step>& out, int depth, bool& anyBind) const;
     Emitted exprNode(const ExprP& e, Scope* scope, ColumnType hint);
     // SQLite's parser takes about 30 nested calls and 18 nested CASEs: a part of an expression
     // deeper than kCutDepth levels is written as KRV_EVAL(part, values), the part a statement of
@@ -391,6 +409,7 @@ private:
         // A date is never a number's value, nor a number a date's.
         if (m.type == ColumnType::Number || m.type == ColumnType::Date) {
             if (knownType(source)) refuseNumberDateMix(m.type, v.type.type);
+            else if (source && (source->k == Expr::K::Binary || source->k == Expr::K::Unary)) noteRunTimeType(m.type, source);
             static const QRegularExpression bareBind(QStringLiteral("^\\?([0-9]+)$"));
             if (const auto b = bareBind.match(v.sql); b.hasMatch()) out_.bindWrites.emplace_back(b.captured(1).toInt() - 1, m.type);
         }

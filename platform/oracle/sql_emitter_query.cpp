@@ -434,6 +434,110 @@ QString Emitter::aggregatesOfGroups(const SelectCore& c, Scope* parent, std::vec
     return core(outer, parent, columns, orderBy ? &order : nullptr, orderSql, limitSql, parts);
 }
 
+// ROWNUM in WHERE: a bound on the row count becomes LIMIT, and `where` keeps the other conditions.
+QString Emitter::rownumLimit(ExprP& where, Scope& scope)
+{
+    QString limit;
+    if (!hasRownum(where)) return limit;
+    std::vector<ExprP> conds, rest;
+    conjuncts(where, conds);
+    // No bound at all: every row.
+    const QString all = QStringLiteral("9223372036854775807");
+    for (const auto& cnd : conds) {
+        if (!hasRownum(cnd)) { rest.push_back(cnd); continue; }
+        if (cnd->k != Expr::K::Compare) unsupported(QStringLiteral("ROWNUM in this condition"));
+        ExprP bound;
+        QString op = cnd->text;
+        if (isRownum(cnd->args[0])) {
+            bound = cnd->args[1];
+        } else if (isRownum(cnd->args[1])) {
+            // b op ROWNUM is ROWNUM op' b.
+            bound = cnd->args[0];
+            static const QHash<QString, QString> mirror = {{QStringLiteral("<"), QStringLiteral(">")}, {QStringLiteral(">"), QStringLiteral("<")},
+                                                           {QStringLiteral("<="), QStringLiteral(">=")}, {QStringLiteral(">="), QStringLiteral("<=")}};
+            op = mirror.value(op, op);
+        } else {
+            unsupported(QStringLiteral("ROWNUM in this condition"));
+        }
+        if (hasRownum(bound)) unsupported(QStringLiteral("ROWNUM in this condition"));
+        const QString b = expr(bound, &scope, ColumnType::Number).sql;
+        // ROWNUM counts the rows that pass, so a condition that fails the first row fails
+        // them all: ROWNUM > 0 keeps every row, ROWNUM > 1 none.
+        QString l;
+        if (op == QLatin1String("<=")) l = QStringLiteral("CAST(FLOOR(%1) AS INTEGER)").arg(b);
+        else if (op == QLatin1String("<")) l = QStringLiteral("CAST(CEIL(%1) AS INTEGER) - 1").arg(b);
+        else if (op == QLatin1String("=")) l = QStringLiteral("CASE WHEN (%1) = 1 THEN 1 ELSE 0 END").arg(b);
+        else if (op == QLatin1String(">")) l = QStringLiteral("CASE WHEN (%1) < 1 THEN %2 ELSE 0 END").arg(b, all);
+        else if (op == QLatin1String(">=")) l = QStringLiteral("CASE WHEN (%1) <= 1 THEN %2 ELSE 0 END").arg(b, all);
+        else if (op == QLatin1String("<>")) l = QStringLiteral("CASE WHEN (%1) >= 1 THEN CAST(CEIL(%1) AS INTEGER) - 1 ELSE %2 END").arg(b, all);
+        else unsupported(QStringLiteral("ROWNUM ") + cnd->text);
+        // A Null bound is unknown for every row: none passes.
+        l = QStringLiteral("CASE WHEN (%1) IS NULL THEN 0 ELSE %2 END").arg(b, l);
+        limit = limit.isEmpty() ? l : dialect_ ? dialect_->least(limit, l) : QStringLiteral("MIN(%1, %2)").arg(limit, l);
+    }
+    where = joinAnd(rest);
+    return limit;
+}
+
+// The select list's values, `*` spread over the block's sources: each item's text with its name,
+// its value, the exact key of a computed number, and its column.
+void Emitter::selectList(const SelectCore& c, Scope& scope, std::vector<ColumnInfo>& columns, QStringList& items, QStringList& values,
+                         std::vector<QString>& keys)
+{
+    for (const auto& it : c.items) {
+        if (it.expr->k == Expr::K::Star) {
+            for (const auto& src : scope.sources) {
+                if (!it.expr->parts.isEmpty()) {
+                    const QString q = it.expr->parts.last();
+                    const QString sch = it.expr->parts.size() > 1 ? it.expr->parts[0] : QString();
+                    if (src.alias.compare(q, Qt::CaseInsensitive) != 0
+                        && !(src.isTable && src.table.compare(q, Qt::CaseInsensitive) == 0 && src.schema.compare(sch, Qt::CaseInsensitive) == 0))
+                        continue;
+                }
+                for (const auto& col : src.cols) {
+                    if (col.hidden) continue;
+                    const QString& shown = col.shown.isEmpty() ? col.name : col.shown;
+                    values << quoteId(src.alias) + QLatin1Char('.') + quoteId(col.name);
+                    keys.emplace_back();
+                    if (!col.exactKey.isEmpty()) {
+                        keys.back() = quoteId(src.alias) + QLatin1Char('.') + quoteId(col.exactKey);
+                        values.back() = QStringLiteral("ORA_KEY_NUMBER(%1)").arg(keys.back());
+                    }
+                    items << values.back() + QStringLiteral(" AS ") + quoteId(shown);
+                    columns.push_back({shown, col.type.type, col.type.size, col.type.scale});
+                }
+            }
+            continue;
+        }
+        Emitted e = expr(it.expr, &scope);
+        QString name = it.alias;
+        if (name.isEmpty()) {
+            if (it.expr->k == Expr::K::Column) name = it.expr->parts.last();
+            else name = it.heading;
+        }
+        items << e.sql + QStringLiteral(" AS ") + quoteId(name);
+        values << e.sql;
+        const QString key = exactKey(e);
+        keys.push_back(key != e.sql ? key : QString());
+        columns.push_back({name, e.type.type, e.type.size, e.type.scale});
+    }
+}
+
+// A derived table's repeated column names get names of their own, the first keeping its own.
+void Emitter::renameRepeatedColumns(std::vector<ColumnInfo>& columns, QStringList& items)
+{
+    QSet<QString> seen;
+    for (size_t i = 0; i < columns.size() && i < size_t(items.size()); ++i) {
+        if (seen.contains(columns[i].name)) {
+            const QString unique = QStringLiteral("KRV$R%1$%2").arg(i + 1).arg(columns[i].name);
+            items[qsizetype(i)].chop(quoteId(columns[i].name).size());
+            items[qsizetype(i)] += quoteId(unique);
+            columns[i].name = unique;
+        }
+        seen.insert(columns[i].name);
+    }
+}
+
 QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
                       QString* orderSql, QString* limitSql, CoreParts* parts)
 {
@@ -457,8 +561,6 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     QString from = fromClause(c, scope, where);
     if (queryDepth_ == 1 && !scope.sources.empty() && scope.sources[0].isTable) lockedAlias_ = scope.sources[0].alias;
 
-    // ROWNUM in WHERE: a bound on the row count becomes LIMIT.
-    QString limit;
     bool grouped = !c.groupBy.empty() || c.distinct;
     bool rownumAggregated = false;   // ROWNUM inside an aggregate (MAX(ROWNUM))
     for (const auto& it : c.items) {
@@ -466,45 +568,7 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
         if (hasAggregate(it.expr) && hasRownum(it.expr)) rownumAggregated = true;
     }
     if (c.having && hasRownum(c.having)) rownumAggregated = true;
-    if (hasRownum(where)) {
-        std::vector<ExprP> conds, rest;
-        conjuncts(where, conds);
-        // No bound at all: every row.
-        const QString all = QStringLiteral("9223372036854775807");
-        for (const auto& cnd : conds) {
-            if (!hasRownum(cnd)) { rest.push_back(cnd); continue; }
-            if (cnd->k != Expr::K::Compare) unsupported(QStringLiteral("ROWNUM in this condition"));
-            ExprP bound;
-            QString op = cnd->text;
-            if (isRownum(cnd->args[0])) {
-                bound = cnd->args[1];
-            } else if (isRownum(cnd->args[1])) {
-                // b op ROWNUM is ROWNUM op' b.
-                bound = cnd->args[0];
-                static const QHash<QString, QString> mirror = {{QStringLiteral("<"), QStringLiteral(">")}, {QStringLiteral(">"), QStringLiteral("<")},
-                                                               {QStringLiteral("<="), QStringLiteral(">=")}, {QStringLiteral(">="), QStringLiteral("<=")}};
-                op = mirror.value(op, op);
-            } else {
-                unsupported(QStringLiteral("ROWNUM in this condition"));
-            }
-            if (hasRownum(bound)) unsupported(QStringLiteral("ROWNUM in this condition"));
-            const QString b = expr(bound, &scope, ColumnType::Number).sql;
-            // ROWNUM counts the rows that pass, so a condition that fails the first row fails
-            // them all: ROWNUM > 0 keeps every row, ROWNUM > 1 none.
-            QString l;
-            if (op == QLatin1String("<=")) l = QStringLiteral("CAST(FLOOR(%1) AS INTEGER)").arg(b);
-            else if (op == QLatin1String("<")) l = QStringLiteral("CAST(CEIL(%1) AS INTEGER) - 1").arg(b);
-            else if (op == QLatin1String("=")) l = QStringLiteral("CASE WHEN (%1) = 1 THEN 1 ELSE 0 END").arg(b);
-            else if (op == QLatin1String(">")) l = QStringLiteral("CASE WHEN (%1) < 1 THEN %2 ELSE 0 END").arg(b, all);
-            else if (op == QLatin1String(">=")) l = QStringLiteral("CASE WHEN (%1) <= 1 THEN %2 ELSE 0 END").arg(b, all);
-            else if (op == QLatin1String("<>")) l = QStringLiteral("CASE WHEN (%1) >= 1 THEN CAST(CEIL(%1) AS INTEGER) - 1 ELSE %2 END").arg(b, all);
-            else unsupported(QStringLiteral("ROWNUM ") + cnd->text);
-            // A Null bound is unknown for every row: none passes.
-            l = QStringLiteral("CASE WHEN (%1) IS NULL THEN 0 ELSE %2 END").arg(b, l);
-            limit = limit.isEmpty() ? l : dialect_ ? dialect_->least(limit, l) : QStringLiteral("MIN(%1, %2)").arg(limit, l);
-        }
-        where = joinAnd(rest);
-    }
+    QString limit = rownumLimit(where, scope);
     // ROWNUM counts rows before grouping and sorting: the rows of the one table, filtered, bounded
     // and numbered, become a derived table under the same alias, and the block works on those.
     // Over a join without grouping, the bound applies after sorting: Oracle does not say which
@@ -553,56 +617,9 @@ QString Emitter::core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo
     const size_t itemRefs = outerRefs_.size();
     std::optional<SequencesAllowed> itemSequences;
     itemSequences.emplace(sequencesAllowed_, &c == sequenceCore_ && !c.distinct && c.groupBy.empty());
-    for (const auto& it : c.items) {
-        if (it.expr->k == Expr::K::Star) {
-            for (const auto& src : scope.sources) {
-                if (!it.expr->parts.isEmpty()) {
-                    const QString q = it.expr->parts.last();
-                    const QString sch = it.expr->parts.size() > 1 ? it.expr->parts[0] : QString();
-                    if (src.alias.compare(q, Qt::CaseInsensitive) != 0
-                        && !(src.isTable && src.table.compare(q, Qt::CaseInsensitive) == 0 && src.schema.compare(sch, Qt::CaseInsensitive) == 0))
-                        continue;
-                }
-                for (const auto& col : src.cols) {
-                    if (col.hidden) continue;
-                    const QString& shown = col.shown.isEmpty() ? col.name : col.shown;
-                    values << quoteId(src.alias) + QLatin1Char('.') + quoteId(col.name);
-                    keys.emplace_back();
-                    if (!col.exactKey.isEmpty()) {
-                        keys.back() = quoteId(src.alias) + QLatin1Char('.') + quoteId(col.exactKey);
-                        values.back() = QStringLiteral("ORA_KEY_NUMBER(%1)").arg(keys.back());
-                    }
-                    items << values.back() + QStringLiteral(" AS ") + quoteId(shown);
-                    columns.push_back({shown, col.type.type, col.type.size, col.type.scale});
-                }
-            }
-            continue;
-        }
-        Emitted e = expr(it.expr, &scope);
-        QString name = it.alias;
-        if (name.isEmpty()) {
-            if (it.expr->k == Expr::K::Column) name = it.expr->parts.last();
-            else name = it.heading;
-        }
-        items << e.sql + QStringLiteral(" AS ") + quoteId(name);
-        values << e.sql;
-        const QString key = exactKey(e);
-        keys.push_back(key != e.sql ? key : QString());
-        columns.push_back({name, e.type.type, e.type.size, e.type.scale});
-    }
+    selectList(c, scope, columns, items, values, keys);
     sink.reset();
-    if (renameRepeats) {
-        QSet<QString> seen;
-        for (size_t i = 0; i < columns.size() && i < size_t(items.size()); ++i) {
-            if (seen.contains(columns[i].name)) {
-                const QString unique = QStringLiteral("KRV$R%1$%2").arg(i + 1).arg(columns[i].name);
-                items[qsizetype(i)].chop(quoteId(columns[i].name).size());
-                items[qsizetype(i)] += quoteId(unique);
-                columns[i].name = unique;
-            }
-            seen.insert(columns[i].name);
-        }
-    }
+    if (renameRepeats) renameRepeatedColumns(columns, items);
     itemSequences.reset();
     const size_t itemRefsEnd = outerRefs_.size();
     for (const auto& j : lookups.joins) from += j.sql;
@@ -998,6 +1015,7 @@ void Emitter::insert(const SqlStatement& st)
             Scope scope;
             for (size_t i = 0; i < row.size(); ++i) {
                 if (hasAggregate(row[i])) raiseOra(934, QStringLiteral("group function is not allowed here"));
+                Noting noting(noting_);
                 const Emitted v = expr(row[i], &scope, metas[i]->type);
                 bool unconverted = false;
                 vals << assigned(t, *metas[i], v, &unconverted, row[i]);
@@ -1011,6 +1029,7 @@ void Emitter::insert(const SqlStatement& st)
         out_.runsNoFunction = oneRow && !s.contains(QLatin1String("ORA_"));
     } else {
         sequenceQuery_ = st.query.get();
+        Noting noting(noting_);
         QueryResult q = query(*st.query, nullptr);
         if (q.columns.size() > metas.size()) raiseOra(913, QStringLiteral("too many values"));
         if (q.columns.size() < metas.size()) raiseOra(947, QStringLiteral("not enough values"));
@@ -1065,6 +1084,7 @@ void Emitter::update(const SqlStatement& st)
         SequencesAllowed values(sequencesAllowed_, true);
         if (a.cols.size() == 1) {
             const ColumnMeta* m = t.column(a.cols[0]);
+            Noting noting(noting_);
             sets << quoteId(m->name) + QStringLiteral(" = ") + assigned(t, *m, expr(a.value, &scope, m->type), nullptr, a.value);
         } else {
             QStringList cs;

@@ -16,6 +16,7 @@ using oracle::test::Backend;
 using oracle::test::Binds;
 using oracle::test::Case;
 using oracle::test::Conformance;
+using oracle::test::cell;
 
 TEST_P(Conformance, NumberAndVarchar2ColumnsApplyTheirTypesOnWrite)
 {
@@ -493,6 +494,117 @@ TEST_P(Conformance, ANumberBoundIntoADateColumnIsRefused)
          "1|09/12/2025|x;2|07/01/2026|<null>;3|<null>|<null>", {{"d", dia}, {"t", "07/01/2026"}, {"z", Variant()}}},
         {"DECLARE d DATE := TO_DATE('02/01/2026', 'DD/MM/YYYY') + 1; BEGIN INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, d);"
          " UPDATE KORVEL_MAT.AGENDA SET DIA = d + 1; END;\nSELECT DIA FROM KORVEL_MAT.AGENDA", "04/01/2026", "04/01/2026"},
+    });
+}
+
+// A cursor's rows are the ones its table held when it opened, with the values they had then
+// (Oracle's read consistency), whatever the block writes into that table while it reads: the
+// engine once read the rows written meanwhile, so a loop inserting into its own table never
+// ended. Each loop here stops itself after 50 rows, so the engine's answer before is a count.
+TEST_P(Conformance, ACursorReadsTheRowsOfItsOpen)
+{
+    run({
+        {"DECLARE n NUMBER := 0; BEGIN FOR r IN (SELECT ID FROM KORVEL_MAT.ORIGEM) LOOP"
+         " INSERT INTO KORVEL_MAT.ORIGEM (ID, VALOR) VALUES (r.ID + 10, 1); n := n + 1; EXIT WHEN n >= 50; END LOOP; :n := n; END;",
+         "3", "50 (the loop read its own rows)", {{"n", Variant()}}},
+        {"DECLARE n NUMBER := 0; CURSOR c IS SELECT ID, SIGLA FROM KORVEL_MAT.ORIGEM; BEGIN FOR r IN c LOOP"
+         " INSERT INTO KORVEL_MAT.ORIGEM SELECT ID + 10, VALOR, SIGLA FROM KORVEL_MAT.ORIGEM WHERE ID = r.ID; n := n + 1; EXIT WHEN n >= 50; END LOOP;"
+         " END;\nSELECT COUNT(*), MAX(ID) FROM KORVEL_MAT.ORIGEM", "6|13", "53|172"},
+        {"DECLARE CURSOR c IS SELECT ID FROM KORVEL_MAT.ORIGEM; v NUMBER; n NUMBER := 0; BEGIN OPEN c;"
+         " LOOP FETCH c INTO v; EXIT WHEN c%NOTFOUND OR n >= 50; INSERT INTO KORVEL_MAT.ORIGEM (ID) VALUES (v + 10); n := n + 1; END LOOP;"
+         " CLOSE c; :n := n; END;", "3", "50", {{"n", Variant()}}},
+        // Rows changed, removed or added after the OPEN and before a FETCH: the cursor's are as they were.
+        {"DECLARE CURSOR c IS SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM ORDER BY ID; t VARCHAR2(200); r_id NUMBER; r_valor NUMBER; BEGIN OPEN c;"
+         " UPDATE KORVEL_MAT.ORIGEM SET VALOR = VALOR * 2; DELETE FROM KORVEL_MAT.ORIGEM WHERE ID = 3; INSERT INTO KORVEL_MAT.ORIGEM (ID, VALOR) VALUES (4, 4);"
+         " FOR k IN 1 .. 5 LOOP FETCH c INTO r_id, r_valor; EXIT WHEN c%NOTFOUND; t := t || r_id || '=' || r_valor || ' '; END LOOP; CLOSE c; :t := t; END;",
+         "1=100 2=1300,004 3=200 ", "1=200 2=2600,008 4=4 ", {{"t", Variant()}}},
+        {"DECLARE t VARCHAR2(200); BEGIN FOR r IN (SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM) LOOP"
+         " UPDATE KORVEL_MAT.ORIGEM SET VALOR = VALOR * 2 WHERE ID > r.ID; t := t || r.ID || '=' || r.VALOR || ' '; END LOOP; :t := t; END;",
+         "1=100 2=1300,004 3=200 ", "1=100 2=2600,008 3=800 ", {{"t", Variant()}}},
+        {"DECLARE t VARCHAR2(200); BEGIN FOR r IN (SELECT ID FROM KORVEL_MAT.ORIGEM) LOOP"
+         " DELETE FROM KORVEL_MAT.ORIGEM WHERE ID > r.ID; t := t || r.ID; END LOOP; SELECT t || '/' || COUNT(*) INTO :t FROM KORVEL_MAT.ORIGEM; END;",
+         "123/1", "1/1", {{"t", Variant()}}},
+        // What the block wrote before the OPEN is among the cursor's rows.
+        {"DECLARE n NUMBER := 0; BEGIN INSERT INTO KORVEL_MAT.ORIGEM (ID) VALUES (4); FOR r IN (SELECT ID FROM KORVEL_MAT.ORIGEM) LOOP"
+         " UPDATE KORVEL_MAT.ORIGEM SET ID = ID + 100 WHERE ID = r.ID; n := n + r.ID; END LOOP; :n := n; END;", "10", "10", {{"n", Variant()}}},
+    });
+}
+
+// The same through the engine's statements: a query keeps the rows of its execution while its
+// session, or another, changes its table between its fetches (the engine once gave the changed
+// values, skipped the removed row and gave the added ones).
+TEST_P(Conformance, AnOpenQueryKeepsItsRowsWhileItsTableChanges)
+{
+    auto other = db->openSession();
+    const struct {
+        Session* writer;
+        const char* change;
+        bool commits;
+    } cases[] = {
+        {s.get(), "UPDATE KORVEL_MAT.ORIGEM SET VALOR = VALOR + 1", false},
+        {s.get(), "DELETE FROM KORVEL_MAT.ORIGEM WHERE ID = 3", false},
+        {s.get(), "INSERT INTO KORVEL_MAT.ORIGEM (ID, VALOR) VALUES (4, 4)", false},
+        {other.get(), "UPDATE KORVEL_MAT.ORIGEM SET VALOR = 0 WHERE ID = 2", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto q = s->prepare(QStringLiteral("SELECT ID, VALOR FROM KORVEL_MAT.ORIGEM"));
+        q->execute();
+        QStringList got;
+        ASSERT_TRUE(q->next());
+        got << cell(q->value(0)) + QLatin1Char('=') + cell(q->value(1));
+        c.writer->execute(QString::fromUtf8(c.change));
+        if (c.commits) c.writer->commit();
+        while (q->next()) got << cell(q->value(0)) + QLatin1Char('=') + cell(q->value(1));
+        got.sort();
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QStringLiteral("1=100 2=1300,004 3=200"));
+        q.reset();
+        s->rollback();
+        if (c.commits) {
+            other->execute(QStringLiteral("UPDATE KORVEL_MAT.ORIGEM SET VALOR = 1300.004 WHERE ID = 2"));
+            other->commit();
+        }
+    }
+}
+
+// A number computed from binds or a block's variables is no date either: Oracle knows each
+// bind's and variable's type, and so does the engine when the statement runs. A date moved by
+// days, or the days between two dates, are written as before.
+// (In a block Oracle finds the mismatch as it compiles the block: ORA-06550 naming ORA-00932.)
+TEST_P(Conformance, ANumberComputedFromBindsIsNoDateToWrite)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.AGENDA (ID NUMBER(10), DIA DATE, QTD NUMBER, NOTA VARCHAR2(30))"));
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (9, TO_DATE('09/12/2025', 'DD/MM/YYYY'))"));
+    s->commit();
+    const Variant dia = Variant::FromDate(46000.5), outro = Variant::FromDate(45990.5);
+    const char* const dateGotNumber = "ORA-00932: inconsistent datatypes: expected DATE got NUMBER";
+    run({
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :n + 1)", dateGotNumber, "ok: 05/01/1900 written", {{"n", 5}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, 1 + :n * 2)", dateGotNumber, "ok", {{"n", 23000.25}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, :d - :e)", dateGotNumber, "ok: 09/01/1900 written", {{"d", dia}, {"e", outro}}},
+        {"UPDATE KORVEL_MAT.AGENDA SET DIA = -:n", dateGotNumber, "ok", {{"n", Variant::FromCurrency(5)}}},
+        {"UPDATE KORVEL_MAT.AGENDA SET NOTA = 'x', DIA = :n - 1 + ID", dateGotNumber, "ok", {{"n", 46000.0}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID, :n + ID FROM KORVEL_MAT.ORIGEM", dateGotNumber, "ok", {{"n", 46000}}},
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, QTD) VALUES (1, :d + 1)", "ORA-00932: inconsistent datatypes: expected NUMBER got DATE", "ok: 46001,5 written",
+         {{"d", dia}}},
+        {"DECLARE v_num NUMBER := 3; BEGIN INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, v_num * 2); END;", dateGotNumber, "ok"},
+        {"DECLARE v_num NUMBER := 46000; BEGIN UPDATE KORVEL_MAT.AGENDA SET DIA = v_num + 1; END;", dateGotNumber, "ok"},
+        {"DECLARE v_num NUMBER := 46000; BEGIN INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID, v_num + ID FROM KORVEL_MAT.ORIGEM; END;", dateGotNumber,
+         "ok"},
+        // What Oracle writes: a date bind or variable moved by days, days between dates, Nulls.
+        {"INSERT INTO KORVEL_MAT.AGENDA (ID, DIA, QTD) VALUES (1, :d + 1, NULL);\n"
+         "INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT ID + 1, :e + ID FROM KORVEL_MAT.ORIGEM WHERE ID = 1;\n"
+         "UPDATE KORVEL_MAT.AGENDA SET DIA = DIA + :n WHERE ID = 9;\n"
+         "SELECT ID, DIA, QTD FROM KORVEL_MAT.AGENDA ORDER BY ID", "1|10/12/2025|<null>;2|30/11/2025|<null>;9|11/12/2025|<null>",
+         "1|10/12/2025|<null>;2|30/11/2025|<null>;9|11/12/2025|<null>", {{"d", dia}, {"e", outro}, {"n", 2}}},
+        {"DECLARE v_dias NUMBER := 2; d DATE := TO_DATE('09/12/2025', 'DD/MM/YYYY'); BEGIN"
+         " INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) VALUES (1, SYSDATE - v_dias);"
+         " INSERT INTO KORVEL_MAT.AGENDA (ID, DIA) SELECT 2, d - v_dias * 2 FROM DUAL; UPDATE KORVEL_MAT.AGENDA SET DIA = d + 2 * v_dias / 2 WHERE ID = 9; END;\n"
+         "SELECT ID, CASE WHEN ID = 1 THEN TO_CHAR(TRUNC(SYSDATE) - TRUNC(DIA)) ELSE TO_CHAR(DIA, 'DD/MM/YYYY') END FROM KORVEL_MAT.AGENDA ORDER BY ID",
+         "1|2;2|05/12/2025;9|11/12/2025", "1|2;2|05/12/2025;9|11/12/2025"},
+        {"DECLARE v_dias NUMBER := 2; d DATE := TO_DATE('09/12/2025', 'DD/MM/YYYY'); BEGIN UPDATE KORVEL_MAT.AGENDA SET DIA = d + v_dias, QTD = :d - :e;"
+         " END;\nSELECT DIA, QTD FROM KORVEL_MAT.AGENDA", "11/12/2025|10", "11/12/2025|10", {{"d", dia}, {"e", outro}},
+         "the server adds two binds as numbers: a date among them is refused (ORA-03001)"},
     });
 }
 
