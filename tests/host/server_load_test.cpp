@@ -32,7 +32,9 @@ namespace {
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 
 constexpr int kClerks = 20;
-constexpr int kOwnDocuments = 8;
+// Each clerk's own documents: enough for the CI run's few seconds, and for a longer run one for
+// each two seconds, so that its clerks work its whole time (an import takes a second or more).
+int ownDocuments(double seconds) { return std::max(8, int(seconds / 2)); }
 constexpr int kSharedDocuments = 5;
 // A short bound on lock waits, so that saves meeting another clerk's open one are refused too.
 constexpr int kLockTimeoutMs = 100;
@@ -174,7 +176,7 @@ protected:
         started.start();
         for (int c = 0; c < kClerks; ++c) {
             QStringList imports{QString::number(70000 + c % kSharedDocuments)};
-            for (int k = 0; k < kOwnDocuments; ++k)
+            for (int k = 0; k < ownDocuments(seconds); ++k)
                 imports << QString::number(71000 + c * 100 + k);
             QStringList closes;
             for (int i = 0; i < open.size(); ++i)
@@ -261,7 +263,7 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     for (int k = 0; k < kSharedDocuments; ++k)
         numbers.push_back(70000 + k);
     for (int c = 0; c < kClerks; ++c)
-        for (int k = 0; k < kOwnDocuments; ++k)
+        for (int k = 0; k < ownDocuments(seconds); ++k)
             numbers.push_back(71000 + c * 100 + k);
     collect(numbers);
     ASSERT_FALSE(HasFatalFailure());
