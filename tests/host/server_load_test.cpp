@@ -33,8 +33,9 @@ using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 
 constexpr int kClerks = 20;
 // Each clerk's own documents: enough for the CI run's few seconds, and for a longer run one for
-// each two seconds, so that its clerks work its whole time (an import takes a second or more).
-int ownDocuments(double seconds) { return std::max(8, int(seconds / 2)); }
+// each second, so that its clerks work its whole time (an import takes about a second); a
+// clerk's numbers are a hundred apart.
+int ownDocuments(double seconds) { return std::clamp(int(seconds), 8, 99); }
 constexpr int kSharedDocuments = 5;
 // A short bound on lock waits, so that saves meeting another clerk's open one are refused too.
 constexpr int kLockTimeoutMs = 100;
@@ -99,6 +100,7 @@ public:
                                 .arg(QString::fromUtf8(PQgetvalue(r, i, 5)));
             }
             waiting += n;
+            samplesWaiting += n > 0;
             most = std::max(most, n);
             longest = std::max(longest, longestNow);
             if (longestNow > kStallMs)
@@ -107,7 +109,7 @@ public:
         }
         PQclear(r);
     }
-    int waiting = 0, most = 0, samples = 0;
+    int waiting = 0, samplesWaiting = 0, most = 0, samples = 0;
     qint64 longest = 0;  // ms: the longest statement, or transaction between statements, seen
     QString stalled;     // the server's sessions when one last lasted past kStallMs
 
@@ -396,10 +398,10 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     QStringList slow;
     for (const auto& [kind, ms] : slowest)
         slow << QStringLiteral("%1 %2 ms").arg(kind).arg(ms);
-    std::printf("%d clerks, %.1f s each (%lld ms in all), %d operations: %s; slowest: %s; lock waits seen in %d of %d samples (at most %d at once),"
+    std::printf("%d clerks, %.1f s each (%lld ms in all), %d operations: %s; slowest: %s; lock waits seen in %d of %d samples (%d sessions waiting in all, at most %d at once),"
                 " the longest statement or open transaction %lld ms; %d rows checked, %d lost, %d doubled\n",
                 kClerks, seconds, ran, int(ops.size()), figures.join(QStringLiteral(", ")).toUtf8().constData(), slow.join(QStringLiteral(", ")).toUtf8().constData(),
-                locks.waiting, locks.samples, locks.most, locks.longest, rowsChecked, lost, doubled);
+                locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, rowsChecked, lost, doubled);
     if (!locks.stalled.isEmpty())
         std::printf("the server's sessions when one was held past %lld ms:\n%s\n", LockWatch::kStallMs, locks.stalled.toUtf8().constData());
 }
