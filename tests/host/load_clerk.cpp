@@ -314,6 +314,10 @@ private:
     Mode mode_ = Mode::Import;
 };
 
+// When the operation in hand began (ms since the epoch), 0 once none is: the watchdog thread
+// reads it until the program's very end, after main's own variables are gone.
+std::atomic<qint64> operationStarted{0};
+
 QStringList listArg(const QStringList& args, const QString& name)
 {
     const int i = int(args.indexOf(name));
@@ -381,11 +385,10 @@ int main(int argc, char** argv)
     watchdog.start(1000);
     // A step held in a call that never returns (no window loop runs to report it) is told by a
     // thread of its own, which ends the program.
-    std::atomic<qint64> started{0};
-    std::thread([&started] {
+    std::thread([] {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            const qint64 since = started.load();
+            const qint64 since = operationStarted.load();
             if (since && QDateTime::currentMSecsSinceEpoch() - since > 45000) {
                 std::printf("STUCK in a call that did not return for 45 s\n");
                 std::fflush(stdout);
@@ -402,12 +405,13 @@ int main(int argc, char** argv)
         const bool importing = !imports.isEmpty() && (closes.isEmpty() || done % 2 == 0);
         const QString number = importing ? imports.takeFirst() : closes.takeFirst();
         op.start();
-        started = QDateTime::currentMSecsSinceEpoch();
+        operationStarted = QDateTime::currentMSecsSinceEpoch();
         const QString outcome = importing ? clerk.importDocument(number) : clerk.closeInvoice(number);
         say(QStringLiteral("OP %1 %2 %3 %4").arg(importing ? QStringLiteral("import") : QStringLiteral("close"), number).arg(op.elapsed()).arg(outcome));
         ++done;
     }
-    started = 0;
+    operationStarted = 0;
+    op.invalidate();
     say(QStringLiteral("DONE %1").arg(done));
     if (QWidget* l = clerk.list())
         l->close();

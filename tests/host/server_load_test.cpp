@@ -32,7 +32,10 @@ namespace {
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 
 constexpr int kClerks = 20;
-constexpr int kOwnDocuments = 8;
+// Each clerk's own documents: enough for the CI run's few seconds, and for a longer run one for
+// each second, so that its clerks work its whole time (an import takes about a second); a
+// clerk's numbers are a hundred apart.
+int ownDocuments(double seconds) { return std::clamp(int(seconds), 8, 99); }
 constexpr int kSharedDocuments = 5;
 // A short bound on lock waits, so that saves meeting another clerk's open one are refused too.
 constexpr int kLockTimeoutMs = 100;
@@ -58,9 +61,13 @@ struct Op {
     int ms;
 };
 
-// Samples the server's sessions waiting for a lock while the clerks work.
+// Samples the server's sessions while the clerks work: how many wait for a lock, the longest
+// statement or open transaction seen, and, once one has lasted past kStallMs, who waits on whom
+// then (each session's state, wait, the sessions blocking it and its statement), so that a run
+// held up says by what.
 class LockWatch {
 public:
+    static constexpr qint64 kStallMs = 10000;
     LockWatch(const QString& uri, const QString& dbName)
     {
         conn_ = PQconnectdb(korvel::test::withDatabase(uri, QStringLiteral("postgres")).toUtf8().constData());
@@ -70,17 +77,41 @@ public:
     void sample()
     {
         const char* v[] = {name_.constData()};
-        PGresult* r = PQexecParams(conn_, "SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND wait_event_type = 'Lock'", 1, nullptr,
-                                   v, nullptr, nullptr, 0);
+        PGresult* r = PQexecParams(conn_,
+                                   "SELECT pid, state, COALESCE(wait_event_type, '-') || ':' || COALESCE(wait_event, '-'), pg_blocking_pids(pid)::text,"
+                                   " (EXTRACT(EPOCH FROM now() - COALESCE(CASE WHEN state = 'active' THEN query_start END, xact_start)) * 1000)::bigint,"
+                                   " left(regexp_replace(query, '\\s+', ' ', 'g'), 160)"
+                                   " FROM pg_stat_activity WHERE datname = $1 AND state <> 'idle' AND pid <> pg_backend_pid() ORDER BY pid",
+                                   1, nullptr, v, nullptr, nullptr, 0);
         if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-            const int n = std::atoi(PQgetvalue(r, 0, 0));
+            int n = 0;
+            qint64 longestNow = 0;
+            QStringList sessions;
+            for (int i = 0; i < PQntuples(r); ++i) {
+                const QString wait = QString::fromUtf8(PQgetvalue(r, i, 2));
+                const qint64 ms = QByteArray(PQgetvalue(r, i, 4)).toLongLong();
+                if (wait.startsWith(QLatin1String("Lock:")))
+                    ++n;
+                longestNow = std::max(longestNow, ms);
+                sessions << QStringLiteral("pid %1 %2 %3 blocked by %4 for %5 ms: %6")
+                                .arg(QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)), wait,
+                                     QString::fromUtf8(PQgetvalue(r, i, 3)))
+                                .arg(ms)
+                                .arg(QString::fromUtf8(PQgetvalue(r, i, 5)));
+            }
             waiting += n;
+            samplesWaiting += n > 0;
             most = std::max(most, n);
+            longest = std::max(longest, longestNow);
+            if (longestNow > kStallMs)
+                stalled = sessions.join(QLatin1Char('\n'));
             ++samples;
         }
         PQclear(r);
     }
-    int waiting = 0, most = 0, samples = 0;
+    int waiting = 0, samplesWaiting = 0, most = 0, samples = 0;
+    qint64 longest = 0;  // ms: the longest statement, or transaction between statements, seen
+    QString stalled;     // the server's sessions when one last lasted past kStallMs
 
 private:
     PGconn* conn_;
@@ -147,7 +178,7 @@ protected:
         started.start();
         for (int c = 0; c < kClerks; ++c) {
             QStringList imports{QString::number(70000 + c % kSharedDocuments)};
-            for (int k = 0; k < kOwnDocuments; ++k)
+            for (int k = 0; k < ownDocuments(seconds); ++k)
                 imports << QString::number(71000 + c * 100 + k);
             QStringList closes;
             for (int i = 0; i < open.size(); ++i)
@@ -196,7 +227,7 @@ protected:
                 clerks[c]->kill();
                 clerks[c]->waitForFinished(2000);
                 ADD_FAILURE() << "clerk " << c << "'s program did not end:\n" << QString::fromUtf8(clerks[c]->readAllStandardOutput())
-                              << QString::fromUtf8(clerks[c]->readAllStandardError());
+                              << QString::fromUtf8(clerks[c]->readAllStandardError()) << "\nthe server's sessions then:\n" << locks.stalled;
             }
         ran = run.elapsed();
 
@@ -207,7 +238,8 @@ protected:
         static const QRegularExpression line(QStringLiteral("^OP (\\w+) (\\d+) (\\d+) (\\w+) ?(.*)$"));
         for (int c = 0; c < kClerks; ++c) {
             const QString out = QString::fromUtf8(clerks[c]->readAllStandardOutput());
-            EXPECT_EQ(clerks[c]->exitCode(), 0) << "clerk " << c << ":\n" << out << QString::fromUtf8(clerks[c]->readAllStandardError());
+            EXPECT_EQ(clerks[c]->exitCode(), 0) << "clerk " << c << ":\n" << out << QString::fromUtf8(clerks[c]->readAllStandardError())
+                                                << "\nthe server's sessions when one was held longest:\n" << locks.stalled;
             EXPECT_TRUE(out.contains(QStringLiteral("DONE "))) << "clerk " << c << ":\n" << out;
             for (const QString& l : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 const auto m = line.match(l.trimmed());
@@ -233,7 +265,7 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     for (int k = 0; k < kSharedDocuments; ++k)
         numbers.push_back(70000 + k);
     for (int c = 0; c < kClerks; ++c)
-        for (int k = 0; k < kOwnDocuments; ++k)
+        for (int k = 0; k < ownDocuments(seconds); ++k)
             numbers.push_back(71000 + c * 100 + k);
     collect(numbers);
     ASSERT_FALSE(HasFatalFailure());
@@ -360,10 +392,18 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     QStringList figures;
     for (const auto& [kind, n] : outcomes)
         figures << QStringLiteral("%1 %2").arg(kind).arg(n);
-    std::printf("%d clerks, %.1f s each (%lld ms in all), %d operations: %s; lock waits seen in %d of %d samples (at most %d at once);"
-                " %d rows checked, %d lost, %d doubled\n",
-                kClerks, seconds, ran, int(ops.size()), figures.join(QStringLiteral(", ")).toUtf8().constData(), locks.waiting, locks.samples, locks.most,
-                rowsChecked, lost, doubled);
+    std::map<QString, int> slowest;
+    for (const Op& op : ops)
+        slowest[op.kind] = std::max(slowest[op.kind], op.ms);
+    QStringList slow;
+    for (const auto& [kind, ms] : slowest)
+        slow << QStringLiteral("%1 %2 ms").arg(kind).arg(ms);
+    std::printf("%d clerks, %.1f s each (%lld ms in all), %d operations: %s; slowest: %s; lock waits seen in %d of %d samples (%d sessions waiting in all, at most %d at once),"
+                " the longest statement or open transaction %lld ms; %d rows checked, %d lost, %d doubled\n",
+                kClerks, seconds, ran, int(ops.size()), figures.join(QStringLiteral(", ")).toUtf8().constData(), slow.join(QStringLiteral(", ")).toUtf8().constData(),
+                locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, rowsChecked, lost, doubled);
+    if (!locks.stalled.isEmpty())
+        std::printf("the server's sessions when one was held past %lld ms:\n%s\n", LockWatch::kStallMs, locks.stalled.toUtf8().constData());
 }
 
 } // namespace
