@@ -122,16 +122,9 @@ std::unique_ptr<ATMWebSvrPortType> ObtemServicoAverbacao(bool UseWSDL, const QSt
     Initialization();
     const QString endereco = Addr.isEmpty() ? EnderecoAverbacao(UseWSDL) : Addr;
     std::unique_ptr<THTTPRIO> proprio;
-    THTTPRIO* rio = HTTPRIO;
-    if (!rio) {
-        proprio = std::make_unique<THTTPRIO>();
-        rio = proprio.get();
-    }
+    THTTPRIO* rio = &THTTPRIO::GivenOrOwn(HTTPRIO, proprio);
     // With the description the address is the one its port names.
-    if (UseWSDL)
-        rio->BindByDescription(endereco, QStringLiteral("ATMWebSvr"), QStringLiteral("ATMWebSvrPort"));
-    else
-        rio->URL = endereco;
+    rio->Bind(endereco, UseWSDL, QStringLiteral("ATMWebSvr"), QStringLiteral("ATMWebSvrPort"));
     // A password refused over plain http is told with the setting to change.
     rio->HTTPWebNode().Options().addressSetting = QStringLiteral("ATM_AVERBACAO_HOST");
     return proprio ? std::make_unique<ATMWebSvrPortType>(std::move(proprio)) : std::make_unique<ATMWebSvrPortType>(*rio);

@@ -151,16 +151,9 @@ std::unique_ptr<SiviraFullWebServiceSoap> ObterServicoSiviraFull(bool UseWSDL, c
     }
     const QString endereco = Addr.isEmpty() ? (UseWSDL ? ns + QStringLiteral("?WSDL") : ns) : Addr;
     std::unique_ptr<THTTPRIO> proprio;
-    THTTPRIO* rio = HTTPRIO;
-    if (!rio) {
-        proprio = std::make_unique<THTTPRIO>();
-        rio = proprio.get();
-    }
+    THTTPRIO* rio = &THTTPRIO::GivenOrOwn(HTTPRIO, proprio);
     // With the description the address is the one its port names.
-    if (UseWSDL)
-        rio->BindByDescription(endereco, QStringLiteral("SiviraFullWebService"), QStringLiteral("SiviraFullWebServiceSoap12"));
-    else
-        rio->URL = endereco;
+    rio->Bind(endereco, UseWSDL, QStringLiteral("SiviraFullWebService"), QStringLiteral("SiviraFullWebServiceSoap12"));
     return proprio ? std::make_unique<SiviraFullWebServiceSoap>(std::move(proprio)) : std::make_unique<SiviraFullWebServiceSoap>(*rio);
 }
 

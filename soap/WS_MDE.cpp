@@ -79,10 +79,7 @@ std::unique_ptr<THTTPRIO> GetISDM(bool UseWSDL, const QString& Addr) {
     const QString endereco = Addr.isEmpty() ? EnderecoISDM(UseWSDL) : Addr;
     auto rio = std::make_unique<THTTPRIO>();
     // With the description the address is the one its port names.
-    if (UseWSDL)
-        rio->BindByDescription(endereco, QStringLiteral("ISDMservice"), QStringLiteral("ISDMPort"));
-    else
-        rio->URL = endereco;
+    rio->Bind(endereco, UseWSDL, QStringLiteral("ISDMservice"), QStringLiteral("ISDMPort"));
     return rio;
 }
 

@@ -94,16 +94,9 @@ std::unique_ptr<ISMP> ObterServicoSMP(bool UseWSDL, const QString& Addr, THTTPRI
 {
     const QString endereco = Addr.isEmpty() ? EnderecoSMP(UseWSDL) : Addr;
     std::unique_ptr<THTTPRIO> proprio;
-    THTTPRIO* rio = HTTPRIO;
-    if (!rio) {
-        proprio = std::make_unique<THTTPRIO>();
-        rio = proprio.get();
-    }
+    THTTPRIO* rio = &THTTPRIO::GivenOrOwn(HTTPRIO, proprio);
     // With the description the address is the one its port names.
-    if (UseWSDL)
-        rio->BindByDescription(endereco, QStringLiteral("SMP"), QStringLiteral("BasicHttpBinding_ISMP"));
-    else
-        rio->URL = endereco;
+    rio->Bind(endereco, UseWSDL, QStringLiteral("SMP"), QStringLiteral("BasicHttpBinding_ISMP"));
     // A password refused over plain http is told with the setting to change.
     rio->HTTPWebNode().Options().addressSetting = QStringLiteral("APISUL_SMP_HOST");
     return proprio ? std::make_unique<ISMP>(std::move(proprio)) : std::make_unique<ISMP>(*rio);

@@ -420,6 +420,22 @@ public:
     // WSDL document at `location` is fetched and the address of the port `port` of the service
     // `service` becomes the URL. Setting it clears the URL.
     void BindByDescription(const QString& location, const QString& service, const QString& port);
+    // The proxies' getters: by the description at `address` when asked, else to `address` itself.
+    void Bind(const QString& address, bool byDescription, const QString& service, const QString& port)
+    {
+        if (byDescription)
+            BindByDescription(address, service, port);
+        else
+            URL = address;
+    }
+    // The proxy a getter was given, or one of its own kept in `own` when it was given none.
+    static THTTPRIO& GivenOrOwn(THTTPRIO* given, std::unique_ptr<THTTPRIO>& own)
+    {
+        if (given)
+            return *given;
+        own = std::make_unique<THTTPRIO>();
+        return *own;
+    }
     QString WSDLLocation() const { return wsdlLocation_; }
     QString Service() const { return service_; }
     QString Port() const { return port_; }
