@@ -21,12 +21,14 @@ namespace korvel::test {
 std::vector<std::vector<QString>> RowsOf(oracle::Session& session, const QString& sql);
 
 class ModuleFixture : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+public:
     // On the server: loads the demo database of these options once, so that the suite's first
     // case pays only for its copy; on the embedded engine nothing is to be done ahead.
     static void PrepareServer(const korvel::database::FreshDatabaseOptions& options);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
     // The host's rows of the handshake, as name (with the marker) / value / N_VALUE.
     void WriteSessionRow(const QString& name, const QString& value, double nValue);

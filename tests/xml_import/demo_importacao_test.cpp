@@ -15,14 +15,6 @@ namespace demo_importacao_test {
 
 class ImportacaoDemo : public test::DeParaFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        database::FreshDatabaseOptions o;
-        o.demo = true;
-        o.user = QStringLiteral("ANA.SOUZA");
-        o.sysdate = test::kHoje + 0.4;
-        PrepareServer(o);
-    }
     void SetUp() override
     {
         freshOptions.user = QStringLiteral("ANA.SOUZA");
