@@ -30,6 +30,8 @@ protected:
         freshOptions.demo = true;
         freshOptions.sysdate = kHoje + 0.4;
         ModuleFixture::SetUp();
+        if (IsSkipped())
+            return;
         ui::ApplyDesktopLook();
         session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
         session->commit();

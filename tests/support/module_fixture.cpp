@@ -5,11 +5,53 @@
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
+
 namespace korvel::test {
+
+namespace {
+
+bool onTheServer() { return qgetenv("KORVEL_MODULE_TESTS_ON") == "server"; }
+
+// A copy of the demo database of these options on the test server (loaded once per program).
+std::unique_ptr<ServerDatabase> demoOnServer(const korvel::database::FreshDatabaseOptions& options)
+{
+    if (!options.demo)
+        throw std::runtime_error("KORVEL_MODULE_TESTS_ON=server runs the cases on the demo database only");
+    const QString key = options.sysdate ? QString::number(*options.sysdate, 'f', 6) : QStringLiteral("clock");
+    return std::make_unique<ServerDatabase>(key, [&options](const QString& uri) {
+        korvel::database::openDatabase(uri, true, options.sysdate);
+    });
+}
+
+// The demo database of these options on the test server, and the session on it.
+korvel::database::FreshDatabase onServer(const korvel::database::FreshDatabaseOptions& options, std::unique_ptr<ServerDatabase>& server)
+{
+    server = demoOnServer(options);
+    korvel::database::FreshDatabase fresh;
+    fresh.database = korvel::database::openDatabase(server->uri(), false).database;
+    fresh.session = fresh.database->openSession(options.user);
+    fresh.session->setSysdate(options.sysdate);
+    return fresh;
+}
+
+} // namespace
+
+void ModuleFixture::PrepareServer(const korvel::database::FreshDatabaseOptions& options)
+{
+    if (onTheServer() && !serverTurnedOff())
+        demoOnServer(options);
+}
 
 void ModuleFixture::SetUp()
 {
-    auto fresh = korvel::database::createFreshDatabase(freshOptions);
+    korvel::database::FreshDatabase fresh;
+    if (onTheServer()) {
+        if (serverTurnedOff())
+            GTEST_SKIP() << "KORVEL_TEST_PG=off";
+        fresh = onServer(freshOptions, server);
+    } else {
+        fresh = korvel::database::createFreshDatabase(freshOptions);
+    }
     database = fresh.database;
     handle = oracle::handleForSession(std::move(fresh.session));
     session = oracle::sessionFromHandle(handle);
@@ -18,11 +60,16 @@ void ModuleFixture::SetUp()
 
 void ModuleFixture::TearDown()
 {
+    if (!handle)
+        return;   // skipped before the module started
     U_Modulo::LibExit();
     U_Modulo::FinalizaModulo();
     korvel_ora_close(handle);
     handle = nullptr;
     session = nullptr;
+    // The server's copy is dropped once nothing of this case holds it.
+    database.reset();
+    server.reset();
 }
 
 void ModuleFixture::WriteSessionRow(const QString& name, const QString& value, double nValue)

@@ -4,6 +4,7 @@
 // LibExit and releases what its application object owned.
 #include "database/database.h"
 #include "platform/core/variant.h"
+#include "test_server.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -20,6 +21,11 @@ namespace korvel::test {
 std::vector<std::vector<QString>> RowsOf(oracle::Session& session, const QString& sql);
 
 class ModuleFixture : public ::testing::Test {
+public:
+    // On the server: loads the demo database of these options once, so that the suite's first
+    // case pays only for its copy; on the embedded engine nothing is to be done ahead.
+    static void PrepareServer(const korvel::database::FreshDatabaseOptions& options);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -34,6 +40,9 @@ protected:
     // What the fresh database holds: a fixture that wants the demo data set (of a day) says so
     // before ModuleFixture::SetUp, which copies it from the test program's image.
     korvel::database::FreshDatabaseOptions freshOptions;
+    // With KORVEL_MODULE_TESTS_ON=server the demo database is a database of the test server,
+    // a copy of one the program loaded with the demo once: the same cases, on a plant's server.
+    std::unique_ptr<ServerDatabase> server;
     std::shared_ptr<oracle::Database> database;
     korvel_ora_session* handle = nullptr;   // the host's session, as the host hands it over
     oracle::Session* session = nullptr;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <libpq-fe.h>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <unistd.h>
@@ -64,12 +65,11 @@ QString withDatabase(const QString& base, const QString& name)
     return base + QStringLiteral(" dbname=") + name;
 }
 
-ServerDatabase::ServerDatabase()
+namespace {
+
+// One template per test program, holding the engine's own objects.
+QString engineTemplate(const QString& base)
 {
-    QString why;
-    const QString base = serverUri(&why);
-    if (base.isEmpty()) throw std::runtime_error(why.toStdString());
-    // One template per test program, holding the engine's own objects; each database copies it.
     const QString tpl = QStringLiteral("korvel_tpl_%1").arg(getpid());
     static std::once_flag made;
     std::call_once(made, [&] {
@@ -77,9 +77,48 @@ ServerDatabase::ServerDatabase()
         admin(base, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'").arg(tpl));
         oracle::Database::open(withDatabase(base, tpl));
     });
-    name_ = QStringLiteral("korvel_t_%1_%2").arg(getpid()).arg(++counter);
-    admin(base, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name_));
-    admin(base, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, tpl));
+    return tpl;
+}
+
+QString serverBase()
+{
+    QString why;
+    const QString base = serverUri(&why);
+    if (base.isEmpty()) throw std::runtime_error(why.toStdString());
+    return base;
+}
+
+QString copyOf(const QString& base, const QString& tpl)
+{
+    const QString name = QStringLiteral("korvel_t_%1_%2").arg(getpid()).arg(++counter);
+    admin(base, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    admin(base, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl));
+    return name;
+}
+
+} // namespace
+
+ServerDatabase::ServerDatabase()
+{
+    const QString base = serverBase();
+    name_ = copyOf(base, engineTemplate(base));
+    uri_ = withDatabase(base, name_);
+}
+
+ServerDatabase::ServerDatabase(const QString& key, const std::function<void(const QString& uri)>& fill)
+{
+    const QString base = serverBase();
+    static std::mutex mutex;
+    static std::map<QString, QString> filled;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = filled.find(key);
+    if (it == filled.end()) {
+        // A database is copied only while nobody is connected to it: `fill` lets go of its own.
+        const QString tpl = copyOf(base, engineTemplate(base));
+        fill(withDatabase(base, tpl));
+        it = filled.emplace(key, tpl).first;
+    }
+    name_ = copyOf(base, it->second);
     uri_ = withDatabase(base, name_);
 }
 

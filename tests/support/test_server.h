@@ -6,6 +6,8 @@
 // run without one sets KORVEL_TEST_PG=off and those tests are reported as skipped.
 #include <QString>
 
+#include <functional>
+
 namespace korvel::test {
 
 // The server's URI; empty when there is none, with `why` saying so.
@@ -18,6 +20,9 @@ bool serverTurnedOff();
 class ServerDatabase {
 public:
     ServerDatabase();
+    // A copy of template `key` of this program, which `fill` loads once (given its URI) on a copy
+    // of the engine's template: what a test program builds once and copies for each case.
+    ServerDatabase(const QString& key, const std::function<void(const QString& uri)>& fill);
     ~ServerDatabase();
     ServerDatabase(const ServerDatabase&) = delete;
     ServerDatabase& operator=(const ServerDatabase&) = delete;

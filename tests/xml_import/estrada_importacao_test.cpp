@@ -389,6 +389,8 @@ public:
     {
         freshOptions.user = QStringLiteral("ANA.SOUZA");
         SetUp();
+        if (IsSkipped())
+            return;
         abreLista();
         lista->pgPrincipal->setCurrentWidget(lista->tsImportacaoXML);
     }

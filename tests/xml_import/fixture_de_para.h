@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         BrowseFixture::SetUp();
+        if (IsSkipped())
+            return;
         // The units and outgoing-invoice items the grid reads come with the sales side's
         // schema; a database built without it gets them here.
         const char* const tabelas[][2] = {
