@@ -1,6 +1,7 @@
 // A clerk's day through korvel-host as the main job starts it: the module loaded with dlopen on
 // the demo database the main job makes (in a home folder of its own), driven with real key and
 // mouse events on the real windows, with a screenshot at every step.
+#include "fake_manager.h"
 #include "fake_service.h"
 #include "host_fixture.h"
 #include "test_server.h"
@@ -1085,57 +1086,6 @@ TEST_F(ClerkDay, MinuanosNFeAndRodosulsCTeAreImportedToClosedInvoices)
     EXPECT_EQ(nota("4567"), QStringLiteral("F 3 1875,4"));
 }
 
-// The manager that stands for the outside e-document manager: it answers each request by what
-// is asked, remembers the batch it was sent and the cancellation, renders the DANFE as a PDF at
-// an address of its own, and hands out the XML it authorised.
-struct ManagerDoDia {
-    QString base;
-    QString chave;
-    QByteArray pdf;
-    QByteArray xml;
-    std::mutex mutex;
-    bool enviada = false, cancelada = false;
-
-    std::optional<korvel::test::CannedReply> responde(const korvel::test::RecordedRequest& r)
-    {
-        auto texto = [](const QByteArray& b) { return korvel::test::CannedReply{200, b, "text/plain"}; };
-        std::lock_guard lock(mutex);
-        const QString& c = r.path;
-        if (c == QLatin1String("/ManagerAPIWeb/nfe/modo")) {
-            if (r.target.contains(QLatin1String("GETVENCIMENTOCERTIFICADO"), Qt::CaseInsensitive))
-                return texto("28/12/2030 10:00:00");
-            return texto("[Config]\r\nModoOperacao=Normal\r\nNumeroAutomatico=0\r\n");
-        }
-        if (c == QLatin1String("/ManagerAPIWeb/nfe/envia")) {
-            enviada = true;
-            return texto("OK|Lote recebido");
-        }
-        if (c == QLatin1String("/ManagerAPIWeb/nfe/cancela")) {
-            cancelada = true;
-            return texto("OK|135|Cancelamento de NF-e homologado");
-        }
-        if (c == QLatin1String("/ManagerAPIWeb/nfe/consulta")) {
-            if (r.target.contains(QLatin1String("xmlcancdestinatario")))
-                return texto("000000000<procCancNFe versao=\"4.00\"><retCancNFe><chNFe>" + chave.toUtf8() + "</chNFe></retCancNFe></procCancNFe>");
-            // protocol|key|code|reason|state|e-mail sent|addresses|cancelled|authorised|number|series|cancellation protocol
-            if (cancelada)
-                return texto("152260000009801|" + chave.toUtf8()
-                             + "|101|Cancelamento de NF-e homologado|Cancelada|0||27/12/2026 16:20:00|27/12/2026 10:15:30|2101|1|152260000009899");
-            if (enviada)
-                return texto("152260000009801|" + chave.toUtf8() + "|100|Autorizado o uso da NF-e|Autorizada|0|||27/12/2026 10:15:30|2101|1|");
-            return texto("");
-        }
-        if (c == QLatin1String("/ManagerAPIWeb/nfe/xml"))
-            return texto(xml);
-        if (c == QLatin1String("/ManagerAPIWeb/nfe/imprime"))
-            return texto(r.target.contains(QLatin1String("url=1")) ? (base + QStringLiteral("/danfe/") + chave + QStringLiteral(".pdf")).toUtf8()
-                                                                   : QByteArray("OK"));
-        if (c.startsWith(QLatin1String("/danfe/")))
-            return korvel::test::CannedReply{200, pdf, "application/pdf"};
-        return texto("OK");
-    }
-};
-
 // A one-page PDF as the manager renders a DANFE.
 QByteArray danfeDoManager(const QString& chave)
 {
@@ -1179,7 +1129,7 @@ TEST_F(ClerkDay, AnOutgoingNFeIsSentPrintedExportedAndCancelledInTheManager)
     QDir().mkpath(pasta);
 
     korvel::test::FakeService fake;
-    ManagerDoDia m;
+    korvel::test::FakeManager m;
     m.base = fake.BaseUrl();
     m.chave = chave;
     m.pdf = danfeDoManager(chave);
@@ -1301,10 +1251,10 @@ TEST_F(ClerkDay, AnOutgoingNFeIsSentPrintedExportedAndCancelledInTheManager)
     EXPECT_TRUE(host::Open(module->module.library, module->handle, *opener, 1, {9801}, message)) << message.toStdString();
     atende.stop();
     EXPECT_TRUE(aberto);
-    EXPECT_EQ(passos, QStringList({QStringLiteral("envia: A|152260000009801|-|xml|sem cancelamento"),
-                                   QStringLiteral("imprime: A|152260000009801|-|xml|sem cancelamento"),
-                                   QStringLiteral("exporta: A|152260000009801|-|xml|sem cancelamento"),
-                                   QStringLiteral("cancela: C|152260000009801|152260000009899|xml|cancelamento")}))
+    EXPECT_EQ(passos, QStringList({QStringLiteral("envia: A|152260000002101|-|xml|sem cancelamento"),
+                                   QStringLiteral("imprime: A|152260000002101|-|xml|sem cancelamento"),
+                                   QStringLiteral("exporta: A|152260000002101|-|xml|sem cancelamento"),
+                                   QStringLiteral("cancela: C|152260000002101|152260000002199|xml|cancelamento")}))
         << vistos.join('|').toStdString();
     EXPECT_TRUE(vistos.contains(QStringLiteral("Documentos impressos na impressora padrão!"))) << vistos.join('|').toStdString();
     EXPECT_TRUE(vistos.contains(QStringLiteral("F_eDocCancelamento"))) << vistos.join('|').toStdString();
