@@ -709,6 +709,12 @@ Emitter::Emitted Emitter::cutRowValue(const ExprP& e, Scope* scope, ColumnType h
         return v;
     }
     const Emitted outer = cutRowValue(e, scope, hint, level - 1, home);
+    return passedInto(level, outer);
+}
+
+// A value the part at `level` reads from where it stands: one parameter of the part per text.
+Emitter::Emitted Emitter::passedInto(size_t level, const Emitted& outer)
+{
     Cut& cut = cuts_[level - 1];
     int n = cut.index.value(outer.sql, -1);
     if (n < 0) {
@@ -784,14 +790,7 @@ Emitter::Emitted Emitter::cutValue(const ExprP& e, Scope* scope, ColumnType hint
         return exprNode(e, scope, hint);
     }
     const Emitted outer = cutValue(e, scope, hint, level - 1);
-    Cut& cut = cuts_[level - 1];
-    int n = cut.index.value(outer.sql, -1);
-    if (n < 0) {
-        n = int(cut.values.size());
-        cut.values << outer.sql;
-        cut.index.insert(outer.sql, n);
-    }
-    return {QStringLiteral("?%1").arg(n + 1), outer.type};
+    return passedInto(level, outer);
 }
 
 Emitter::Emitted Emitter::exprNode(const ExprP& ep, Scope* scope, ColumnType hint)

@@ -307,6 +307,7 @@ private:
     bool cuttable(const ExprP& e) const;
     Emitted cutPart(const ExprP& e, Scope* scope, ColumnType hint);
     Emitted cutValue(const ExprP& e, Scope* scope, ColumnType hint, size_t level);
+    Emitted passedInto(size_t level, const Emitted& outer);
     static bool rowValueOfBlock(const Expr& e);
     size_t rowValueLevel(Scope* scope) const;
     Emitted cutRowValue(const ExprP& e, Scope* scope, ColumnType hint, size_t level, size_t home);
