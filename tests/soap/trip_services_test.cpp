@@ -2,6 +2,7 @@
 // interfaces as the registries hold them, their addresses taken from the installation's settings
 // alone, and calls through the SOAP client against fake services on 127.0.0.1. One source, so that
 // the three proxies' headers are compiled once here.
+#include "apoio.h"
 #include "endpoint_table.h"
 #include "platform/net/soap.h"
 #include "soap/WSIntegracaoRavex.h"
@@ -23,28 +24,8 @@ namespace pam = korvel::soap::WS_PamCard;
 
 namespace {
 
-// An installation setting for the length of a test.
-class Setting {
-public:
-    Setting(const char* name, const QString& value) : name_(QByteArray("KORVEL_") + name) {
-        qputenv(name_.constData(), value.toUtf8());
-    }
-    ~Setting() { qunsetenv(name_.constData()); }
-
-private:
-    QByteArray name_;
-};
-
-// What a call raises, or "" when it raises nothing.
-template <class F>
-QString Raised(F&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+using soaptest::Raised;
+using soaptest::Setting;
 
 // The registration rows of a method's parameters: name|namespace|item name|flags, the result last.
 QStringList Rows(const RegisteredMethod& m) {

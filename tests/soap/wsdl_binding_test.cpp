@@ -1,6 +1,7 @@
 // Proxies bound by their service's WSDL description against fake services on 127.0.0.1: the
 // description is fetched once, the address of the proxy's own service and port is where the calls
 // go (never a decoy port's), and a description that cannot give an address says why.
+#include "apoio.h"
 #include "endpoint_table.h"
 #include "platform/net/soap.h"
 #include "soap/WSIntegracaoRavex.h"
@@ -21,26 +22,8 @@ namespace mde = korvel::soap::WS_MDE;
 
 namespace {
 
-class Setting {
-public:
-    Setting(const char* name, const QString& value) : name_(QByteArray("KORVEL_") + name) {
-        qputenv(name_.constData(), value.toUtf8());
-    }
-    ~Setting() { qunsetenv(name_.constData()); }
-
-private:
-    QByteArray name_;
-};
-
-template <class F>
-QString Raised(F&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+using soaptest::Raised;
+using soaptest::Setting;
 
 // A description with a decoy service of the same port name and a decoy port in the right
 // service ahead of the real one; the elements carry the prefix the description chose.
