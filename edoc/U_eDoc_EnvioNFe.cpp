@@ -21,6 +21,31 @@ namespace {
 
 using U_Rotinas_BD::NovaConsulta;
 
+// Typing to processing for the batch, the state checked and changed in one statement: a row
+// another workstation's send holds is waited for (to the installation's bound, then ORA-00054),
+// and one it took meanwhile is no longer in typing, so this send leaves it alone.
+bool tomarNFeParaEnvio(int id_nota)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("BEGIN\n"
+                                   "  UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'P', usuario_transmissao = TRIM(USER)\n"
+                                   "   WHERE id_nota_fiscal = :id_nota AND NVL(situacao, ' ') = 'D';\n"
+                                   "  :linhas := SQL%ROWCOUNT;\n"
+                                   "  COMMIT;\n"
+                                   "END;"));
+    q.ParamByName(QStringLiteral("id_nota"))->SetAsInteger(id_nota);
+    TParam* linhas = q.ParamByName(QStringLiteral("linhas"));
+    linhas->SetDataType(ftInteger);
+    linhas->SetParamType(ptOutput);
+    try {
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral("Problemas ao setar a NFe em processamento\r") + ExceptionMessage(e));
+    }
+    return linhas->AsInteger() == 1;
+}
+
 QString textoLote(double numero) { return QString::number(numero, 'g', 15); }
 
 QString caminhoConsultaLote(double numero)
@@ -214,10 +239,17 @@ void TF_eDoc::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
         for (selecao->First(); !selecao->Eof(); selecao->Next()) {
             TNFe nfe;
             nfe.id_nota = int(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());
+            // The invoice is this send's before anything of it is written: another
+            // workstation's send of it keeps its own emission mode.
+            if (!tomarNFeParaEnvio(nfe.id_nota)) {
+                MessageDlg(QStringLiteral("Atenção! Somente é permitido enviar NFe em Digitação!\rUtilize o botão resolver caso tenha NFe "
+                                          "em Processamento."),
+                           mtWarning, {mbOK});
+                Abort();
+            }
+            emProcessamento << nfe.id_nota;
             if (selecao->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() == 1)
                 gravarFormaEmissaoNFe(nfe);
-            setarSituacaoNFeProcessamento(nfe.id_nota);
-            emProcessamento << nfe.id_nota;
             validarRegraTransportadora(nfe.id_nota);
             atualizarNumeroDocumento(selecao);
             montarTX2NFe(nfe);

@@ -36,6 +36,9 @@
 #include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <atomic>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -724,10 +727,7 @@ TEST_F(ClerkDay, TheManagerOpensOnTheInvoicesNFe)
     korvel::test::FakeService manager;
     manager.SetDefaultReply(korvel::test::CannedReply{200, "", "text/plain"});
     oracle::Session* s = module->Session();
-    s->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
-    s->execute(QStringLiteral("INSERT INTO KORVEL_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA,"
-                              " EDOC_DELIMITADOR) VALUES (1, '127.0.0.1', :PORTA, 'frigorifico', 'fiscal', 'segredo', '|')"),
-               {{QStringLiteral("PORTA"), QString::number(manager.Port())}});
+    s->execute(korvel::test::FakeManager::ParametrosEmpresa(), {{QStringLiteral("PORTA"), QString::number(manager.Port())}});
     s->commit();
     // The list was read again after the manager: the clerk selects the invoice once more.
     const int again = int(coluna(t, QStringLiteral("Documento")).indexOf(QStringLiteral("2001")));
@@ -1086,6 +1086,115 @@ TEST_F(ClerkDay, MinuanosNFeAndRodosulsCTeAreImportedToClosedInvoices)
     EXPECT_EQ(nota("4567"), QStringLiteral("F 3 1875,4"));
 }
 
+// Two workstations send the outgoing NF-e 2101 at once, on a plant's server: the other one takes
+// it into processing after her window checked the selection (while her send asks the manager for
+// its numbering), and her "Envia" goes on with the invoice her window still shows in typing. Hers
+// sends nothing and says why: the invoice is no longer in typing (the other's send committed
+// before her change, or while her change waited for the row), or ORA-00054 when the other holds
+// the row past the installation's bound. The invoice is left as the other workstation left it.
+struct OutroEnvio {
+    const char* nome;
+    int seguraMs;        // how long the other holds the row before it ends (0: committed at once)
+    bool confirma;       // it commits (the invoice in processing) or rolls back
+    const char* aviso;   // what her window tells her
+    const char* depois;  // situacao|usuario_transmissao afterwards
+};
+
+void executaNoOutro(PGconn* c, const char* sql)
+{
+    PGresult* r = PQexec(c, sql);
+    const ExecStatusType st = PQresultStatus(r);
+    EXPECT_TRUE(st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(c);
+    PQclear(r);
+}
+
+TEST_F(ClerkDay, TwoWorkstationsSendingTheSameNFeSendItOnce)
+{
+    if (!server)
+        GTEST_SKIP() << "the file serves one program: there is no other workstation";
+    oracle::Session* s = module->Session();
+    const QString antes = s->selectValue(QStringLiteral("SELECT situacao || '|' || usuario_transmissao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 9801")).AsString();
+    ASSERT_TRUE(antes.startsWith(QStringLiteral("D|"))) << antes.toStdString();
+    const OutroEnvio casos[] = {
+        {"committed_before_her_change", 0, true, "Atenção! Somente é permitido enviar NFe em Digitação!", "P|CARLOS.LIMA"},
+        {"committed_while_her_change_waits", 200, true, "Atenção! Somente é permitido enviar NFe em Digitação!", "P|CARLOS.LIMA"},
+        {"held_past_the_lock_bound", 700, false, "ORA-00054", nullptr},
+    };
+    // Her waits for a row another holds are bounded by the installation's setting: short here.
+    s->database().setLockTimeoutMs(400);
+    for (const OutroEnvio& c : casos) {
+        SCOPED_TRACE(c.nome);
+        PGconn* outro = PQconnectdb(server->uri().toUtf8().constData());
+        ASSERT_EQ(PQstatus(outro), CONNECTION_OK) << PQerrorMessage(outro);
+        korvel::test::FakeService fake;
+        korvel::test::FakeManager m;
+        m.base = fake.BaseUrl();
+        std::atomic<bool> armado{false};
+        std::thread segura;
+        fake.SetResponder([&](const korvel::test::RecordedRequest& r) {
+            // The other workstation's send, at the moment hers asks for the manager's numbering.
+            if (r.path == QLatin1String("/ManagerAPIWeb/nfe/modo") && r.target.contains(QLatin1String("GetConfig")) && armado.exchange(false)) {
+                executaNoOutro(outro, "BEGIN");
+                executaNoOutro(outro, "UPDATE \"KORVEL_NFE\".\"NOTA_FISCAL\" SET \"SITUACAO\" = 'P', \"USUARIO_TRANSMISSAO\" = 'CARLOS.LIMA'"
+                                      " WHERE \"ID_NOTA_FISCAL\" = 9801");
+                if (c.seguraMs == 0)
+                    executaNoOutro(outro, "COMMIT");
+                else
+                    segura = std::thread([&outro, &c] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(c.seguraMs));
+                        executaNoOutro(outro, c.confirma ? "COMMIT" : "ROLLBACK");
+                    });
+            }
+            return m.responde(r);
+        });
+        s->execute(korvel::test::FakeManager::ParametrosEmpresa(), {{QStringLiteral("PORTA"), QString::number(fake.Port())}});
+        s->commit();
+
+        QStringList vistos;
+        QTimer atende;
+        atende.setInterval(20);
+        QObject::connect(&atende, &QTimer::timeout, [&vistos] {
+            if (auto* box = qobject_cast<QMessageBox*>(korvel::test::modalWindow())) {
+                vistos << box->text();
+                simOuOk(box);
+            }
+        });
+        atende.start();
+        korvel::test::whenModal([&](QWidget* g) {
+            armado = true;
+            clica(g->findChild<QWidget*>(QStringLiteral("btnEnvia")));
+            if (auto* r = g->findChild<QTextEdit*>(QStringLiteral("RichProgresso")))
+                vistos << r->toPlainText();
+            if (c.seguraMs > 0)
+                shots->Take(g, QStringLiteral("gerenciador-envio-concorrente"));
+            QTest::keyClick(foco(g), Qt::Key_Escape);
+            if (korvel::test::modalWindow() == g)
+                g->close();
+        }, 3000);
+        const host::Opener* opener = host::FindOpener(QStringLiteral("nfe"));
+        ASSERT_NE(opener, nullptr);
+        QString message;
+        EXPECT_TRUE(host::Open(module->module.library, module->handle, *opener, 1, {9801}, message)) << message.toStdString();
+        atende.stop();
+        if (segura.joinable())
+            segura.join();
+        PQfinish(outro);
+
+        EXPECT_FALSE(armado) << "her send never asked the manager for its numbering";
+        EXPECT_TRUE(vistos.join('\n').contains(QString::fromUtf8(c.aviso))) << vistos.join('|').toStdString();
+        for (const auto& r : fake.Requests())
+            EXPECT_NE(r.path.toStdString(), "/ManagerAPIWeb/nfe/envia") << "her batch reached the manager";
+        EXPECT_TRUE(m.Enviadas().empty());
+        EXPECT_EQ(s->selectValue(QStringLiteral("SELECT situacao || '|' || usuario_transmissao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 9801")).AsString(),
+                  c.depois ? QString::fromUtf8(c.depois) : antes);
+        s->execute(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'D', usuario_transmissao = :U WHERE id_nota_fiscal = 9801"),
+                   {{QStringLiteral("U"), antes.section(QLatin1Char('|'), 1)}});
+        s->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+        s->commit();
+    }
+    s->database().setLockTimeoutMs(qEnvironmentVariableIsSet("KORVEL_LOCK_TIMEOUT_MS") ? qEnvironmentVariableIntValue("KORVEL_LOCK_TIMEOUT_MS") : 5000);
+}
+
 // A one-page PDF as the manager renders a DANFE.
 QByteArray danfeDoManager(const QString& chave)
 {
@@ -1135,10 +1244,7 @@ TEST_F(ClerkDay, AnOutgoingNFeIsSentPrintedExportedAndCancelledInTheManager)
     m.pdf = danfeDoManager(chave);
     m.xml = "<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe" + chave.toUtf8() + "\"/></NFe><protNFe/></nfeProc>";
     fake.SetResponder([&m](const korvel::test::RecordedRequest& r) { return m.responde(r); });
-    s->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
-    s->execute(QStringLiteral("INSERT INTO KORVEL_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA,"
-                              " EDOC_DELIMITADOR) VALUES (1, '127.0.0.1', :PORTA, 'frigorifico', 'fiscal', 'segredo', '|')"),
-               {{QStringLiteral("PORTA"), QString::number(fake.Port())}});
+    s->execute(korvel::test::FakeManager::ParametrosEmpresa(), {{QStringLiteral("PORTA"), QString::number(fake.Port())}});
     // The company prints its documents through the PDFs the manager renders.
     s->execute(QStringLiteral("UPDATE KORVEL_VEN.PARAMETROS SET IMPRIME_DOCUMENTO_PDF = 1 WHERE CODIGO_EMPRESA = 1"));
     s->commit();

@@ -92,6 +92,15 @@ std::optional<CannedReply> FakeManager::responde(const RecordedRequest& r)
     return texto("OK");
 }
 
+QString FakeManager::ParametrosEmpresa()
+{
+    return QStringLiteral("BEGIN\n"
+                          "  DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1;\n"
+                          "  INSERT INTO KORVEL_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, EDOC_DELIMITADOR)\n"
+                          "  VALUES (1, '127.0.0.1', :PORTA, 'frigorifico', 'fiscal', 'segredo', '|');\n"
+                          "END;");
+}
+
 std::map<QString, int> FakeManager::Enviadas() const
 {
     std::lock_guard lock(mutex_);

@@ -26,6 +26,9 @@ struct FakeManager {
     // The keys it was sent, each once, and how many batches carried each.
     std::map<QString, int> Enviadas() const;
 
+    // The block that makes a manager on 127.0.0.1 company 1's, its port bound as :PORTA.
+    static QString ParametrosEmpresa();
+
 private:
     QString linhaAutorizada(const QString& key) const;
     mutable std::mutex mutex_;
