@@ -24,7 +24,9 @@ namespace oracle::plsql {
 
 using detail::Decimal;
 
-namespace {
+// The compiled tree is held by FastExpr, a type the header names: its node types have a name of
+// their own rather than the file's anonymous one.
+namespace tree {
 
 enum class Op { Null, Int, Real, Text, Bind, Neg, Add, Sub, Mul, Div, Terms, Concat, Mod, Nvl, Cmp, And, Or, Not, IsNull, IsNotNull };
 enum class Cmp { Eq, Ne, Lt, Gt, Le, Ge };
@@ -39,6 +41,14 @@ struct Node {
     QString signs;            // Terms: the sign of each term
     std::vector<Node> args;
 };
+
+} // namespace tree
+
+using tree::Cmp;
+using tree::Node;
+using tree::Op;
+
+namespace {
 
 // Thrown when the statement must answer.
 struct GiveUp {};

@@ -15,13 +15,6 @@ namespace oracle::server {
 
 namespace {
 
-QString quoted(const QString& s)
-{
-    QString q = s;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 QString literal(const QString& s)
 {
     QString q = s;
@@ -133,7 +126,7 @@ void loadCatalog(Database::Impl& d)
 QString keyList(const QStringList& cols)
 {
     QStringList q;
-    for (const auto& c : cols) q << quoted(c);
+    for (const auto& c : cols) q << rows::quoteId(c);
     return q.join(QStringLiteral(", "));
 }
 
@@ -152,7 +145,7 @@ ColumnMeta columnOf(const sql::ColumnDef& c)
 
 QString columnSql(const ColumnMeta& m, const sql::ColumnDef& c)
 {
-    QString def = quoted(m.name) + QLatin1Char(' ') + ServerDialect::postgres().columnType(m);
+    QString def = rows::quoteId(m.name) + QLatin1Char(' ') + ServerDialect::postgres().columnType(m);
     if (auto lit = literalDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + *lit;
     if (m.notNull) def += QStringLiteral(" NOT NULL");
     return def;
@@ -171,7 +164,7 @@ void createTable(Database::Impl& d, Session::Impl& s, const sql::Statement& st, 
     t->kind = st.globalTemporary ? TableMeta::Kind::TemporaryTable : TableMeta::Kind::Table;
     t->preserveRows = st.preserveRows;
     const QString table = ServerDialect::postgres().table(*t);
-    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quoted(schema));
+    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(schema));
     if (st.query) {
         auto q = translateQuery(text, *st.query, d);
         QStringList cols;
@@ -182,11 +175,11 @@ void createTable(Database::Impl& d, Session::Impl& s, const sql::Statement& st, 
             m.oracleType = oracleTypeOf(c);
             m.size = c.type == ColumnType::Text ? (c.size > 0 ? c.size : 4000) : 0;
             t->columns.push_back(m);
-            cols << quoted(m.name) + QLatin1Char(' ') + ServerDialect::postgres().columnType(m);
+            cols << rows::quoteId(m.name) + QLatin1Char(' ') + ServerDialect::postgres().columnType(m);
         }
         conn.exec(QStringLiteral("CREATE TABLE %1 (%2, \"KRV$ROWID\" bigint GENERATED ALWAYS AS IDENTITY)").arg(table, cols.join(QStringLiteral(", "))));
         QStringList names;
-        for (const auto& m : t->columns) names << quoted(m.name);
+        for (const auto& m : t->columns) names << rows::quoteId(m.name);
         run(s.server->conn->handle(), QStringLiteral("INSERT INTO %1 (%2) %3").arg(table, names.join(QStringLiteral(", ")), q->sql), {});
     } else {
         QStringList defs;
@@ -229,11 +222,11 @@ void createView(Database::Impl& d, const sql::Statement& st, const QString& text
         m.size = q->columns[i].size;
         m.scale = q->columns[i].scale;
         m.oracleType = m.type == ColumnType::Unknown ? QString() : oracleTypeOf(q->columns[i]);
-        names << quoted(m.name);
+        names << rows::quoteId(m.name);
         t->columns.push_back(m);
     }
     const QString key = QStringLiteral("main:") + schema + QLatin1Char('.') + name;
-    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quoted(schema));
+    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(schema));
     if (d.tables.contains(key)) {
         if (!st.orReplace || d.tables.value(key)->kind != TableMeta::Kind::View) raiseOra(955, QStringLiteral("name is already used by an existing object"));
         conn.exec(QStringLiteral("DROP VIEW IF EXISTS ") + ServerDialect::postgres().table(*t));
@@ -278,12 +271,12 @@ void drop(Database::Impl& d, const sql::Statement& st, Connection& conn)
         if (n.size() == 1) n.prepend(d.currentSchemaName);
         const QString name = n.join(QLatin1Char('.')).toUpper();
         if (!d.sequences.remove(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
-        conn.exec(QStringLiteral("DROP SEQUENCE %1.%2").arg(quoted(n[0].toUpper()), quoted(n[1].toUpper())));
+        conn.exec(QStringLiteral("DROP SEQUENCE %1.%2").arg(rows::quoteId(n[0].toUpper()), rows::quoteId(n[1].toUpper())));
         return;
     }
     if (st.objectKind == QLatin1String("INDEX")) {
         const QString schema = schemaOf(st.name, d.currentSchemaName);
-        conn.exec(QStringLiteral("DROP INDEX %1.%2").arg(quoted(schema), quoted(st.name.last())));
+        conn.exec(QStringLiteral("DROP INDEX %1.%2").arg(rows::quoteId(schema), rows::quoteId(st.name.last())));
         return;
     }
     const TableMeta& t = existing(d, st.name);
@@ -336,17 +329,17 @@ void runDdl(Database::Impl& d, Session::Impl& s, const sql::Statement& st, const
             if (n.size() == 1) n.prepend(d.currentSchemaName);
             const QString name = n.join(QLatin1Char('.'));
             if (d.sequences.contains(name)) raiseOra(955, QStringLiteral("name is already used by an existing object"));
-            conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quoted(n[0]));
+            conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(n[0]));
             conn.exec(QStringLiteral("CREATE SEQUENCE %1.%2 START WITH %3 INCREMENT BY %4 MINVALUE %5")
-                          .arg(quoted(n[0]), quoted(n[1])).arg(st.seqStart).arg(st.seqIncrement).arg(std::min<qint64>(st.seqStart, 1)));
+                          .arg(rows::quoteId(n[0]), rows::quoteId(n[1])).arg(st.seqStart).arg(st.seqIncrement).arg(std::min<qint64>(st.seqStart, 1)));
             d.sequences.insert(name, Database::Impl::Sequence{});
             break;
         }
         case K::CreateIndex: {
             const TableMeta& t = existing(d, st.indexTable);
             for (const auto& c : st.indexColumns)
-                if (!t.column(c)) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(quoted(c)));
-            conn.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)").arg(st.uniqueIndex ? QStringLiteral("UNIQUE ") : QString(), quoted(st.name.last()),
+                if (!t.column(c)) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(rows::quoteId(c)));
+            conn.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)").arg(st.uniqueIndex ? QStringLiteral("UNIQUE ") : QString(), rows::quoteId(st.name.last()),
                                                                         ServerDialect::postgres().table(t), keyList(st.indexColumns)));
             break;
         }
@@ -382,7 +375,7 @@ void runDdl(Database::Impl& d, Session::Impl& s, const sql::Statement& st, const
     if (st.k == K::CreateTable && st.globalTemporary) {
         const TableMeta& t = existing(d, st.name);
         conn.exec(QStringLiteral("CREATE TEMP TABLE %1 (LIKE %2 INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING INDEXES) ON COMMIT %3 ROWS")
-                      .arg(quoted(t.sqliteName), ServerDialect::postgres().table(t), t.preserveRows ? QStringLiteral("PRESERVE") : QStringLiteral("DELETE")));
+                      .arg(rows::quoteId(t.sqliteName), ServerDialect::postgres().table(t), t.preserveRows ? QStringLiteral("PRESERVE") : QStringLiteral("DELETE")));
     }
 }
 

@@ -11,13 +11,6 @@ namespace oracle::server {
 
 namespace {
 
-QString quoted(const QString& s)
-{
-    QString q = s;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 QString field(const PGresult* r, int code) { return QString::fromUtf8(r ? PQresultErrorField(r, code) : nullptr); }
 
 // The server's oids of the types the engine binds and reads.
@@ -46,7 +39,7 @@ void raiseFrom(const PGresult* r, PGconn* c, const QString& sql, const QString& 
     // The engine names the table, as the module's messages read it.
     if (state == QLatin1String("23505")) raiseOra(1, QStringLiteral("unique constraint (%1.%2) violated").arg(schema, table.isEmpty() ? constraint : table));
     if (state == QLatin1String("23502")) {
-        const QString col = quoted(schema) + QLatin1Char('.') + quoted(table) + QLatin1Char('.') + quoted(column);
+        const QString col = rows::quoteId(schema) + QLatin1Char('.') + rows::quoteId(table) + QLatin1Char('.') + rows::quoteId(column);
         if (sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)) raiseOra(1407, QStringLiteral("cannot update (%1) to NULL").arg(col));
         raiseOra(1400, QStringLiteral("cannot insert NULL into (%1)").arg(col));
     }
@@ -310,7 +303,7 @@ void openSession(Database::Impl& d, Session::Impl& s)
     for (const auto& t : std::as_const(d.tables)) {
         if (t->kind != TableMeta::Kind::TemporaryTable) continue;
         temps << QStringLiteral("CREATE TEMP TABLE %1 (LIKE %2 INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING INDEXES) ON COMMIT %3 ROWS")
-                     .arg(quoted(t->sqliteName), ServerDialect::postgres().table(*t), t->preserveRows ? QStringLiteral("PRESERVE") : QStringLiteral("DELETE"));
+                     .arg(rows::quoteId(t->sqliteName), ServerDialect::postgres().table(*t), t->preserveRows ? QStringLiteral("PRESERVE") : QStringLiteral("DELETE"));
     }
     if (!temps.isEmpty()) s.server->conn->exec(temps.join(QStringLiteral("; ")));
 }
@@ -532,7 +525,7 @@ void endTransaction(Session::Impl& s, bool commit)
 void savepoint(Session::Impl& s, const QString& name)
 {
     begin(s);
-    s.server->conn->exec(QStringLiteral("SAVEPOINT ") + quoted(name));
+    s.server->conn->exec(QStringLiteral("SAVEPOINT ") + rows::quoteId(name));
 }
 
 void rollbackTo(Session::Impl& s, const QString& name)
@@ -540,7 +533,7 @@ void rollbackTo(Session::Impl& s, const QString& name)
     if (!s.server->inTransaction)
         raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(name));
     keepCursorRows(*s.server);
-    PGresult* r = PQexec(s.server->conn->handle(), (QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoted(name)).toUtf8().constData());
+    PGresult* r = PQexec(s.server->conn->handle(), (QStringLiteral("ROLLBACK TO SAVEPOINT ") + rows::quoteId(name)).toUtf8().constData());
     struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         if (field(r, PG_DIAG_SQLSTATE) == QLatin1String("3B001"))
