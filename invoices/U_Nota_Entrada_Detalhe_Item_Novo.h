@@ -242,6 +242,8 @@ public:
                            bool pergunta, bool atualiza_base, bool atualiza_valor_imposto, bool atualiza_base_ipi,
                            bool atualiza_valor_ipi, bool atualiza_base_pis_cofins, bool atualiza_base_iss, bool atualiza_valor_pis,
                            bool atualiza_valor_cofins, bool atualiza_valor_iss, bool atualiza_valor_desoneracao);
+    void calculaIcmsSituacao(int tipoTributacao, bool transferencia, bool atualiza_base, bool atualiza_valor_imposto, Valor& E,
+                             Valor& D);
     // verifica_situacao with the item's three tax codes.
     void verificaSituacaoItem(bool atualiza_base, bool atualiza_valor_imposto, bool atualiza_base_ipi, bool atualiza_valor_ipi,
                               bool atualiza_base_pis_cofins, bool atualiza_base_iss, bool atualiza_valor_pis, bool atualiza_valor_cofins,
@@ -857,7 +859,12 @@ private:
     void atualizaValorIcmsDestacado();
     bool casoTransferencia() const;
     bool caixaMarcada(ui::TControl* caixa) const;
+    void criaConsultasDistribuicao();
+    void criaGradeDistribuicao();
     void criaPaginaDistribuicao();
+    void criaAbaDeclaracaoImportacao();
+    void criaAbaIntermediador();
+    void criaAbaAdicao();
     void criaPaginaImportacao();
     // Enables the material code and search while the item has no distribution line.
     void habilitaMaterialPelaDistribuicao();

@@ -84,33 +84,9 @@ Valor centavos(const Valor& v) { return v.ArredondaPar(2); }
 
 } // namespace
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDistribuicao()
+// The item's cost-object shares, what is left to share, and the orders and trips they name.
+void TF_Nota_Entrada_Detalhe_Item_Novo::criaConsultasDistribuicao()
 {
-    TTabSheet* p = tsDistribuicao;
-    Panel5 = cria<TPanel>(p, "Panel5", 0, 0, 876, 30);
-    Panel5->SetAlign(alTop);
-    Panel5->SetBevelOuter(bvNone);
-    auto* lblTabela = cria<TLabel>(Panel5, "Label28", 6, 8, 40, 15);
-    lblTabela->SetCaption(QStringLiteral("Tabela"));
-    Edit2 = cria<TEdit>(Panel5, "Edit2", 48, 4, 70, 21);
-    SpeedButton1 = cria<TSpeedButton>(Panel5, "SpeedButton1", 120, 4, 23, 21);
-    SpeedButton1->SetCaption(QStringLiteral("..."));
-    SpeedButton1->SetHint(QStringLiteral("Pesquisa Tabela de Rateio"));
-    SpeedButton2 = cria<TSpeedButton>(Panel5, "SpeedButton2", 146, 4, 60, 21);
-    SpeedButton2->SetCaption(QStringLiteral("Aplicar"));
-    SpeedButton2->SetHint(QStringLiteral("Incluir a Distribuição Financeira com base na Tabela"));
-    Label29 = cria<TLabel>(Panel5, "Label29", 212, 8, 420, 15);
-    Label29->SetCaption(QString());
-
-    auto* botoes = cria<TPanel>(p, "PanelBotoesDistribuicao", 776, 30, 100, 176);
-    botoes->SetAlign(alRight);
-    botoes->SetBevelOuter(bvNone);
-    b_add_obj_custo_empenho = botao(botoes, "b_add_obj_custo_empenho", QStringLiteral("Adiciona"), QStringLiteral("Adiciona um novo registro"), 4);
-    b_modify_obj_custo_empenho =
-        botao(botoes, "b_modify_obj_custo_empenho", QStringLiteral("Modifica"), QStringLiteral("Edita o registro corrente"), 32);
-    b_exc_obj_custo_empenho = botao(botoes, "b_exc_obj_custo_empenho", QStringLiteral("Exclui   "), QStringLiteral("Exclui o registro corrente"), 60);
-    btnDespesa = botao(botoes, "btnDespesa", QStringLiteral("Despesa"), QStringLiteral("Incluir despesas de viagem"), 88);
-
     Q_Objeto_Custo_Empenho = consulta(
         this, "Q_Objeto_Custo_Empenho",
         {QStringLiteral("SELECT /*PRG #1757*/ O.ID_OBJETO_CUSTO_ITEM_ENTRADA, O.CODIGO_MATERIAL, O.CODIGO_ALMOXARIFADO, "
@@ -185,7 +161,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDistribuicao()
          QStringLiteral("   AND S.SEQUENCIAL_ORDEM_SERVICO IS NOT NULL"),
          QStringLiteral("   AND (:ORDEM_SERVICO = 0 OR S.SEQUENCIAL_ORDEM_SERVICO = :ORDEM_SERVICO)"),
          QStringLiteral(" ORDER BY S.SEQUENCIAL_ORDEM_SERVICO")});
+}
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::criaGradeDistribuicao()
+{
+    TTabSheet* p = tsDistribuicao;
     cxGridDistribuicao = cria<TcxGrid>(p, "cxGridDistribuicao", 0, 30, 776, 176);
     cxGridDistribuicao->SetAlign(alClient);
     cxGridDistribuicaoDBTableView1 = new TcxGridDBTableView(this, QStringLiteral("cxGridDistribuicaoDBTableView1"));
@@ -221,6 +201,38 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDistribuicao()
     cxGridDistribuicaoDBTableView1->DataController()->SetDataSource(DS_Objeto_Custo_Empenho);
     cxGridDistribuicaoDBTableView1->DataController()->SetKeyFieldNames(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA"));
     cxGridDistribuicao->SetView(cxGridDistribuicaoDBTableView1);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDistribuicao()
+{
+    TTabSheet* p = tsDistribuicao;
+    Panel5 = cria<TPanel>(p, "Panel5", 0, 0, 876, 30);
+    Panel5->SetAlign(alTop);
+    Panel5->SetBevelOuter(bvNone);
+    auto* lblTabela = cria<TLabel>(Panel5, "Label28", 6, 8, 40, 15);
+    lblTabela->SetCaption(QStringLiteral("Tabela"));
+    Edit2 = cria<TEdit>(Panel5, "Edit2", 48, 4, 70, 21);
+    SpeedButton1 = cria<TSpeedButton>(Panel5, "SpeedButton1", 120, 4, 23, 21);
+    SpeedButton1->SetCaption(QStringLiteral("..."));
+    SpeedButton1->SetHint(QStringLiteral("Pesquisa Tabela de Rateio"));
+    SpeedButton2 = cria<TSpeedButton>(Panel5, "SpeedButton2", 146, 4, 60, 21);
+    SpeedButton2->SetCaption(QStringLiteral("Aplicar"));
+    SpeedButton2->SetHint(QStringLiteral("Incluir a Distribuição Financeira com base na Tabela"));
+    Label29 = cria<TLabel>(Panel5, "Label29", 212, 8, 420, 15);
+    Label29->SetCaption(QString());
+
+    auto* botoes = cria<TPanel>(p, "PanelBotoesDistribuicao", 776, 30, 100, 176);
+    botoes->SetAlign(alRight);
+    botoes->SetBevelOuter(bvNone);
+    b_add_obj_custo_empenho = botao(botoes, "b_add_obj_custo_empenho", QStringLiteral("Adiciona"), QStringLiteral("Adiciona um novo registro"), 4);
+    b_modify_obj_custo_empenho =
+        botao(botoes, "b_modify_obj_custo_empenho", QStringLiteral("Modifica"), QStringLiteral("Edita o registro corrente"), 32);
+    b_exc_obj_custo_empenho = botao(botoes, "b_exc_obj_custo_empenho", QStringLiteral("Exclui   "), QStringLiteral("Exclui o registro corrente"), 60);
+    btnDespesa = botao(botoes, "btnDespesa", QStringLiteral("Despesa"), QStringLiteral("Incluir despesas de viagem"), 88);
+
+    criaConsultasDistribuicao();
+
+    criaGradeDistribuicao();
     p->AlignControls();
 
     // The grid's context menu is the base form's, with the trip expenses added.

@@ -166,55 +166,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
         U_Rotinas_BD::HabilitaCampoDiferimento(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), edtIcmsDiferido, icms.diferimento);
     // 9.
     Valor E, D;
-    if (valor(nota, "CREDITO_CIAP").Zero()) {
-        double aliquota = valor(item, "ICMS").AsFloat(), reducao = valor(item, "REDUCAO_ICMS").AsFloat(),
-               base = valor(item, "BASE_CALCULO_ICMS").AsFloat();
-        double valorIcms = valor(item, "VALOR_ICMS_NFE").AsFloat(), despesas = valor(item, "DESPESAS_ACESSORIAS").AsFloat(),
-               desconto = valor(item, "DESCONTO_NOTA").AsFloat();
-        U_Rotinas_BD::DadosICMSItemEntrada d;
-        const Valor pauta = valor(item, "VALOR_UNITARIO_PAUTA");
-        d.ValorPauta = pauta > Valor() ? Redonda(valor(item, "QUANTIDADE_CONVERSAO") * pauta, 2).AsFloat() : 0;
-        d.ModalidadeICMS = valor(item, "MODALIDADE_ICMS").AsFloat();
-        d.DescontoItem = bruto(item, "VALOR_DESCONTO_ITEM");
-        d.PercentualDiferimento = valor(item, "ICMS_DIFERIDO").AsFloat();
-        d.Transferencia = transferencia ? 1 : 0;
-        d.IgnoraDesconto = cbNaoConsideraDesconto->Checked() ? 1 : 0;
-        d.SequencialItem = valor(item, "SEQUENCIAL_ITEM_ENTRADA").AsFloat();
-        d.SequencialNota = valor(item, "SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-        d.CalculaValor = 1;
-        d.AtualizaBase = atualiza_base ? 1 : 0;
-        d.ValorICMS = &valorIcms;
-        d.DespesasRateio = &despesas;
-        d.DescontoRateio = &desconto;
-        d.AjustaRateio = 1;
-        // The taxation type of the CST the item has now, also on the first run after a change.
-        d.TipoTributacao = icms.tipo;
-        d.IPIBase = marcado(item, "DESTACA_IPI_BASE_CALCULO_ICMS") ? valor(item, "VALOR_IPI").AsFloat() : 0;
-        d.Frete = valor(item, "VALOR_FRETE").AsFloat();
-        d.DespesasNota = valor(nota, "DESPESAS_ACESSORIAS").AsFloat();
-        d.TotalNota = (valor(nota, "TOTAL_PRODUTOS") + valor(nota, "VALOR_SERVICO")).AsFloat();
-        d.ValorMercadoria = valor(item, "VALOR_MERCADORIA").AsFloat();
-        TF_Nota_Entrada_Detalhe_Novo* det = detalheNota();
-        d.DescontoNota = det && det->DBEdit8->Enabled() ? valor(nota, "DESCONTOS").AsFloat() : 0;
-        // An IVA base holds what is left after the tax, so a rerun starts from base + tax and
-        // leaves it as it was; only a base the clerk has just typed is taken as the full amount.
-        const bool iva = paisIva() && !atualiza_base && base > 0;
-        if (iva && !baseIvaDigitada)
-            base += valorIcms;
-        U_Rotinas_BD::CalculaICMSItemEntrada(aliquota, reducao, base, d);
-        poe("ICMS", Variant(aliquota));
-        poe("REDUCAO_ICMS", Variant(reducao));
-        if ((BuscaBaseICMS() || valor(item, "BASE_CALCULO_ICMS").Zero()) && !(iva && !atualiza_valor_imposto))
-            poe("BASE_CALCULO_ICMS", Variant(base));
-        if (atualiza_valor_imposto)
-            poe("VALOR_ICMS_NFE", Variant(valorIcms));
-        poe("DESPESAS_ACESSORIAS", Variant(despesas));
-        poe("DESCONTO_NOTA", Variant(desconto));
-        poe("CODIGO_TIPO_TRIBUTACAO", Variant(icms.tipo));
-        RecalculaDifal();
-        E = valor(item, "DESPESAS_ACESSORIAS");
-        D = valor(item, "DESCONTO_NOTA");
-    }
+    if (valor(nota, "CREDITO_CIAP").Zero())
+        calculaIcmsSituacao(icms.tipo, transferencia, atualiza_base, atualiza_valor_imposto, E, D);
     const bool semDesconto = cbNaoConsideraDesconto->Checked();
     const Valor mercadoria = valor(item, "VALOR_MERCADORIA"), frete = valor(item, "VALOR_FRETE"), cem(100);
     // 10.
@@ -276,6 +229,67 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
             poe("VALOR_DESONERACAO", Variant(0));
         }
     }
+}
+
+// Step 9 of verifica_situacao: the item's ICMS through the entry calculation, and the expenses and
+// discount shares it leaves for the other taxes' bases.
+void TF_Nota_Entrada_Detalhe_Item_Novo::calculaIcmsSituacao(int tipoTributacao, bool transferencia, bool atualiza_base,
+                                                            bool atualiza_valor_imposto, Valor& E, Valor& D)
+{
+    TDataSet* item = MainTable;
+    TDataSet* nota = notaAberta();
+    const bool editando = emEdicao(item);
+    auto poe = [&](const char* coluna, const Variant& v) {
+        if (editando)
+            grava(item, coluna, v);
+    };
+    double aliquota = valor(item, "ICMS").AsFloat(), reducao = valor(item, "REDUCAO_ICMS").AsFloat(),
+           base = valor(item, "BASE_CALCULO_ICMS").AsFloat();
+    double valorIcms = valor(item, "VALOR_ICMS_NFE").AsFloat(), despesas = valor(item, "DESPESAS_ACESSORIAS").AsFloat(),
+           desconto = valor(item, "DESCONTO_NOTA").AsFloat();
+    U_Rotinas_BD::DadosICMSItemEntrada d;
+    const Valor pauta = valor(item, "VALOR_UNITARIO_PAUTA");
+    d.ValorPauta = pauta > Valor() ? Redonda(valor(item, "QUANTIDADE_CONVERSAO") * pauta, 2).AsFloat() : 0;
+    d.ModalidadeICMS = valor(item, "MODALIDADE_ICMS").AsFloat();
+    d.DescontoItem = bruto(item, "VALOR_DESCONTO_ITEM");
+    d.PercentualDiferimento = valor(item, "ICMS_DIFERIDO").AsFloat();
+    d.Transferencia = transferencia ? 1 : 0;
+    d.IgnoraDesconto = cbNaoConsideraDesconto->Checked() ? 1 : 0;
+    d.SequencialItem = valor(item, "SEQUENCIAL_ITEM_ENTRADA").AsFloat();
+    d.SequencialNota = valor(item, "SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    d.CalculaValor = 1;
+    d.AtualizaBase = atualiza_base ? 1 : 0;
+    d.ValorICMS = &valorIcms;
+    d.DespesasRateio = &despesas;
+    d.DescontoRateio = &desconto;
+    d.AjustaRateio = 1;
+    // The taxation type of the CST the item has now, also on the first run after a change.
+    d.TipoTributacao = tipoTributacao;
+    d.IPIBase = marcado(item, "DESTACA_IPI_BASE_CALCULO_ICMS") ? valor(item, "VALOR_IPI").AsFloat() : 0;
+    d.Frete = valor(item, "VALOR_FRETE").AsFloat();
+    d.DespesasNota = valor(nota, "DESPESAS_ACESSORIAS").AsFloat();
+    d.TotalNota = (valor(nota, "TOTAL_PRODUTOS") + valor(nota, "VALOR_SERVICO")).AsFloat();
+    d.ValorMercadoria = valor(item, "VALOR_MERCADORIA").AsFloat();
+    TF_Nota_Entrada_Detalhe_Novo* det = detalheNota();
+    d.DescontoNota = det && det->DBEdit8->Enabled() ? valor(nota, "DESCONTOS").AsFloat() : 0;
+    // An IVA base holds what is left after the tax, so a rerun starts from base + tax and
+    // leaves it as it was; only a base the clerk has just typed is taken as the full amount.
+    const bool iva = paisIva() && !atualiza_base && base > 0;
+    if (iva && !baseIvaDigitada)
+        base += valorIcms;
+    U_Rotinas_BD::CalculaICMSItemEntrada(aliquota, reducao, base, d);
+    poe("ICMS", Variant(aliquota));
+    poe("REDUCAO_ICMS", Variant(reducao));
+    if ((BuscaBaseICMS() || valor(item, "BASE_CALCULO_ICMS").Zero()) && !(iva && !atualiza_valor_imposto))
+        poe("BASE_CALCULO_ICMS", Variant(base));
+    if (atualiza_valor_imposto)
+        poe("VALOR_ICMS_NFE", Variant(valorIcms));
+    poe("DESPESAS_ACESSORIAS", Variant(despesas));
+    poe("DESCONTO_NOTA", Variant(desconto));
+    poe("CODIGO_TIPO_TRIBUTACAO", Variant(tipoTributacao));
+    RecalculaDifal();
+    E = valor(item, "DESPESAS_ACESSORIAS");
+    D = valor(item, "DESCONTO_NOTA");
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::BuscaBaseICMS()

@@ -83,21 +83,9 @@ bool cargaDoRegistro(TDBRadioGroup* g, TDataSet* item, const char* coluna)
 
 } // namespace
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaImportacao()
+// The import declaration and its values.
+void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDeclaracaoImportacao()
 {
-    PageControlImportacao = cria<TPageControl>(tsImportacao, "PageControlImportacao", 0, 0, 876, 206);
-    PageControlImportacao->SetAlign(alClient);
-    auto pagina = [this](const char* nome, const QString& legenda) {
-        auto* t = new TTabSheet(PageControlImportacao);
-        t->setObjectName(QString::fromLatin1(nome));
-        t->SetCaption(legenda);
-        return t;
-    };
-    tsDeclaracaoImportacao = pagina("tsDeclaracaoImportacao", QStringLiteral("Declaração de Importação"));
-    tsValoresImportacao = pagina("tsValoresImportacao", QStringLiteral("Valores"));
-    tsIntermediador = pagina("tsIntermediador", QStringLiteral("Intermediador"));
-    tsAdicao = pagina("tsAdicao", QStringLiteral("Adição"));
-
     // The declaration.
     QWidget* d = tsDeclaracaoImportacao;
     rgTipoDI = grupoRadio(d, "rgTipoDI", "TIPO_DI", QStringLiteral("Tipo DI"),
@@ -130,7 +118,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaImportacao()
     DBEditImpostoImportacao =
         campoDados<TDBEdit>(v, "DBEditImpostoImportacao", "VALOR_IMPOSTO_IMPORTACAO", QStringLiteral("Valor Imposto Importação"), 286, 4, 120);
     DBEditIOF = campoDados<TDBEdit>(v, "DBEditIOF", "IOF", QStringLiteral("Valor IOF"), 426, 4, 120);
+}
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaIntermediador()
+{
     // The intermediation.
     QWidget* m = tsIntermediador;
     QStringList vias, codigos;
@@ -158,7 +149,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaImportacao()
     b_Intermediador->SetHint(QStringLiteral("Pesquisa Intermediador"));
     DBTxtIntermediador = cria<TDBText>(m, "DBTxtIntermediador", 526, 111, 340, 17);
     DBTxtIntermediador->SetDataField(QStringLiteral("NOME_INTERMEDIADOR"));
+}
 
+// The declaration's additions: their buttons, rows and grid.
+void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaAdicao()
+{
     // The additions.
     TTabSheet* a = tsAdicao;
     auto* botoes = cria<TPanel>(a, "PanelBotoesAdicao", 776, 0, 100, 176);
@@ -226,6 +221,26 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaImportacao()
     Modifica4->SetLinkedControl(SpeedButton13);
     Exclui4->SetLinkedControl(SpeedButton14);
     cxGrid2->SetPopupMenu(PopupMenu6);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaImportacao()
+{
+    PageControlImportacao = cria<TPageControl>(tsImportacao, "PageControlImportacao", 0, 0, 876, 206);
+    PageControlImportacao->SetAlign(alClient);
+    auto pagina = [this](const char* nome, const QString& legenda) {
+        auto* t = new TTabSheet(PageControlImportacao);
+        t->setObjectName(QString::fromLatin1(nome));
+        t->SetCaption(legenda);
+        return t;
+    };
+    tsDeclaracaoImportacao = pagina("tsDeclaracaoImportacao", QStringLiteral("Declaração de Importação"));
+    tsValoresImportacao = pagina("tsValoresImportacao", QStringLiteral("Valores"));
+    tsIntermediador = pagina("tsIntermediador", QStringLiteral("Intermediador"));
+    tsAdicao = pagina("tsAdicao", QStringLiteral("Adição"));
+
+    criaAbaDeclaracaoImportacao();
+    criaAbaIntermediador();
+    criaAbaAdicao();
 
     B_UF_Desembaracao->OnClick = [this](QObject* s) { B_UF_DesembaracaoClick(s); };
     DBEdit66->OnExit = [this](QObject* s) { DBEdit66Exit(s); };

@@ -788,6 +788,9 @@ public:
     TDataSource* DS_ItensOcorencias = nullptr;
     TDataSource* DS_qryWorkflow = nullptr;
     ui::TcxGridDBTableView* view_ItensOcorrencias = nullptr;
+    void montaConsultasConferencia();
+    void montaAbaDivergenciaNota();
+    void montaAbaDivergenciaCompra();
     void montaConferencia();
     void TabSheetConferenciaShow(QObject* Sender);
     void pgcConferenciaChange(QObject* Sender);
@@ -802,6 +805,9 @@ public:
     // --- payable titles of the invoice (sources _TitulosPagar, _GeracaoTitulos) ----------------
     // Statements, grid and handlers of the title list and of the compensated receivables; run by
     // the constructor.
+    void configuraSqlTitulosPagar();
+    void configuraSqlGeracaoTitulos();
+    void configuraSqlCompensacao();
     void configuraTitulosPagar();
     void Q_Titulo_PagarAfterOpen(TDataSet* DataSet);
     void Q_Titulo_PagarAfterInsert(TDataSet* DataSet);
@@ -904,6 +910,8 @@ public:
     void B_modificaRefClick(QObject* Sender);
     void q_DocumentosRelacionadosAfterInsert(TDataSet* DataSet);
     void q_DocumentosRelacionadosBeforePost(TDataSet* DataSet);
+    void insereNotasRomaneio(const QString& romaneio, const Variant& nota);
+    void validaNotaProdutorDigitada(TDataSet* DataSet);
     // The key of the incoming or outgoing invoice the current row describes, or -1 after the
     // clerk was told why not.
     double sequencial_nota(TTipo_Nota tipo);
@@ -956,6 +964,10 @@ private:
     static void registraNotaDeOrigem();
     // The steps of the close handler after its common checks, and the writes that wait for
     // every check of the close to pass.
+    void checaSituacaoChaveFechamento();
+    void checaRecepcaoFisica(double chave);
+    void checaNotaDevolucao(double chave);
+    void atualizaTelaAposFechamento();
     void ramoFechamento();
     void ramoReabertura();
     void marcaLotesDevolucao(bool finalizados);

@@ -113,11 +113,10 @@ TQRDBText* campo(TQRBand* band, TDataSet* ds, const char* field, int left, int t
     return printing::CampoRelatorio(band, ds, field, left, top, width, 8, taLeftJustify, mask);
 }
 
-} // namespace
-
-void TF_Nota_Entrada_Detalhe_Novo::configuraBoletins()
+// The bulletins linked to the invoice, through the return order or its outgoing invoice.
+void preencheConsultaBoletins(TQuery* q)
 {
-    Q_BO->SQL().Clear();
+    q->SQL().Clear();
     for (const char* l : {
              "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,",
              "       DECODE(B.GERA_RECEPCAO_FISICA, 1, 'Sim', 'Não') DESC_RECEPCAO_FISICA, NS.NOTA_SAIDA NF,",
@@ -136,10 +135,11 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraBoletins()
              "   AND NS.SEQUENCIAL_NOTA_SAIDA = B.SEQUENCIAL_NOTA_SAIDA",
              "   AND B.OPCAO_DEVOLUCAO IN ('C', 'N')",
              " ORDER BY 1"})
-        Q_BO->SQL().Add(QString::fromUtf8(l));
-    if (TcxGridColumn* c = view_BO->GetColumnByFieldName(QStringLiteral("DESC_RECEPCAO_FISICA")))
-        c->SetVisible(false);
+        q->SQL().Add(QString::fromUtf8(l));
+}
 
+void preencheConsultaProtocolo(TQuery* q)
+{
     // The invoice's payable titles, direct ones without due-date rows and those reached through
     // them, with the payee's bank account.
     static const char* const colunas[] = {
@@ -165,49 +165,36 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraBoletins()
         "  LEFT JOIN KORVEL_MAT.FORNECEDOR FV ON FV.CODIGO_FORNECEDOR = NVL(T.CODIGO_FAVORECIDO, V.CODIGO_FORNECEDOR)",
         "  LEFT JOIN KORVEL_FIN.BANCO BF ON BF.CODIGO_BANCO = FV.CODIGO_BANCO",
     };
-    Q_Protocolo->SQL().Clear();
-    auto parte = [this](const char* inicio, const char* origem, std::initializer_list<const char*> condicoes) {
+    q->SQL().Clear();
+    auto parte = [q](const char* inicio, const char* origem, std::initializer_list<const char*> condicoes) {
         bool primeira = true;
         for (const char* c : colunas) {
             QString l = QString::fromUtf8(c);
             if (primeira)
                 l.replace(0, 6, QString::fromLatin1(inicio));
             primeira = false;
-            Q_Protocolo->SQL().Add(l);
+            q->SQL().Add(l);
         }
-        Q_Protocolo->SQL().Add(QString::fromLatin1(origem));
+        q->SQL().Add(QString::fromLatin1(origem));
         for (const char* j : juncoes)
-            Q_Protocolo->SQL().Add(QString::fromLatin1(j));
+            q->SQL().Add(QString::fromLatin1(j));
         for (const char* c : condicoes)
-            Q_Protocolo->SQL().Add(QString::fromLatin1(c));
+            q->SQL().Add(QString::fromLatin1(c));
     };
     parte("SELECT /*PRG #1754*/", "  FROM KORVEL_FIN.V_TITULO_PAGAR V",
           {" WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA", "   AND T.ORIGEM <> 'A'",
            "   AND NOT EXISTS (SELECT 1 FROM KORVEL_MAT.VENCIMENTOS_NOTA VN",
            "                    WHERE VN.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR)"});
-    Q_Protocolo->SQL().Add(QStringLiteral("UNION ALL"));
+    q->SQL().Add(QStringLiteral("UNION ALL"));
     parte("SELECT", "  FROM KORVEL_MAT.VENCIMENTOS_NOTA VN JOIN KORVEL_FIN.V_TITULO_PAGAR V ON V.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR",
           {" WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA", "   AND T.ORIGEM <> 'A'"});
-    Q_Protocolo->SQL().Add(QStringLiteral(" ORDER BY 4, 1"));
+    q->SQL().Add(QStringLiteral(" ORDER BY 4, 1"));
 
-    // The protocol report: one block per title, with the payee's bank and three signatures.
-    ppProtocolo = new TppReport(this);
-    ppProtocolo->setObjectName(QStringLiteral("ppProtocolo"));
-    ppProtocolo->ReportTitle = QStringLiteral("Protocolo de Pagamento");
-    ppProtocolo->DataSet = Q_Protocolo;
-    ppProtocolo->PrintIfEmpty = false;
-    TQRBand* cabecalho = ppProtocolo->CreateBand(rbPageHeader);
-    cabecalho->Name = QStringLiteral("ppHeaderBand1");
-    cabecalho->Height = 40;
-    auto* titulo = rotulo(cabecalho, "ppLabelTitulo", QStringLiteral("Protocolo de Pagamento"), 0, 8, 718);
-    titulo->Alignment = taCenter;
-    titulo->AlignToBand = true;
-    titulo->Font.setPointSize(14);
-    titulo->Height = 26;
-    TQRBand* d = ppProtocolo->CreateBand(rbDetail);
-    d->Name = QStringLiteral("ppDetailBand1");
-    d->Height = 300;
-    TDataSet* p = Q_Protocolo;
+}
+
+// One block per title: the title, its invoice, the payee's bank and three signatures.
+void montaDetalheProtocolo(TQRBand* d, TDataSet* p)
+{
     auto* linha = item<TQRShape>(d, "ppLine1", 0, 2, 718);
     linha->Shape = qrsHorLine;
     linha->Height = 2;
@@ -270,6 +257,36 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraBoletins()
         l->Alignment = taCenter;
         x += 240;
     }
+}
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::configuraBoletins()
+{
+    preencheConsultaBoletins(Q_BO);
+    if (TcxGridColumn* c = view_BO->GetColumnByFieldName(QStringLiteral("DESC_RECEPCAO_FISICA")))
+        c->SetVisible(false);
+
+    preencheConsultaProtocolo(Q_Protocolo);
+
+    // The payment protocol of the invoice's payable titles.
+    ppProtocolo = new TppReport(this);
+    ppProtocolo->setObjectName(QStringLiteral("ppProtocolo"));
+    ppProtocolo->ReportTitle = QStringLiteral("Protocolo de Pagamento");
+    ppProtocolo->DataSet = Q_Protocolo;
+    ppProtocolo->PrintIfEmpty = false;
+    TQRBand* cabecalho = ppProtocolo->CreateBand(rbPageHeader);
+    cabecalho->Name = QStringLiteral("ppHeaderBand1");
+    cabecalho->Height = 40;
+    auto* titulo = rotulo(cabecalho, "ppLabelTitulo", QStringLiteral("Protocolo de Pagamento"), 0, 8, 718);
+    titulo->Alignment = taCenter;
+    titulo->AlignToBand = true;
+    titulo->Font.setPointSize(14);
+    titulo->Height = 26;
+    TQRBand* d = ppProtocolo->CreateBand(rbDetail);
+    d->Name = QStringLiteral("ppDetailBand1");
+    d->Height = 300;
+    montaDetalheProtocolo(d, Q_Protocolo);
     ppProtocolo->BeforePrint = [this](TQuickRep* s, bool& r) { ppProtocoloBeforePrint(s, r); };
     d->BeforePrint = [this](TQRBand* s, bool& b) { ppDetailBand1BeforePrint(s, b); };
 

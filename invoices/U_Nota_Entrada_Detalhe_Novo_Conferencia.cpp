@@ -204,7 +204,7 @@ void desenhaDivergencia(TcxGridTableView* v, int r, TcxCellStyle& s)
 
 } // namespace
 
-void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
+void TF_Nota_Entrada_Detalhe_Novo::montaConsultasConferencia()
 {
     // Datasets of the tab.
     Q_DivergenciaRecepcaoFisica->SQL().Clear();
@@ -266,118 +266,131 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
     DS_qryWorkflow = new TDataSource(this);
     DS_qryWorkflow->setObjectName(QStringLiteral("DS_qryWorkflow"));
     DS_qryWorkflow->SetDataSet(qryWorkflow);
+}
+
+// The invoice's divergences: the physical reception per material, its write-off and the workflow.
+void TF_Nota_Entrada_Detalhe_Novo::montaAbaDivergenciaNota()
+{
+    auto* recepcao = new TGroupBox(tbsDivergenciaNota);
+    recepcao->setObjectName(QStringLiteral("grbRecepcaoFisica"));
+    recepcao->SetCaption(QStringLiteral("Detalhes da Recepção Física"));
+    recepcao->SetAlign(alTop);
+    recepcao->SetHeight(190);
+    auto* resolucao = new TGroupBox(recepcao);
+    resolucao->setObjectName(QStringLiteral("grbResolucao"));
+    resolucao->SetCaption(QStringLiteral(" Resolução da Divergência "));
+    resolucao->SetAlign(alRight);
+    resolucao->SetWidth(260);
+    memoComoResolver = new TDBMemo(resolucao);
+    memoComoResolver->setObjectName(QStringLiteral("memoComoResolver"));
+    memoComoResolver->SetDataSource(DS_DivergenciaRecepcaoFisica);
+    memoComoResolver->SetDataField(QStringLiteral("COMO_RESOLVER"));
+    memoComoResolver->SetReadOnly(true);
+    memoComoResolver->SetAlign(alClient);
+    resolucao->AlignControls();
+    view_RecepcaoFisica = grade(this, recepcao, QStringLiteral("grd_RecepcaoFisica"), QStringLiteral("view_RecepcaoFisica"),
+                                DS_DivergenciaRecepcaoFisica,
+                                {{"PRODUTO", "Material", 220}, {"UNIDADE_ENTRADA", "Un.", 40}, {"QTDE_NOTA", "Nota Pç", 70},
+                                 {"PESO_NOTA", "Nota Kg", 80}, {"QTDE_RECEPCAO", "Recepção Pç", 80}, {"PESO_RECEPCAO", "Recepção Kg", 90},
+                                 {"AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90}, {"AJUSTE_SAIDA", "Ajus.Saída(+)", 90},
+                                 {"PESO_SAIDA", "NF Saída", 80}, {"PESO_NF_COMPLEMENTO", "NF Compl.", 80},
+                                 {"PESO_NF_DEVOLUCAO", "NF Dev.", 80}, {"DIFERENCA_QTDE", "Diferença Pç", 80},
+                                 {"DIFERENCA_PESO", "Diferença", 80}, {"TOLERANCIA_DESC", "Tolerância", 70}},
+                                &grd_RecepcaoFisica);
+    view_RecepcaoFisica->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn* c, TcxCellStyle& s) {
+        if (r == v->DataController()->FocusedRecordIndex()) {
+            s.Color = kSelecionado;
+            s.TextColor = Qt::white;
+            return;
+        }
+        if (c && c->FieldName() == QLatin1String("DIFERENCA_PESO")) {
+            const bool negativa = qint64(v->DataController()->Values(r, c->Index()).AsFloat()) < 0;
+            s.TextColor = negativa ? QColor(Qt::red) : QColor(Qt::black);
+            s.Bold = negativa;
+        }
+    };
+    view_RecepcaoFisicaDet = new TcxGridDBTableView(this, QStringLiteral("view_RecepcaoFisicaDet"));
+    view_RecepcaoFisicaDet->DataController()->SetDataSource(DS_DivergenciaRecepcaoFisicaDet);
+    for (const Coluna& c : {Coluna{"PRODUTO", "Produto", 220}, Coluna{"UNIDADE", "Un.", 40}, Coluna{"QTDE_NOTA", "Nota Pç", 70},
+                            Coluna{"PESO_NOTA", "Nota Kg", 80}, Coluna{"QTDE_RECEPCAO", "Recepção Pç", 80},
+                            Coluna{"PESO_RECEPCAO", "Recepção Kg", 90}, Coluna{"QTDE_REFATURAMENTO", "Refat. Pç", 70},
+                            Coluna{"PESO_REFATURAMENTO", "Refat. Kg", 80}, Coluna{"PESO_COMPLEMENTO", "NF Compl.", 80},
+                            Coluna{"PESO_DEVOLUCAO", "NF Dev.", 80}, Coluna{"QTDE_AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90},
+                            Coluna{"QTDE_AJUSTE_SAIDA", "Ajus.Saída(+)", 90}}) {
+        TcxGridColumn* col = view_RecepcaoFisicaDet->CreateColumn(QStringLiteral("view_RecepcaoFisicaDet") + QString::fromLatin1(c.campo));
+        col->SetFieldName(QString::fromLatin1(c.campo));
+        col->SetCaption(QString::fromUtf8(c.titulo));
+        col->SetWidth(c.largura);
+    }
+    // Each reception row opens onto the products received for its material.
+    view_RecepcaoFisica->DataController()->SetKeyFieldNames(QStringLiteral("CODIGO_MATERIAL"));
+    view_RecepcaoFisicaDet->DataController()->SetDetailKeyFieldNames(QStringLiteral("CODIGO_MATERIAL_PAI"));
+    grd_RecepcaoFisica->Levels()->Items(0)->Add()->SetGridView(view_RecepcaoFisicaDet);
+    recepcao->AlignControls();
+
+    // The write-off of the divergences, or the workflow's latest request.
+    Panel36 = painel(tbsDivergenciaNota, QStringLiteral("Panel36"), alBottom, 64);
+    rotulo(Panel36, QStringLiteral("Data da Baixa"), 6, 8, 90);
+    boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtDataBaixa"), dsNotaEntrada_, "DATA_BAIXA_DIVERGENCIA", 100, 4, 130);
+    rotulo(Panel36, QStringLiteral("Usuário"), 240, 8, 60);
+    boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtUsuarioBaixa"), dsNotaEntrada_, "USUARIO_BAIXA_DIVERGENCIA", 300, 4, 160);
+    rotulo(Panel36, QStringLiteral("Justificativa"), 6, 38, 90);
+    boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtJustificativaBaixa"), dsNotaEntrada_, "JUSTIFICATIVA_BAIXA_DIVERGEN", 100, 34, 620);
+    pnlWorkflow = painel(tbsDivergenciaNota, QStringLiteral("pnlWorkflow"), alBottom, 64);
+    rotulo(pnlWorkflow, QStringLiteral("Data"), 6, 8, 90);
+    campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtDataWorkflow"), DS_qryWorkflow, "DATA", 100, 4, 130);
+    rotulo(pnlWorkflow, QStringLiteral("Usuário"), 240, 8, 60);
+    campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtUsuarioWorkflow"), DS_qryWorkflow, "USUARIO", 300, 4, 160);
+    rotulo(pnlWorkflow, QStringLiteral("Situação"), 470, 8, 60);
+    campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtSituacaoWorkflow"), DS_qryWorkflow, "SITUACAO", 530, 4, 120);
+    rotulo(pnlWorkflow, QStringLiteral("Justificativa"), 6, 38, 90);
+    campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtJustificativaWorkflow"), DS_qryWorkflow, "JUSTIFICATIVA", 100, 34, 620);
+    pnlWorkflow->SetVisible(false);
+
+    view_Conferencia = grade(this, tbsDivergenciaNota, QStringLiteral("grd_Conferencia"), QStringLiteral("view_Conferencia"), DS_Compra,
+                             {{"TIPO", "Tipo", 50}, {"OCORRENCIA", "Ocorrência", 520}, {"VALOR_A", "Valor A", 110},
+                              {"VALOR_B", "Valor B", 110}},
+                             &grd_Conferencia);
+    view_Conferencia->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn*, TcxCellStyle& s) { desenhaDivergencia(v, r, s); };
+    tbsDivergenciaNota->AlignControls();
+}
+
+// The purchase divergences handed to the divergence console.
+void TF_Nota_Entrada_Detalhe_Novo::montaAbaDivergenciaCompra()
+{
+    auto* topo = painel(tbsDivergenciaCompra, QStringLiteral("pnDivergenciaCompra"), alTop, 30);
+    rotulo(topo, QStringLiteral(" Situação "), 6, 6, 60);
+    lblSituacaoOcorrencia = rotulo(topo, QString(), 70, 6, 180);
+    lblSituacaoOcorrencia->setObjectName(QStringLiteral("lblSituacaoOcorrencia"));
+    rotulo(topo, QStringLiteral("ID Ocorrência:"), 260, 6, 90);
+    lblIdOcorrencia = rotulo(topo, QString(), 350, 6, 100);
+    lblIdOcorrencia->setObjectName(QStringLiteral("lblIdOcorrencia"));
+    view_DivergenciaCompra = grade(this, tbsDivergenciaCompra, QStringLiteral("grd_DivergenciaCompra"), QStringLiteral("view_DivergenciaCompra"),
+                                   DS_DivergenciaCompra,
+                                   {{"TIPO", "Tipo", 50}, {"OCORRENCIA", "Ocorrência", 520}, {"VALOR_A", "Valor A", 110},
+                                    {"VALOR_B", "Valor B", 110}},
+                                   &grd_DivergenciaCompra);
+    view_DivergenciaCompra->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn*, TcxCellStyle& s) { desenhaDivergencia(v, r, s); };
+    view_DivergenciaCompra->OnFocusedRecordChanged = [this](TcxGridTableView*, int, int) {
+        const bool linha = Q_DivergenciaCompra->Active() && !Q_DivergenciaCompra->IsEmpty();
+        lblIdOcorrencia->SetCaption(linha ? Q_DivergenciaCompra->FieldByName(QStringLiteral("ID_NOTA_ENTRADA_OCORRENCIA"))->AsString() : QString());
+        lblSituacaoOcorrencia->SetCaption(linha ? Q_DivergenciaCompra->FieldByName(QStringLiteral("situacao_ocorrencia"))->AsString() : QString());
+    };
+    tbsDivergenciaCompra->AlignControls();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
+{
+    montaConsultasConferencia();
 
     // The sub-tabs.
     pgcConferencia = new TPageControl(TabSheetConferencia);
     pgcConferencia->setObjectName(QStringLiteral("pgcConferencia"));
     pgcConferencia->SetAlign(alClient);
     tbsDivergenciaNota = aba(pgcConferencia, QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
-    {
-        auto* recepcao = new TGroupBox(tbsDivergenciaNota);
-        recepcao->setObjectName(QStringLiteral("grbRecepcaoFisica"));
-        recepcao->SetCaption(QStringLiteral("Detalhes da Recepção Física"));
-        recepcao->SetAlign(alTop);
-        recepcao->SetHeight(190);
-        auto* resolucao = new TGroupBox(recepcao);
-        resolucao->setObjectName(QStringLiteral("grbResolucao"));
-        resolucao->SetCaption(QStringLiteral(" Resolução da Divergência "));
-        resolucao->SetAlign(alRight);
-        resolucao->SetWidth(260);
-        memoComoResolver = new TDBMemo(resolucao);
-        memoComoResolver->setObjectName(QStringLiteral("memoComoResolver"));
-        memoComoResolver->SetDataSource(DS_DivergenciaRecepcaoFisica);
-        memoComoResolver->SetDataField(QStringLiteral("COMO_RESOLVER"));
-        memoComoResolver->SetReadOnly(true);
-        memoComoResolver->SetAlign(alClient);
-        resolucao->AlignControls();
-        view_RecepcaoFisica = grade(this, recepcao, QStringLiteral("grd_RecepcaoFisica"), QStringLiteral("view_RecepcaoFisica"),
-                                    DS_DivergenciaRecepcaoFisica,
-                                    {{"PRODUTO", "Material", 220}, {"UNIDADE_ENTRADA", "Un.", 40}, {"QTDE_NOTA", "Nota Pç", 70},
-                                     {"PESO_NOTA", "Nota Kg", 80}, {"QTDE_RECEPCAO", "Recepção Pç", 80}, {"PESO_RECEPCAO", "Recepção Kg", 90},
-                                     {"AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90}, {"AJUSTE_SAIDA", "Ajus.Saída(+)", 90},
-                                     {"PESO_SAIDA", "NF Saída", 80}, {"PESO_NF_COMPLEMENTO", "NF Compl.", 80},
-                                     {"PESO_NF_DEVOLUCAO", "NF Dev.", 80}, {"DIFERENCA_QTDE", "Diferença Pç", 80},
-                                     {"DIFERENCA_PESO", "Diferença", 80}, {"TOLERANCIA_DESC", "Tolerância", 70}},
-                                    &grd_RecepcaoFisica);
-        view_RecepcaoFisica->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn* c, TcxCellStyle& s) {
-            if (r == v->DataController()->FocusedRecordIndex()) {
-                s.Color = kSelecionado;
-                s.TextColor = Qt::white;
-                return;
-            }
-            if (c && c->FieldName() == QLatin1String("DIFERENCA_PESO")) {
-                const bool negativa = qint64(v->DataController()->Values(r, c->Index()).AsFloat()) < 0;
-                s.TextColor = negativa ? QColor(Qt::red) : QColor(Qt::black);
-                s.Bold = negativa;
-            }
-        };
-        view_RecepcaoFisicaDet = new TcxGridDBTableView(this, QStringLiteral("view_RecepcaoFisicaDet"));
-        view_RecepcaoFisicaDet->DataController()->SetDataSource(DS_DivergenciaRecepcaoFisicaDet);
-        for (const Coluna& c : {Coluna{"PRODUTO", "Produto", 220}, Coluna{"UNIDADE", "Un.", 40}, Coluna{"QTDE_NOTA", "Nota Pç", 70},
-                                Coluna{"PESO_NOTA", "Nota Kg", 80}, Coluna{"QTDE_RECEPCAO", "Recepção Pç", 80},
-                                Coluna{"PESO_RECEPCAO", "Recepção Kg", 90}, Coluna{"QTDE_REFATURAMENTO", "Refat. Pç", 70},
-                                Coluna{"PESO_REFATURAMENTO", "Refat. Kg", 80}, Coluna{"PESO_COMPLEMENTO", "NF Compl.", 80},
-                                Coluna{"PESO_DEVOLUCAO", "NF Dev.", 80}, Coluna{"QTDE_AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90},
-                                Coluna{"QTDE_AJUSTE_SAIDA", "Ajus.Saída(+)", 90}}) {
-            TcxGridColumn* col = view_RecepcaoFisicaDet->CreateColumn(QStringLiteral("view_RecepcaoFisicaDet") + QString::fromLatin1(c.campo));
-            col->SetFieldName(QString::fromLatin1(c.campo));
-            col->SetCaption(QString::fromUtf8(c.titulo));
-            col->SetWidth(c.largura);
-        }
-        // Each reception row opens onto the products received for its material.
-        view_RecepcaoFisica->DataController()->SetKeyFieldNames(QStringLiteral("CODIGO_MATERIAL"));
-        view_RecepcaoFisicaDet->DataController()->SetDetailKeyFieldNames(QStringLiteral("CODIGO_MATERIAL_PAI"));
-        grd_RecepcaoFisica->Levels()->Items(0)->Add()->SetGridView(view_RecepcaoFisicaDet);
-        recepcao->AlignControls();
-
-        // The write-off of the divergences, or the workflow's latest request.
-        Panel36 = painel(tbsDivergenciaNota, QStringLiteral("Panel36"), alBottom, 64);
-        rotulo(Panel36, QStringLiteral("Data da Baixa"), 6, 8, 90);
-        boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtDataBaixa"), dsNotaEntrada_, "DATA_BAIXA_DIVERGENCIA", 100, 4, 130);
-        rotulo(Panel36, QStringLiteral("Usuário"), 240, 8, 60);
-        boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtUsuarioBaixa"), dsNotaEntrada_, "USUARIO_BAIXA_DIVERGENCIA", 300, 4, 160);
-        rotulo(Panel36, QStringLiteral("Justificativa"), 6, 38, 90);
-        boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtJustificativaBaixa"), dsNotaEntrada_, "JUSTIFICATIVA_BAIXA_DIVERGEN", 100, 34, 620);
-        pnlWorkflow = painel(tbsDivergenciaNota, QStringLiteral("pnlWorkflow"), alBottom, 64);
-        rotulo(pnlWorkflow, QStringLiteral("Data"), 6, 8, 90);
-        campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtDataWorkflow"), DS_qryWorkflow, "DATA", 100, 4, 130);
-        rotulo(pnlWorkflow, QStringLiteral("Usuário"), 240, 8, 60);
-        campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtUsuarioWorkflow"), DS_qryWorkflow, "USUARIO", 300, 4, 160);
-        rotulo(pnlWorkflow, QStringLiteral("Situação"), 470, 8, 60);
-        campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtSituacaoWorkflow"), DS_qryWorkflow, "SITUACAO", 530, 4, 120);
-        rotulo(pnlWorkflow, QStringLiteral("Justificativa"), 6, 38, 90);
-        campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtJustificativaWorkflow"), DS_qryWorkflow, "JUSTIFICATIVA", 100, 34, 620);
-        pnlWorkflow->SetVisible(false);
-
-        view_Conferencia = grade(this, tbsDivergenciaNota, QStringLiteral("grd_Conferencia"), QStringLiteral("view_Conferencia"), DS_Compra,
-                                 {{"TIPO", "Tipo", 50}, {"OCORRENCIA", "Ocorrência", 520}, {"VALOR_A", "Valor A", 110},
-                                  {"VALOR_B", "Valor B", 110}},
-                                 &grd_Conferencia);
-        view_Conferencia->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn*, TcxCellStyle& s) { desenhaDivergencia(v, r, s); };
-        tbsDivergenciaNota->AlignControls();
-    }
+    montaAbaDivergenciaNota();
     tbsDivergenciaCompra = aba(pgcConferencia, QStringLiteral("tbsDivergenciaCompra"), QStringLiteral("Divergências Compra"));
-    {
-        auto* topo = painel(tbsDivergenciaCompra, QStringLiteral("pnDivergenciaCompra"), alTop, 30);
-        rotulo(topo, QStringLiteral(" Situação "), 6, 6, 60);
-        lblSituacaoOcorrencia = rotulo(topo, QString(), 70, 6, 180);
-        lblSituacaoOcorrencia->setObjectName(QStringLiteral("lblSituacaoOcorrencia"));
-        rotulo(topo, QStringLiteral("ID Ocorrência:"), 260, 6, 90);
-        lblIdOcorrencia = rotulo(topo, QString(), 350, 6, 100);
-        lblIdOcorrencia->setObjectName(QStringLiteral("lblIdOcorrencia"));
-        view_DivergenciaCompra = grade(this, tbsDivergenciaCompra, QStringLiteral("grd_DivergenciaCompra"), QStringLiteral("view_DivergenciaCompra"),
-                                       DS_DivergenciaCompra,
-                                       {{"TIPO", "Tipo", 50}, {"OCORRENCIA", "Ocorrência", 520}, {"VALOR_A", "Valor A", 110},
-                                        {"VALOR_B", "Valor B", 110}},
-                                       &grd_DivergenciaCompra);
-        view_DivergenciaCompra->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn*, TcxCellStyle& s) { desenhaDivergencia(v, r, s); };
-        view_DivergenciaCompra->OnFocusedRecordChanged = [this](TcxGridTableView*, int, int) {
-            const bool linha = Q_DivergenciaCompra->Active() && !Q_DivergenciaCompra->IsEmpty();
-            lblIdOcorrencia->SetCaption(linha ? Q_DivergenciaCompra->FieldByName(QStringLiteral("ID_NOTA_ENTRADA_OCORRENCIA"))->AsString() : QString());
-            lblSituacaoOcorrencia->SetCaption(linha ? Q_DivergenciaCompra->FieldByName(QStringLiteral("situacao_ocorrencia"))->AsString() : QString());
-        };
-        tbsDivergenciaCompra->AlignControls();
-    }
+    montaAbaDivergenciaCompra();
     tbsDivergenciaResolvida = aba(pgcConferencia, QStringLiteral("tbsDivergenciaResolvida"), QStringLiteral("Divergências Resolvidas"));
     view_ItensOcorrencias = grade(this, tbsDivergenciaResolvida, QStringLiteral("grd_DivergenciaResolvida"), QStringLiteral("view_ItensOcorrencias"),
                                   DS_ItensOcorencias,

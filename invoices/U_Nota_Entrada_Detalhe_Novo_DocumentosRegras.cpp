@@ -303,6 +303,96 @@ double TF_Nota_Entrada_Detalhe_Novo::sequencial_nota(TTipo_Nota tipo, const QStr
     return chave;
 }
 
+// The whole romaneio on one row: one row per outgoing invoice of it still free for this invoice.
+void TF_Nota_Entrada_Detalhe_Novo::insereNotasRomaneio(const QString& romaneio, const Variant& nota)
+{
+    QStringList sql = {QStringLiteral("SELECT /*PRG #1754*/ S.SEQUENCIAL_NOTA_SAIDA, S.SEQUENCIAL_ROMANEIO, R.TRANSBORDO_CARGA, R.SEQUENCIAL_ROMANEIO_MESTRE"),
+                       QStringLiteral("  FROM KORVEL_MAT.NOTA_SAIDA S, KORVEL_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO(+) = S.SEQUENCIAL_ROMANEIO"),
+                       QStringLiteral("   AND (NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO) = :sequencial_romaneio"
+                                      " OR S.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)"),
+                       QStringLiteral("   AND NVL(S.SITUACAO, ' ') NOT IN ('C', 'R') AND NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D"
+                                      " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :nota AND D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA)")};
+    if (vNF_Frete == 1)
+        sql << QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D, KORVEL_MAT.NOTA_ENTRADA N,"
+                              " KORVEL_MAT.CATEGORIA_NOTA_ENTRADA CT WHERE D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA AND D.TIPO = 'S'"
+                              " AND D.SEQUENCIAL_NOTA_ENTRADA <> :nota AND N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA"
+                              " AND CT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA AND CT.FRETE = 1)");
+    sql << QStringLiteral(" ORDER BY S.SEQUENCIAL_NOTA_SAIDA");
+    auto notas = abre(sql, {{QStringLiteral("sequencial_romaneio"), Variant(romaneio)}, {QStringLiteral("nota"), nota}});
+    if (notas->IsEmpty())
+        recusaDocs(QStringLiteral("Não existem notas disponíveis para o romaneio informado!"));
+    for (notas->First(); !notas->Eof(); notas->Next()) {
+        const bool mestre = !notas->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO_MESTRE"))->IsNull()
+                            && inteiro(notas->FieldByName(QStringLiteral("TRANSBORDO_CARGA"))) == 1;
+        TQuery* ins = Q_InsereNotasRomaneioRef;
+        ins->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota);
+        ins->ParamByName(QStringLiteral("nota_entrada_relacionada"))->SetValue(Variant(0));
+        ins->ParamByName(QStringLiteral("nota_saida_relacionada"))->SetValue(notas->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value());
+        ins->ParamByName(QStringLiteral("tipo"))->SetValue(Variant(QStringLiteral("S")));
+        ins->ParamByName(QStringLiteral("sequencial_romaneio"))
+            ->SetValue(notas->FieldByName(mestre ? QStringLiteral("SEQUENCIAL_ROMANEIO_MESTRE") : QStringLiteral("SEQUENCIAL_ROMANEIO"))->Value());
+        ins->ExecSQL();
+    }
+}
+
+// A producer invoice typed by hand: its rural property, required fields and access key.
+void TF_Nota_Entrada_Detalhe_Novo::validaNotaProdutorDigitada(TDataSet* DataSet)
+{
+    auto c = [DataSet](const char* n) { return DataSet->FieldByName(QString::fromLatin1(n)); };
+    auto vazio = [&c](const char* n) { return c(n)->AsString().trimmed().isEmpty(); };
+    auto propriedade = abre({QStringLiteral("SELECT /*PRG #1754*/ PR.ID_PROPRIEDADE_RURAL, PR.UF, PR.CNPJ_PROPRIEDADE, E.CPF_CNPJ, P.POSSUI_CNPJ, P.CPF_CNPJ PCPF,"
+                                            " P.CNPJ PCNPJ FROM KORVEL_PEC.PROPRIEDADE_RURAL PR, KORVEL_VEN.ENTIDADE E, KORVEL_VEN.RELACIONAMENTO_ENTIDADE RE,"
+                                            " KORVEL_VEN.TIPO_ENTIDADE TE, KORVEL_PEC.PECUARISTA P"),
+                             QStringLiteral(" WHERE PR.ID_PROPRIEDADE_RURAL = :propriedade AND E.CODIGO_ENTIDADE = :entidade AND PR.ID_ENTIDADE = E.ID_ENTIDADE"
+                                            " AND RE.ID_ENTIDADE = E.ID_ENTIDADE AND TE.ID_TIPO_ENTIDADE = RE.ID_TIPO_ENTIDADE AND TE.CODIGO_TIPO_ENTIDADE = 5"
+                                            " AND P.ID_ENTIDADE(+) = E.ID_ENTIDADE")},
+                            {{QStringLiteral("propriedade"), c("NP_ID_PROPRIEDADE_RURAL")->Value()}, {QStringLiteral("entidade"), c("CODIGO_ENTIDADE")->Value()}});
+    if (propriedade->IsEmpty()) {
+        MessageDlg(QStringLiteral("Propriedade Rural inválida para o Pecuarista informado ! "), mtInformation, {mbOK});
+        c("NP_ID_PROPRIEDADE_RURAL")->Clear();
+        c("DESC_PROPRIEDADE_RURAL")->Clear();
+        Abort();
+    }
+    const std::pair<const char*, const char*> obrigatorios[] = {
+        {"NP_MODELO_DOCUMENTO_FISCAL", "O modelo do documento fiscal deve ser informado ! "},
+        {"ESPECIE", "A Espécie deve ser informada ! "},
+        {"NUMERO_DOCUMENTO", "O número do documento fiscal deve ser informado ! "},
+        {"SERIE", "A Série deve ser informada ! "},
+        {"CODIGO_ENTIDADE", "O Pecuarista deve ser informado ! "},
+        {"NP_ID_PROPRIEDADE_RURAL", "A Propriedade Rural deve ser informada ! "},
+        {"DATA_EMISSAO", "A Data de Emissão deve ser informada ! "}};
+    for (const auto& [campo, texto] : obrigatorios)
+        if (vazio(campo))
+            recusaDocs(QString::fromUtf8(texto));
+    if (c("ESPECIE")->AsString() != QLatin1String("NFe"))
+        return;
+    const QString chave = c("CHAVE_ACESSO")->AsString().trimmed();
+    if (chave.isEmpty())
+        recusaDocs(QStringLiteral("A chave de acesso deve ser informada quando espécie for NFe! "));
+    auto p = [&propriedade](const char* n) { return propriedade->FieldByName(QString::fromLatin1(n))->AsString().trimmed(); };
+    QString registrado = p("CNPJ_PROPRIEDADE");
+    if (registrado.isEmpty())
+        registrado = inteiro(propriedade->FieldByName(QStringLiteral("POSSUI_CNPJ"))) == 0 ? p("PCPF") : p("PCNPJ");
+    if (registrado.isEmpty()) {
+        for (QChar ch : p("CPF_CNPJ"))
+            if (ch.isDigit())
+                registrado += ch;
+    }
+    const QString daChave = chave.mid(6, 14);
+    if (daChave != registrado)
+        recusaDocs(QStringLiteral("O CNPJ ") + daChave + QStringLiteral(" informado na chave de acesso diverge do CNPJ cadastrado na Propriedade rural ou Entidade ")
+                       + registrado + QStringLiteral(" !"),
+                   mtError);
+    auto estado = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = :uf")},
+                       {{QStringLiteral("uf"), Variant(p("UF"))}});
+    QString mensagens;
+    const QString erro = U_Digitos_Verificadores::ValidaChaveAcesso(chave, estado->IsEmpty() ? 0 : inteiro(estado->Fields(0)), registrado, QString(),
+                                           c("NUMERO_DOCUMENTO")->AsString().toInt(), c("SERIE")->AsString().toInt(), 55,
+                                           c("DATA_EMISSAO")->AsDateTime(), mensagens);
+    if (!erro.isEmpty())
+        recusaDocs(erro, mtError);
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(TDataSet* DataSet)
 {
     TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dlg = F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
@@ -342,35 +432,9 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(TDataSet* 
         if (romaneio.isEmpty() && vazio("NUMERO_DOCUMENTO"))
             recusaDocs(QStringLiteral("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!"));
         if (!romaneio.isEmpty() && vazio("NUMERO_DOCUMENTO")) {
-            // 10. The whole romaneio: one row per outgoing invoice still free for this invoice.
+            // 10.
             romaneioInteiro = true;
-            QStringList sql = {QStringLiteral("SELECT /*PRG #1754*/ S.SEQUENCIAL_NOTA_SAIDA, S.SEQUENCIAL_ROMANEIO, R.TRANSBORDO_CARGA, R.SEQUENCIAL_ROMANEIO_MESTRE"),
-                               QStringLiteral("  FROM KORVEL_MAT.NOTA_SAIDA S, KORVEL_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO(+) = S.SEQUENCIAL_ROMANEIO"),
-                               QStringLiteral("   AND (NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO) = :sequencial_romaneio"
-                                              " OR S.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)"),
-                               QStringLiteral("   AND NVL(S.SITUACAO, ' ') NOT IN ('C', 'R') AND NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D"
-                                              " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :nota AND D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA)")};
-            if (vNF_Frete == 1)
-                sql << QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D, KORVEL_MAT.NOTA_ENTRADA N,"
-                                      " KORVEL_MAT.CATEGORIA_NOTA_ENTRADA CT WHERE D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA AND D.TIPO = 'S'"
-                                      " AND D.SEQUENCIAL_NOTA_ENTRADA <> :nota AND N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA"
-                                      " AND CT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA AND CT.FRETE = 1)");
-            sql << QStringLiteral(" ORDER BY S.SEQUENCIAL_NOTA_SAIDA");
-            auto notas = abre(sql, {{QStringLiteral("sequencial_romaneio"), Variant(romaneio)}, {QStringLiteral("nota"), nota}});
-            if (notas->IsEmpty())
-                recusaDocs(QStringLiteral("Não existem notas disponíveis para o romaneio informado!"));
-            for (notas->First(); !notas->Eof(); notas->Next()) {
-                const bool mestre = !notas->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO_MESTRE"))->IsNull()
-                                    && inteiro(notas->FieldByName(QStringLiteral("TRANSBORDO_CARGA"))) == 1;
-                TQuery* ins = Q_InsereNotasRomaneioRef;
-                ins->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota);
-                ins->ParamByName(QStringLiteral("nota_entrada_relacionada"))->SetValue(Variant(0));
-                ins->ParamByName(QStringLiteral("nota_saida_relacionada"))->SetValue(notas->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value());
-                ins->ParamByName(QStringLiteral("tipo"))->SetValue(Variant(QStringLiteral("S")));
-                ins->ParamByName(QStringLiteral("sequencial_romaneio"))
-                    ->SetValue(notas->FieldByName(mestre ? QStringLiteral("SEQUENCIAL_ROMANEIO_MESTRE") : QStringLiteral("SEQUENCIAL_ROMANEIO"))->Value());
-                ins->ExecSQL();
-            }
+            insereNotasRomaneio(romaneio, nota);
             // This row only carried the romaneio: it goes within the same save, by its key alone.
             dlg->chaveLinhaRomaneio = c("ID_NOTA_ENTRADA_DOCUMENTOS")->Value();
         } else {
@@ -427,58 +491,8 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(TDataSet* 
         c("NP_MODELO_DOCUMENTO_FISCAL")->Clear();
         return;
     }
-    // 13. A producer invoice typed by hand.
-    auto propriedade = abre({QStringLiteral("SELECT /*PRG #1754*/ PR.ID_PROPRIEDADE_RURAL, PR.UF, PR.CNPJ_PROPRIEDADE, E.CPF_CNPJ, P.POSSUI_CNPJ, P.CPF_CNPJ PCPF,"
-                                            " P.CNPJ PCNPJ FROM KORVEL_PEC.PROPRIEDADE_RURAL PR, KORVEL_VEN.ENTIDADE E, KORVEL_VEN.RELACIONAMENTO_ENTIDADE RE,"
-                                            " KORVEL_VEN.TIPO_ENTIDADE TE, KORVEL_PEC.PECUARISTA P"),
-                             QStringLiteral(" WHERE PR.ID_PROPRIEDADE_RURAL = :propriedade AND E.CODIGO_ENTIDADE = :entidade AND PR.ID_ENTIDADE = E.ID_ENTIDADE"
-                                            " AND RE.ID_ENTIDADE = E.ID_ENTIDADE AND TE.ID_TIPO_ENTIDADE = RE.ID_TIPO_ENTIDADE AND TE.CODIGO_TIPO_ENTIDADE = 5"
-                                            " AND P.ID_ENTIDADE(+) = E.ID_ENTIDADE")},
-                            {{QStringLiteral("propriedade"), c("NP_ID_PROPRIEDADE_RURAL")->Value()}, {QStringLiteral("entidade"), c("CODIGO_ENTIDADE")->Value()}});
-    if (propriedade->IsEmpty()) {
-        MessageDlg(QStringLiteral("Propriedade Rural inválida para o Pecuarista informado ! "), mtInformation, {mbOK});
-        c("NP_ID_PROPRIEDADE_RURAL")->Clear();
-        c("DESC_PROPRIEDADE_RURAL")->Clear();
-        Abort();
-    }
-    const std::pair<const char*, const char*> obrigatorios[] = {
-        {"NP_MODELO_DOCUMENTO_FISCAL", "O modelo do documento fiscal deve ser informado ! "},
-        {"ESPECIE", "A Espécie deve ser informada ! "},
-        {"NUMERO_DOCUMENTO", "O número do documento fiscal deve ser informado ! "},
-        {"SERIE", "A Série deve ser informada ! "},
-        {"CODIGO_ENTIDADE", "O Pecuarista deve ser informado ! "},
-        {"NP_ID_PROPRIEDADE_RURAL", "A Propriedade Rural deve ser informada ! "},
-        {"DATA_EMISSAO", "A Data de Emissão deve ser informada ! "}};
-    for (const auto& [campo, texto] : obrigatorios)
-        if (vazio(campo))
-            recusaDocs(QString::fromUtf8(texto));
-    if (c("ESPECIE")->AsString() != QLatin1String("NFe"))
-        return;
-    const QString chave = c("CHAVE_ACESSO")->AsString().trimmed();
-    if (chave.isEmpty())
-        recusaDocs(QStringLiteral("A chave de acesso deve ser informada quando espécie for NFe! "));
-    auto p = [&propriedade](const char* n) { return propriedade->FieldByName(QString::fromLatin1(n))->AsString().trimmed(); };
-    QString registrado = p("CNPJ_PROPRIEDADE");
-    if (registrado.isEmpty())
-        registrado = inteiro(propriedade->FieldByName(QStringLiteral("POSSUI_CNPJ"))) == 0 ? p("PCPF") : p("PCNPJ");
-    if (registrado.isEmpty()) {
-        for (QChar ch : p("CPF_CNPJ"))
-            if (ch.isDigit())
-                registrado += ch;
-    }
-    const QString daChave = chave.mid(6, 14);
-    if (daChave != registrado)
-        recusaDocs(QStringLiteral("O CNPJ ") + daChave + QStringLiteral(" informado na chave de acesso diverge do CNPJ cadastrado na Propriedade rural ou Entidade ")
-                       + registrado + QStringLiteral(" !"),
-                   mtError);
-    auto estado = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = :uf")},
-                       {{QStringLiteral("uf"), Variant(p("UF"))}});
-    QString mensagens;
-    const QString erro = U_Digitos_Verificadores::ValidaChaveAcesso(chave, estado->IsEmpty() ? 0 : inteiro(estado->Fields(0)), registrado, QString(),
-                                           c("NUMERO_DOCUMENTO")->AsString().toInt(), c("SERIE")->AsString().toInt(), 55,
-                                           c("DATA_EMISSAO")->AsDateTime(), mensagens);
-    if (!erro.isEmpty())
-        recusaDocs(erro, mtError);
+    // 13.
+    validaNotaProdutorDigitada(DataSet);
 }
 
 } // namespace korvel::invoices

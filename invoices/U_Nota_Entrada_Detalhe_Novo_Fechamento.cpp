@@ -221,59 +221,12 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
     // An invoice handed over without being shown (an import) is closed on its own data, not on
     // what the form kept of the invoice shown before.
     assumeNota(false);
-    // 3. Key status; the recipient confirmation it may need is written with the close itself.
-    if (fechar && inteiro(configuracao("valida_situacao_ne_fechamento")) == 1
-        && campo(MainTable, "ESPECIE")->AsString().toUpper() == QLatin1String("NFE")
-        && !campo(MainTable, "CHAVE_ACESSO_NFE")->AsString().isEmpty()) {
-        const QString especie = campo(MainTable, "ESPECIE")->AsString().toUpper();
-        const QString chaveAcesso = campo(MainTable, "CHAVE_ACESSO_NFE")->AsString();
-        auto q = abre({QStringLiteral("SELECT korvel_fis.pkg_mde.fn_situacao_chave(:pn_cod_empresa, :pv_tipo_consulta,:pv_chave) vv_retorno FROM DUAL")},
-                      {{QStringLiteral("pn_cod_empresa"), campo(MainTable, "CODIGO_EMPRESA")->AsString()},
-                       {QStringLiteral("pv_tipo_consulta"), especie},
-                       {QStringLiteral("pv_chave"), chaveAcesso}});
-        const QString retorno = q->FieldByName(QStringLiteral("vv_retorno"))->AsString();
-        if (!retorno.contains(QLatin1String("AUTORIZADA"))) {
-            const int bar = retorno.lastIndexOf(QLatin1Char('|'));
-            const QString situacao = bar < 0 ? QString() : retorno.mid(bar + 1);
-            const QString msg = QStringLiteral("Nota de Entrada ") + campo(MainTable, "NOTA_ENTRADA")->AsString() + QStringLiteral(", Chave de Acesso ")
-                                + chaveAcesso + QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de: ") + situacao
-                                + QStringLiteral("!");
-            if (vNotaImportacaoXML)
-                throw Exception(msg);
-            MessageDlg(msg, mtError, {mbOK});
-            Abort();
-        }
-        auto manifesto = abre({QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) QTDE FROM KORVEL_NFE.HISTORICO_MANIFESTO"),
-                               QStringLiteral(" WHERE EVENTO = '1' AND CHAVE_ACESSO = :CHAVE")},
-                              {{QStringLiteral("CHAVE"), chaveAcesso}});
-        confirmacaoManifestoPendente_ = manifesto->Fields(0)->AsInteger() == 0;
-        chaveManifesto_ = chaveAcesso;
-    }
-    // 4. Physical reception of an occurrence bulletin's goods.
-    if (fechar && GroupBox6->Visible()) {
-        Q_Parametros->Close();
-        Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(campo(MainTable, "CODIGO_EMPRESA")->Value());
-        Q_Parametros->Open();
-        auto bo = abre({QStringLiteral("SELECT /*PRG #1754*/ B.GERA_RECEPCAO_FISICA, M.QUEBRA_PESO"),
-                        QStringLiteral("  FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA M"),
-                        QStringLiteral(" WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-                        QStringLiteral("   AND M.CODIGO_MOTIVO_DEVOLUCAO_VENDA(+) = B.CODIGO_MOTIVO_DEVOLUCAO_VENDA")},
-                       {{kChave, chave}});
-        const double limite = Q_Parametros->IsEmpty() ? 0 : campo(Q_Parametros, "LIMITE_QUEBRA_PESO")->AsFloat();
-        if (!bo->IsEmpty() && inteiro(bo->Fields(0)) == 0 && inteiro(bo->Fields(1)) == 1 && limite > 0) {
-            auto dif = abre({QStringLiteral("SELECT COUNT(*) QTDE FROM TABLE(KORVEL_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:SEQUENCIAL_NOTA))"),
-                             QStringLiteral(" WHERE DIFERENCA_AJUSTE_MANUAL >= 1")},
-                            {{QStringLiteral("SEQUENCIAL_NOTA"), chave}});
-            if (dif->Fields(0)->AsInteger() > 0) {
-                if (vNotaImportacaoXML) {
-                    DefineEncontrouDivergencia(true);
-                } else {
-                    MessageDlg(txt::RecepcaoFisica, mtError, {mbOK});
-                    Abort();
-                }
-            }
-        }
-    }
+    // 3.
+    if (fechar)
+        checaSituacaoChaveFechamento();
+    // 4.
+    if (fechar && GroupBox6->Visible())
+        checaRecepcaoFisica(chave);
     // 5.
     if (!campo(MainTable, "IMPORTACAO_TOLVEX_API")->IsNull()) {
         MessageDlg(txt::ApiContabil, mtError, {mbOK});
@@ -299,29 +252,8 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
         MessageDlg(txt::OrigemAutomatica, mtWarning, {mbOK});
         Abort();
     }
-    // 11. A live sales-return NF-e keeps its incoming invoice closed.
-    {
-        auto dev = abre({QStringLiteral("SELECT /*PRG #1754*/ NF.SITUACAO"),
-                         QStringLiteral("  FROM KORVEL_MAT.ENTRADA_NOTA_DEVOLUCAO E, KORVEL_MAT.NOTA_DEVOLUCAO D, KORVEL_MAT.NOTA_SAIDA NS,"),
-                         QStringLiteral("       KORVEL_NFE.NOTA_FISCAL NF"),
-                         QStringLiteral(" WHERE E.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-                         QStringLiteral("   AND D.ID_NOTA_DEVOLUCAO = E.ID_NOTA_DEVOLUCAO"),
-                         QStringLiteral("   AND NS.SEQUENCIAL_NOTA_SAIDA = D.SEQUENCIAL_NOTA_SAIDA"),
-                         QStringLiteral("   AND NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL")},
-                        {{kChave, chave}});
-        if (!dev->IsEmpty()) {
-            const QString sit = dev->Fields(0)->AsString();
-            if (sit != QLatin1String("C") && campo(MainTable, "SITUACAO")->AsString() == QLatin1String("F")) {
-                MessageDlg(txt::NotaDevolucao, mtError, {mbOK});
-                Abort();
-            }
-            if (sit == QLatin1String("C")) {
-                if (!emEdicao(MainTable))
-                    MainTable->Edit();
-                campo(MainTable, "IMPORTADA")->SetValue(Variant(0));
-            }
-        }
-    }
+    // 11.
+    checaNotaDevolucao(chave);
     // 12 waits for the branch's own checks (the lots are written with the close or the reopening).
     // 13.
     const char* const lembrados[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA", "DATA_BAIXA_DIVERGENCIA",
@@ -351,6 +283,98 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
         MainTable->Edit();
         std::rethrow_exception(erro);
     }
+    // 16.-21.
+    atualizaTelaAposFechamento();
+}
+
+// The key's status at the tax authority; the recipient confirmation it may need is written with
+// the close itself.
+void TF_Nota_Entrada_Detalhe_Novo::checaSituacaoChaveFechamento()
+{
+    if (inteiro(configuracao("valida_situacao_ne_fechamento")) == 1
+        && campo(MainTable, "ESPECIE")->AsString().toUpper() == QLatin1String("NFE")
+        && !campo(MainTable, "CHAVE_ACESSO_NFE")->AsString().isEmpty()) {
+        const QString especie = campo(MainTable, "ESPECIE")->AsString().toUpper();
+        const QString chaveAcesso = campo(MainTable, "CHAVE_ACESSO_NFE")->AsString();
+        auto q = abre({QStringLiteral("SELECT korvel_fis.pkg_mde.fn_situacao_chave(:pn_cod_empresa, :pv_tipo_consulta,:pv_chave) vv_retorno FROM DUAL")},
+                      {{QStringLiteral("pn_cod_empresa"), campo(MainTable, "CODIGO_EMPRESA")->AsString()},
+                       {QStringLiteral("pv_tipo_consulta"), especie},
+                       {QStringLiteral("pv_chave"), chaveAcesso}});
+        const QString retorno = q->FieldByName(QStringLiteral("vv_retorno"))->AsString();
+        if (!retorno.contains(QLatin1String("AUTORIZADA"))) {
+            const int bar = retorno.lastIndexOf(QLatin1Char('|'));
+            const QString situacao = bar < 0 ? QString() : retorno.mid(bar + 1);
+            const QString msg = QStringLiteral("Nota de Entrada ") + campo(MainTable, "NOTA_ENTRADA")->AsString() + QStringLiteral(", Chave de Acesso ")
+                                + chaveAcesso + QStringLiteral(" não pode ser fechada, pois encontra-se com a situação na sefaz de: ") + situacao
+                                + QStringLiteral("!");
+            if (vNotaImportacaoXML)
+                throw Exception(msg);
+            MessageDlg(msg, mtError, {mbOK});
+            Abort();
+        }
+        auto manifesto = abre({QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) QTDE FROM KORVEL_NFE.HISTORICO_MANIFESTO"),
+                               QStringLiteral(" WHERE EVENTO = '1' AND CHAVE_ACESSO = :CHAVE")},
+                              {{QStringLiteral("CHAVE"), chaveAcesso}});
+        confirmacaoManifestoPendente_ = manifesto->Fields(0)->AsInteger() == 0;
+        chaveManifesto_ = chaveAcesso;
+    }
+}
+
+// Physical reception of an occurrence bulletin's goods.
+void TF_Nota_Entrada_Detalhe_Novo::checaRecepcaoFisica(double chave)
+{
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(campo(MainTable, "CODIGO_EMPRESA")->Value());
+    Q_Parametros->Open();
+    auto bo = abre({QStringLiteral("SELECT /*PRG #1754*/ B.GERA_RECEPCAO_FISICA, M.QUEBRA_PESO"),
+                    QStringLiteral("  FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA M"),
+                    QStringLiteral(" WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                    QStringLiteral("   AND M.CODIGO_MOTIVO_DEVOLUCAO_VENDA(+) = B.CODIGO_MOTIVO_DEVOLUCAO_VENDA")},
+                   {{kChave, chave}});
+    const double limite = Q_Parametros->IsEmpty() ? 0 : campo(Q_Parametros, "LIMITE_QUEBRA_PESO")->AsFloat();
+    if (!bo->IsEmpty() && inteiro(bo->Fields(0)) == 0 && inteiro(bo->Fields(1)) == 1 && limite > 0) {
+        auto dif = abre({QStringLiteral("SELECT COUNT(*) QTDE FROM TABLE(KORVEL_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:SEQUENCIAL_NOTA))"),
+                         QStringLiteral(" WHERE DIFERENCA_AJUSTE_MANUAL >= 1")},
+                        {{QStringLiteral("SEQUENCIAL_NOTA"), chave}});
+        if (dif->Fields(0)->AsInteger() > 0) {
+            if (vNotaImportacaoXML) {
+                DefineEncontrouDivergencia(true);
+            } else {
+                MessageDlg(txt::RecepcaoFisica, mtError, {mbOK});
+                Abort();
+            }
+        }
+    }
+}
+
+// A live sales-return NF-e keeps its incoming invoice closed.
+void TF_Nota_Entrada_Detalhe_Novo::checaNotaDevolucao(double chave)
+{
+    auto dev = abre({QStringLiteral("SELECT /*PRG #1754*/ NF.SITUACAO"),
+                     QStringLiteral("  FROM KORVEL_MAT.ENTRADA_NOTA_DEVOLUCAO E, KORVEL_MAT.NOTA_DEVOLUCAO D, KORVEL_MAT.NOTA_SAIDA NS,"),
+                     QStringLiteral("       KORVEL_NFE.NOTA_FISCAL NF"),
+                     QStringLiteral(" WHERE E.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                     QStringLiteral("   AND D.ID_NOTA_DEVOLUCAO = E.ID_NOTA_DEVOLUCAO"),
+                     QStringLiteral("   AND NS.SEQUENCIAL_NOTA_SAIDA = D.SEQUENCIAL_NOTA_SAIDA"),
+                     QStringLiteral("   AND NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL")},
+                    {{kChave, chave}});
+    if (!dev->IsEmpty()) {
+        const QString sit = dev->Fields(0)->AsString();
+        if (sit != QLatin1String("C") && campo(MainTable, "SITUACAO")->AsString() == QLatin1String("F")) {
+            MessageDlg(txt::NotaDevolucao, mtError, {mbOK});
+            Abort();
+        }
+        if (sit == QLatin1String("C")) {
+            if (!emEdicao(MainTable))
+                MainTable->Edit();
+            campo(MainTable, "IMPORTADA")->SetValue(Variant(0));
+        }
+    }
+}
+
+// The screen after the close or the reopening: divergences, what may be edited, the cost tab.
+void TF_Nota_Entrada_Detalhe_Novo::atualizaTelaAposFechamento()
+{
     // 16.
     for (TQuery* q : {Q_DivergenciaRecepcaoFisica, Q_DivergenciaRecepcaoFisicaDet}) {
         q->Close();

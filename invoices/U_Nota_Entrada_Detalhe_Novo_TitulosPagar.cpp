@@ -55,7 +55,7 @@ QString formata(double v)
 
 } // namespace
 
-void TF_Nota_Entrada_Detalhe_Novo::configuraTitulosPagar()
+void TF_Nota_Entrada_Detalhe_Novo::configuraSqlTitulosPagar()
 {
     // The invoice's own titles (no link row) with their value, and the linked ones with the part
     // this invoice uses; each branch totals itself.
@@ -111,7 +111,11 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTitulosPagar()
              "  DELETE FROM KORVEL_MAT.VENCIMENTOS_NOTA VN WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA;",
              "END;"})
         Q_ExcluirTitulos->SQL().Add(QString::fromLatin1(l));
+}
 
+// What the generation of titles reads and writes.
+void TF_Nota_Entrada_Detalhe_Novo::configuraSqlGeracaoTitulos()
+{
     // One row per instalment rule of the supplier's carrier, with the flag that says whether
     // the generation creates them.
     Q_VerificaTransportadora->SQL().Clear();
@@ -158,7 +162,10 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTitulosPagar()
     SP_ComplementoTitulo->Params().CreateParam(ftString, QStringLiteral("P_COMPLEMENTO_TITULO"), ptInput);
     SP_ComplementoTitulo->Params().CreateParam(ftString, QStringLiteral("P_NUMERO_COMPLEMENTO"), ptInput);
     SP_ComplementoTitulo->Params().CreateParam(ftString, QStringLiteral("P_COMPLEMENTO_TITULO_NUMERO"), ptOutput);
+}
 
+void TF_Nota_Entrada_Detalhe_Novo::configuraSqlCompensacao()
+{
     // The receivables that compensate the invoice, with what their settlement compensated.
     Q_Titulo_Compensacao->SQL().Clear();
     for (const char* l : {
@@ -191,6 +198,13 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTitulosPagar()
         u->DeleteSQL().Clear();
     }
     Q_Titulo_Compensacao->AfterOpen = [this](TDataSet* d) { Q_Titulo_CompensacaoAfterOpen(d); };
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::configuraTitulosPagar()
+{
+    configuraSqlTitulosPagar();
+    configuraSqlGeracaoTitulos();
+    configuraSqlCompensacao();
 
     // The grids, as the clerk reads them.
     struct C {

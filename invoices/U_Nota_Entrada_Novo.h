@@ -228,6 +228,9 @@ public:
     void Q_Nota_EntradaAfterScroll(TDataSet* DataSet);
 
     // The import tab.
+    void criaConsultasImportacaoXml();
+    void criaFiltroImportacaoXml();
+    void criaGradeImportacaoXml();
     void criaAbaImportacaoXml();
     void recarregaImportacaoXml(bool porControle);
     void Q_ImportaXMLBeforeOpen(TDataSet* DataSet);

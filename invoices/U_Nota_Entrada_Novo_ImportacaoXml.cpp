@@ -174,7 +174,8 @@ void TF_Nota_Entrada_Novo::MensagemSituacaoNota(const QString& texto, bool dialo
         MessageDlg(texto, mtWarning, {mbOK});
 }
 
-void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
+// The collected documents, their update, and the lookups the import tab reads.
+void TF_Nota_Entrada_Novo::criaConsultasImportacaoXml()
 {
     Q_ImportaXML = apoio::novaConsulta(this, "Q_ImportaXML", sqlImportaXml());
     Q_ImportaXML->SetCachedUpdates(true);
@@ -201,7 +202,11 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
         "SELECT H.WEBSERVICE_RETORNO FROM KORVEL_NFE.HISTORICO_MANIFESTO H\n"
         " WHERE H.ID_HISTORICO_MANIFESTO = (SELECT MAX(H2.ID_HISTORICO_MANIFESTO)\n"
         "                                     FROM KORVEL_NFE.HISTORICO_MANIFESTO H2 WHERE H2.CHAVE_ACESSO = :CHAVE)"));
+}
 
+// The filter bar: the period, the buttons and the colour legend.
+void TF_Nota_Entrada_Novo::criaFiltroImportacaoXml()
+{
     pnFiltroImportacao = new TPanel(tsImportacaoXML);
     pnFiltroImportacao->setObjectName(QStringLiteral("pnFiltroImportacao"));
     pnFiltroImportacao->SetAlign(alTop);
@@ -245,22 +250,10 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
     lbDesconhecimento = legenda(pnFiltroImportacao, "lbDesconhecimento",
                                 QStringLiteral("Manifestado - Desconhecimento ou Operação não realizada"), kPreto, 360, 380);
     lbXmlBaixado = legenda(pnFiltroImportacao, "lbXmlBaixado", QStringLiteral("XML Baixado"), kAzul, 744, 100);
+}
 
-    auto* pnResultado = new TPanel(tsImportacaoXML);
-    pnResultado->setObjectName(QStringLiteral("pnResultado"));
-    pnResultado->SetAlign(alBottom);
-    pnResultado->SetHeight(130);
-    redtResultado = new TRichEdit(pnResultado);
-    redtResultado->setObjectName(QStringLiteral("redtResultado"));
-    redtResultado->SetReadOnly(true);
-    redtResultado->SetAlign(alClient);
-    ProgressBar1 = new TProgressBar(pnResultado);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->SetAlign(alBottom);
-    ProgressBar1->SetHeight(16);
-    ProgressBar1->SetVisible(false);
-    pnResultado->AlignControls();
-
+void TF_Nota_Entrada_Novo::criaGradeImportacaoXml()
+{
     grd_ImportacaoXml = new TcxGrid(tsImportacaoXML);
     grd_ImportacaoXml->setObjectName(QStringLiteral("grd_ImportacaoXml"));
     grd_ImportacaoXml->SetAlign(alClient);
@@ -303,6 +296,30 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
     };
     mde->OnButtonClick = [this](TcxGridColumn* c, int r) { cxEditRepository1ButtonItem1PropertiesButtonClick(c, r); };
     grd_ImportacaoXml->SetView(view_ImportacaoXml);
+}
+
+void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
+{
+    criaConsultasImportacaoXml();
+
+    criaFiltroImportacaoXml();
+
+    auto* pnResultado = new TPanel(tsImportacaoXML);
+    pnResultado->setObjectName(QStringLiteral("pnResultado"));
+    pnResultado->SetAlign(alBottom);
+    pnResultado->SetHeight(130);
+    redtResultado = new TRichEdit(pnResultado);
+    redtResultado->setObjectName(QStringLiteral("redtResultado"));
+    redtResultado->SetReadOnly(true);
+    redtResultado->SetAlign(alClient);
+    ProgressBar1 = new TProgressBar(pnResultado);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->SetAlign(alBottom);
+    ProgressBar1->SetHeight(16);
+    ProgressBar1->SetVisible(false);
+    pnResultado->AlignControls();
+
+    criaGradeImportacaoXml();
     tsImportacaoXML->AlignControls();
 
     Q_ImportaXML->BeforeOpen = [this](TDataSet* d) { Q_ImportaXMLBeforeOpen(d); };

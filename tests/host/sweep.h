@@ -90,8 +90,10 @@ public:
     int MenuItemsPressed() const { return menuItems_; }
     int MenusOpened() const { return menus_; }
 
-    // Each press's wait for its windows is bounded: a window that stays up longer is closed.
-    int pressLimitMs = 6000;
+    // Each press's wait for its windows is bounded: a window that stays up longer is closed. A
+    // payable title's detail opens in under 2 s, but past 6 s on a machine running the whole suite
+    // beside other builds, so the bound sits well above that.
+    int pressLimitMs = 15000;
     // Called with each form the first time it is seen, named as in the records, before its
     // buttons are pressed.
     std::function<void(QWidget*, const QString&)> onNewForm;
