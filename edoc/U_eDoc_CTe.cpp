@@ -6,6 +6,7 @@
 #include "edoc/U_eDoc_OrdemCompraRomaneio.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
+#include "edoc/U_eDoc_VisaoTransporte.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
@@ -325,20 +326,8 @@ void TVisaoCTe::gerenciarCTe()
         c->SetVisible(false);
     f.LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
 
-    f.Q_Cte->Close();
-    f.Q_Cte->Open();
-    if (!temLinhas(f.Q_Cte)) {
-        MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
-        return;
-    }
-    f.vCodigoEmpresa = f.Q_Cte->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
-    f.setarParametrosEDoc(f.Q_Cte->FieldByName(QStringLiteral("CNPJ"))->Value());
-    f.VerificaVencimentoCertificado(QStringLiteral("cte"));
-    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
-                                                        : QString());
-    f.carregarModosCTe();
-    F_eDoc = &f;
-    f.ShowModal();
+    abrirVisaoTransporte(f, {f.Q_Cte, QString(), txt::NenhumDocumento, QStringLiteral("codigo_empresa"), QStringLiteral("CNPJ"),
+                             QStringLiteral("cte"), [this] { f.carregarModosCTe(); }});
 }
 
 void TVisaoCTe::gerenciarViagem()
@@ -353,21 +342,8 @@ void TVisaoCTe::gerenciarViagem()
         c->SetVisible(false);
     f.LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
 
-    f.Q_Viagem->Close();
-    f.Q_Viagem->SQL().SetText(sqlViagem_);
-    f.Q_Viagem->Open();
-    if (!temLinhas(f.Q_Viagem)) {
-        MessageDlg(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"), mtWarning, {mbOK});
-        return;
-    }
-    f.vCodigoEmpresa = f.Q_Viagem->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
-    f.setarParametrosEDoc(f.Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
-    f.VerificaVencimentoCertificado(QStringLiteral("cte"));
-    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
-                                                        : QString());
-    f.carregarModosCTe();
-    F_eDoc = &f;
-    f.ShowModal();
+    abrirVisaoTransporte(f, {f.Q_Viagem, sqlViagem_, QStringLiteral("Nenhum documento eletrônico a ser gerenciado"),
+                             QStringLiteral("codigo_empresa"), QStringLiteral("CNPJ"), QStringLiteral("cte"), [this] { f.carregarModosCTe(); }});
 }
 
 void TVisaoCTe::setarSituacaoCTeProcessamento(double id_cte)

@@ -5,6 +5,7 @@
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
+#include "edoc/U_eDoc_VisaoTransporte.h"
 
 #include "platform/core/exceptions.h"
 #include "platform/data/query.h"
@@ -26,79 +27,38 @@ namespace {
 
 void TVisaoCTe::resolverCTeFacade(TQuery* selecao)
 {
-    try {
-        f.RichProgresso->clear();
-        if (f.retornaFormaEmissaoCTe().codigo != 1) {
-            MessageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), mtWarning, {mbOK});
-            return;
-        }
-        if (!validarSelecaoCTe(QStringLiteral("R")))
-            return;
-        if (!selecao->IsEmpty())
-            consultarStatusCTe();
-        QList<QPair<double, QString>> documentos;
-        for (selecao->First(); !selecao->Eof(); selecao->Next())
-            documentos.append({selecao->FieldByName(QStringLiteral("id_cte"))->AsFloat(),
-                               selecao->FieldByName(QStringLiteral("chave_acesso"))->AsString()});
-        for (const auto& [id, chave] : documentos) {
-            TRetornoManager r;
-            resolverCTe(id, chave, r);
-            f.exibirLog(QString(), QColor(Qt::black));
-        }
-        processarAposOperacaoCTe(selecao, true);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        remarcarSelecaoCTe(selecao);
-        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
-    }
+    TResolveLote r;
+    r.codigoModo = [this] { return f.retornaFormaEmissaoCTe().codigo; };
+    r.validarSelecao = [this] { return validarSelecaoCTe(QStringLiteral("R")); };
+    r.consultarStatus = [this] { consultarStatusCTe(); };
+    r.campoId = QStringLiteral("id_cte");
+    r.campoChave = QStringLiteral("chave_acesso");
+    r.resolver = [this](double id, const QString& chave) {
+        TRetornoManager retorno;
+        resolverCTe(id, chave, retorno);
+    };
+    r.aposSucesso = [this, selecao] { processarAposOperacaoCTe(selecao, true); };
+    r.aposFalha = [this, selecao] { remarcarSelecaoCTe(selecao); };
+    r.mensagem = [](const QString& m) { return m; };
+    resolverLoteTransporte(f, selecao, r);
 }
 
 void TVisaoCTe::resolverCTe(double id_cte, const QString& chave, TRetornoManager& retorno)
 {
-    try {
-        f.exibirLog(QStringLiteral("Consultando CTe ..."), QColor(Qt::black));
-        consultarCTePorChave(chave, retorno, id_cte);
-        const QString s = retorno.situacao;
-        if (s == QLatin1String("P") || s.isEmpty() || s == QLatin1String("REGISTRADA") || s == QLatin1String("ENVIADA")
-            || s == QLatin1String("REJEITADA")) {
-            f.exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
-            f.exibirLog(QStringLiteral("Resolvendo CTe..."), QColor(Qt::black));
-            QString resposta;
-            QString falha;
-            bool falhou = false;
-            bool paralisado = false;
-            try {
-                resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/cte/resolve"), {{QStringLiteral("chaveNota"), chave}});
-                paralisado = f.verificaServicoParalisado(resposta);
-                if (!paralisado)
-                    f.validaException(resposta);
-            } catch (const std::exception& e) {
-                falhou = true;
-                falha = ExceptionMessage(e);
-            }
-            if (paralisado || falhou) {
-                // A paralysed authority or a manager error sends the CT-e back to typing,
-                // discarded at the manager unless the manager does not know it.
-                if (!falha.contains(QLatin1String("EspdManCTeHandleNotFoundException")))
-                    descartarCTe(chave);
-                setarSituacaoCTeDigitacao(id_cte);
-                if (paralisado)
-                    return;
-                throw Exception(falha);
-            }
-            f.aplicarRegrasContingencia(id_cte, chave, retorno, true, QString(), resposta);
-        } else if (retorno.descricaoRetorno.isEmpty()) {
-            retorno.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
-        }
-        f.exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
-        tratarRetornoCTe(retorno, true);
-        exibirResultadoCTe(retorno);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
-    }
+    TResolveDocumento r;
+    r.documento = QStringLiteral("CTe");
+    r.caminho = QStringLiteral("/ManagerAPIWeb/cte/resolve");
+    r.consultar = [this](const QString& c, TRetornoManager& ret, double id) { consultarCTePorChave(c, ret, id); };
+    r.paralisado = [this](const QString& resposta) { return f.verificaServicoParalisado(resposta); };
+    r.desfazer = [this](double id, const QString& c, bool descartar) {
+        if (descartar)
+            descartarCTe(c);
+        setarSituacaoCTeDigitacao(id);
+    };
+    r.tratarRetorno = [this](TRetornoManager& ret) { tratarRetornoCTe(ret, true); };
+    r.exibirResultado = [this](const TRetornoManager& ret) { exibirResultadoCTe(ret); };
+    r.mensagem = [](const QString& m) { return m; };
+    resolverDocumentoTransporte(f, r, id_cte, chave, retorno);
 }
 
 void TVisaoCTe::consultarStatusCTe()

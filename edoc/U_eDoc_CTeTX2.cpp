@@ -58,11 +58,9 @@ void parte(QList<Campo>& campos, const QString& p, const QString& condicao, std:
     }
 }
 
-QString sqlPrincipal()
+// The identification, the payer and the contingency of the main record.
+void camposIdentificacao(QList<Campo>& c)
 {
-    QList<Campo> c;
-    const QString tipo03 = QStringLiteral("v.tipo_cte IN (0, 3)");
-    const QString icms = QStringLiteral("NVL(v.icms_simples_nacional, 0) <> 1 AND v.icms_cst = ");
     c << Campo{QStringLiteral("CASE WHEN %1 THEN '2.00' ELSE v.versao_modal END").arg(v2()), "versao_2"}
       << Campo{QStringLiteral("'CTe' || v.chave_acesso"), "id_3"} << Campo{QStringLiteral("SUBSTR(v.chave_acesso, 1, 2)"), "cUF_5"}
       << Campo{QStringLiteral("v.codigo_numerico"), "cCT_6"} << Campo{QStringLiteral("v.cfop"), "CFOP_7"}
@@ -99,6 +97,11 @@ QString sqlPrincipal()
         c << Campo{se(quarto, QStringLiteral("v.TOMADOR_") + QLatin1String(coluna)), nome};
     c << Campo{dataHora(QStringLiteral("v.contingencia_data")), "dhCont_602"} << Campo{QStringLiteral("v.contingencia_justificativa"), "xJust_603"}
       << Campo{QStringLiteral("v.observacao"), "xObs_87"};
+}
+
+// The issuer, the sender, dispatcher, receiver and recipient, the 2.00 pickup place and the totals.
+void camposPartes(QList<Campo>& c)
+{
     // The issuer: the company.
     c << Campo{QStringLiteral("v.emitente_cnpj"), "cnpj_95"} << Campo{QStringLiteral("v.emitente_ie"), "ie_96"}
       << Campo{QStringLiteral("CASE WHEN NVL(v.tipo_ambiente, 2) <> 1 THEN CASE WHEN %1 THEN v.remetente_razao_social ELSE %2 END"
@@ -140,7 +143,12 @@ QString sqlPrincipal()
         c << Campo{se(retirada, QStringLiteral("v.RETIRADA_") + QLatin1String(coluna)), nome};
     c << Campo{valor(QStringLiteral("v.valor_prestacao_servico_total")), "vTPrest_228"}
       << Campo{valor(QStringLiteral("v.valor_receber")), "vRec_229"};
-    // ICMS: one group by the tax code.
+}
+
+// ICMS: one group by the tax code, and the simple-regime flag.
+void camposICMS(QList<Campo>& c)
+{
+    const QString icms = QStringLiteral("NVL(v.icms_simples_nacional, 0) <> 1 AND v.icms_cst = ");
     const QString deson = valor(QStringLiteral("v.valor_desoneracao_icms"));
     const QString benef = QStringLiteral("v.codigo_beneficio_icms");
     auto icmsCampos = [&](const QString& cond, std::initializer_list<std::pair<QString, const char*>> lista) {
@@ -181,6 +189,13 @@ QString sqlPrincipal()
     icmsCampos(outraUF + QStringLiteral(" AND ") + v34(), {{deson, "vICMSDeson_530"}, {benef, "cBenef_531"}});
     c << Campo{se(QStringLiteral("v.icms_simples_nacional = 1"), QStringLiteral("1")), "indSN_635"}
       << Campo{QStringLiteral("v.informacao_fisco"), "infAdFisco_267"};
+}
+
+// Cargo and billing, the substitute and annulment CT-e, the road modal, the destination state's
+// share and the technical responsible.
+void camposCargaEReferencias(QList<Campo>& c)
+{
+    const QString tipo03 = QStringLiteral("v.tipo_cte IN (0, 3)");
     // Cargo and billing.
     c << Campo{se(tipo03, valor(QStringLiteral("v.valor_total_carga"))), "vCarga_671"}
       << Campo{se(tipo03, QStringLiteral("v.produto_predominante")), "proPred_271"}
@@ -232,7 +247,15 @@ QString sqlPrincipal()
       << Campo{QStringLiteral("p.resp_tecnico_email"), "email_473"} << Campo{QStringLiteral("p.resp_tecnico_fone"), "fone_474"}
       << Campo{se(hash, QStringLiteral("p.id_csrt_resp_tecnico")), "idCSRT_475"}
       << Campo{se(hash, QStringLiteral("CAST(:hashCSRT AS VARCHAR2(40))")), "hashCSRT_476"};
+}
 
+QString sqlPrincipal()
+{
+    QList<Campo> c;
+    camposIdentificacao(c);
+    camposPartes(c);
+    camposICMS(c);
+    camposCargaEReferencias(c);
     QStringList linhas;
     for (const Campo& campo : c)
         linhas << QStringLiteral("       ") + campo.expressao + QLatin1Char(' ') + QLatin1String(campo.nome);
@@ -240,8 +263,7 @@ QString sqlPrincipal()
     return QStringLiteral("SELECT\n") + linhas.join(QStringLiteral(",\n"))
            + QStringLiteral("\n  FROM KORVEL_FIS.V_CTE v, KORVEL_NFE.PARAMETROS p\n"
                             " WHERE p.codigo_empresa (+) = v.codigo_empresa\n"
-                            "   AND v.id_cte = :id_cte");
-}
+                            "   AND v.id_cte = :id_cte");}
 
 // Runs a group's query for the CT-e and writes each row between its open and close lines; the
 // query is closed on the way out, also after a failure.

@@ -48,28 +48,17 @@ void TF_eDoc::criaRelatorioConferencia()
     Relatorio = new TppReport(this);
     Relatorio->setObjectName(QStringLiteral("Relatorio"));
     Relatorio->ReportTitle = QStringLiteral("DANFE - Conferência");
-    Relatorio->DataSet = Q_DanfeConferencia;
+    paginaConferencia(Relatorio, Q_DanfeConferencia);
     Relatorio->DeviceType = QStringLiteral("Screen");
-    Relatorio->Page.TopMargin = Relatorio->Page.BottomMargin = Relatorio->Page.LeftMargin = Relatorio->Page.RightMargin = 6.35;
-    Relatorio->PrintIfEmpty = false;
     Relatorio->BeforePrint = [this](TQuickRep*, bool&) { RelatorioBeforePrint(nullptr); };
     const int w = Relatorio->PrintableRect().width();
 
     // One group per NF-e, each on its own page: the issuer, the recipient and the totals.
-    auto* grupo = Relatorio->CreateGroup();
-    grupo->Name = QStringLiteral("ppGroupHeaderBand2");
-    grupo->Expression = QStringLiteral("ID_NOTA_FISCAL");
-    grupo->Height = 330;
-    grupo->BeforePrint = [this](TQRBand*, bool&) { ppGroupHeaderBand2BeforePrint(nullptr); };
+    auto* grupo = grupoDocumento(Relatorio, QStringLiteral("ppGroupHeaderBand2"), QStringLiteral("ID_NOTA_FISCAL"), 330,
+                                 [this] { ppGroupHeaderBand2BeforePrint(nullptr); });
     TQRBand* g = grupo;
     caixa(g, 0, 0, w, 80);
-    ppImage2 = g->Add<TQRImage>();
-    ppImage2->Name = QStringLiteral("ppImage2");
-    ppImage2->Left = 4;
-    ppImage2->Top = 4;
-    ppImage2->Width = 120;
-    ppImage2->Height = 72;
-    ppImage2->Stretch = true;
+    ppImage2 = logotipo(g, QStringLiteral("ppImage2"), 4, 4, 120, 72);
     dado(g, Q_DanfeConferencia, "NOME_FANTASIA_EMIT", 130, 6, 380, 11)->Font = fonte(11, true);
     dado(g, Q_DanfeConferencia, "ENDERECO_EMITENTE", 130, 30, 380, 7);
     dado(g, Q_DanfeConferencia, "CNPJ_EMITENTE", 130, 46, 380, 7);
@@ -80,13 +69,6 @@ void TF_eDoc::criaRelatorioConferencia()
     dado(g, Q_DanfeConferencia, "SERIE", 566, 44, 40, 9);
     dado(g, Q_DanfeConferencia, "CHAVE_ACESSO", 130, 62, w - 134, 7);
     // The watermark: "Documento para Conferência", or "Documento Cancelado".
-    auto marca = [&](TQRLabel*& l, const char* nome, const QString& texto, int y) {
-        l = rotulo(g, texto, 0, y, w, 28, true);
-        l->Name = QString::fromLatin1(nome);
-        l->Alignment = taCenter;
-        l->FontColor = QColor(190, 190, 190);
-        l->Height = 60;
-    };
     rotulo(g, QStringLiteral("Destinatário/Remetente"), 0, 86, 200, 7, true);
     campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Nome / Razão Social"), "NOME_DEST", 0, 98, 440);
     campoCaixa(g, Q_DanfeConferencia, QStringLiteral("CNPJ / CPF"), "CNPJ_DESTINATARIO", 440, 98, 160);
@@ -102,42 +84,17 @@ void TF_eDoc::criaRelatorioConferencia()
     campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Valor do Frete"), "VALOR_FRETE", 2 * c, 176, c, taRightJustify, kMoeda);
     campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Valor Total dos Produtos"), "VALOR_PRODUTOS", 3 * c, 176, c, taRightJustify, kMoeda);
     campoCaixa(g, Q_DanfeConferencia, QStringLiteral("Valor Total da Nota"), "VALOR_NOTA", 4 * c, 176, w - 4 * c, taRightJustify, kMoeda);
-    marca(ppLabel75, "ppLabel75", QStringLiteral("Documento"), 212);
-    marca(ppLabel76, "ppLabel76", QStringLiteral("para"), 250);
-    marca(ppLabel77, "ppLabel77", QStringLiteral("Conferência"), 288);
+    ppLabel75 = marcaConferencia(g, QStringLiteral("ppLabel75"), QStringLiteral("Documento"), 212, w, 28, 60);
+    ppLabel76 = marcaConferencia(g, QStringLiteral("ppLabel76"), QStringLiteral("para"), 250, w, 28, 60);
+    ppLabel77 = marcaConferencia(g, QStringLiteral("ppLabel77"), QStringLiteral("Conferência"), 288, w, 28, 60);
 
     // The duplicates, under the group header.
-    auto* fatura = Relatorio->CreateSubDetail();
-    fatura->Name = QStringLiteral("ppSubReportFatura");
-    fatura->DataSet = Q_DanfeConferenciaFatura;
-    fatura->Master = grupo;
-    fatura->Height = 16;
-    auto* faturaTopo = Relatorio->CreateBand(rbGroupHeader);
-    faturaTopo->Name = QStringLiteral("ppFaturaTitulo");
-    faturaTopo->Height = 30;
-    rotulo(faturaTopo, QStringLiteral("Fatura"), 0, 2, 100, 7, true);
-    rotulo(faturaTopo, QStringLiteral("Duplicata"), 0, 16, 100, 6, true);
-    rotulo(faturaTopo, QStringLiteral("Vencimento"), 110, 16, 100, 6, true);
-    rotulo(faturaTopo, QStringLiteral("Valor"), 220, 16, 80, 6, true)->Alignment = taRightJustify;
-    fatura->HeaderBand = faturaTopo;
-    dado(fatura, Q_DanfeConferenciaFatura, "NDUP", 0, 0, 100, 7);
-    dado(fatura, Q_DanfeConferenciaFatura, "DATA_VENCIMENTO", 110, 0, 100, 7);
-    dado(fatura, Q_DanfeConferenciaFatura, "VDUP", 220, 0, 80, 7, taRightJustify, kMoeda);
+    duplicatas(Relatorio, QStringLiteral("ppSubReportFatura"), QStringLiteral("ppFaturaTitulo"), Q_DanfeConferenciaFatura, grupo, 16, 30, 16);
 
     // The items, one detail band per NF-e row.
-    auto* detalhe = Relatorio->CreateBand(rbDetail);
-    detalhe->Name = QStringLiteral("ppDetailBand2");
-    detalhe->Height = 4;
-    detalhe->BeforePrint = [this](TQRBand*, bool&) { ppDetailBand2BeforePrint(nullptr); };
-    auto* itens = Relatorio->CreateSubDetail();
-    itens->Name = QStringLiteral("ppSubReportItens");
-    itens->DataSet = Q_DanfeConferenciaItem;
-    itens->Master = detalhe;
-    itens->Height = 16;
-    auto* itensTopo = Relatorio->CreateBand(rbGroupHeader);
-    itensTopo->Name = QStringLiteral("ppItensTitulo");
-    itensTopo->Height = 30;
-    rotulo(itensTopo, QStringLiteral("Dados do Produto / Serviço"), 0, 2, 200, 7, true);
+    auto* detalhe = faixaDetalhe(Relatorio, QStringLiteral("ppDetailBand2"), [this] { ppDetailBand2BeforePrint(nullptr); });
+    auto* itens = subRelatorio(Relatorio, QStringLiteral("ppSubReportItens"), Q_DanfeConferenciaItem, detalhe, 16);
+    auto* itensTopo = faixaTitulo(Relatorio, QStringLiteral("ppItensTitulo"), 30, QStringLiteral("Dados do Produto / Serviço"), 2, 200);
     const Coluna colunasItens[] = {
         {"Código", "CODIGO_PRODUTO", 0, 50, taLeftJustify, ""},
         {"Descrição", "DESCRICAO", 52, 190, taLeftJustify, ""},

@@ -25,18 +25,6 @@ TQuery* consultaCTe(QObject* dono, const char* nome, const QString& sql)
     return q;
 }
 
-TQRImage* imagem(TQRBand* banda, const char* nome, int x, int y, int largura, int altura)
-{
-    auto* i = banda->Add<TQRImage>();
-    i->Name = QString::fromLatin1(nome);
-    i->Left = x;
-    i->Top = y;
-    i->Width = largura;
-    i->Height = altura;
-    i->Stretch = true;
-    return i;
-}
-
 } // namespace
 
 void TF_eDoc::carregaLogoRelatorio(TQRImage* imagem)
@@ -125,20 +113,14 @@ void TF_eDoc::montaConferenciaCTe()
 void TF_eDoc::montaLayoutDacte(TppReport* r, int manual)
 {
     LayoutDacte& l = layoutDacte_[manual];
-    r->DataSet = Q_DacteConferencia;
+    paginaConferencia(r, Q_DacteConferencia);
     r->DeviceType = QStringLiteral("Screen");
-    r->PrintIfEmpty = false;
-    r->Page.TopMargin = r->Page.BottomMargin = r->Page.LeftMargin = r->Page.RightMargin = 6.35;
     const int w = r->PrintableRect().width();
 
     // The header of each CT-e: issuer, numbering, key and the conference mark.
-    auto* topo = r->CreateGroup();
-    topo->Name = QStringLiteral("ppHeaderBand1");
-    topo->Expression = QStringLiteral("ID_CTE");
-    topo->Height = 186;
-    topo->BeforePrint = [this](TQRBand*, bool&) { ppHeaderBand1BeforePrint(nullptr); };
+    auto* topo = grupoDocumento(r, QStringLiteral("ppHeaderBand1"), QStringLiteral("ID_CTE"), 186, [this] { ppHeaderBand1BeforePrint(nullptr); });
     caixa(topo, 0, 0, w, 84);
-    l.imagem = imagem(topo, manual == 0 ? "ppImageDacte" : "ppImage4", 4, 4, 110, 76);
+    l.imagem = logotipo(topo, manual == 0 ? QStringLiteral("ppImageDacte") : QStringLiteral("ppImage4"), 4, 4, 110, 76);
     if (manual == 0)
         ppImageDacte = l.imagem;
     else
@@ -164,11 +146,7 @@ void TF_eDoc::montaLayoutDacte(TppReport* r, int manual)
     campoCaixa(topo, Q_DacteConferencia, QStringLiteral("CFOP - Natureza da Prestação"), "NATUREZA_OPERACAO", 0, 88, w / 2);
     campoCaixa(topo, Q_DacteConferencia, QStringLiteral("Início da Prestação"), "INICIO_PRESTACAO", w / 2, 88, w / 4);
     campoCaixa(topo, Q_DacteConferencia, QStringLiteral("Término da Prestação"), "FIM_PRESTACAO", w / 2 + w / 4, 88, w - w / 2 - w / 4);
-    auto* marca = rotulo(topo, QStringLiteral("Documento para Conferência"), 0, 126, w, 26, true);
-    marca->Name = QStringLiteral("ppLabelConferencia");
-    marca->Alignment = taCenter;
-    marca->FontColor = QColor(190, 190, 190);
-    marca->Height = 56;
+    marcaConferencia(topo, QStringLiteral("ppLabelConferencia"), QStringLiteral("Documento para Conferência"), 126, w, 26, 56);
 
     // The CT-e's body: parties, cargo, taxes and values.
     auto* corpo = r->CreateBand(rbDetail);
@@ -197,27 +175,13 @@ void TF_eDoc::montaLayoutDacte(TppReport* r, int manual)
                taRightJustify);
 
     // The service components, the vehicles and the carried documents, under the body.
-    auto titulo = [&](const char* nome, const QString& texto) {
-        auto* b = r->CreateBand(rbGroupHeader);
-        b->Name = QString::fromLatin1(nome);
-        b->Height = 18;
-        rotulo(b, texto, 0, 4, w, 7, true);
-        return b;
-    };
-    auto* servicos = r->CreateSubDetail();
-    servicos->Name = QStringLiteral("ppSubReportServicos");
-    servicos->DataSet = Q_ServicoDacte;
-    servicos->Master = corpo;
-    servicos->Height = 14;
+    auto titulo = [&](const char* nome, const QString& texto) { return faixaTitulo(r, QString::fromLatin1(nome), 18, texto, 4, w); };
+    auto* servicos = subRelatorio(r, QStringLiteral("ppSubReportServicos"), Q_ServicoDacte, corpo, 14);
     servicos->HeaderBand = titulo(manual == 0 ? "ppServicosTitulo" : "ppServicosTituloRCT", QStringLiteral("Componentes do Valor da Prestação"));
     dado(servicos, Q_ServicoDacte, "COMPONENTE", 0, 0, 300, 7);
     dado(servicos, Q_ServicoDacte, "VALOR", 300, 0, 100, 7, taRightJustify, kMoeda);
 
-    auto* veiculos = r->CreateSubDetail();
-    veiculos->Name = QStringLiteral("ppSubReportTransportador");
-    veiculos->DataSet = Q_DacteTransportador;
-    veiculos->Master = corpo;
-    veiculos->Height = 14;
+    auto* veiculos = subRelatorio(r, QStringLiteral("ppSubReportTransportador"), Q_DacteTransportador, corpo, 14);
     veiculos->HeaderBand = titulo(manual == 0 ? "ppTransportadorTitulo" : "ppTransportadorTituloRCT", QStringLiteral("Veículos"));
     dado(veiculos, Q_DacteTransportador, "PLACA", 0, 0, 80, 7);
     dado(veiculos, Q_DacteTransportador, "UF", 82, 0, 30, 7);
@@ -226,11 +190,7 @@ void TF_eDoc::montaLayoutDacte(TppReport* r, int manual)
     dado(veiculos, Q_DacteTransportador, "RENAVAM", 278, 0, 100, 7);
     dado(veiculos, Q_DacteTransportador, "CAPACIDADE_KG", 380, 0, 80, 7, taRightJustify);
 
-    auto* documentos = r->CreateSubDetail();
-    documentos->Name = QStringLiteral("ppDetailBand6");
-    documentos->DataSet = Q_DocDacte;
-    documentos->Master = corpo;
-    documentos->Height = 14;
+    auto* documentos = subRelatorio(r, QStringLiteral("ppDetailBand6"), Q_DocDacte, corpo, 14);
     documentos->HeaderBand = titulo(manual == 0 ? "ppDocumentosTitulo" : "ppDocumentosTituloRCT", QStringLiteral("Documentos Originários"));
     documentos->BeforePrint = [this](TQRBand*, bool&) { ppDetailBand6BeforePrint(nullptr); };
     l.descricao = dado(documentos, Q_DocDacte, "DESCRICAO", 0, 0, 300, 7);

@@ -35,27 +35,15 @@ void TF_eDoc::montaConferenciaNFSe()
     RelatorioNFSe = new TppReport(this);
     RelatorioNFSe->setObjectName(QStringLiteral("RelatorioNFSe"));
     RelatorioNFSe->ReportTitle = QStringLiteral("NFS-e - Conferência");
-    RelatorioNFSe->DataSet = Q_DanfeConferenciaNFSe;
+    paginaConferencia(RelatorioNFSe, Q_DanfeConferenciaNFSe);
     RelatorioNFSe->DeviceType = QStringLiteral("Screen");
-    RelatorioNFSe->PrintIfEmpty = false;
-    RelatorioNFSe->Page.TopMargin = RelatorioNFSe->Page.BottomMargin = RelatorioNFSe->Page.LeftMargin = RelatorioNFSe->Page.RightMargin =
-        6.35;
     RelatorioNFSe->BeforePrint = [this](TQuickRep*, bool&) { RelatorioNFSeBeforePrint(nullptr); };
     const int w = RelatorioNFSe->PrintableRect().width();
 
-    auto* grupo = RelatorioNFSe->CreateGroup();
-    grupo->Name = QStringLiteral("ppGroupHeaderBand9");
-    grupo->Expression = QStringLiteral("ID_NOTA_FISCAL");
-    grupo->Height = 250;
-    grupo->BeforePrint = [this](TQRBand*, bool&) { ppGroupHeaderBand9BeforePrint(nullptr); };
+    auto* grupo = grupoDocumento(RelatorioNFSe, QStringLiteral("ppGroupHeaderBand9"), QStringLiteral("ID_NOTA_FISCAL"), 250,
+                                 [this] { ppGroupHeaderBand9BeforePrint(nullptr); });
     caixa(grupo, 0, 0, w, 80);
-    ppImage5 = grupo->Add<TQRImage>();
-    ppImage5->Name = QStringLiteral("ppImage5");
-    ppImage5->Left = 4;
-    ppImage5->Top = 4;
-    ppImage5->Width = 110;
-    ppImage5->Height = 72;
-    ppImage5->Stretch = true;
+    ppImage5 = logotipo(grupo, QStringLiteral("ppImage5"), 4, 4, 110, 72);
     dado(grupo, Q_DanfeConferenciaNFSe, "PRESTADOR_NOME", 120, 6, 390, 10)->Font = fonte(10, true);
     dado(grupo, Q_DanfeConferenciaNFSe, "PRESTADOR_ENDERECO", 120, 30, 390, 7);
     dado(grupo, Q_DanfeConferenciaNFSe, "PRESTADOR_CNPJ", 120, 46, 390, 7);
@@ -74,44 +62,16 @@ void TF_eDoc::montaConferenciaNFSe()
     campoCaixa(grupo, Q_DanfeConferenciaNFSe, QStringLiteral("Município"), "TOMADOR_CIDADE", 440, 128, w - 440);
     campoCaixa(grupo, Q_DanfeConferenciaNFSe, QStringLiteral("Natureza da Operação"), "NATUREZA_OPERACAO", 0, 158, 440);
     campoCaixa(grupo, Q_DanfeConferenciaNFSe, QStringLiteral("Atividade"), "CODIGO_ATIVIDADE_SERVICO", 440, 158, w - 440);
-    auto* marca = rotulo(grupo, QStringLiteral("Documento para Conferência"), 0, 194, w, 26, true);
-    marca->Name = QStringLiteral("ppLabelConferenciaNFSe");
-    marca->Alignment = taCenter;
-    marca->FontColor = QColor(190, 190, 190);
-    marca->Height = 56;
+    marcaConferencia(grupo, QStringLiteral("ppLabelConferenciaNFSe"), QStringLiteral("Documento para Conferência"), 194, w, 26, 56);
 
     // The duplicates under the group header.
-    auto* fatura = RelatorioNFSe->CreateSubDetail();
-    fatura->Name = QStringLiteral("ppSubReportFaturaNFSe");
-    fatura->DataSet = Q_DanfeConferenciaFatura;
-    fatura->Master = grupo;
-    fatura->Height = 14;
-    auto* faturaTopo = RelatorioNFSe->CreateBand(rbGroupHeader);
-    faturaTopo->Name = QStringLiteral("ppFaturaTituloNFSe");
-    faturaTopo->Height = 28;
-    rotulo(faturaTopo, QStringLiteral("Fatura"), 0, 2, 100, 7, true);
-    rotulo(faturaTopo, QStringLiteral("Duplicata"), 0, 15, 100, 6, true);
-    rotulo(faturaTopo, QStringLiteral("Vencimento"), 110, 15, 100, 6, true);
-    rotulo(faturaTopo, QStringLiteral("Valor"), 220, 15, 80, 6, true)->Alignment = taRightJustify;
-    fatura->HeaderBand = faturaTopo;
-    dado(fatura, Q_DanfeConferenciaFatura, "NDUP", 0, 0, 100, 7);
-    dado(fatura, Q_DanfeConferenciaFatura, "DATA_VENCIMENTO", 110, 0, 100, 7);
-    dado(fatura, Q_DanfeConferenciaFatura, "VDUP", 220, 0, 80, 7, taRightJustify, kMoeda);
+    duplicatas(RelatorioNFSe, QStringLiteral("ppSubReportFaturaNFSe"), QStringLiteral("ppFaturaTituloNFSe"), Q_DanfeConferenciaFatura, grupo, 14,
+               28, 15);
 
     // The services, one detail band per NFS-e.
-    auto* detalhe = RelatorioNFSe->CreateBand(rbDetail);
-    detalhe->Name = QStringLiteral("ppDetailBand19");
-    detalhe->Height = 4;
-    detalhe->BeforePrint = [this](TQRBand*, bool&) { ppDetailBand19BeforePrint(nullptr); };
-    auto* itens = RelatorioNFSe->CreateSubDetail();
-    itens->Name = QStringLiteral("ppSubReportItensNFSe");
-    itens->DataSet = Q_DanfeConferenciaItem;
-    itens->Master = detalhe;
-    itens->Height = 14;
-    auto* itensTopo = RelatorioNFSe->CreateBand(rbGroupHeader);
-    itensTopo->Name = QStringLiteral("ppItensTituloNFSe");
-    itensTopo->Height = 28;
-    rotulo(itensTopo, QStringLiteral("Discriminação dos Serviços"), 0, 2, 200, 7, true);
+    auto* detalhe = faixaDetalhe(RelatorioNFSe, QStringLiteral("ppDetailBand19"), [this] { ppDetailBand19BeforePrint(nullptr); });
+    auto* itens = subRelatorio(RelatorioNFSe, QStringLiteral("ppSubReportItensNFSe"), Q_DanfeConferenciaItem, detalhe, 14);
+    auto* itensTopo = faixaTitulo(RelatorioNFSe, QStringLiteral("ppItensTituloNFSe"), 28, QStringLiteral("Discriminação dos Serviços"), 2, 200);
     const Coluna colunasItens[] = {
         {"Código", "CODIGO_PRODUTO", 0, 60, taLeftJustify, ""},
         {"Descrição", "DESCRICAO", 62, 330, taLeftJustify, ""},

@@ -6,6 +6,7 @@
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
 #include "edoc/U_eDoc_Textos.h"
+#include "edoc/U_eDoc_VisaoTransporte.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/files/U_Rotinas_BD_Arquivos.h"
@@ -192,21 +193,8 @@ void TVisaoMDFe::gerenciarMDFe()
     f.btnPreview->SetLeft(351);
     f.btnImprime->SetLeft(429);
 
-    f.Q_MDFe->Close();
-    f.Q_MDFe->SQL().SetText(sqlMDFe_);
-    f.Q_MDFe->Open();
-    if (!temLinhas(f.Q_MDFe)) {
-        MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
-        return;
-    }
-    f.vCodigoEmpresa = f.Q_MDFe->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
-    f.setarParametrosEDoc(f.Q_MDFe->FieldByName(QStringLiteral("EMITENTE_CNPJ"))->Value());
-    f.VerificaVencimentoCertificado(QStringLiteral("mdfe"));
-    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
-                                                        : QString());
-    carregarModosMDFe();
-    F_eDoc = &f;
-    f.ShowModal();
+    abrirVisaoTransporte(f, {f.Q_MDFe, sqlMDFe_, txt::NenhumDocumento, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("EMITENTE_CNPJ"),
+                             QStringLiteral("mdfe"), [this] { carregarModosMDFe(); }});
 }
 
 TQuery* TVisaoMDFe::selecionarMDFe()

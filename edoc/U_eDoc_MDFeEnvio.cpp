@@ -5,6 +5,7 @@
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
+#include "edoc/U_eDoc_VisaoTransporte.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
@@ -464,74 +465,45 @@ void TVisaoMDFe::reselecionarMDFe(TQuery* conjunto)
 
 void TVisaoMDFe::resolverMDFeFacade(TQuery* selecao)
 {
-    f.RichProgresso->clear();
-    if (retornaModoMDFe().codigo != 1) {
-        MessageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), mtWarning, {mbOK});
-        return;
-    }
-    try {
-        if (!validaSelecaoMDFe(QStringLiteral("R")))
-            return;
-        if (!selecao->IsEmpty())
-            consultarStatusMDFe();
-        QList<QPair<double, QString>> documentos;
-        for (; !selecao->Eof(); selecao->Next())
-            documentos.append({selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat(),
-                               selecao->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString()});
-        for (const auto& [id, chave] : documentos) {
-            TRetornoManager r;
-            resolverMDFe(id, chave, r);
-            f.exibirLog(QString(), QColor(Qt::black));
-        }
-        reselecionarMDFe(selecao);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        reselecionarMDFe(selecao);
-        f.exibirLog(f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
-    }
+    TResolveLote r;
+    r.codigoModo = [this] { return retornaModoMDFe().codigo; };
+    r.validarSelecao = [this] { return validaSelecaoMDFe(QStringLiteral("R")); };
+    r.consultarStatus = [this] { consultarStatusMDFe(); };
+    r.campoId = QStringLiteral("ID_MDFE");
+    r.campoChave = QStringLiteral("CHAVE_ACESSO");
+    r.desdeOPrimeiro = false;
+    r.resolver = [this](double id, const QString& chave) {
+        TRetornoManager retorno;
+        resolverMDFe(id, chave, retorno);
+    };
+    // The grid comes back with its marks whether the resolve went through or not.
+    r.aposSucesso = [this, selecao] { reselecionarMDFe(selecao); };
+    r.aposFalha = r.aposSucesso;
+    r.mensagem = [this](const QString& m) { return f.semSegredos(m); };
+    resolverLoteTransporte(f, selecao, r);
 }
 
 void TVisaoMDFe::resolverMDFe(double id_mdfe, const QString& chave, TRetornoManager& retorno)
 {
-    try {
-        f.exibirLog(QStringLiteral("Consultando MDFe ..."), QColor(Qt::black));
-        consultarMDFe(chave, retorno, id_mdfe);
-        const QString s = retorno.situacao;
-        if (s == QLatin1String("P") || s.isEmpty() || s == QLatin1String("REGISTRADA") || s == QLatin1String("ENVIADA")
-            || s == QLatin1String("REJEITADA")) {
-            f.exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
-            f.exibirLog(QStringLiteral("Resolvendo MDFe..."), QColor(Qt::black));
-            QString resposta;
-            try {
-                resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
-                const QString numero = f.Q_MDFe->Active() && !f.Q_MDFe->IsEmpty()
-                                           ? f.Q_MDFe->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString()
-                                           : retorno.numero_documento;
-                f.Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
-                                     (QStringLiteral("Resolve MDFE - ") + numero + QStringLiteral(" - ") + resposta.left(1800)).trimmed());
-                f.validaException(resposta);
-            } catch (const EAbort&) {
-                throw;
-            } catch (const std::exception& e) {
-                const QString falha = ExceptionMessage(e);
-                setarSituacaoMDFeDigitacao(id_mdfe);
-                if (!falha.contains(QLatin1String("EspdManCTeHandleNotFoundException")))
-                    descartarMDFe(chave);
-                throw Exception(falha);
-            }
-            f.aplicarRegrasContingencia(id_mdfe, chave, retorno, true, QString(), resposta);
-        } else if (retorno.descricaoRetorno.isEmpty()) {
-            retorno.descricaoRetorno = QStringLiteral("MDFe Resolvido, faça as correções e transmita novamente");
-        }
-        f.exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
-        aplicarRetornoMDFe(retorno, true);
-        exibirRetornoMDFe(retorno);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        f.exibirLog(f.semSegredos(ExceptionMessage(e)), QColor(Qt::red));
-    }
+    TResolveDocumento r;
+    r.documento = QStringLiteral("MDFe");
+    r.caminho = QStringLiteral("/ManagerAPIWeb/mdfe/resolve");
+    r.consultar = [this](const QString& c, TRetornoManager& ret, double id) { consultarMDFe(c, ret, id); };
+    r.registrarResposta = [this](const QString& resposta, const TRetornoManager& ret) {
+        const QString numero = f.Q_MDFe->Active() && !f.Q_MDFe->IsEmpty() ? f.Q_MDFe->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString()
+                                                                          : ret.numero_documento;
+        f.Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"),
+                             (QStringLiteral("Resolve MDFE - ") + numero + QStringLiteral(" - ") + resposta.left(1800)).trimmed());
+    };
+    r.desfazer = [this](double id, const QString& c, bool descartar) {
+        setarSituacaoMDFeDigitacao(id);
+        if (descartar)
+            descartarMDFe(c);
+    };
+    r.tratarRetorno = [this](TRetornoManager& ret) { aplicarRetornoMDFe(ret, true); };
+    r.exibirResultado = [this](const TRetornoManager& ret) { exibirRetornoMDFe(ret); };
+    r.mensagem = [this](const QString& m) { return f.semSegredos(m); };
+    resolverDocumentoTransporte(f, r, id_mdfe, chave, retorno);
 }
 
 // Service status and mode.

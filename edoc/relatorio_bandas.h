@@ -1,11 +1,15 @@
 #pragma once
 // The small pieces the conference reports of issued documents are drawn with on our banded
-// report engine: captions, data fields, boxes and boxed fields in the DANFE's fonts.
+// report engine: captions, data fields, boxes and boxed fields in the DANFE's fonts, and the
+// bands every such report lays out alike (its page, the group of one document, the logo, the
+// conference mark, the sub-reports with their title bands, the bill of duplicates).
 #include "platform/report/report.h"
 
+#include <QColor>
 #include <QFont>
 
 #include <cstddef>
+#include <functional>
 
 namespace korvel::edoc::bandas {
 
@@ -90,5 +94,96 @@ inline void campoCaixa(TQRBand* banda, TDataSet* ds, const QString& titulo, cons
 }
 
 inline constexpr const char* kMoeda = "#,##0.00";
+
+// A conference report over the documents' query: nothing printed when it is empty, 6.35 mm margins.
+inline void paginaConferencia(TQuickRep* r, TDataSet* documentos)
+{
+    r->DataSet = documentos;
+    r->Page.TopMargin = r->Page.BottomMargin = r->Page.LeftMargin = r->Page.RightMargin = 6.35;
+    r->PrintIfEmpty = false;
+}
+
+// The group of one document, a new one for each value of the expression.
+inline TQRGroup* grupoDocumento(TQuickRep* r, const QString& nome, const QString& expressao, int altura, std::function<void()> antes)
+{
+    auto* g = r->CreateGroup();
+    g->Name = nome;
+    g->Expression = expressao;
+    g->Height = altura;
+    g->BeforePrint = [antes = std::move(antes)](TQRBand*, bool&) { antes(); };
+    return g;
+}
+
+// The company's logo, stretched into its place; the report loads it before printing.
+inline TQRImage* logotipo(TQRBand* banda, const QString& nome, int x, int y, int largura, int altura)
+{
+    auto* i = banda->Add<TQRImage>();
+    i->Name = nome;
+    i->Left = x;
+    i->Top = y;
+    i->Width = largura;
+    i->Height = altura;
+    i->Stretch = true;
+    return i;
+}
+
+// The conference mark: large light-grey bold text, centred over the band's width.
+inline TQRLabel* marcaConferencia(TQRBand* banda, const QString& nome, const QString& texto, int y, int largura, int pontos, int altura)
+{
+    auto* l = rotulo(banda, texto, 0, y, largura, pontos, true);
+    l->Name = nome;
+    l->Alignment = taCenter;
+    l->FontColor = QColor(190, 190, 190);
+    l->Height = altura;
+    return l;
+}
+
+// A band of the document's rows with nothing of its own, whose printing opens a sub-report's rows.
+inline TQRBand* faixaDetalhe(TQuickRep* r, const QString& nome, std::function<void()> antes)
+{
+    auto* d = r->CreateBand(rbDetail);
+    d->Name = nome;
+    d->Height = 4;
+    d->BeforePrint = [antes = std::move(antes)](TQRBand*, bool&) { antes(); };
+    return d;
+}
+
+// The rows of a query under their master band.
+inline TQRSubDetail* subRelatorio(TQuickRep* r, const QString& nome, TDataSet* ds, TQRBand* mestre, int altura)
+{
+    auto* s = r->CreateSubDetail();
+    s->Name = nome;
+    s->DataSet = ds;
+    s->Master = mestre;
+    s->Height = altura;
+    return s;
+}
+
+// A sub-report's header band with its bold title at the top.
+inline TQRBand* faixaTitulo(TQuickRep* r, const QString& nome, int altura, const QString& titulo, int y, int largura)
+{
+    auto* b = r->CreateBand(rbGroupHeader);
+    b->Name = nome;
+    b->Height = altura;
+    rotulo(b, titulo, 0, y, largura, 7, true);
+    return b;
+}
+
+// The bill: one line per duplicate (number, due date, amount) under the document's group, below a
+// header band titled "Fatura" whose column titles stand at yTitulos.
+inline TQRSubDetail* duplicatas(TQuickRep* r, const QString& nome, const QString& nomeTitulo, TDataSet* ds, TQRBand* mestre, int altura,
+                                int alturaTitulo, int yTitulos)
+{
+    auto* fatura = subRelatorio(r, nome, ds, mestre, altura);
+    auto* topo = faixaTitulo(r, nomeTitulo, alturaTitulo, QStringLiteral("Fatura"), 2, 100);
+    const Coluna lista[] = {
+        {"Duplicata", "NDUP", 0, 100, taLeftJustify, ""},
+        {"Vencimento", "DATA_VENCIMENTO", 110, 100, taLeftJustify, ""},
+        {"Valor", "VDUP", 220, 80, taRightJustify, kMoeda},
+    };
+    colunas(topo, yTitulos, 6, fatura, ds, 0, 7, lista);
+    fatura->HeaderBand = topo;
+    return fatura;
+}
 
 } // namespace korvel::edoc::bandas

@@ -142,23 +142,38 @@ QString ResolveObservacao(const QString& observacao, const TLinhaBoleto& t, cons
     return texto;
 }
 
-TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QString& nossoNumero,
-                               const TParametrosComposicao& p, const TLinhaBoleto& ced, const TLinhaBoleto& ag,
-                               const TLinhaBoleto& obs, const TDadosObservacao& dadosObs)
-{
-    TComposicaoBoleto saida;
-    ReiniciaBoleto(b);
-    const int codigoBanco = Inteiro(t, QStringLiteral("codigo_banco"));
-    const QString metodo = p.Metodo_Faturamento;
-    const bool semValores = p.OpcaoValor == 2;
-    const QString bancoCorrespondente =
-        p.Banco_Correspondente.IsNull() ? QString()
-                                        : QString::number(qint64(TLinhaBoleto::NumeroDe(p.Banco_Correspondente)));
-    const bool correspondente320 = bancoCorrespondente == QLatin1String("320");
-    TbeCedente& cedente = *b.Cedente;
-    TbeContaBancaria& conta = *cedente.ContaBancaria;
-    TbeDadosRemessa& remessa = *b.Remessa;
+namespace {
 
+// What every step of a composition reads: the title's row, the parameters, the beneficiary's and
+// agency's rows, and the bank's choices taken once.
+struct TPassosComposicao {
+    TbeTitulo& b;
+    const TLinhaBoleto& t;
+    const TParametrosComposicao& p;
+    const TLinhaBoleto& ced;
+    const TLinhaBoleto& ag;
+    TComposicaoBoleto& saida;
+    int codigoBanco;
+    QString metodo;
+    bool semValores;
+    QString bancoCorrespondente;
+    bool correspondente320;
+    TbeCedente& cedente;
+    TbeContaBancaria& conta;
+    TbeDadosRemessa& remessa;
+};
+
+// The place of payment, dates and kind of the remittance, the bank and the beneficiary.
+void PassosRemessaECedente(TPassosComposicao& c)
+{
+    TbeTitulo& b = c.b;
+    const TLinhaBoleto& t = c.t;
+    const TParametrosComposicao& p = c.p;
+    const TLinhaBoleto& ced = c.ced;
+    const int codigoBanco = c.codigoBanco;
+    TbeCedente& cedente = c.cedente;
+    TbeContaBancaria& conta = c.conta;
+    TbeDadosRemessa& remessa = c.remessa;
     // 1-2
     remessa.LocalPagamento = t.Texto(QStringLiteral("local_pagamento"));
     if (t[QStringLiteral("local_pagamento")].IsNull())
@@ -182,6 +197,15 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
         cedente.Adicionais->EnderecoCedente = t.Texto(QStringLiteral("ENDERECO_CEDENTE"));
     cedente.IdentificacaoEmpresa = t.Texto(QStringLiteral("IDENTIFICACAO_EMPRESA_COBRANCA"));
     cedente.CodigoEmpresaBanco = t.Texto(QStringLiteral("CODIGO_EMPRESA_BANCO"));
+}
+
+// The beneficiary code, its digit and the agreement, as the bank and the printing way want them.
+void PassosCodigoCedente(TPassosComposicao& c)
+{
+    const TLinhaBoleto& t = c.t;
+    const TParametrosComposicao& p = c.p;
+    const int codigoBanco = c.codigoBanco;
+    TbeCedente& cedente = c.cedente;
     // 6-7
     const QString codigoCedente = t.Texto(QStringLiteral("CODIGO_CEDENTE"));
     if (p.ImpressaoDireta) {
@@ -204,6 +228,21 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
         cedente.CodigoConvenio = t.Texto(QStringLiteral("CODIGO_EMPRESA_BANCO"));
     }
     cedente.Cedente7posicoes = !p.ImpressaoDireta && codigoBanco == 104 && codigoCedente.size() == 7;
+}
+
+// The account, the contract, a correspondent bank's beneficiary, the agency and what the slip keeps of it.
+void PassosContaEAgencia(TPassosComposicao& c)
+{
+    const TLinhaBoleto& t = c.t;
+    const TLinhaBoleto& ced = c.ced;
+    const TLinhaBoleto& ag = c.ag;
+    TComposicaoBoleto& saida = c.saida;
+    const int codigoBanco = c.codigoBanco;
+    const QString& bancoCorrespondente = c.bancoCorrespondente;
+    const bool correspondente320 = c.correspondente320;
+    TbeCedente& cedente = c.cedente;
+    TbeContaBancaria& conta = c.conta;
+    TbeDadosRemessa& remessa = c.remessa;
     // 8-9
     conta.NumeroConta = t.Texto(QStringLiteral("CONTA_CORRENTE_DEFAULT"));
     conta.DigitoConta = t.Texto(QStringLiteral("DIGITO_CONTA_CORRENTE_DEFAULT"));
@@ -254,7 +293,20 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
     saida.V_DadosAgenciaBoleto = QStringList{conta.CodigoAgencia, conta.DigitoAgencia, conta.CodigoAgenciaCorrespondente,
                                              conta.DigitoAgenciaCorrespondente, conta.NumeroContaCorrespondente,
                                              conta.DigitoContaCorrespondente}.join(QLatin1Char('|'));
+}
+
+// The document, our number, the portfolio and the amounts.
+void PassosDocumentoEValores(TPassosComposicao& c, const QString& nossoNumero)
+{
+    TbeTitulo& b = c.b;
+    const TLinhaBoleto& t = c.t;
+    const TParametrosComposicao& p = c.p;
+    const int codigoBanco = c.codigoBanco;
+    const QString& metodo = c.metodo;
+    const bool semValores = c.semValores;
+    TbeDadosRemessa& remessa = c.remessa;
     // 14
+    const int registrada = Inteiro(t, QStringLiteral("COBRANCA_REGISTRADA"));
     remessa.DataDocumento = Data(t, QStringLiteral("DATA_EMISSAO"));
     remessa.NumeroDocumento = DocumentoSemReservados(t.Texto(QStringLiteral("NUMERO_TITULO")));
     remessa.DataProcessamento = ToDateTime(QDateTime::currentDateTime());
@@ -296,10 +348,24 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
         b.ValorMoraJuros = p.Calculo_Mora == QLatin1String("METODO_C") ? valor * t.Numero(QStringLiteral("MORA_DIARIA")) / 100
                                                                         : t.Numero(QStringLiteral("MORA_DIARIA"));
     }
+}
+
+// The observation and the instruction lines of the bank, method and amounts; the resolved observation goes to obsResolvida.
+QStringList PassosInstrucoes(TPassosComposicao& c, const TLinhaBoleto& obs, const TDadosObservacao& dadosObs, QString& obsResolvida)
+{
+    TbeTitulo& b = c.b;
+    const TLinhaBoleto& t = c.t;
+    const TParametrosComposicao& p = c.p;
+    const TLinhaBoleto& ced = c.ced;
+    TComposicaoBoleto& saida = c.saida;
+    const int codigoBanco = c.codigoBanco;
+    const QString& metodo = c.metodo;
+    const bool semValores = c.semValores;
+    const bool correspondente320 = c.correspondente320;
+    TbeDadosRemessa& remessa = c.remessa;
+    QStringList instrucoes;
     // 19-20
     remessa.GeraObsevacaoPadraoVariaveis = 0;
-    QStringList instrucoes;
-    QString obsResolvida;
     const Variant textoObs = obs[QStringLiteral("OBSERVACAO_BOLETO")];
     bool linhaObservacao = false;
     if (!textoObs.IsNull()) {
@@ -320,6 +386,7 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
     else if (especie == QLatin1String("DMI"))
         b.EspecieDocumento = edDuplicataMercantialIndicacao;
     // 22
+    const double valor = t.Numero(QStringLiteral("VALOR"));
     const QString multa = FloatToStr(t.Numero(QStringLiteral("MULTA")));
     if (metodo == QLatin1String("METODO_B") && Inteiro(t, QStringLiteral("EMPRESA_LOCAL")) == 1) {
         instrucoes << QStringLiteral("  ");
@@ -366,6 +433,17 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
         instrucoes << QStringLiteral("ESTE BOLETO DESTINA-SE A PAGAMENTO EXCLUSIVO ATÉ A DATA EXPRESSA NO CAMPO VENCIMENTO.")
                    << QStringLiteral("VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.");
     remessa.Instrucoes = instrucoes;
+    return instrucoes;
+}
+
+// The payer, the deduction, the guarantor and the delivery receipt.
+void PassosSacado(TPassosComposicao& c)
+{
+    TbeTitulo& b = c.b;
+    const TLinhaBoleto& t = c.t;
+    const TParametrosComposicao& p = c.p;
+    TComposicaoBoleto& saida = c.saida;
+    TbeDadosRemessa& remessa = c.remessa;
     // 23
     TbePessoa& sacado = b.Sacado;
     sacado.Nome = t.Texto(QStringLiteral("NOME_CLIENTE"));
@@ -398,6 +476,14 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
     if (p.TemParametrosFinanceiro)
         remessa.ImprimeComprovanteEntrega =
             !p.ImprimeComprovanteEntrega.IsNull() && p.ImprimeComprovanteEntrega.AsFloat() == 1 ? aSim : aNao;
+}
+
+// The typed line, the place of payment and the eight instruction lines the slip prints.
+void PassosSaida(TPassosComposicao& c, const QString& obsResolvida, const QStringList& instrucoes)
+{
+    TbeTitulo& b = c.b;
+    TComposicaoBoleto& saida = c.saida;
+    TbeDadosRemessa& remessa = c.remessa;
     // 27
     saida.LinhaDigitavel = b.CodigoBarra()->LinhaDigitavel();
     saida.LocalPagamento = remessa.LocalPagamento.left(70);
@@ -417,6 +503,36 @@ TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QStrin
         for (int i = 0; i < 8 && i < instrucoes.size(); ++i)
             saida.Instrucoes[size_t(i)] = instrucoes[i].left(70);
     }
+}
+
+} // namespace
+
+TComposicaoBoleto ComporBoleto(TbeTitulo& b, const TLinhaBoleto& t, const QString& nossoNumero,
+                               const TParametrosComposicao& p, const TLinhaBoleto& ced, const TLinhaBoleto& ag,
+                               const TLinhaBoleto& obs, const TDadosObservacao& dadosObs)
+{
+    TComposicaoBoleto saida;
+    ReiniciaBoleto(b);
+    const int codigoBanco = Inteiro(t, QStringLiteral("codigo_banco"));
+    const QString metodo = p.Metodo_Faturamento;
+    const bool semValores = p.OpcaoValor == 2;
+    const QString bancoCorrespondente =
+        p.Banco_Correspondente.IsNull() ? QString()
+                                        : QString::number(qint64(TLinhaBoleto::NumeroDe(p.Banco_Correspondente)));
+    const bool correspondente320 = bancoCorrespondente == QLatin1String("320");
+    TbeCedente& cedente = *b.Cedente;
+    TbeContaBancaria& conta = *cedente.ContaBancaria;
+    TbeDadosRemessa& remessa = *b.Remessa;
+
+    TPassosComposicao c{b, t, p, ced, ag, saida, codigoBanco, metodo, semValores, bancoCorrespondente, correspondente320, cedente, conta, remessa};
+    PassosRemessaECedente(c);
+    PassosCodigoCedente(c);
+    PassosContaEAgencia(c);
+    PassosDocumentoEValores(c, nossoNumero);
+    QString obsResolvida;
+    const QStringList instrucoes = PassosInstrucoes(c, obs, dadosObs, obsResolvida);
+    PassosSacado(c);
+    PassosSaida(c, obsResolvida, instrucoes);
     return saida;
 }
 

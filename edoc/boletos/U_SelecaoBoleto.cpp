@@ -30,21 +30,37 @@ QString BlocoNotas(const QString& alias)
         .arg(alias);
 }
 
-// avulso: the invoice-linked design; otherwise the order-linked one.
-QString Selecao(bool avulso)
+// The client's address, district and postal code: its billing ones when it has them.
+struct TEnderecoCliente {
+    QString cep;
+    QString endereco;
+    QString bairro;
+};
+TEnderecoCliente EnderecoCliente(bool avulso)
 {
-    const QString ns = avulso ? QStringLiteral("N") : QStringLiteral("NS");
-    const QString numeroPedido = avulso ? QStringLiteral("P.NUMERO_PEDIDO") : QStringLiteral("NS.NUMERO_PEDIDO");
-    const QString representante = avulso ? QStringLiteral("TR.CODIGO_REPRESENTANTE") : QStringLiteral("NS.CODIGO_REPRESENTANTE");
     const QString cobranca = avulso ? QStringLiteral("CLI.ENDERECO_COBRANCA IS NOT NULL")
                                     : QStringLiteral("TRIM(CLI.ENDERECO_COBRANCA || ' ' || CLI.NUMERO_COBRANCA) IS NOT NULL");
     const auto cliente = [&](const QString& cobr, const QString& principal) {
         return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(cobranca, cobr, principal);
     };
-    const QString cepCliente = cliente(QStringLiteral("KORVEL.SO_NUMERO(CLI.CEP_COBRANCA)"), QStringLiteral("KORVEL.SO_NUMERO(CLI.CEP)"));
-    const QString enderecoCliente = cliente(QStringLiteral("CLI.ENDERECO_COBRANCA || ' ' || CLI.NUMERO_COBRANCA"),
-                                            QStringLiteral("CLI.ENDERECO || ' ' || CLI.NUMERO"));
-    const QString bairroCliente = cliente(QStringLiteral("CLI.BAIRRO_COBRANCA"), QStringLiteral("CLI.BAIRRO"));
+    TEnderecoCliente e;
+    e.cep = cliente(QStringLiteral("KORVEL.SO_NUMERO(CLI.CEP_COBRANCA)"), QStringLiteral("KORVEL.SO_NUMERO(CLI.CEP)"));
+    e.endereco = cliente(QStringLiteral("CLI.ENDERECO_COBRANCA || ' ' || CLI.NUMERO_COBRANCA"),
+                         QStringLiteral("CLI.ENDERECO || ' ' || CLI.NUMERO"));
+    e.bairro = cliente(QStringLiteral("CLI.BAIRRO_COBRANCA"), QStringLiteral("CLI.BAIRRO"));
+    return e;
+}
+
+// The columns of the selection.
+QStringList ColunasSelecao(bool avulso)
+{
+    const TEnderecoCliente cliente = EnderecoCliente(avulso);
+    const QString& cepCliente = cliente.cep;
+    const QString& enderecoCliente = cliente.endereco;
+    const QString& bairroCliente = cliente.bairro;
+    const QString ns = avulso ? QStringLiteral("N") : QStringLiteral("NS");
+    const QString numeroPedido = avulso ? QStringLiteral("P.NUMERO_PEDIDO") : QStringLiteral("NS.NUMERO_PEDIDO");
+    const QString representante = avulso ? QStringLiteral("TR.CODIGO_REPRESENTANTE") : QStringLiteral("NS.CODIGO_REPRESENTANTE");
     const QString enderecoEmpresa =
         avulso ? QStringLiteral("EMP.ENDERECO || ', ' || EMP.NUMERO || ' ' || EMP.BAIRRO")
                : QStringLiteral("CASE WHEN EMP_CT.ENDERECO IS NOT NULL THEN EMP_CT.ENDERECO || ', ' || EMP_CT.NUMERO || ' ' || EMP_CT.BAIRRO "
@@ -71,6 +87,7 @@ QString Selecao(bool avulso)
             "                  WHERE R2.SEQUENCIAL_TITULO_RECEBER = TR.SEQUENCIAL_TITULO_RECEBER AND ROWNUM = 1) "
             "  ELSE TR.NUMERO_TITULO END, TR.NUMERO_TITULO) NUMERO_DOCUMENTO");
     }();
+
 
     QStringList c;
     c << QStringLiteral("TR.SEQUENCIAL_TITULO_RECEBER, TR.DATA_EMISSAO, TR.NUMERO_TITULO_BANCO, TR.DESCONTO, TR.DATA_DESCONTO, TR.MORA_DIARIA, "
@@ -148,6 +165,13 @@ QString Selecao(bool avulso)
       << QStringLiteral("ROUND(TR.VALOR * TR.MULTA / 100, 2) VALOR_MULTA")
       << QStringLiteral("NVL(TR.SITUACAO_APROVACAO, 'A') SITUACAO_APROVACAO");
 
+    return c;
+}
+
+// The titles' tables and joins: the invoice's, or the orders' invoices of key list 9.
+QString OrigemSelecao(bool avulso)
+{
+    const QString cepCliente = EnderecoCliente(avulso).cep;
     QString de;
     if (avulso) {
         de = QStringLiteral(
@@ -191,6 +215,15 @@ QString Selecao(bool avulso)
     if (avulso)
         de += QStringLiteral("  LEFT JOIN KORVEL_FIN.PARAMETROS_COBRANCA PC ON PC.SEQUENCIAL_CONTA_CORRENTE = "
                              "NVL(TR.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE) ");
+    return de;
+}
+
+// avulso: the invoice-linked design; otherwise the order-linked one.
+QString Selecao(bool avulso)
+{
+    const QString ns = avulso ? QStringLiteral("N") : QStringLiteral("NS");
+    const QStringList c = ColunasSelecao(avulso);
+    const QString de = OrigemSelecao(avulso);
     const QString onde = QStringLiteral(" WHERE E.TIPO = 'CO' AND TR.DATA_BAIXA IS NULL") + kBlocoTitulos + BlocoNotas(ns);
 
     return QStringLiteral(

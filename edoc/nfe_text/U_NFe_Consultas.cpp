@@ -365,33 +365,12 @@ QStringList Q_NF_DevolucaoSaida()
     // The transporter of the return; one named without a tax number stands for the client
     // (freight "F") or for the company itself (freight "C").
     const QString semCgc = QStringLiteral("TRIM(KORVEL.SO_NUMERO(TRANS.CGC)) IS NULL");
-    auto transp = [&](const QString& cliente, const QString& empresa, const QString& proprio) {
-        return "CASE WHEN " + semCgc + " AND DC.TIPO_FRETE = 'F' THEN " + cliente + " WHEN " + semCgc
-               + " AND DC.TIPO_FRETE = 'C' THEN " + empresa + " ELSE " + proprio + " END";
-    };
     auto agri = [](const QString& propriedade, const QString& cliente) {
         return "CASE WHEN E.RAMO_ATIVIDADE = 'AGRI' AND AG.ID_PROPRIEDADE_RURAL IS NOT NULL THEN " + propriedade + " ELSE " + cliente + " END";
     };
     QStringList sql = colunasIdentificacao(QStringLiteral("E"));
     sql << colunasTotais(QStringLiteral("NE.VALOR_IPI"));
-    sql << "       DECODE(DC.TIPO_FRETE, 'C', '0', '1') \"modFrete\","
-        << "       NVL(TRIM(" + transp("CL.RAZAO_SOCIAL", "E.RAZAO_SOCIAL", "TRANS.RAZAO_SOCIAL") + "), ' ') \"xNome_TRANS\","
-        << "       NVL(DECODE(" + transp("DECODE(CL.TIPO_PESSOA, 'J', KORVEL.COMPLETAR_IE(CL.INSCRICAO_ESTADUAL, CL.UF, CL.TIPO_PESSOA))",
-                                      "KORVEL.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA)",
-                                      "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', KORVEL.COMPLETAR_IE(TRANS.INSCRICAO_ESTADUAL, TRANS.UF, ENT_TRANS.TIPO_ENTIDADE))")
-               + ", 'ISENTO', ' '," + transp("DECODE(CL.TIPO_PESSOA, 'J', KORVEL.COMPLETAR_IE(CL.INSCRICAO_ESTADUAL, CL.UF, CL.TIPO_PESSOA))",
-                                               "KORVEL.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA)",
-                                               "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', KORVEL.COMPLETAR_IE(TRANS.INSCRICAO_ESTADUAL, TRANS.UF, ENT_TRANS.TIPO_ENTIDADE))")
-               + "), ' ') \"IE_TRANS\","
-        << "       NVL(TRIM(" + transp("CL.ENDERECO || ' ' || CL.NUMERO", "E.ENDERECO || ' ' || E.NUMERO", "TRANS.ENDERECO || ' ' || TRANS.NUMERO")
-               + "), ' ') \"xEnder_TRANS\","
-        << "       NVL(" + transp("CL.UF", "E.UF", "TRANS.UF") + ", ' ') \"UF_TRANS\","
-        << "       NVL(TRIM(" + transp("CL.CIDADE", "E.CIDADE", "TRANS.CIDADE") + "), ' ') \"xMun_TRANS\","
-        << "       " + transp("DECODE(CL.TIPO_PESSOA, 'J', 'X04|' || LPAD(KORVEL.SO_NUMERO(CL.CGC), 14, '0'), 'X05|' || LPAD(KORVEL.SO_NUMERO(CL.CGC), 11, '0'))",
-                               "'X04|' || LPAD(KORVEL.SO_NUMERO(E.CGC), 14, '0')",
-                               "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', 'X04|' || LPAD(KORVEL.SO_NUMERO(TRANS.CGC), 14, '0'),"
-                               " 'X05|' || LPAD(KORVEL.SO_NUMERO(ENT_TRANS.CPF_CNPJ), 11, '0'))")
-               + " \"CPF_CNPJ_TRANS\","
+    sql << colunasTransportador(QStringLiteral("DC"), QStringLiteral("CL"), semCgc, QString())
         << "       ' ' \"placa\","
         << "       ' ' \"UF_placa\","
         << "       ' ' \"RNTC\","
@@ -684,49 +663,76 @@ QStringList colunasIdentificacaoSaida()
     return sql;
 }
 
+QStringList colunasTotaisSaida()
+{
+    const QString dinheiro = QStringLiteral(", 'FM9999999999990.00'), ' ')");
+    return {
+        "       NVL(TO_CHAR(KORVEL_FIS.BASE_ICMS(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vBC_ICMS\",",
+        "       NVL(TO_CHAR(KORVEL_FIS.VALOR_ICMS(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vICMS\",",
+        "       NVL(TO_CHAR(KORVEL_FIS.BASE_ICMS_SUBSTITUICAO(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vBCST_ICMS\",",
+        "       NVL(TO_CHAR(KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vST\",",
+        "       NVL(TO_CHAR(NS.TOTAL_PRODUTOS" + dinheiro + " \"vProd\",",
+        "       CASE WHEN P.EXIBE_VALOR_FRETE_NFE = 0 THEN ' ' ELSE NVL(TO_CHAR(NS.FRETE" + dinheiro + " END \"vFrete\",",
+        "       ' ' \"vSeg\",",
+        "       NVL(TO_CHAR(NS.DESCONTO_VALOR" + dinheiro + " \"vDesc\",",
+        "       ' ' \"vII\",",
+        "       NVL(TO_CHAR(NS.VALOR_IPI" + dinheiro + " \"vIPI\",",
+        "       NVL(TO_CHAR((SELECT SUM(TS.IMPOSTO_DEBITADO) FROM KORVEL_FIS.TRIBUTACAO_SAIDA TS",
+        "                     WHERE TS.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND TS.CODIGO_TIPO_IMPOSTO = 3)" + dinheiro + " \"vPIS\",",
+        "       NVL(TO_CHAR((SELECT SUM(TS.IMPOSTO_DEBITADO) FROM KORVEL_FIS.TRIBUTACAO_SAIDA TS",
+        "                     WHERE TS.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND TS.CODIGO_TIPO_IMPOSTO = 4)" + dinheiro + " \"vCOFINS\",",
+        "       NVL(TO_CHAR(NS.DESPESAS_ACESSORIAS" + dinheiro + " \"vOutro\",",
+        "       NVL(TO_CHAR(NS.VALOR_TOTAL" + dinheiro + " \"vNF\",",
+    };
+}
+
+QStringList colunasTransportador(const QString& frete, const QString& parte, const QString& semCgc, const QString& aposIsento)
+{
+    auto transp = [&](const QString& daParte, const QString& empresa, const QString& proprio) {
+        return "CASE WHEN " + semCgc + " AND " + frete + ".TIPO_FRETE = 'F' THEN " + daParte + " WHEN " + semCgc + " AND " + frete
+               + ".TIPO_FRETE = 'C' THEN " + empresa + " ELSE " + proprio + " END";
+    };
+    const QString p = parte + QLatin1Char('.');
+    const QString ieTransp = transp("DECODE(" + p + "TIPO_PESSOA, 'J', KORVEL.COMPLETAR_IE(" + p + "INSCRICAO_ESTADUAL, " + p + "UF, " + p + "TIPO_PESSOA))",
+                                    "KORVEL.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA)",
+                                    "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', KORVEL.COMPLETAR_IE(TRANS.INSCRICAO_ESTADUAL, TRANS.UF, ENT_TRANS.TIPO_ENTIDADE))");
+    return {
+        "       DECODE(" + frete + ".TIPO_FRETE, 'C', '0', '1') \"modFrete\",",
+        "       NVL(TRIM(" + transp(p + "RAZAO_SOCIAL", "E.RAZAO_SOCIAL", "TRANS.RAZAO_SOCIAL") + "), ' ') \"xNome_TRANS\",",
+        "       NVL(DECODE(" + ieTransp + ", 'ISENTO', ' '," + aposIsento + ieTransp + "), ' ') \"IE_TRANS\",",
+        "       NVL(TRIM(" + transp(p + "ENDERECO || ' ' || " + p + "NUMERO", "E.ENDERECO || ' ' || E.NUMERO", "TRANS.ENDERECO || ' ' || TRANS.NUMERO")
+            + "), ' ') \"xEnder_TRANS\",",
+        "       NVL(" + transp(p + "UF", "E.UF", "TRANS.UF") + ", ' ') \"UF_TRANS\",",
+        "       NVL(TRIM(" + transp(p + "CIDADE", "E.CIDADE", "TRANS.CIDADE") + "), ' ') \"xMun_TRANS\",",
+        "       "
+            + transp("DECODE(" + p + "TIPO_PESSOA, 'J', 'X04|' || LPAD(KORVEL.SO_NUMERO(" + p + "CGC), 14, '0'), 'X05|' || LPAD(KORVEL.SO_NUMERO(" + p
+                         + "CGC), 11, '0'))",
+                     "'X04|' || LPAD(KORVEL.SO_NUMERO(E.CGC), 14, '0')",
+                     "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', 'X04|' || LPAD(KORVEL.SO_NUMERO(TRANS.CGC), 14, '0'),"
+                     " 'X05|' || LPAD(KORVEL.SO_NUMERO(ENT_TRANS.CPF_CNPJ), 11, '0'))")
+            + " \"CPF_CNPJ_TRANS\",",
+    };
+}
+
+QStringList colunasPesoSaida(const QString& registro)
+{
+    return {
+        "       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '",
+        "            ELSE NVL(TO_CHAR(ROUND(" + registro + ".PESO_LIQUIDO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoL\",",
+        "       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '",
+        "            ELSE NVL(TO_CHAR(ROUND(" + registro + ".PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoB\",",
+    };
+}
+
 QStringList Q_NF_DevolucaoEntrada()
 {
     // The carrier of the return record; one named without a tax number stands for the supplier
     // (freight "F") or for the company itself (freight "C").
     const QString semCgc = QStringLiteral("TRANS.SEQUENCIAL_TRANSPORTADORA IS NOT NULL AND TRIM(KORVEL.SO_NUMERO(TRANS.CGC)) IS NULL");
-    auto transp = [&](const QString& fornecedor, const QString& empresa, const QString& proprio) {
-        return "CASE WHEN " + semCgc + " AND ND.TIPO_FRETE = 'F' THEN " + fornecedor + " WHEN " + semCgc
-               + " AND ND.TIPO_FRETE = 'C' THEN " + empresa + " ELSE " + proprio + " END";
-    };
-    const QString ieTransp = transp("DECODE(F.TIPO_PESSOA, 'J', KORVEL.COMPLETAR_IE(F.INSCRICAO_ESTADUAL, F.UF, F.TIPO_PESSOA))",
-                                    "KORVEL.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA)",
-                                    "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', KORVEL.COMPLETAR_IE(TRANS.INSCRICAO_ESTADUAL, TRANS.UF, ENT_TRANS.TIPO_ENTIDADE))");
-    const QString dinheiro = QStringLiteral(", 'FM9999999999990.00'), ' ')");
     const QString temPropriedade = QStringLiteral("PR.ID_PROPRIEDADE_RURAL IS NOT NULL");
     QStringList sql = colunasIdentificacaoSaida();
-    sql << "       NVL(TO_CHAR(KORVEL_FIS.BASE_ICMS(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vBC_ICMS\","
-        << "       NVL(TO_CHAR(KORVEL_FIS.VALOR_ICMS(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vICMS\","
-        << "       NVL(TO_CHAR(KORVEL_FIS.BASE_ICMS_SUBSTITUICAO(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vBCST_ICMS\","
-        << "       NVL(TO_CHAR(KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vST\","
-        << "       NVL(TO_CHAR(NS.TOTAL_PRODUTOS" + dinheiro + " \"vProd\","
-        << "       CASE WHEN P.EXIBE_VALOR_FRETE_NFE = 0 THEN ' ' ELSE NVL(TO_CHAR(NS.FRETE" + dinheiro + " END \"vFrete\","
-        << "       ' ' \"vSeg\","
-        << "       NVL(TO_CHAR(NS.DESCONTO_VALOR" + dinheiro + " \"vDesc\","
-        << "       ' ' \"vII\","
-        << "       NVL(TO_CHAR(NS.VALOR_IPI" + dinheiro + " \"vIPI\","
-        << "       NVL(TO_CHAR((SELECT SUM(TS.IMPOSTO_DEBITADO) FROM KORVEL_FIS.TRIBUTACAO_SAIDA TS"
-        << "                     WHERE TS.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND TS.CODIGO_TIPO_IMPOSTO = 3)" + dinheiro + " \"vPIS\","
-        << "       NVL(TO_CHAR((SELECT SUM(TS.IMPOSTO_DEBITADO) FROM KORVEL_FIS.TRIBUTACAO_SAIDA TS"
-        << "                     WHERE TS.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND TS.CODIGO_TIPO_IMPOSTO = 4)" + dinheiro + " \"vCOFINS\","
-        << "       NVL(TO_CHAR(NS.DESPESAS_ACESSORIAS" + dinheiro + " \"vOutro\","
-        << "       NVL(TO_CHAR(NS.VALOR_TOTAL" + dinheiro + " \"vNF\","
-        << "       DECODE(ND.TIPO_FRETE, 'C', '0', '1') \"modFrete\","
-        << "       NVL(TRIM(" + transp("F.RAZAO_SOCIAL", "E.RAZAO_SOCIAL", "TRANS.RAZAO_SOCIAL") + "), ' ') \"xNome_TRANS\","
-        << "       NVL(DECODE(" + ieTransp + ", 'ISENTO', ' ', " + ieTransp + "), ' ') \"IE_TRANS\","
-        << "       NVL(TRIM(" + transp("F.ENDERECO || ' ' || F.NUMERO", "E.ENDERECO || ' ' || E.NUMERO", "TRANS.ENDERECO || ' ' || TRANS.NUMERO")
-               + "), ' ') \"xEnder_TRANS\","
-        << "       NVL(" + transp("F.UF", "E.UF", "TRANS.UF") + ", ' ') \"UF_TRANS\","
-        << "       NVL(TRIM(" + transp("F.CIDADE", "E.CIDADE", "TRANS.CIDADE") + "), ' ') \"xMun_TRANS\","
-        << "       " + transp("DECODE(F.TIPO_PESSOA, 'J', 'X04|' || LPAD(KORVEL.SO_NUMERO(F.CGC), 14, '0'), 'X05|' || LPAD(KORVEL.SO_NUMERO(F.CGC), 11, '0'))",
-                               "'X04|' || LPAD(KORVEL.SO_NUMERO(E.CGC), 14, '0')",
-                               "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', 'X04|' || LPAD(KORVEL.SO_NUMERO(TRANS.CGC), 14, '0'),"
-                               " 'X05|' || LPAD(KORVEL.SO_NUMERO(ENT_TRANS.CPF_CNPJ), 11, '0'))")
-               + " \"CPF_CNPJ_TRANS\","
+    sql << colunasTotaisSaida()
+        << colunasTransportador(QStringLiteral("ND"), QStringLiteral("F"), semCgc, QStringLiteral(" "))
         << "       NVL(REPLACE(REPLACE(ND.PLACA_VEICULO, ' ', ''), '-', ''), ' ') \"placa\","
         << "       NVL(ND.UF_PLACA, ' ') \"UF_placa\","
         << "       ' ' \"RNTC\","
@@ -734,10 +740,7 @@ QStringList Q_NF_DevolucaoEntrada()
         << "       NVL(TRIM(ND.ESPECIE_VOLUME), ' ') \"esp\","
         << "       ' ' \"marca\","
         << "       ' ' \"nVol\","
-        << "       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '"
-        << "            ELSE NVL(TO_CHAR(ROUND(ND.PESO_LIQUIDO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoL\","
-        << "       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '"
-        << "            ELSE NVL(TO_CHAR(ROUND(ND.PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoB\","
+        << colunasPesoSaida(QStringLiteral("ND"))
         << "       TRIM(SUBSTR(REPLACE(REPLACE(NS.OBSERVACOES, CHR(13), ''), CHR(10), ''), 1, 255)) \"infAdFisco\","
         << "       TRIM(REPLACE(REPLACE(TRIM(NS.OBSERVACOES_CORPO) || '. ' || TRIM(NS.OBSERVACOES_ADICIONAIS) || '.', CHR(13), ''), CHR(10), '')) \"infCpl\","
         // The supplier the goods go back to, at its cattle or agricultural property when the

@@ -10,16 +10,9 @@ QStringList Q_NF_Faturamento()
     // The invoice's carrier; one named without a tax number stands for the client (freight "F")
     // or for the company itself (freight "C").
     const QString semCgc = QStringLiteral("TRANS.SEQUENCIAL_TRANSPORTADORA IS NOT NULL AND TRIM(KORVEL.SO_NUMERO(TRANS.CGC)) IS NULL");
-    auto transp = [&](const QString& cliente, const QString& empresa, const QString& proprio) {
-        return "CASE WHEN " + semCgc + " AND NS.TIPO_FRETE = 'F' THEN " + cliente + " WHEN " + semCgc
-               + " AND NS.TIPO_FRETE = 'C' THEN " + empresa + " ELSE " + proprio + " END";
-    };
     auto agri = [](const QString& propriedade, const QString& cliente) {
         return "CASE WHEN E.RAMO_ATIVIDADE = 'AGRI' AND AG.ID_PROPRIEDADE_RURAL IS NOT NULL THEN " + propriedade + " ELSE " + cliente + " END";
     };
-    const QString ieTransp = transp("DECODE(CL.TIPO_PESSOA, 'J', KORVEL.COMPLETAR_IE(CL.INSCRICAO_ESTADUAL, CL.UF, CL.TIPO_PESSOA))",
-                                    "KORVEL.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA)",
-                                    "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', KORVEL.COMPLETAR_IE(TRANS.INSCRICAO_ESTADUAL, TRANS.UF, ENT_TRANS.TIPO_ENTIDADE))");
     const QString dinheiro = QStringLiteral(", 'FM9999999999990.00'), ' ')");
     const QString exterior = QStringLiteral("CL.TIPO_PESSOA = 'E'");
     const QString temFrete = QStringLiteral("NVL(NS.FRETE, 0) > 0");
@@ -28,34 +21,8 @@ QStringList Q_NF_Faturamento()
     QStringList sql = colunasIdentificacaoSaida();
     sql.replaceInStrings(QStringLiteral("'0' \"indPag\""), QStringLiteral("NVL(TO_CHAR(CP.TIPO_CONDICAO), '0') \"indPag\""));
     sql << "       NS.SEQUENCIAL_ROMANEIO,"
-        << "       NVL(TO_CHAR(KORVEL_FIS.BASE_ICMS(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vBC_ICMS\","
-        << "       NVL(TO_CHAR(KORVEL_FIS.VALOR_ICMS(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vICMS\","
-        << "       NVL(TO_CHAR(KORVEL_FIS.BASE_ICMS_SUBSTITUICAO(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vBCST_ICMS\","
-        << "       NVL(TO_CHAR(KORVEL_FIS.VALOR_ICMS_SUBSTITUICAO(NS.SEQUENCIAL_NOTA_SAIDA)" + dinheiro + " \"vST\","
-        << "       NVL(TO_CHAR(NS.TOTAL_PRODUTOS" + dinheiro + " \"vProd\","
-        << "       CASE WHEN P.EXIBE_VALOR_FRETE_NFE = 0 THEN ' ' ELSE NVL(TO_CHAR(NS.FRETE" + dinheiro + " END \"vFrete\","
-        << "       ' ' \"vSeg\","
-        << "       NVL(TO_CHAR(NS.DESCONTO_VALOR" + dinheiro + " \"vDesc\","
-        << "       ' ' \"vII\","
-        << "       NVL(TO_CHAR(NS.VALOR_IPI" + dinheiro + " \"vIPI\","
-        << "       NVL(TO_CHAR((SELECT SUM(TS.IMPOSTO_DEBITADO) FROM KORVEL_FIS.TRIBUTACAO_SAIDA TS"
-        << "                     WHERE TS.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND TS.CODIGO_TIPO_IMPOSTO = 3)" + dinheiro + " \"vPIS\","
-        << "       NVL(TO_CHAR((SELECT SUM(TS.IMPOSTO_DEBITADO) FROM KORVEL_FIS.TRIBUTACAO_SAIDA TS"
-        << "                     WHERE TS.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND TS.CODIGO_TIPO_IMPOSTO = 4)" + dinheiro + " \"vCOFINS\","
-        << "       NVL(TO_CHAR(NS.DESPESAS_ACESSORIAS" + dinheiro + " \"vOutro\","
-        << "       NVL(TO_CHAR(NS.VALOR_TOTAL" + dinheiro + " \"vNF\","
-        << "       DECODE(NS.TIPO_FRETE, 'C', '0', '1') \"modFrete\","
-        << "       NVL(TRIM(" + transp("CL.RAZAO_SOCIAL", "E.RAZAO_SOCIAL", "TRANS.RAZAO_SOCIAL") + "), ' ') \"xNome_TRANS\","
-        << "       NVL(DECODE(" + ieTransp + ", 'ISENTO', ' ', " + ieTransp + "), ' ') \"IE_TRANS\","
-        << "       NVL(TRIM(" + transp("CL.ENDERECO || ' ' || CL.NUMERO", "E.ENDERECO || ' ' || E.NUMERO", "TRANS.ENDERECO || ' ' || TRANS.NUMERO")
-               + "), ' ') \"xEnder_TRANS\","
-        << "       NVL(" + transp("CL.UF", "E.UF", "TRANS.UF") + ", ' ') \"UF_TRANS\","
-        << "       NVL(TRIM(" + transp("CL.CIDADE", "E.CIDADE", "TRANS.CIDADE") + "), ' ') \"xMun_TRANS\","
-        << "       " + transp("DECODE(CL.TIPO_PESSOA, 'J', 'X04|' || LPAD(KORVEL.SO_NUMERO(CL.CGC), 14, '0'), 'X05|' || LPAD(KORVEL.SO_NUMERO(CL.CGC), 11, '0'))",
-                               "'X04|' || LPAD(KORVEL.SO_NUMERO(E.CGC), 14, '0')",
-                               "DECODE(ENT_TRANS.TIPO_ENTIDADE, 'J', 'X04|' || LPAD(KORVEL.SO_NUMERO(TRANS.CGC), 14, '0'),"
-                               " 'X05|' || LPAD(KORVEL.SO_NUMERO(ENT_TRANS.CPF_CNPJ), 11, '0'))")
-               + " \"CPF_CNPJ_TRANS\","
+        << colunasTotaisSaida()
+        << colunasTransportador(QStringLiteral("NS"), QStringLiteral("CL"), semCgc, QStringLiteral(" "))
         << "       NVL(REPLACE(REPLACE(REPLACE(ROM.PLACA_VEICULO, '-', ''), ' ', ''), '.', ''), ' ') \"placa\","
         << "       NVL(ROM.UF_PLACA, ' ') \"UF_placa\","
         << "       ' ' \"RNTC\","
@@ -63,10 +30,7 @@ QStringList Q_NF_Faturamento()
         << "       NVL(TRIM(NS.ESPECIE_VOLUMES), ' ') \"esp\","
         << "       NVL(TRIM(NS.MARCA), ' ') \"marca\","
         << "       ' ' \"nVol\","
-        << "       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '"
-        << "            ELSE NVL(TO_CHAR(ROUND(NS.PESO_LIQUIDO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoL\","
-        << "       CASE WHEN P.EXIBE_PESO_NFE_SAIDA = 0 THEN ' '"
-        << "            ELSE NVL(TO_CHAR(ROUND(NS.PESO_BRUTO, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM9999999999990.000'), ' ') END \"pesoB\","
+        << colunasPesoSaida(QStringLiteral("NS"))
         << "       NVL(TRIM(ROM.NUMERO_LACRE), ' ') \"nLacre\","
         << "       TRIM(SUBSTR(REPLACE(REPLACE(NS.OBSERVACOES, CHR(13), ''), CHR(10), ''), 1, 255)) \"infAdFisco\","
         << "       REPLACE(REPLACE("

@@ -3,6 +3,7 @@
 // romaneio asks), the purchase order's send against the fake manager with its entry-before-return
 // rule, and the romaneio grid written to a spreadsheet and read back cell by cell.
 #include "edoc_fixture.h"
+#include "edoc/U_eDoc_Textos.h"
 #include "xlsx_readback.h"
 
 #include "module/U_Modulo.h"
