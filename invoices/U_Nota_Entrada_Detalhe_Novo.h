@@ -540,6 +540,10 @@ public:
     // Statements and events of the item, tax-line and other-tax datasets; run by the constructor.
     void configuraItensTributacao();
     void Q_Item_EntradaAfterInsert();
+    void validaItemNacional();
+    void ligaBemAgregado();
+    void validaBoletimCiapCaixas();
+    void validaOperacaoSituacaoItem();
     void Q_Item_EntradaBeforePost();
     void Q_Item_EntradaAfterPost();
     void Q_Item_EntradaBeforeDelete();

@@ -155,11 +155,19 @@ void montaAtualizacaoItem(TUpdateSQL* u)
 // it are the program's fault.
 [[noreturn]] void semEditorDeItem() { ErroInterno(QStringLiteral("o editor de itens da nota não foi criado")); }
 
-} // namespace
-
-void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
+// An item refused at its post: a multi-CT-e import stops as a whole, a clerk is told why.
+void recusaItem(const QString& texto, bool multiCte)
 {
-    texto(Q_Item_Entrada->SQL(), {
+    if (multiCte && vImportacaoMultiCTe)
+        throw Exception(QStringLiteral("Multi CTe importado com inconsistências."));
+    MessageDlg(texto, mtError, {mbOK});
+    Abort();
+}
+
+// The invoice's items with what the grid and the item editor show beside each row.
+void textoConsultaItens(TStrings& destino)
+{
+    texto(destino, {
         // The taxation type of the item's ICMS code comes first: the item row has a column of
         // the same name that is never written, and a field is found by its first column.
         "SELECT /*PRG #1754*/ ST.CODIGO_TIPO_TRIBUTACAO, I.*, 0 SELECIONADO,",
@@ -286,6 +294,13 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
         "   AND LP.ID_ITEM_NOTA(+) = I.SEQUENCIAL_ITEM_ENTRADA",
         "   AND SPC.CODIGO_SITUACAO_PIS_COFINS(+) = I.SITUACAO_TRIBUTARIA_PIS",
         " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"});
+}
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
+{
+    textoConsultaItens(Q_Item_Entrada->SQL());
     montaAtualizacaoItem(Upd_Item_Entrada);
     {
         auto formatos = Q_Item_Entrada->AfterOpen;
@@ -604,15 +619,177 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterEdit()
 
 // Before an item is stored. Refusals show their message and abort silently; in the driven
 // multi-CT-e import the marked ones raise instead.
+// A domestic supplier's item: the CFOP, deferral and credit checks, then the tax codes on the item
+// editor's rate and value edits.
+void TF_Nota_Entrada_Detalhe_Novo::validaItemNacional()
+{
+    TQuery* q = Q_Item_Entrada;
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    // 5. A domestic supplier's item: the CFOP, deferral and credit checks, then the tax codes
+    // on the item editor's rate and value edits.
+    if (detalhe::paisNacional(f(MainTable, "CODIGO_PAIS")->Value())) {
+        if (!vImportacaoMultiCTe && !ValidaCFOPEntrada(f(q, "CODIGO_NATUREZA_OPERACAO")->Value()))
+            Abort();
+        if (num(q, "ICMS_DIFERIDO") > 100)
+            recusaItem(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"), true);
+        if (num(q, "ICMS_DIFERIDO") < 0)
+            recusaItem(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
+                   true);
+        if (!ValidaBaseCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_BASE_CREDITO")->Value())
+            || !ValidaTipoCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_TIPO_CREDITO")->Value()))
+            Abort();
+        if (!ed)
+            semEditorDeItem();
+        // The rate and value edits read the item being posted, also when the editor is not
+        // showing it (the close's refresh of an imported invoice's items): bound as a show binds them.
+        if (ed->MainTable == q && !ed->isVisible())
+            ed->ligaDados();
+        if (!ValidaSituacaoTributariaICMS(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->AsString(), true, ed->DBEdit4,
+                                          NFE_transferenciaICMS, ed->DBEdit44, nullptr,
+                                          f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->AsString(), 0)
+            || !ValidaSituacaoTributariaIPI(f(q, "SITUACAO_TRIBUTARIA_IPI")->AsString(), true, ed->edtAliquotaIPI, ed->edtValorIPI,
+                                            nullptr)
+            || !ValidaSituacaoTributariaPisCofins(f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), true, ed->edtAliquotaPIS,
+                                                  ed->edtValorPIS, ed->edtAliquotaCOFINS, ed->edtValorCOFINS, nullptr, nullptr)
+            || !ValidaSituacaoPisCofinsPessoaFisica(f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), f(MainTable, "CODIGO_FORNECEDOR")->Value()))
+            Abort();
+    }
+}
+
+// The aggregate asset by its code.
+void TF_Nota_Entrada_Detalhe_Novo::ligaBemAgregado()
+{
+    TQuery* q = Q_Item_Entrada;
+    // 11. The aggregate asset by its code.
+    TField* agregado = q->FindField(QStringLiteral("CODIGO_AGREGADO"));
+    TField* descAgregado = q->FindField(QStringLiteral("DESC_AGREGADO"));
+    std::unique_ptr<TQuery> bemAgregado;
+    if (agregado && !agregado->IsNull() && !agregado->AsString().isEmpty()) {
+        bemAgregado = sql(QStringLiteral("SELECT /*PRG #1754*/ ID_BEM, DESCRICAO FROM KORVEL_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM"));
+        bemAgregado->ParamByName(QStringLiteral("CODIGO_BEM"))->SetValue(agregado->Value());
+        bemAgregado->Open();
+    }
+    if (bemAgregado && !bemAgregado->IsEmpty()) {
+        f(q, "ID_AGREGADO")->SetValue(bemAgregado->FieldByName(QStringLiteral("ID_BEM"))->Value());
+        if (descAgregado)
+            descAgregado->SetValue(bemAgregado->FieldByName(QStringLiteral("DESCRICAO"))->Value());
+    } else {
+        if (descAgregado)
+            descAgregado->SetValue(Variant(QString()));
+        f(q, "ID_AGREGADO")->Clear();
+    }
+}
+
+// The occurrence bulletin's weight break, the asset's CIAP values, the books' notes and the boxes.
+void TF_Nota_Entrada_Detalhe_Novo::validaBoletimCiapCaixas()
+{
+    TQuery* q = Q_Item_Entrada;
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    // 15.
+    quebraPeso = 0;
+    if (solicita_boletim_ocorrencia == 1) {
+        auto bo = sql(QStringLiteral("SELECT /*PRG #1754*/ M.QUEBRA_PESO FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, "
+                                     "KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_VEN.PRODUTO P, KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA M WHERE "
+                                     "I.CODIGO_MOTIVO_DEVOLUCAO_VENDA = M.CODIGO_MOTIVO_DEVOLUCAO_VENDA AND I.SEQUENCIAL_PRODUTO = "
+                                     "P.SEQUENCIAL_PRODUTO AND B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV AND "
+                                     "P.CODIGO_MATERIAL = :CODIGO_MATERIAL AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+        bo->ParamByName(QStringLiteral("CODIGO_MATERIAL"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
+        bo->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+        bo->Open();
+        if (bo->IsEmpty())
+            recusaItem(QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), true);
+        quebraPeso = bo->FieldByName(QStringLiteral("QUEBRA_PESO"))->AsFloat();
+    }
+    // 16.
+    if (num(q, "GERAR_CIAP_BEM") != 1) {
+        f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(Variant(0));
+    } else if (ed->controle_patrimonial == 1) {
+        const QString op = ed->vOperacaoControlePatrimonial;
+        if (op == QLatin1String("A") || op == QLatin1String("R")) {
+            f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(f(q, "VALOR_BASE_CIAP_BEM")->Value());
+        } else if (op == QLatin1String("T")) {
+            if (num(q, "VALOR_ORIGINAL_CIAP_BEM") == 0)
+                recusaItem(QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), true);
+            if (num(q, "NUMERO_PARCELA_CIAP_BEM") < 48 && num(q, "VALOR_BASE_CIAP_BEM") >= num(q, "VALOR_ORIGINAL_CIAP_BEM")) {
+                f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(Variant(0));
+                recusaItem(QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de "
+                                      "Parcelas é menor que 48. Por Favor Verifique!"),
+                       true);
+            }
+        }
+    }
+    // 17.
+    if (num(q, "IMPRIME_OBS_LIVROS") == 1
+        && (f(q, "IMPRIME_OBS_CST_ICMS_NOTA")->IsNull() || f(q, "IMPRIME_OBS_ALIQUOTA_ICMS")->IsNull()
+            || f(q, "IMPRIME_OBS_ALIQUOTA_REDUCAO")->IsNull() || f(q, "IMPRIME_OBS_BASE_CALCULO_ICMS")->IsNull()
+            || f(q, "IMPRIME_OBS_VALOR_ICMS")->IsNull()))
+        recusaItem(QStringLiteral("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao "
+                              "ICMS da nota do fornecedor!"),
+               false);
+    // 18.
+    if (quebraPeso == 0 && utilizaQuantidadeCaixa == 1) {
+        bool aplica = true;
+        if (vInformarQtdeAuxMovEstoque == 1) {
+            Q_ItemPedidoBO->Close();
+            Q_ItemPedidoBO->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+            Q_ItemPedidoBO->Open();
+            aplica = !Q_ItemPedidoBO->IsEmpty();
+        }
+        if (aplica && num(q, "QUANTIDADE_CAIXA") <= 0)
+            recusaItem(solicita_boletim_ocorrencia == 1
+                       ? QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da Devolução "
+                                        "informado neste Item do B.O. não estiver configurado como Quebra de Peso! ")
+                       : QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"),
+                   false);
+    }
+}
+
+// The DIEF operation the CFOP gives, the ICMS code's reduction and the DIFAL's internal rate.
+void TF_Nota_Entrada_Detalhe_Novo::validaOperacaoSituacaoItem()
+{
+    TQuery* q = Q_Item_Entrada;
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    auto foca = [](TControl* c) {
+        if (c)
+            framework::FocaControle(c);
+    };
+    // 22.
+    auto nvl = [](const Variant& v) { return v.IsNull() ? QStringLiteral("0") : v.AsString(); };
+    TField* cfop = f(q, "CODIGO_NATUREZA_OPERACAO");
+    TField* dief = f(q, "OPERACAO_ST_DIEF");
+    if (nvl(q->OldValueOf(cfop)) != nvl(cfop->Value()) && nvl(q->OldValueOf(dief)) == nvl(dief->Value())) {
+        Variant resultado;
+        dief->SetValue(U_Rotinas_BD::BuscaOperacaoSTDief(QStringLiteral("'DE','FE'"), resultado,
+                                                         num(q, "VALOR_ICMS_ST") + num(q, "VALOR_ICMS_ST_RETIDO"), cfop->AsString()));
+    }
+    // 23.
+    if (!vazio(q, "CODIGO_SITUACAO_TRIBUTARIA")) {
+        TQuery* st = consultasItem().abreFixa({QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
+                                                              ":CODIGO_SITUACAO_TRIBUTARIA")},
+                                          {{QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
+        if (st->IsEmpty())
+            recusaItem(QStringLiteral("Código Situação Tributária ICMS inválido!"), true);
+        const TField* reducao = st->FieldByName(QStringLiteral("CODIGO_TIPO_REDUCAO"));
+        if (!reducao->IsNull() && reducao->AsFloat() > 0 && num(q, "REDUCAO_ICMS") == 0) {
+            if (!vImportacaoMultiCTe)
+                foca(ed->DBEdit16);
+            recusaItem(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota "
+                                  "de Redução."),
+                   true);
+        }
+    }
+    // 24. The internal-rate edit is on the DIFAL page.
+    const TField* forma = MainTable->FindField(QStringLiteral("FORMA_CALCULO_DIFAL"));
+    if (forma && forma->AsString() == QLatin1String("D") && num(q, "DIFERENCIAL_ALIQUOTA") > 0
+        && num(q, "ALIQUOTA_ICMS_INTERNO") <= 0)
+        recusaItem(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao "
+                              "Diferencial de Alíquota."),
+               true);
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
 {
     TQuery* q = Q_Item_Entrada;
-    auto recusa = [](const QString& texto, bool multiCte) {
-        if (multiCte && vImportacaoMultiCTe)
-            throw Exception(QStringLiteral("Multi CTe importado com inconsistências."));
-        MessageDlg(texto, mtError, {mbOK});
-        Abort();
-    };
     // 1.
     if (vazio(q, "UTILIZACAO"))
         f(q, "UTILIZACAO")->SetValue(Variant(QStringLiteral("C")));
@@ -639,39 +816,13 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
         && categoriaDoEditor("NOTA_COMPLEMENTO") == 0 && categoriaDoEditor("NOTA_TRANSFERENCIA_ICMS") == 0) {
         if (ed && !vImportacaoMultiCTe)
             foca(ed->DBEdit13);
-        recusa(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
+        recusaItem(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
                               "conversão(Cadastro do Material) da unidade de medida informada!"),
                true);
     }
-    // 5. A domestic supplier's item: the CFOP, deferral and credit checks, then the tax codes
-    // on the item editor's rate and value edits.
-    if (detalhe::paisNacional(f(MainTable, "CODIGO_PAIS")->Value())) {
-        if (!vImportacaoMultiCTe && !ValidaCFOPEntrada(f(q, "CODIGO_NATUREZA_OPERACAO")->Value()))
-            Abort();
-        if (num(q, "ICMS_DIFERIDO") > 100)
-            recusa(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"), true);
-        if (num(q, "ICMS_DIFERIDO") < 0)
-            recusa(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
-                   true);
-        if (!ValidaBaseCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_BASE_CREDITO")->Value())
-            || !ValidaTipoCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_TIPO_CREDITO")->Value()))
-            Abort();
-        if (!ed)
-            semEditorDeItem();
-        // The rate and value edits read the item being posted, also when the editor is not
-        // showing it (the close's refresh of an imported invoice's items): bound as a show binds them.
-        if (ed->MainTable == q && !ed->isVisible())
-            ed->ligaDados();
-        if (!ValidaSituacaoTributariaICMS(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->AsString(), true, ed->DBEdit4,
-                                          NFE_transferenciaICMS, ed->DBEdit44, nullptr,
-                                          f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->AsString(), 0)
-            || !ValidaSituacaoTributariaIPI(f(q, "SITUACAO_TRIBUTARIA_IPI")->AsString(), true, ed->edtAliquotaIPI, ed->edtValorIPI,
-                                            nullptr)
-            || !ValidaSituacaoTributariaPisCofins(f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), true, ed->edtAliquotaPIS,
-                                                  ed->edtValorPIS, ed->edtAliquotaCOFINS, ed->edtValorCOFINS, nullptr, nullptr)
-            || !ValidaSituacaoPisCofinsPessoaFisica(f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), f(MainTable, "CODIGO_FORNECEDOR")->Value()))
-            Abort();
-    }
+    // 5.
+    if (detalhe::paisNacional(f(MainTable, "CODIGO_PAIS")->Value()))
+        validaItemNacional();
     // The rest runs on the item editor's routines.
     if (!ed)
         semEditorDeItem();
@@ -702,24 +853,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
             q->Edit();
         Abort();
     }
-    // 11. The aggregate asset by its code.
-    TField* agregado = q->FindField(QStringLiteral("CODIGO_AGREGADO"));
-    TField* descAgregado = q->FindField(QStringLiteral("DESC_AGREGADO"));
-    std::unique_ptr<TQuery> bemAgregado;
-    if (agregado && !agregado->IsNull() && !agregado->AsString().isEmpty()) {
-        bemAgregado = sql(QStringLiteral("SELECT /*PRG #1754*/ ID_BEM, DESCRICAO FROM KORVEL_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM"));
-        bemAgregado->ParamByName(QStringLiteral("CODIGO_BEM"))->SetValue(agregado->Value());
-        bemAgregado->Open();
-    }
-    if (bemAgregado && !bemAgregado->IsEmpty()) {
-        f(q, "ID_AGREGADO")->SetValue(bemAgregado->FieldByName(QStringLiteral("ID_BEM"))->Value());
-        if (descAgregado)
-            descAgregado->SetValue(bemAgregado->FieldByName(QStringLiteral("DESCRICAO"))->Value());
-    } else {
-        if (descAgregado)
-            descAgregado->SetValue(Variant(QString()));
-        f(q, "ID_AGREGADO")->Clear();
-    }
+    // 11.
+    ligaBemAgregado();
     // 12.
     if (!cat->IsEmpty() && !cat->FieldByName(QStringLiteral("importacao"))->IsNull()
         && cat->FieldByName(QStringLiteral("importacao"))->AsInteger() == 1)
@@ -735,63 +870,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     }
     // 14.
     BeforePostItemEntrada();
-    // 15.
-    quebraPeso = 0;
-    if (solicita_boletim_ocorrencia == 1) {
-        auto bo = sql(QStringLiteral("SELECT /*PRG #1754*/ M.QUEBRA_PESO FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, "
-                                     "KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_VEN.PRODUTO P, KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA M WHERE "
-                                     "I.CODIGO_MOTIVO_DEVOLUCAO_VENDA = M.CODIGO_MOTIVO_DEVOLUCAO_VENDA AND I.SEQUENCIAL_PRODUTO = "
-                                     "P.SEQUENCIAL_PRODUTO AND B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV AND "
-                                     "P.CODIGO_MATERIAL = :CODIGO_MATERIAL AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
-        bo->ParamByName(QStringLiteral("CODIGO_MATERIAL"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
-        bo->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
-        bo->Open();
-        if (bo->IsEmpty())
-            recusa(QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), true);
-        quebraPeso = bo->FieldByName(QStringLiteral("QUEBRA_PESO"))->AsFloat();
-    }
-    // 16.
-    if (num(q, "GERAR_CIAP_BEM") != 1) {
-        f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(Variant(0));
-    } else if (ed->controle_patrimonial == 1) {
-        const QString op = ed->vOperacaoControlePatrimonial;
-        if (op == QLatin1String("A") || op == QLatin1String("R")) {
-            f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(f(q, "VALOR_BASE_CIAP_BEM")->Value());
-        } else if (op == QLatin1String("T")) {
-            if (num(q, "VALOR_ORIGINAL_CIAP_BEM") == 0)
-                recusa(QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), true);
-            if (num(q, "NUMERO_PARCELA_CIAP_BEM") < 48 && num(q, "VALOR_BASE_CIAP_BEM") >= num(q, "VALOR_ORIGINAL_CIAP_BEM")) {
-                f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(Variant(0));
-                recusa(QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de "
-                                      "Parcelas é menor que 48. Por Favor Verifique!"),
-                       true);
-            }
-        }
-    }
-    // 17.
-    if (num(q, "IMPRIME_OBS_LIVROS") == 1
-        && (f(q, "IMPRIME_OBS_CST_ICMS_NOTA")->IsNull() || f(q, "IMPRIME_OBS_ALIQUOTA_ICMS")->IsNull()
-            || f(q, "IMPRIME_OBS_ALIQUOTA_REDUCAO")->IsNull() || f(q, "IMPRIME_OBS_BASE_CALCULO_ICMS")->IsNull()
-            || f(q, "IMPRIME_OBS_VALOR_ICMS")->IsNull()))
-        recusa(QStringLiteral("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao "
-                              "ICMS da nota do fornecedor!"),
-               false);
-    // 18.
-    if (quebraPeso == 0 && utilizaQuantidadeCaixa == 1) {
-        bool aplica = true;
-        if (vInformarQtdeAuxMovEstoque == 1) {
-            Q_ItemPedidoBO->Close();
-            Q_ItemPedidoBO->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
-            Q_ItemPedidoBO->Open();
-            aplica = !Q_ItemPedidoBO->IsEmpty();
-        }
-        if (aplica && num(q, "QUANTIDADE_CAIXA") <= 0)
-            recusa(solicita_boletim_ocorrencia == 1
-                       ? QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da Devolução "
-                                        "informado neste Item do B.O. não estiver configurado como Quebra de Peso! ")
-                       : QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"),
-                   false);
-    }
+    // 15.-18.
+    validaBoletimCiapCaixas();
     // 19.
     const QString almoxarifado = ValidaAlmoxarifado(num(q, "CODIGO_MATERIAL"), num(MainTable, "CODIGO_EMPRESA"), num(q, "CODIGO_ALMOXARIFADO"));
     if (almoxarifado.isEmpty())
@@ -818,38 +898,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     } else {
         f(q, "SEQUENCIAL_NOTA_SAIDA")->Clear();
     }
-    // 22.
-    auto nvl = [](const Variant& v) { return v.IsNull() ? QStringLiteral("0") : v.AsString(); };
-    TField* cfop = f(q, "CODIGO_NATUREZA_OPERACAO");
-    TField* dief = f(q, "OPERACAO_ST_DIEF");
-    if (nvl(q->OldValueOf(cfop)) != nvl(cfop->Value()) && nvl(q->OldValueOf(dief)) == nvl(dief->Value())) {
-        Variant resultado;
-        dief->SetValue(U_Rotinas_BD::BuscaOperacaoSTDief(QStringLiteral("'DE','FE'"), resultado,
-                                                         num(q, "VALOR_ICMS_ST") + num(q, "VALOR_ICMS_ST_RETIDO"), cfop->AsString()));
-    }
-    // 23.
-    if (!vazio(q, "CODIGO_SITUACAO_TRIBUTARIA")) {
-        TQuery* st = consultasItem().abreFixa({QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
-                                                              ":CODIGO_SITUACAO_TRIBUTARIA")},
-                                          {{QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
-        if (st->IsEmpty())
-            recusa(QStringLiteral("Código Situação Tributária ICMS inválido!"), true);
-        const TField* reducao = st->FieldByName(QStringLiteral("CODIGO_TIPO_REDUCAO"));
-        if (!reducao->IsNull() && reducao->AsFloat() > 0 && num(q, "REDUCAO_ICMS") == 0) {
-            if (!vImportacaoMultiCTe)
-                foca(ed->DBEdit16);
-            recusa(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota "
-                                  "de Redução."),
-                   true);
-        }
-    }
-    // 24. The internal-rate edit is on the DIFAL page.
-    const TField* forma = MainTable->FindField(QStringLiteral("FORMA_CALCULO_DIFAL"));
-    if (forma && forma->AsString() == QLatin1String("D") && num(q, "DIFERENCIAL_ALIQUOTA") > 0
-        && num(q, "ALIQUOTA_ICMS_INTERNO") <= 0)
-        recusa(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao "
-                              "Diferencial de Alíquota."),
-               true);
+    // 22.-24.
+    validaOperacaoSituacaoItem();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
