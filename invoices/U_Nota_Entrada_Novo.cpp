@@ -334,13 +334,9 @@ using namespace lista;
 
 // ---------------------------------------------------------------------------------------------
 
-TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner)
+// The invoices of the list with their writes, and the lookups the list reads.
+void TF_Nota_Entrada_Novo::criaConsultasLista()
 {
-    setObjectName(QStringLiteral("F_Nota_Entrada_Novo"));
-    SetCaption(txt::Caption);
-    // Wide enough for the status boxes' line in the screens' font, within a 1366-pixel screen.
-    SetClientSize(1350, 660);
-
     Q_Nota_Entrada = new TQuery(this);
     Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));
     Q_Nota_Entrada->SetDatabaseName(QStringLiteral("Data_Base"));
@@ -427,7 +423,10 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
         if (TField* f = ds->FindField(QStringLiteral("VALOR_TOTAL_BO")))
             f->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     };
+}
 
+void TF_Nota_Entrada_Novo::criaLinhaPesquisa()
+{
     // The search line above the tabs.
     pnPesquisa = new TPanel(this);
     pnPesquisa->setObjectName(QStringLiteral("pnPesquisa"));
@@ -466,23 +465,11 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     btnLocaliza->SetCaption(QStringLiteral("&Localiza"));
     btnLocaliza->SetHint(QStringLiteral("Localizar os registros de Notas Fiscais"));
     btnLocaliza->SetBounds(876, 5, 90, 26);
+}
 
-    // The three tabs.
-    pgPrincipal = new TPageControl(this);
-    pgPrincipal->setObjectName(QStringLiteral("pgPrincipal"));
-    pgPrincipal->SetAlign(alClient);
-    tsNotasEntrada = new TTabSheet(pgPrincipal);
-    tsNotasEntrada->setObjectName(QStringLiteral("tsNotasEntrada"));
-    tsNotasEntrada->SetCaption(QStringLiteral("Notas de Entrada"));
-    tsImportacaoXML = new TTabSheet(pgPrincipal);
-    tsImportacaoXML->setObjectName(QStringLiteral("tsImportacaoXML"));
-    tsImportacaoXML->SetCaption(QStringLiteral("Importação XML"));
-    tsMultiCTe = new TTabSheet(pgPrincipal);
-    tsMultiCTe->setObjectName(QStringLiteral("tsMultiCTe"));
-    tsMultiCTe->SetCaption(QStringLiteral("Multi CTe"));
-    // Shown only once the company's sales parameters switch the integration on.
-    tsMultiCTe->SetTabVisible(false);
-
+// The company, the entry period and the status boxes.
+void TF_Nota_Entrada_Novo::criaFiltroNotas()
+{
     pnFiltroNotas = new TPanel(tsNotasEntrada);
     pnFiltroNotas->setObjectName(QStringLiteral("pnFiltroNotas"));
     pnFiltroNotas->SetAlign(alTop);
@@ -522,7 +509,10 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     ChkAgAnalise = caixa("ChkAgAnalise", 897, 90, true);
     ChkAnalisado = caixa("ChkAnalisado", 988, 90, true);
     CkbFechadas = caixa("CkbFechadas", 1079, 90, false);
+}
 
+void TF_Nota_Entrada_Novo::criaGradeNotas()
+{
     grd_NotasEntrada = new TcxGrid(tsNotasEntrada);
     grd_NotasEntrada->setObjectName(QStringLiteral("grd_NotasEntrada"));
     grd_NotasEntrada->SetAlign(alClient);
@@ -563,6 +553,38 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
         col->SetPosition(0, ordem++);
     }
     grd_NotasEntrada->SetView(view_NotasEntrada);
+}
+
+TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner)
+{
+    setObjectName(QStringLiteral("F_Nota_Entrada_Novo"));
+    SetCaption(txt::Caption);
+    // Wide enough for the status boxes' line in the screens' font, within a 1366-pixel screen.
+    SetClientSize(1350, 660);
+
+    criaConsultasLista();
+
+    criaLinhaPesquisa();
+
+    // The three tabs.
+    pgPrincipal = new TPageControl(this);
+    pgPrincipal->setObjectName(QStringLiteral("pgPrincipal"));
+    pgPrincipal->SetAlign(alClient);
+    tsNotasEntrada = new TTabSheet(pgPrincipal);
+    tsNotasEntrada->setObjectName(QStringLiteral("tsNotasEntrada"));
+    tsNotasEntrada->SetCaption(QStringLiteral("Notas de Entrada"));
+    tsImportacaoXML = new TTabSheet(pgPrincipal);
+    tsImportacaoXML->setObjectName(QStringLiteral("tsImportacaoXML"));
+    tsImportacaoXML->SetCaption(QStringLiteral("Importação XML"));
+    tsMultiCTe = new TTabSheet(pgPrincipal);
+    tsMultiCTe->setObjectName(QStringLiteral("tsMultiCTe"));
+    tsMultiCTe->SetCaption(QStringLiteral("Multi CTe"));
+    // Shown only once the company's sales parameters switch the integration on.
+    tsMultiCTe->SetTabVisible(false);
+
+    criaFiltroNotas();
+
+    criaGradeNotas();
     cxGridBandTV = view_NotasEntrada;
     // The listing print is not offered on this screen.
     B_Print->SetVisible(false);

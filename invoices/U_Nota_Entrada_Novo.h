@@ -227,6 +227,12 @@ public:
 
     void Q_Nota_EntradaAfterScroll(TDataSet* DataSet);
 
+    // The list's parts, as the constructor builds them.
+    void criaConsultasLista();
+    void criaLinhaPesquisa();
+    void criaFiltroNotas();
+    void criaGradeNotas();
+
     // The import tab.
     void criaConsultasImportacaoXml();
     void criaFiltroImportacaoXml();

@@ -78,35 +78,20 @@ const char* const kCtesDoParceiro =
 
 bool vazioRef(const QString& s) { return s.trimmed().isEmpty(); }
 
+// The company caption and its label, as every page starts.
+TLabel* empresaRef(QWidget* p, const char* nome)
+{
+    legendaRef(p, QStringLiteral("Empresa"), 10, 10);
+    return criaRef<TLabel>(p, nome, 124, 13, 460, 18);
+}
+
 } // namespace
 
-TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(QWidget* owner)
-    : TF_DetailGrid5(owner)
+// The incoming invoice's page.
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaEntrada()
 {
-    setObjectName(QStringLiteral("F_Nota_entrada_Detalhe_Documento_Referenciados_Novo"));
-    SetCaption(QStringLiteral("Detalhes Documentos Relacionados"));
-    SetClientSize(620, 330);
-    pc_Notas = criaRef<TPageControl>(this, "pc_Notas", 0, 40, 620, 290);
-    pc_Notas->SetAlign(alClient);
-    auto pagina = [this](const char* nome, const QString& legenda) {
-        auto* t = new TTabSheet(pc_Notas);
-        t->setObjectName(QString::fromLatin1(nome));
-        t->SetCaption(legenda);
-        return t;
-    };
-    ts_nota_entrada = pagina("ts_nota_entrada", QStringLiteral("Nota Entrada"));
-    ts_nota_saida = pagina("ts_nota_saida", QStringLiteral("Nota Saída"));
-    TabNFP = pagina("TabNFP", QStringLiteral("Recebimento de Gado"));
-    TabNP = pagina("TabNP", QStringLiteral("Nota Fiscal Produtor"));
-    TabCTe = pagina("TabCTe", QStringLiteral("CT-e"));
-    auto empresa = [](QWidget* p, const char* nome) {
-        legendaRef(p, QStringLiteral("Empresa"), 10, 10);
-        return criaRef<TLabel>(p, nome, 124, 13, 460, 18);
-    };
-
-    // Nota Entrada
     QWidget* p = ts_nota_entrada;
-    txt_empresa_ne = empresa(p, "txt_empresa_ne");
+    txt_empresa_ne = empresaRef(p, "txt_empresa_ne");
     legendaRef(p, QStringLiteral("CNPJ/CPF"), 10, 40);
     edt_fornecedor_cliente_ne = criaRef<TDBEdit>(p, "edt_fornecedor_cliente_ne", 124, 40, 150, 24);
     edt_fornecedor_cliente_ne->SetDataField(QStringLiteral("CODIGO_FORNECEDOR"));
@@ -131,10 +116,13 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     lblValorRateio = legendaRef(p, QStringLiteral("Valor Rateio"), 10, 160);
     DBEditValorRateio = criaRef<TDBEdit>(p, "DBEditValorRateio", 124, 160, 120, 24);
     DBEditValorRateio->SetDataField(QStringLiteral("VALOR_RATEIO"));
+}
 
-    // Nota Saída
-    p = ts_nota_saida;
-    txt_empresa_ns = empresa(p, "txt_empresa_ns");
+// The outgoing invoice's page, by invoice or by romaneio.
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaSaida()
+{
+    QWidget* p = ts_nota_saida;
+    txt_empresa_ns = empresaRef(p, "txt_empresa_ns");
     legendaRef(p, QStringLiteral("Romaneio"), 10, 40);
     edt_romaneio_ns = criaRef<TDBEdit>(p, "edt_romaneio_ns", 124, 40, 120, 24);
     edt_romaneio_ns->SetDataField(QStringLiteral("SEQUENCIAL_ROMANEIO"));
@@ -153,10 +141,13 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     legendaRef(p, QStringLiteral("Chave Acesso"), 10, 130);
     edt_chave_ns = criaRef<TDBEdit>(p, "edt_chave_ns", 124, 130, 420, 24);
     edt_chave_ns->SetDataField(QStringLiteral("CHAVE_ACESSO"));
+}
 
-    // Recebimento de Gado
-    p = TabNFP;
-    txt_empresa_rg = empresa(p, "txt_empresa_rg");
+// The cattle reception's page.
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaRecebimentoGado()
+{
+    QWidget* p = TabNFP;
+    txt_empresa_rg = empresaRef(p, "txt_empresa_rg");
     legendaRef(p, QStringLiteral("Fornecedor"), 10, 40);
     edtforn = criaRef<TDBEdit>(p, "edtforn", 124, 40, 100, 24);
     edtforn->SetDataField(QStringLiteral("CODIGO_FORNECEDOR"));
@@ -181,9 +172,12 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     legendaRef(p, QStringLiteral("Frete"), 256, 130, 50);
     txtValorFrete = criaRef<TDBText>(p, "txtValorFrete", 310, 134, 120, 18);
     txtValorFrete->SetDataField(QStringLiteral("VALOR_FRETE"));
+}
 
-    // Nota Fiscal Produtor
-    p = TabNP;
+// The producer invoice's page.
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaProdutor()
+{
+    QWidget* p = TabNP;
     Q_modeloDocumentoFiscal = new TQuery(this);
     Q_modeloDocumentoFiscal->setObjectName(QStringLiteral("Q_modeloDocumentoFiscal"));
     Q_modeloDocumentoFiscal->SetDatabaseName(QStringLiteral("Data_Base"));
@@ -228,9 +222,12 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     legendaRef(p, QStringLiteral("Data Emissão"), 10, 160);
     AdrockDBDateTimeEdit2 = criaRef<TDBDateEdit>(p, "AdrockDBDateTimeEdit2", 124, 160, 110, 24);
     AdrockDBDateTimeEdit2->SetDataField(QStringLiteral("DATA_EMISSAO"));
+}
 
-    // CT-e
-    p = TabCTe;
+// The CT-e's page.
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaCTe()
+{
+    QWidget* p = TabCTe;
     legendaRef(p, QStringLiteral("CT-e"), 10, 10);
     edtNumeroCTe = criaRef<TDBEdit>(p, "edtNumeroCTe", 124, 10, 110, 24);
     edtNumeroCTe->SetDataField(QStringLiteral("ID_CTE"));
@@ -246,6 +243,33 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     legendaRef(p, QStringLiteral("Data Emissão"), 10, 100);
     txt_emissao_ct = criaRef<TDBText>(p, "txt_emissao_ct", 124, 104, 120, 18);
     txt_emissao_ct->SetDataField(QStringLiteral("DATA_EMISSAO"));
+}
+
+TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(QWidget* owner)
+    : TF_DetailGrid5(owner)
+{
+    setObjectName(QStringLiteral("F_Nota_entrada_Detalhe_Documento_Referenciados_Novo"));
+    SetCaption(QStringLiteral("Detalhes Documentos Relacionados"));
+    SetClientSize(620, 330);
+    pc_Notas = criaRef<TPageControl>(this, "pc_Notas", 0, 40, 620, 290);
+    pc_Notas->SetAlign(alClient);
+    auto pagina = [this](const char* nome, const QString& legenda) {
+        auto* t = new TTabSheet(pc_Notas);
+        t->setObjectName(QString::fromLatin1(nome));
+        t->SetCaption(legenda);
+        return t;
+    };
+    ts_nota_entrada = pagina("ts_nota_entrada", QStringLiteral("Nota Entrada"));
+    ts_nota_saida = pagina("ts_nota_saida", QStringLiteral("Nota Saída"));
+    TabNFP = pagina("TabNFP", QStringLiteral("Recebimento de Gado"));
+    TabNP = pagina("TabNP", QStringLiteral("Nota Fiscal Produtor"));
+    TabCTe = pagina("TabCTe", QStringLiteral("CT-e"));
+
+    criaPaginaNotaEntrada();
+    criaPaginaNotaSaida();
+    criaPaginaRecebimentoGado();
+    criaPaginaNotaProdutor();
+    criaPaginaCTe();
 
     for (TDBEdit* e : {edt_especie_ne, edt_especie_ns})
         e->SetCharCase(ecUpperCase);

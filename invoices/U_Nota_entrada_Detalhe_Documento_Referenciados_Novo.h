@@ -112,6 +112,11 @@ public:
     Variant chaveLinhaRomaneio;
 
     void Liga(TF_Nota_Entrada_Detalhe_Novo* Form);
+    void criaPaginaNotaEntrada();
+    void criaPaginaNotaSaida();
+    void criaPaginaRecebimentoGado();
+    void criaPaginaNotaProdutor();
+    void criaPaginaCTe();
     void FormShow(QObject* Sender);
     void limparCampos();
     void pc_NotasChange(QObject* Sender);
