@@ -479,6 +479,8 @@ public:
     QString preencherDireita(const QString& formato, const QString& valor, QString& resultado);
     QString formatarDataMascara(const QString& valor, const QString& mascara);
     QString formatarNumeroMascara(const QString& mascara, const Variant& numero);
+    void gravarExpedicaoJson(TQuery* dados, const QStringList& formatos, const QString& arquivo);
+    void gravarExpedicaoCsv(TQuery* dados, const QStringList& formatos, const QString& arquivo);
     // After a batch was sent: the shipping file of each invoice whose customer asks for one.
     void enviarArquivosExpedicao(TQuery* query);
     // The query of a layout's fields in their order, as enviarArquivoExpedicaoEmail takes it.

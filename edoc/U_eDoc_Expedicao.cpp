@@ -256,6 +256,82 @@ void TF_eDoc::gravarArquivoLayoutExpedicao(TQuery* dados, const QString& tipo, d
     gravaTexto(arquivo, saida);
 }
 
+// The expedition file as JSON: one object per row, its pairs in the layout's order.
+void TF_eDoc::gravarExpedicaoJson(TQuery* dados, const QStringList& formatos, const QString& arquivo)
+{
+    const int n = dados->FieldCount();
+    // The pairs keep the layout's order, which a JSON object of Qt would not.
+    QStringList objetos;
+    for (dados->First(); !dados->Eof(); dados->Next()) {
+        QStringList pares;
+        for (int i = 0; i < n; ++i) {
+            TField* f = dados->Fields(i);
+            const QString titulo = f->DisplayLabel();
+            vCampoExpedicaoAtual = QString::number(i + 1) + QStringLiteral(" - ") + titulo;
+            const QString M = i < formatos.size() ? formatos.at(i) : QString();
+            QJsonValue valor;
+            if (numerico(f)) {
+                valor = f->IsNull() ? 0.0 : f->AsFloat();
+            } else {
+                QString v = comeca(titulo, "Texto Fixo") ? M : f->AsString();
+                TDateTime d;
+                if (leData(v, d))
+                    v = FormatDateTime(M, d);
+                valor = v;
+            }
+            const QByteArray par = QJsonDocument(QJsonObject{{titulo, valor}}).toJson(QJsonDocument::Compact);
+            pares << QString::fromUtf8(par.mid(1, par.size() - 2));
+        }
+        objetos << QLatin1Char('{') + pares.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    gravaTexto(arquivo, (QLatin1Char('[') + objetos.join(QLatin1Char(',')) + QLatin1Char(']')).toUtf8() + "\r\n");
+}
+
+// The expedition file as CSV: the titles, then one line per row, each value by its mask.
+void TF_eDoc::gravarExpedicaoCsv(TQuery* dados, const QStringList& formatos, const QString& arquivo)
+{
+    const int n = dados->FieldCount();
+    QStringList cabecalho;
+    for (int i = 0; i < n; ++i)
+        cabecalho << campoCSV(dados->Fields(i)->DisplayLabel());
+    QByteArray saida = cabecalho.join(QLatin1Char(';')).toUtf8() + "\r\n";
+    for (dados->First(); !dados->Eof(); dados->Next()) {
+        QStringList valores;
+        for (int i = 0; i < n; ++i) {
+            TField* f = dados->Fields(i);
+            const QString titulo = f->DisplayLabel();
+            vCampoExpedicaoAtual = QString::number(i + 1) + QStringLiteral(" - ") + titulo;
+            const QString M = i < formatos.size() ? formatos.at(i) : QString();
+            QString v;
+            if (numerico(f)) {
+                v = formatarNumeroMascara(M, f->IsNull() ? Variant(0) : f->Value());
+                if (f->IsNull() && M.startsWith(QLatin1Char('9')))
+                    v = QStringLiteral(" ");
+            } else {
+                if (comeca(titulo, "Texto Fixo"))
+                    v = M;
+                else if (comeca(titulo, "Data"))
+                    v = f->AsString();
+                else if (titulo.toUpper().contains(QLatin1String("HORA")))
+                    v = formatarDataMascara(f->AsString(), M);
+                else if (M.startsWith(QLatin1Char('0')) || M.startsWith(QLatin1Char('9')))
+                    v = formatarNumeroMascara(M, f->IsNull() ? Variant(0) : f->Value());
+                else
+                    preencherDireita(M, f->AsString(), v);
+                TDateTime d;
+                if (leData(v, d))
+                    v = FormatDateTime(M, d);
+                else if (M.contains(QLatin1Char('9')) && !comeca(titulo, "Texto Fixo"))
+                    v = aplicaMascara(M, v);
+                v = v.trimmed();
+            }
+            valores << campoCSV(v);
+        }
+        saida += valores.join(QLatin1Char(';')).toUtf8() + "\r\n";
+    }
+    gravaTexto(arquivo, saida);
+}
+
 void TF_eDoc::enviarArquivoExpedicaoEmail(TQuery* campos, const QString& numeroNota, double empresa, const QString&, double idLayout,
                                           double idNotaFiscal, double idEntidade)
 {
@@ -322,76 +398,12 @@ void TF_eDoc::enviarArquivoExpedicaoEmail(TQuery* campos, const QString& numeroN
             throw Exception(QStringLiteral("Não foi possível criar uma pasta temporária: ") + pasta->errorString());
         const QString arquivo = pasta->filePath(QStringLiteral("EXPEDICAO_NF") + numeroNota.trimmed() + extensao);
         const QStringList formatos = formatosLayout(idLayout);
-        const int n = dados->FieldCount();
-        if (letra == QLatin1String("J")) {
-            // The pairs keep the layout's order, which a JSON object of Qt would not.
-            QStringList objetos;
-            for (dados->First(); !dados->Eof(); dados->Next()) {
-                QStringList pares;
-                for (int i = 0; i < n; ++i) {
-                    TField* f = dados->Fields(i);
-                    const QString titulo = f->DisplayLabel();
-                    vCampoExpedicaoAtual = QString::number(i + 1) + QStringLiteral(" - ") + titulo;
-                    const QString M = i < formatos.size() ? formatos.at(i) : QString();
-                    QJsonValue valor;
-                    if (numerico(f)) {
-                        valor = f->IsNull() ? 0.0 : f->AsFloat();
-                    } else {
-                        QString v = comeca(titulo, "Texto Fixo") ? M : f->AsString();
-                        TDateTime d;
-                        if (leData(v, d))
-                            v = FormatDateTime(M, d);
-                        valor = v;
-                    }
-                    const QByteArray par = QJsonDocument(QJsonObject{{titulo, valor}}).toJson(QJsonDocument::Compact);
-                    pares << QString::fromUtf8(par.mid(1, par.size() - 2));
-                }
-                objetos << QLatin1Char('{') + pares.join(QLatin1Char(',')) + QLatin1Char('}');
-            }
-            gravaTexto(arquivo, (QLatin1Char('[') + objetos.join(QLatin1Char(',')) + QLatin1Char(']')).toUtf8() + "\r\n");
-        } else if (letra == QLatin1String("E")) {
-            QStringList cabecalho;
-            for (int i = 0; i < n; ++i)
-                cabecalho << campoCSV(dados->Fields(i)->DisplayLabel());
-            QByteArray saida = cabecalho.join(QLatin1Char(';')).toUtf8() + "\r\n";
-            for (dados->First(); !dados->Eof(); dados->Next()) {
-                QStringList valores;
-                for (int i = 0; i < n; ++i) {
-                    TField* f = dados->Fields(i);
-                    const QString titulo = f->DisplayLabel();
-                    vCampoExpedicaoAtual = QString::number(i + 1) + QStringLiteral(" - ") + titulo;
-                    const QString M = i < formatos.size() ? formatos.at(i) : QString();
-                    QString v;
-                    if (numerico(f)) {
-                        v = formatarNumeroMascara(M, f->IsNull() ? Variant(0) : f->Value());
-                        if (f->IsNull() && M.startsWith(QLatin1Char('9')))
-                            v = QStringLiteral(" ");
-                    } else {
-                        if (comeca(titulo, "Texto Fixo"))
-                            v = M;
-                        else if (comeca(titulo, "Data"))
-                            v = f->AsString();
-                        else if (titulo.toUpper().contains(QLatin1String("HORA")))
-                            v = formatarDataMascara(f->AsString(), M);
-                        else if (M.startsWith(QLatin1Char('0')) || M.startsWith(QLatin1Char('9')))
-                            v = formatarNumeroMascara(M, f->IsNull() ? Variant(0) : f->Value());
-                        else
-                            preencherDireita(M, f->AsString(), v);
-                        TDateTime d;
-                        if (leData(v, d))
-                            v = FormatDateTime(M, d);
-                        else if (M.contains(QLatin1Char('9')) && !comeca(titulo, "Texto Fixo"))
-                            v = aplicaMascara(M, v);
-                        v = v.trimmed();
-                    }
-                    valores << campoCSV(v);
-                }
-                saida += valores.join(QLatin1Char(';')).toUtf8() + "\r\n";
-            }
-            gravaTexto(arquivo, saida);
-        } else {
+        if (letra == QLatin1String("J"))
+            gravarExpedicaoJson(dados.get(), formatos, arquivo);
+        else if (letra == QLatin1String("E"))
+            gravarExpedicaoCsv(dados.get(), formatos, arquivo);
+        else
             gravarArquivoLayoutExpedicao(dados.get(), letra, idLayout, arquivo);
-        }
 
         for (emails->First(); !emails->Eof(); emails->Next())
             enviarEmailArquivoExpedicao(arquivo, emails->FieldByName(QStringLiteral("email"))->AsString(), empresa, numeroNota,
