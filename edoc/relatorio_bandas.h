@@ -1,8 +1,9 @@
 #pragma once
-// The small pieces the conference reports of issued documents are drawn with on our banded
-// report engine: captions, data fields, boxes and boxed fields in the DANFE's fonts, and the
-// bands every such report lays out alike (its page, the group of one document, the logo, the
-// conference mark, the sub-reports with their title bands, the bill of duplicates).
+// The small pieces the conference reports of issued documents and the manager's papers are drawn
+// with on our banded report engine: captions, data fields, lines, boxes and boxed fields in the
+// DANFE's fonts, and the bands every such report lays out alike (its page, the group of one
+// document, the logo, the conference mark, the sub-reports with their title bands, the bill of
+// duplicates).
 #include "platform/report/report.h"
 
 #include <QColor>
@@ -91,6 +92,17 @@ inline void campoCaixa(TQRBand* banda, TDataSet* ds, const QString& titulo, cons
     caixa(banda, x, y, largura, 30);
     rotulo(banda, titulo, x + 3, y + 1, largura - 6);
     dado(banda, ds, coluna, x + 3, y + 12, largura - 6, 8, alinhamento, mascara);
+}
+
+// A thin horizontal line, as under a signature.
+inline void linha(TQRBand* banda, int x, int y, int largura)
+{
+    auto* s = banda->Add<TQRShape>();
+    s->Shape = qrsHorLine;
+    s->Left = x;
+    s->Top = y;
+    s->Width = largura;
+    s->Height = 1;
 }
 
 inline constexpr const char* kMoeda = "#,##0.00";
