@@ -193,12 +193,12 @@ void TF_eDoc::montaRelatorioComprovante()
     rotuloComprovante(b, QStringLiteral("lblTitulo"), QStringLiteral("COMPROVANTE DE ENTREGA"), 520, 0, w - 520, 10, true, taRightJustify);
     rotuloComprovante(b, QStringLiteral("lblPagina"), QString(), 520, 24, w - 520, 7, false, taRightJustify);
     rotuloComprovante(b, QStringLiteral("lblVia"), QString(), 360, 24, 150, 8, true, taRightJustify);
-    bandas::linha(b, 0, 44, w);
+    bandas::linhaHorizontal(b, 0, 44, w);
     rotuloComprovante(b, QStringLiteral("lblNota"), QString(), 0, 50, 360, 9, true);
     rotuloComprovante(b, QStringLiteral("lblPedido"), QString(), 360, 50, w - 360, 8, false, taRightJustify);
     rotuloComprovante(b, QStringLiteral("lblCliente"), QString(), 0, 70, w, 9, true);
     rotuloComprovante(b, QStringLiteral("lblClienteDados"), QString(), 0, 90, w, 7);
-    bandas::linha(b, 0, 110, w);
+    bandas::linhaHorizontal(b, 0, 110, w);
     const ColunaComprovante colunas[] = {{"Código", 0, 60, taLeftJustify},         {"Descrição", 62, 300, taLeftJustify},
                               {"Un.", 364, 30, taLeftJustify},           {"Quantidade", 396, 80, taRightJustify},
                               {"Volumes", 478, 60, taRightJustify},      {"Valor Unit.", 540, 80, taRightJustify},
@@ -210,7 +210,7 @@ void TF_eDoc::montaRelatorioComprovante()
             rotuloComprovante(b, QStringLiteral("lblItem%1_%2").arg(l).arg(c), QString(), colunas[c].x, 136 + l * 18, colunas[c].largura, 7, false,
                    colunas[c].alinhamento);
     const int base = 136 + kLinhasPagina * 18 + 8;
-    bandas::linha(b, 0, base, w);
+    bandas::linhaHorizontal(b, 0, base, w);
     rotuloComprovante(b, QStringLiteral("lblContinua"), QStringLiteral("Continua na próxima página..."), 0, base + 6, w, 8, true);
     rotuloComprovante(b, QStringLiteral("lblTotais"), QString(), 0, base + 6, w, 8, true);
     rotuloComprovante(b, QStringLiteral("lblTitulos"), QStringLiteral("Títulos"), 0, base + 30, 200, 8, true);
@@ -228,9 +228,9 @@ void TF_eDoc::montaRelatorioComprovante()
     rodape4->Name = QStringLiteral("ppFooterBand4");
     rodape4->Height = kRodape;
     rodape4->BeforePrint = [this](TQRBand*, bool& imprime) { imprime = rodapeComprovanteVisivel(); };
-    bandas::linha(rodape4, 0, 12, 330);
+    bandas::linhaHorizontal(rodape4, 0, 12, 330);
     rotuloComprovante(rodape4, QString(), QStringLiteral("Data do recebimento"), 0, 16, 330, 7);
-    bandas::linha(rodape4, 360, 12, w - 360);
+    bandas::linhaHorizontal(rodape4, 360, 12, w - 360);
     rotuloComprovante(rodape4, QString(), QStringLiteral("Identificação e assinatura do recebedor"), 360, 16, w - 360, 7);
 
     montaResumoRastreabilidade();

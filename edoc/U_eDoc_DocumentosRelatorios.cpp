@@ -64,7 +64,7 @@ void pares(TQRBand* d, TDataSet* dados, int y, int pontos, Peso peso, const Par 
 // Where the voucher is signed: the line, and whose signature it is below it.
 void assinatura(TQRBand* d, int y, const QString& quem)
 {
-    linha(d, 0, y, 330);
+    linhaHorizontal(d, 0, y, 330);
     rotulo(d, quem, 0, y + 4, 330, 7);
 }
 
@@ -173,7 +173,7 @@ void TF_eDoc::montaRelatoriosDocumentos()
         pares(d, Q_ValePallet, 110, 9, Peso::Rotulos, nota);
         pares(d, Q_ValePallet, 140, 11, Peso::Tudo, {{"Quantidade de pallets:", 0, 170, "QUANTIDADE_PALLET", 100, ""}});
         assinatura(d, 210, QStringLiteral("Assinatura do recebedor"));
-        linha(d, 0, 240, kLargura);
+        linhaHorizontal(d, 0, 240, kLargura);
     }
     ValePallet->BeforePrint = [this](TQuickRep*, bool&) { ValePalletBeforePrint(nullptr); };
 }
