@@ -2,6 +2,7 @@
 // parameters, in the branch of its own layout (2.00, 3.00 or 4.00), then its child groups, the
 // recipients' e-mail line, and the batch header of the older layouts.
 #include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_GrupoTX2.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -265,9 +266,9 @@ QString sqlPrincipal()
                             " WHERE p.codigo_empresa (+) = v.codigo_empresa\n"
                             "   AND v.id_cte = :id_cte");}
 
-// Runs a group's query for the CT-e and writes each row between its open and close lines; the
-// query is closed on the way out, also after a failure.
-void grupo(TF_eDoc* form, QStringList& lista, const QString& sql, double id_cte, const std::function<QString(TQuery&)>& nomeGrupo,
+// Runs a group's query for the CT-e and writes each row as the group its name gives, at most
+// `maximo` rows; the query is closed on the way out, also after a failure.
+void grupo(QStringList& lista, const QString& sql, double id_cte, const std::function<QString(TQuery&)>& nomeGrupo,
            const std::function<void(TQuery&)>& dentro = {}, int maximo = -1)
 {
     TQuery q(nullptr);
@@ -281,21 +282,20 @@ void grupo(TF_eDoc* form, QStringList& lista, const QString& sql, double id_cte,
     q.Open();
     for (int n = 0; !q.Eof() && (maximo < 0 || n < maximo); q.Next(), ++n) {
         const QString nome = nomeGrupo(q);
-        lista << QStringLiteral("incluir") + nome;
-        form->adicionarCamposTX2(lista, &q);
-        if (dentro)
-            dentro(q);
-        lista << QStringLiteral("salvar") + nome;
+        GrupoTX2(lista, q, QStringLiteral("incluir") + nome, QStringLiteral("salvar") + nome, [&] {
+            if (dentro)
+                dentro(q);
+        });
     }
 }
 
 const QString kTiposDocumentos = QStringLiteral("   AND c.tipo_cte NOT IN (1, 2)\n   AND NVL(c.tipo_servico, 0) NOT IN (3, 4)\n");
 
 // The invoices the CT-e carries.
-void gruposNotasCTe(TF_eDoc* form, QStringList& lista, double id)
+void gruposNotasCTe(QStringList& lista, double id)
 {
     // Carried invoices: an NF-e by its key, a paper invoice by its values.
-    grupo(form, lista, QStringLiteral(
+    grupo(lista, QStringLiteral(
               "SELECT CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN LPAD(d.modelo, 2, '0') END mod_605,\n"
               "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.serie END serie_132,\n"
               "       CASE WHEN LPAD(d.modelo, 2, '0') <> '55' THEN d.numero END nDoc_133,\n"
@@ -327,7 +327,7 @@ void gruposNotasCTe(TF_eDoc* form, QStringList& lista, double id)
               " ORDER BY d.id_cte_documento"),
           id, [](TQuery& q) { return q.FieldByName(QStringLiteral("mod_605"))->IsNull() ? QStringLiteral("InfNFe") : QStringLiteral("InfNF"); });
 
-    grupo(form, lista, QStringLiteral(
+    grupo(lista, QStringLiteral(
               "SELECT LPAD(d.modelo, 2, '0') tpDoc_159, CASE WHEN LPAD(d.modelo, 2, '0') = '99' THEN 'Outros' ELSE d.descricao_outros END descOutros_160,\n"
               "       d.numero nDoc_161, TO_CHAR(d.data_emissao, 'YYYY-MM-DD') dEmi_162, TO_CHAR(d.valor_nota, 'FM999999999990.00') vDocFisc_163,\n"
               "       TO_CHAR(d.data_prevista, 'YYYY-MM-DD') dPrev_801, d.id_cte_documento\n"
@@ -338,7 +338,7 @@ void gruposNotasCTe(TF_eDoc* form, QStringList& lista, double id)
               " ORDER BY d.id_cte_documento"),
           id, [](TQuery&) { return QStringLiteral("InfOutros"); });
 
-    grupo(form, lista, QStringLiteral(
+    grupo(lista, QStringLiteral(
               "SELECT SUBSTR(m.nome, 1, 15) xNome_231, TO_CHAR(s.valor, 'FM999999999990.00') vComp_232, s.id_cte_servico_componente\n"
               "  FROM KORVEL_FIS.cte_servico_componente s, KORVEL_MAT.material m, KORVEL_FIS.cte c\n"
               " WHERE m.codigo_material = s.codigo_material\n"
@@ -348,7 +348,7 @@ void gruposNotasCTe(TF_eDoc* form, QStringList& lista, double id)
               " ORDER BY s.id_cte_servico_componente"),
           id, [](TQuery&) { return QStringLiteral("Comp"); });
 
-    grupo(form, lista, QStringLiteral(
+    grupo(lista, QStringLiteral(
               "SELECT g.codigo_unidade_cte cUnid_274, NVL(u.tipo_medida_cte, g.tipo_medida) tpMed_275,\n"
               "       TO_CHAR(g.quantidade, 'FM99999999990.0000') qCarga_276, g.id_cte_carga\n"
               "  FROM KORVEL_FIS.cte_carga g, KORVEL_MAT.unidade_medida u, KORVEL_FIS.cte c\n"
@@ -359,7 +359,7 @@ void gruposNotasCTe(TF_eDoc* form, QStringList& lista, double id)
               " ORDER BY g.id_cte_carga"),
           id, [](TQuery&) { return QStringLiteral("infQ"); });
 
-    grupo(form, lista, QStringLiteral(
+    grupo(lista, QStringLiteral(
               "SELECT s.responsavel_seguro respSeg_299, s.nome_seguradora xSeg_300, s.numero_apolice nApol_301,\n"
               "       CASE WHEN c.tipo_cte = 0 THEN s.numero_averbacao END nAver_302,\n"
               "       CASE WHEN NVL(s.valor_carga, 0) <> 0 THEN TO_CHAR(s.valor_carga, 'FM999999999990.00') END vCarga_675, s.id_cte_seguro\n"
@@ -373,10 +373,10 @@ void gruposNotasCTe(TF_eDoc* form, QStringList& lista, double id)
 }
 
 // The documents the CT-e follows.
-void gruposAnterioresCTe(TF_eDoc* form, QStringList& lista, double id)
+void gruposAnterioresCTe(QStringList& lista, double id)
 {
     // Previous documents: one issuer, then one group per previous CT-e inside it.
-    grupo(form, lista, QStringLiteral(
+    grupo(lista, QStringLiteral(
               "SELECT a.emissor_cnpj CNPJ_284, a.emissor_ie IE_286, a.emissor_uf UF_287, a.emissor_nome xNome_288, a.id_cte\n"
               "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
               " WHERE c.id_cte = a.id_cte\n"
@@ -385,7 +385,7 @@ void gruposAnterioresCTe(TF_eDoc* form, QStringList& lista, double id)
               " GROUP BY a.emissor_cnpj, a.emissor_ie, a.emissor_uf, a.emissor_nome, a.id_cte"),
           id, [](TQuery&) { return QStringLiteral("emiDocAnt"); },
           [&](TQuery&) {
-              grupo(form, lista, QStringLiteral(
+              grupo(lista, QStringLiteral(
                         "SELECT a.chave_cte chCTe_1410, a.id_cte_documento_anterior\n"
                         "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
                         " WHERE c.id_cte = a.id_cte\n"
@@ -396,7 +396,7 @@ void gruposAnterioresCTe(TF_eDoc* form, QStringList& lista, double id)
           },
           1);
 
-    grupo(form, lista, QStringLiteral(
+    grupo(lista, QStringLiteral(
               "SELECT a.chave_cte ChCTeMultimodal_1415, a.id_cte_documento_anterior\n"
               "  FROM KORVEL_FIS.cte_documento_anterior a, KORVEL_FIS.cte c\n"
               " WHERE c.id_cte = a.id_cte\n"
@@ -407,10 +407,10 @@ void gruposAnterioresCTe(TF_eDoc* form, QStringList& lista, double id)
 }
 
 // The CT-e a complement completes.
-void gruposComplementoCTe(TF_eDoc* form, QStringList& lista, double id)
+void gruposComplementoCTe(QStringList& lista, double id)
 {
     // A complement: its rows with their components; from layout 4.00 one row with the key.
-    grupo(form, lista, QStringLiteral(
+    grupo(lista, QStringLiteral(
               "SELECT k.chave_cte chave_467, CAST(NULL AS VARCHAR2(44)) chCTE_1414, k.id_cte_complemento\n"
               "  FROM KORVEL_FIS.cte_complemento k, KORVEL_FIS.cte c\n"
               " WHERE c.id_cte = k.id_cte\n"
@@ -439,14 +439,10 @@ void gruposComplementoCTe(TF_eDoc* form, QStringList& lista, double id)
                   " ORDER BY s.id_cte_complemento_componente"));
               q.ParamByName(QStringLiteral("id_complemento"))->SetAsFloat(complemento);
               q.Open();
-              for (; !q.Eof(); q.Next()) {
-                  lista << QStringLiteral("incluircompComp");
-                  form->adicionarCamposTX2(lista, &q);
-                  lista << QStringLiteral("salvarcompComp");
-              }
+              GruposTX2(lista, q, QStringLiteral("incluircompComp"), QStringLiteral("salvarcompComp"));
           });
 
-    grupo(form, lista, QStringLiteral(
+    grupo(lista, QStringLiteral(
               "SELECT LPAD(KORVEL.so_numero(p.cnpj_fornecedor), 14, '0') CNPJForn_1002, p.numero_compra nCompra_1003,\n"
               "       LPAD(KORVEL.so_numero(p.cnpj_pagador), 14, '0') CNPJPg_1004, p.id_cte_vale_pedagio\n"
               "  FROM KORVEL_FIS.cte_vale_pedagio p, KORVEL_FIS.cte c\n"
@@ -459,7 +455,7 @@ void gruposComplementoCTe(TF_eDoc* form, QStringList& lista, double id)
 }
 
 // The road modal's vehicles and drivers.
-void gruposVeiculosCTe(TF_eDoc* form, QStringList& lista, double id)
+void gruposVeiculosCTe(QStringList& lista, double id)
 {
     // Vehicles (the first four, traction first) and drivers: groups of their own in 2.00, remarks
     // from 3.00 on.
@@ -486,7 +482,7 @@ void gruposVeiculosCTe(TF_eDoc* form, QStringList& lista, double id)
               "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN o.rg_inscricao END IE_348,\n"
               "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN e.proprietario_uf END UF_349,\n"
               "       CASE WHEN e.tipo_propriedade_veiculo = 'T' THEN 2 END tpProp_350, e.id_cte_veiculo\n");
-    grupo(form, lista, veiculos + QStringLiteral(
+    grupo(lista, veiculos + QStringLiteral(
               "  FROM KORVEL_FIS.cte_veiculo e, KORVEL_VEN.entidade o, KORVEL_FIS.cte c\n"
               " WHERE o.id_entidade (+) = e.proprietario_id_entidade\n"
               "   AND c.id_cte = e.id_cte\n"
@@ -494,7 +490,7 @@ void gruposVeiculosCTe(TF_eDoc* form, QStringList& lista, double id)
               "   AND c.tipo_cte IN (0, 3)\n"
               " ORDER BY NVL(e.tipo_veiculo, 0), e.id_cte_veiculo"),
           id, [observacoes](TQuery&) { return observacoes ? QStringLiteral("ObsCont") : QStringLiteral("veic"); }, {}, 4);
-    grupo(form, lista,
+    grupo(lista,
           (observacoes ? QStringLiteral("SELECT 'MOTORISTA' xCampo_89, m.nome xTexto_90, m.id_cte_motorista\n")
                        : QStringLiteral("SELECT m.nome xNome_354, LPAD(KORVEL.so_numero(m.cpf), 11, '0') CPF_355, m.id_cte_motorista\n"))
               + QStringLiteral("  FROM KORVEL_FIS.cte_motorista m, KORVEL_FIS.cte c\n"
@@ -563,14 +559,12 @@ void TVisaoCTe::montarTX2CTe(TCTe& cte)
     cte.chave_acesso = id3.mid(3, 44);
     if (cte.chave_acesso.trimmed().isEmpty())
         throw Exception(QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
-    lista << QStringLiteral("incluirCTe");
-    f.adicionarCamposTX2(lista, f.Q_TagsCTe);
-    lista << QStringLiteral("salvarCTe");
+    GrupoTX2(lista, *f.Q_TagsCTe, QStringLiteral("incluirCTe"), QStringLiteral("salvarCTe"));
 
-    gruposNotasCTe(&f, lista, id);
-    gruposAnterioresCTe(&f, lista, id);
-    gruposComplementoCTe(&f, lista, id);
-    gruposVeiculosCTe(&f, lista, id);
+    gruposNotasCTe(lista, id);
+    gruposAnterioresCTe(lista, id);
+    gruposComplementoCTe(lista, id);
+    gruposVeiculosCTe(lista, id);
 
     cte.CTe = lista;
     adicionarEmailDestinatarioCTe(cte);

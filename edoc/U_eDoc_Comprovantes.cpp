@@ -4,6 +4,7 @@
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_eDoc_Impressao_Comprovantes.h"
+#include "edoc/relatorio_bandas.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/print/U_Preview.h"
@@ -28,14 +29,6 @@ namespace {
 // The receipt lines on one page.
 constexpr int kLinhasPagina = 13;
 
-QFont fonteComprovante(int pontos, bool negrito = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(pontos);
-    f.setBold(negrito);
-    return f;
-}
-
 TQRLabel* rotuloComprovante(TQRBand* banda, const QString& nome, const QString& texto, int x, int y, int largura, int pontos = 7,
                  bool negrito = false, TAlignment alinhamento = taLeftJustify)
 {
@@ -47,19 +40,9 @@ TQRLabel* rotuloComprovante(TQRBand* banda, const QString& nome, const QString& 
     l->Width = largura;
     l->Height = pontos * 2 + 4;
     l->AutoSize = false;
-    l->Font = fonteComprovante(pontos, negrito);
+    l->Font = bandas::fonte(pontos, negrito);
     l->Alignment = alinhamento;
     return l;
-}
-
-void linhaComprovante(TQRBand* banda, int x, int y, int largura)
-{
-    auto* s = banda->Add<TQRShape>();
-    s->Shape = qrsHorLine;
-    s->Left = x;
-    s->Top = y;
-    s->Width = largura;
-    s->Height = 1;
 }
 
 QString moeda(double v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2); }
@@ -210,12 +193,12 @@ void TF_eDoc::montaRelatorioComprovante()
     rotuloComprovante(b, QStringLiteral("lblTitulo"), QStringLiteral("COMPROVANTE DE ENTREGA"), 520, 0, w - 520, 10, true, taRightJustify);
     rotuloComprovante(b, QStringLiteral("lblPagina"), QString(), 520, 24, w - 520, 7, false, taRightJustify);
     rotuloComprovante(b, QStringLiteral("lblVia"), QString(), 360, 24, 150, 8, true, taRightJustify);
-    linhaComprovante(b, 0, 44, w);
+    bandas::linhaHorizontal(b, 0, 44, w);
     rotuloComprovante(b, QStringLiteral("lblNota"), QString(), 0, 50, 360, 9, true);
     rotuloComprovante(b, QStringLiteral("lblPedido"), QString(), 360, 50, w - 360, 8, false, taRightJustify);
     rotuloComprovante(b, QStringLiteral("lblCliente"), QString(), 0, 70, w, 9, true);
     rotuloComprovante(b, QStringLiteral("lblClienteDados"), QString(), 0, 90, w, 7);
-    linhaComprovante(b, 0, 110, w);
+    bandas::linhaHorizontal(b, 0, 110, w);
     const ColunaComprovante colunas[] = {{"Código", 0, 60, taLeftJustify},         {"Descrição", 62, 300, taLeftJustify},
                               {"Un.", 364, 30, taLeftJustify},           {"Quantidade", 396, 80, taRightJustify},
                               {"Volumes", 478, 60, taRightJustify},      {"Valor Unit.", 540, 80, taRightJustify},
@@ -227,7 +210,7 @@ void TF_eDoc::montaRelatorioComprovante()
             rotuloComprovante(b, QStringLiteral("lblItem%1_%2").arg(l).arg(c), QString(), colunas[c].x, 136 + l * 18, colunas[c].largura, 7, false,
                    colunas[c].alinhamento);
     const int base = 136 + kLinhasPagina * 18 + 8;
-    linhaComprovante(b, 0, base, w);
+    bandas::linhaHorizontal(b, 0, base, w);
     rotuloComprovante(b, QStringLiteral("lblContinua"), QStringLiteral("Continua na próxima página..."), 0, base + 6, w, 8, true);
     rotuloComprovante(b, QStringLiteral("lblTotais"), QString(), 0, base + 6, w, 8, true);
     rotuloComprovante(b, QStringLiteral("lblTitulos"), QStringLiteral("Títulos"), 0, base + 30, 200, 8, true);
@@ -237,7 +220,7 @@ void TF_eDoc::montaRelatorioComprovante()
     titulos->Top = base + 48;
     titulos->Width = w;
     titulos->Height = 80;
-    titulos->Font = fonteComprovante(7);
+    titulos->Font = bandas::fonte(7);
     rotuloComprovante(b, QStringLiteral("lblRecibo"), QString(), 0, base + 140, w, 8);
 
     // The receiver's signature at the foot of each receipt page.
@@ -245,9 +228,9 @@ void TF_eDoc::montaRelatorioComprovante()
     rodape4->Name = QStringLiteral("ppFooterBand4");
     rodape4->Height = kRodape;
     rodape4->BeforePrint = [this](TQRBand*, bool& imprime) { imprime = rodapeComprovanteVisivel(); };
-    linhaComprovante(rodape4, 0, 12, 330);
+    bandas::linhaHorizontal(rodape4, 0, 12, 330);
     rotuloComprovante(rodape4, QString(), QStringLiteral("Data do recebimento"), 0, 16, 330, 7);
-    linhaComprovante(rodape4, 360, 12, w - 360);
+    bandas::linhaHorizontal(rodape4, 360, 12, w - 360);
     rotuloComprovante(rodape4, QString(), QStringLiteral("Identificação e assinatura do recebedor"), 360, 16, w - 360, 7);
 
     montaResumoRastreabilidade();
@@ -284,7 +267,7 @@ void TF_eDoc::montaResumoRastreabilidade()
         t->Height = 16;
         t->AutoSize = false;
         t->Alignment = rastreio[i].alinhamento;
-        t->Font = fonteComprovante(7);
+        t->Font = bandas::fonte(7);
         if (i == 3)
             t->Mask = QStringLiteral("#,##0.000");
         if (i == 4)
@@ -322,7 +305,7 @@ void TF_eDoc::montaRelacaoCanhotos()
         t->Height = 18;
         t->AutoSize = false;
         t->Alignment = cab[i].alinhamento;
-        t->Font = fonteComprovante(8);
+        t->Font = bandas::fonte(8);
     }
     auto* codigo = det->Add<TQRBarcode>();
     codigo->Name = QStringLiteral("ppBarCodeChave");
@@ -337,7 +320,7 @@ void TF_eDoc::montaRelacaoCanhotos()
     usuario->DataSet = Q_Canhotos;
     usuario->DataField = QStringLiteral("USUARIO");
     usuario->Width = 300;
-    usuario->Font = fonteComprovante(7);
+    usuario->Font = bandas::fonte(7);
 }
 
 void TF_eDoc::ppDetailBand9BeforePrint()

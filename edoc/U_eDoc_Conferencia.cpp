@@ -93,8 +93,6 @@ void TF_eDoc::criaRelatorioConferencia()
 
     // The items, one detail band per NF-e row.
     auto* detalhe = faixaDetalhe(Relatorio, QStringLiteral("ppDetailBand2"), [this] { ppDetailBand2BeforePrint(nullptr); });
-    auto* itens = subRelatorio(Relatorio, QStringLiteral("ppSubReportItens"), Q_DanfeConferenciaItem, detalhe, 16);
-    auto* itensTopo = faixaTitulo(Relatorio, QStringLiteral("ppItensTitulo"), 30, QStringLiteral("Dados do Produto / Serviço"), 2, 200);
     const Coluna colunasItens[] = {
         {"Código", "CODIGO_PRODUTO", 0, 50, taLeftJustify, ""},
         {"Descrição", "DESCRICAO", 52, 190, taLeftJustify, ""},
@@ -108,15 +106,10 @@ void TF_eDoc::criaRelatorioConferencia()
         {"Valor ICMS", "VALOR_ICMS", 568, 56, taRightJustify, kMoeda},
         {"Alíq. ICMS", "ALIQUOTA_ICMS", 626, 50, taRightJustify, kMoeda},
     };
-    colunas(itensTopo, 16, 5, itens, Q_DanfeConferenciaItem, 0, 6, colunasItens);
-    itens->HeaderBand = itensTopo;
+    itensDocumento(Relatorio, Q_DanfeConferenciaItem, detalhe, colunasItens);
 
     // The group footer closes the NF-e's page.
-    auto* rodape = Relatorio->CreateBand(rbGroupFooter);
-    rodape->Name = QStringLiteral("ppGroupFooterBand2");
-    rodape->Height = 60;
-    grupo->FooterBand = rodape;
-    rotulo(rodape, QStringLiteral("Dados Adicionais"), 0, 4, 200, 7, true);
+    auto* rodape = rodapeDadosAdicionais(Relatorio, grupo, 60);
     auto* complementar = dado(rodape, Q_DanfeConferencia, "INF_COMPLEMENTAR", 0, 18, w, 6);
     complementar->WordWrap = true;
     complementar->Height = 40;

@@ -4,6 +4,7 @@
 #include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_Cupom_Interno.h"
+#include "edoc/U_eDoc_GrupoTX2.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -503,11 +504,7 @@ void TVisaoCupom::adicionarItensTX2NFCe(QStringList& lista, ui::TRichEdit* mmFit
     auto itens = consulta(sqlItens());
     itens->ParamByName(QStringLiteral("P_ID_CUPOM"))->SetAsFloat(idCupom);
     itens->Open();
-    for (; !itens->Eof(); itens->Next()) {
-        lista << QStringLiteral("INCLUIRITEM");
-        adicionarCamposTX2NFCe(lista, itens.get());
-        lista << QStringLiteral("SALVARITEM");
-    }
+    GruposTX2(lista, *itens, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM"));
     itens->Close();
 }
 
@@ -575,16 +572,9 @@ void TVisaoCupom::adicionarPagamentosTX2NFCe(QStringList& lista, double idCupom)
     yb->ParamByName(QStringLiteral("CNPJ_INTERMED"))->SetAsString(cnpjIntermediador);
     yb->ParamByName(QStringLiteral("ID_PERFIL"))->SetAsString(perfil);
     yb->Open();
-    for (; !pagamentos->Eof(); pagamentos->Next()) {
-        lista << QStringLiteral("INCLUIRPARTE=YA");
-        adicionarCamposTX2NFCe(lista, pagamentos.get());
-        lista << QStringLiteral("SALVARPARTE=YA");
-    }
-    if (enviou == QLatin1String("1") && !yb->IsEmpty()) {
-        lista << QStringLiteral("INCLUIRPARTE=YB");
-        f.adicionarCamposTX2(lista, yb.get());
-        lista << QStringLiteral("SALVARPARTE=YB");
-    }
+    PartesTX2(lista, *pagamentos, QStringLiteral("YA"));
+    if (enviou == QLatin1String("1") && !yb->IsEmpty())
+        ParteTX2(lista, *yb, QStringLiteral("YB"));
 }
 
 void TVisaoCupom::adicionarEmailTX2NFCe(QStringList& lista, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo, double idCupom)

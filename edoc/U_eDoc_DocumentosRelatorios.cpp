@@ -3,6 +3,7 @@
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
 
+#include "edoc/relatorio_bandas.h"
 #include "platform/data/query.h"
 #include "platform/report/report.h"
 
@@ -10,71 +11,9 @@ namespace korvel::edoc {
 
 using namespace korvel::report;
 
+using namespace bandas;
+
 namespace {
-
-QFont fonteDocumento(int pontos, bool negrito = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(pontos);
-    f.setBold(negrito);
-    return f;
-}
-
-TQRLabel* rotuloDocumento(TQRBand* banda, const QString& texto, int x, int y, int largura, int pontos = 8, bool negrito = false,
-                 TAlignment alinhamento = taLeftJustify)
-{
-    auto* l = banda->Add<TQRLabel>();
-    l->Caption = texto;
-    l->Left = x;
-    l->Top = y;
-    l->Width = largura;
-    l->Height = pontos * 2 + 4;
-    l->AutoSize = false;
-    l->Font = fonteDocumento(pontos, negrito);
-    l->Alignment = alinhamento;
-    return l;
-}
-
-TQRDBText* campoDocumento(TQRBand* banda, TDataSet* dados, const char* nome, int x, int y, int largura, int pontos = 8, bool negrito = false,
-                 TAlignment alinhamento = taLeftJustify, const QString& mascara = QString())
-{
-    auto* t = banda->Add<TQRDBText>();
-    t->DataSet = dados;
-    t->DataField = QString::fromLatin1(nome);
-    t->Left = x;
-    t->Top = y;
-    t->Width = largura;
-    t->Height = pontos * 2 + 4;
-    t->AutoSize = false;
-    t->Font = fonteDocumento(pontos, negrito);
-    t->Alignment = alinhamento;
-    t->Mask = mascara;
-    return t;
-}
-
-void linhaDocumento(TQRBand* banda, int x, int y, int largura)
-{
-    auto* s = banda->Add<TQRShape>();
-    s->Shape = qrsHorLine;
-    s->Left = x;
-    s->Top = y;
-    s->Width = largura;
-    s->Height = 1;
-}
-
-// The company logo's place at the band's top left corner, filled when the report starts.
-TQRImage* logo(TQRBand* banda, const char* nome)
-{
-    auto* i = banda->Add<TQRImage>();
-    i->Name = QString::fromLatin1(nome);
-    i->Left = 0;
-    i->Top = 0;
-    i->Width = 80;
-    i->Height = 44;
-    i->Stretch = true;
-    return i;
-}
-
 
 TppReport* relatorio(QObject* dono, const char* nome, const QString& titulo, TDataSet* dados)
 {
@@ -87,6 +26,47 @@ TppReport* relatorio(QObject* dono, const char* nome, const QString& titulo, TDa
 }
 
 constexpr int kLargura = 720;
+
+// The head of a voucher: the company's logo at the top left, its name centred over the page, the
+// voucher's title centred below it.
+TQRImage* cabecalhoVale(TQRBand* d, TDataSet* dados, const QString& logo, const QString& titulo, int yTitulo)
+{
+    auto* imagem = logotipo(d, logo, 0, 0, 80, 44);
+    dado(d, dados, "EMPRESA", 0, 0, kLargura, 11, taCenter)->Font = fonte(11, true);
+    rotulo(d, titulo, 0, yTitulo, kLargura, 12, true)->Alignment = taCenter;
+    return imagem;
+}
+
+// A caption and, two points after it, its value.
+struct Par {
+    const char* rotulo;
+    int x, larguraRotulo;
+    const char* campo;
+    int largura;
+    const char* mascara;
+};
+
+// How a line of pairs is weighed: bold captions over plain values, all bold, or all plain.
+enum class Peso { Rotulos, Tudo, Nada };
+
+// One line of caption and value pairs at y.
+template <std::size_t N>
+void pares(TQRBand* d, TDataSet* dados, int y, int pontos, Peso peso, const Par (&lista)[N])
+{
+    for (const Par& p : lista) {
+        rotulo(d, QString::fromUtf8(p.rotulo), p.x, y, p.larguraRotulo, pontos, peso != Peso::Nada);
+        auto* valor = dado(d, dados, p.campo, p.x + p.larguraRotulo + 2, y, p.largura, pontos, taLeftJustify, p.mascara);
+        if (peso == Peso::Tudo)
+            valor->Font = fonte(pontos, true);
+    }
+}
+
+// Where the voucher is signed: the line, and whose signature it is below it.
+void assinatura(TQRBand* d, int y, const QString& quem)
+{
+    linhaHorizontal(d, 0, y, 330);
+    rotulo(d, quem, 0, y + 4, 330, 7);
+}
 
 } // namespace
 
@@ -143,26 +123,17 @@ void TF_eDoc::montaRelatoriosDocumentos()
     {
         auto* d = ppVoucher->CreateBand(rbDetail);
         d->Height = 230;
-        ppImage7 = logo(d, "ppImage7");
-        campoDocumento(d, QVoucher, "EMPRESA", 0, 0, kLargura, 11, true, taCenter);
-        rotuloDocumento(d, QStringLiteral("VALE DEVOLUÇÃO"), 0, 28, kLargura, 12, true, taCenter);
-        rotuloDocumento(d, QStringLiteral("Cliente:"), 0, 64, 90, 9, true);
-        campoDocumento(d, QVoucher, "CLIENTE", 92, 64, 420, 9);
-        campoDocumento(d, QVoucher, "CNPJ_CLIENTE", 520, 64, 200, 9);
-        rotuloDocumento(d, QStringLiteral("Nota de devolução:"), 0, 88, 130, 9, true);
-        campoDocumento(d, QVoucher, "NOTA_DEVOLUCAO", 132, 88, 80, 9);
-        rotuloDocumento(d, QStringLiteral("Série:"), 220, 88, 50, 9, true);
-        campoDocumento(d, QVoucher, "SERIE_DEVOLUCAO", 272, 88, 40, 9);
-        rotuloDocumento(d, QStringLiteral("Data:"), 330, 88, 50, 9, true);
-        campoDocumento(d, QVoucher, "DATA_DEVOLUCAO", 382, 88, 120, 9, false, taLeftJustify, QStringLiteral("dd/mm/yyyy"));
-        rotuloDocumento(d, QStringLiteral("Boletim:"), 520, 88, 70, 9, true);
-        campoDocumento(d, QVoucher, "BOLETIM", 592, 88, 120, 9);
-        rotuloDocumento(d, QStringLiteral("Valor do vale: R$"), 0, 118, 150, 11, true);
-        campoDocumento(d, QVoucher, "VALOR_VOUCHER", 152, 118, 160, 11, true, taLeftJustify, QStringLiteral("#,##0.00"));
-        rotuloDocumento(d, QStringLiteral("Apresentado no faturamento da nota:"), 0, 148, 260, 8);
-        campoDocumento(d, QVoucher, "NOTA_FATURADA", 262, 148, 100, 8);
-        linhaDocumento(d, 0, 200, 330);
-        rotuloDocumento(d, QStringLiteral("Assinatura do cliente"), 0, 204, 330, 7);
+        ppImage7 = cabecalhoVale(d, QVoucher, QStringLiteral("ppImage7"), QStringLiteral("VALE DEVOLUÇÃO"), 28);
+        pares(d, QVoucher, 64, 9, Peso::Rotulos, {{"Cliente:", 0, 90, "CLIENTE", 420, ""}});
+        dado(d, QVoucher, "CNPJ_CLIENTE", 520, 64, 200, 9);
+        const Par devolucao[] = {{"Nota de devolução:", 0, 130, "NOTA_DEVOLUCAO", 80, ""},
+                                 {"Série:", 220, 50, "SERIE_DEVOLUCAO", 40, ""},
+                                 {"Data:", 330, 50, "DATA_DEVOLUCAO", 120, "dd/mm/yyyy"},
+                                 {"Boletim:", 520, 70, "BOLETIM", 120, ""}};
+        pares(d, QVoucher, 88, 9, Peso::Rotulos, devolucao);
+        pares(d, QVoucher, 118, 11, Peso::Tudo, {{"Valor do vale: R$", 0, 150, "VALOR_VOUCHER", 160, kMoeda}});
+        pares(d, QVoucher, 148, 8, Peso::Nada, {{"Apresentado no faturamento da nota:", 0, 260, "NOTA_FATURADA", 100, ""}});
+        assinatura(d, 200, QStringLiteral("Assinatura do cliente"));
     }
 
     ppVoucher->BeforePrint = [this](TQuickRep*, bool&) { ppVoucherBeforePrint(nullptr); };
@@ -171,30 +142,18 @@ void TF_eDoc::montaRelatoriosDocumentos()
     {
         auto* topo = ppRelatorio->CreateBand(rbPageHeader);
         topo->Height = 48;
-        ppImage3 = logo(topo, "ppImage3");
-        ppImage3->Height = 26;
-        ppImage3->Width = 50;
-        rotuloDocumento(topo, QStringLiteral("NOTAS FISCAIS COM CANHOTO PENDENTE"), 0, 0, kLargura, 11, true, taCenter);
-        struct Coluna {
-            const char* titulo;
-            const char* campo;
-            int x, largura;
-            TAlignment alinhamento;
-            const char* mascara;
-        };
-        const Coluna colunas[] = {{"Cliente", "CLIENTE", 0, 260, taLeftJustify, ""},
-                                  {"Nota", "NOTA_SAIDA", 262, 70, taLeftJustify, ""},
-                                  {"Série", "SERIE", 334, 40, taLeftJustify, ""},
-                                  {"Emissão", "DATA_EMISSAO", 376, 90, taLeftJustify, "dd/mm/yyyy"},
-                                  {"Dias", "DIAS", 468, 50, taRightJustify, ""},
-                                  {"Valor", "VALOR_TOTAL", 520, 100, taRightJustify, "#,##0.00"},
-                                  {"Romaneio", "SEQUENCIAL_ROMANEIO", 630, 90, taRightJustify, ""}};
+        ppImage3 = logotipo(topo, QStringLiteral("ppImage3"), 0, 0, 50, 26);
+        rotulo(topo, QStringLiteral("NOTAS FISCAIS COM CANHOTO PENDENTE"), 0, 0, kLargura, 11, true)->Alignment = taCenter;
+        const Coluna lista[] = {{"Cliente", "CLIENTE", 0, 260, taLeftJustify, ""},
+                                {"Nota", "NOTA_SAIDA", 262, 70, taLeftJustify, ""},
+                                {"Série", "SERIE", 334, 40, taLeftJustify, ""},
+                                {"Emissão", "DATA_EMISSAO", 376, 90, taLeftJustify, "dd/mm/yyyy"},
+                                {"Dias", "DIAS", 468, 50, taRightJustify, ""},
+                                {"Valor", "VALOR_TOTAL", 520, 100, taRightJustify, kMoeda},
+                                {"Romaneio", "SEQUENCIAL_ROMANEIO", 630, 90, taRightJustify, ""}};
         auto* d = ppRelatorio->CreateBand(rbDetail);
         d->Height = 20;
-        for (const Coluna& c : colunas) {
-            rotuloDocumento(topo, QString::fromUtf8(c.titulo), c.x, 28, c.largura, 8, true, c.alinhamento);
-            campoDocumento(d, Q_Relatorio, c.campo, c.x, 2, c.largura, 8, false, c.alinhamento, QString::fromLatin1(c.mascara));
-        }
+        colunas(topo, 28, 8, d, Q_Relatorio, 2, 8, lista);
     }
 
     ppRelatorio->BeforePrint = [this](TQuickRep*, bool&) { ppRelatorioBeforePrint(nullptr); };
@@ -203,27 +162,18 @@ void TF_eDoc::montaRelatoriosDocumentos()
     {
         auto* d = ValePallet->CreateBand(rbDetail);
         d->Height = 250;
-        ppImage9 = logo(d, "ppImage9");
-        campoDocumento(d, Q_ValePallet, "EMPRESA", 0, 0, kLargura, 11, true, taCenter);
-        rotuloDocumento(d, QStringLiteral("VALE PALLET"), 0, 26, kLargura, 12, true, taCenter);
-        campoDocumento(d, Q_ValePallet, "VIA", 520, 26, 200, 8, true, taRightJustify);
-        rotuloDocumento(d, QStringLiteral("Cliente:"), 0, 62, 100, 9, true);
-        campoDocumento(d, Q_ValePallet, "CLIENTE", 102, 62, 400, 9);
-        rotuloDocumento(d, QStringLiteral("Transportadora:"), 0, 86, 100, 9, true);
-        campoDocumento(d, Q_ValePallet, "TRANSPORTADORA", 102, 86, 400, 9);
-        rotuloDocumento(d, QStringLiteral("Placa:"), 520, 86, 50, 9, true);
-        campoDocumento(d, Q_ValePallet, "PLACA_VEICULO", 572, 86, 148, 9);
-        rotuloDocumento(d, QStringLiteral("Nota fiscal:"), 0, 110, 100, 9, true);
-        campoDocumento(d, Q_ValePallet, "NOTA_SAIDA", 102, 110, 80, 9);
-        rotuloDocumento(d, QStringLiteral("Série:"), 190, 110, 50, 9, true);
-        campoDocumento(d, Q_ValePallet, "SERIE", 242, 110, 40, 9);
-        rotuloDocumento(d, QStringLiteral("Emissão:"), 300, 110, 70, 9, true);
-        campoDocumento(d, Q_ValePallet, "DATA_EMISSAO", 372, 110, 120, 9, false, taLeftJustify, QStringLiteral("dd/mm/yyyy"));
-        rotuloDocumento(d, QStringLiteral("Quantidade de pallets:"), 0, 140, 170, 11, true);
-        campoDocumento(d, Q_ValePallet, "QUANTIDADE_PALLET", 172, 140, 100, 11, true);
-        linhaDocumento(d, 0, 210, 330);
-        rotuloDocumento(d, QStringLiteral("Assinatura do recebedor"), 0, 214, 330, 7);
-        linhaDocumento(d, 0, 240, kLargura);
+        ppImage9 = cabecalhoVale(d, Q_ValePallet, QStringLiteral("ppImage9"), QStringLiteral("VALE PALLET"), 26);
+        dado(d, Q_ValePallet, "VIA", 520, 26, 200, 8, taRightJustify)->Font = fonte(8, true);
+        pares(d, Q_ValePallet, 62, 9, Peso::Rotulos, {{"Cliente:", 0, 100, "CLIENTE", 400, ""}});
+        pares(d, Q_ValePallet, 86, 9, Peso::Rotulos,
+              {{"Transportadora:", 0, 100, "TRANSPORTADORA", 400, ""}, {"Placa:", 520, 50, "PLACA_VEICULO", 148, ""}});
+        const Par nota[] = {{"Nota fiscal:", 0, 100, "NOTA_SAIDA", 80, ""},
+                            {"Série:", 190, 50, "SERIE", 40, ""},
+                            {"Emissão:", 300, 70, "DATA_EMISSAO", 120, "dd/mm/yyyy"}};
+        pares(d, Q_ValePallet, 110, 9, Peso::Rotulos, nota);
+        pares(d, Q_ValePallet, 140, 11, Peso::Tudo, {{"Quantidade de pallets:", 0, 170, "QUANTIDADE_PALLET", 100, ""}});
+        assinatura(d, 210, QStringLiteral("Assinatura do recebedor"));
+        linhaHorizontal(d, 0, 240, kLargura);
     }
     ValePallet->BeforePrint = [this](TQuickRep*, bool&) { ValePalletBeforePrint(nullptr); };
 }

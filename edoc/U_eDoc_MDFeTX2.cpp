@@ -4,6 +4,7 @@
 // for the MDF-e decide some fields.
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
+#include "edoc/U_eDoc_GrupoTX2.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
@@ -390,13 +391,10 @@ void TVisaoMDFe::montarTX2MDFe(TMDFe& mdfe, double lote)
             auto q = NovaConsulta(g.sql);
             valores(*q);
             q->Open();
-            for (; !q->Eof(); q->Next()) {
-                lista << QLatin1String(g.abre);
-                f.adicionarCamposTX2(lista, q.get());
+            GruposTX2(lista, *q, QLatin1String(g.abre), QLatin1String(g.fecha), [&] {
                 if (dentro)
                     dentro(*q);
-                lista << QLatin1String(g.fecha);
-            }
+            });
         };
 
     for (const Grupo& g : gruposAntes())

@@ -2,6 +2,7 @@
 // their grid and selection, and the request block of one NFS-e in its company's city layout (the
 // manager's standard one, or Birigui's own with its bills and service items as sub-records).
 #include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_GrupoTX2.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -385,11 +386,8 @@ void TVisaoNFSe::gerarNFSe(TNFe& rNFe)
                          << QStringLiteral("SALVARFATURA");
         }
         abre(f.Q_ItensNFSeBirigui);
-        for (f.Q_ItensNFSeBirigui->First(); !f.Q_ItensNFSeBirigui->Eof(); f.Q_ItensNFSeBirigui->Next()) {
-            rNFe.NFe << QStringLiteral("INCLUIRSERVICO");
-            f.adicionarCamposTX2(rNFe.NFe, f.Q_ItensNFSeBirigui);
-            rNFe.NFe << QStringLiteral("SALVARSERVICO");
-        }
+        f.Q_ItensNFSeBirigui->First();
+        GruposTX2(rNFe.NFe, *f.Q_ItensNFSeBirigui, QStringLiteral("INCLUIRSERVICO"), QStringLiteral("SALVARSERVICO"));
         f.adicionarEmailTX2NFSe(rNFe);
     }
     f.gravarTX2NFe(rNFe);

@@ -1,7 +1,7 @@
 // The manager's tx2 request format: the writer of one tag query's row, the batch number, the
 // authorised XML readers' parts, the series of a natural-person issuer and the printing of the
 // taxable unit.
-#include "edoc/U_eDoc_LinhaCampo.h"
+#include "edoc/U_eDoc_GrupoTX2.h"
 #include "edoc/U_eDoc.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -18,18 +18,7 @@ QString hashCSRT(const QString& csrt, const QString& chaveAcesso)
         QCryptographicHash::hash(csrt.toUtf8() + chaveAcesso.toUtf8(), QCryptographicHash::Sha1).toBase64());
 }
 
-void TF_eDoc::adicionarCamposTX2(QStringList& lista, TQuery* q)
-{
-    // The last column is the query's key, never a field of the document.
-    if (q->FieldCount() < 2)
-        return;
-    for (int i = 0; i < q->FieldCount() - 1; ++i) {
-        TField* f = q->Fields(i);
-        if (f->IsNull())
-            continue;
-        lista << LinhaCampo(f->FieldName(), f->AsString());
-    }
-}
+void TF_eDoc::adicionarCamposTX2(QStringList& lista, TQuery* q) { CamposTX2(lista, *q); }
 
 double TF_eDoc::gerarNumeroLote(QStringList& lista)
 {
@@ -58,11 +47,7 @@ void TF_eDoc::adicionarParteAutorizacaoXML(QStringList& lista, double id_nota)
         " ORDER BY a.id_nota_fiscal_autoriza_xml"));
     q.ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
     q.Open();
-    for (; !q.Eof(); q.Next()) {
-        lista << QStringLiteral("INCLUIRPARTE=AUTXML");
-        adicionarCamposTX2(lista, &q);
-        lista << QStringLiteral("SALVARPARTE=AUTXML");
-    }
+    PartesTX2(lista, q, QStringLiteral("AUTXML"));
 }
 
 void TF_eDoc::validarSeriePessoaFisica(int serie, bool pessoaFisica)
@@ -131,11 +116,7 @@ void TF_eDoc::adicionarParteOrigemCombustivel(QStringList& lista, double id_item
                                    " ORDER BY o.id_item_nota_origem_combustivel"));
     q.ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
     q.Open();
-    for (; !q.Eof(); q.Next()) {
-        lista << QStringLiteral("INCLUIRPARTE=LA18");
-        adicionarCamposTX2(lista, &q);
-        lista << QStringLiteral("SALVARPARTE=LA18");
-    }
+    PartesTX2(lista, q, QStringLiteral("LA18"));
 }
 
 void TF_eDoc::adicionarParteDetExport(QStringList& lista, double id_item_nota)
@@ -173,9 +154,8 @@ void TF_eDoc::adicionarParteDetExport(QStringList& lista, double id_item_nota)
         const QString numero = drawback();
         if (!numero.isEmpty())
             lista << QStringLiteral("nDraw_I51=") + numero;
-        lista << QStringLiteral("INCLUIRPARTE=ExportInd");
-        adicionarCamposTX2(lista, &q);
-        lista << QStringLiteral("SALVARPARTE=ExportInd") << QStringLiteral("SALVARPARTE=detExport");
+        ParteTX2(lista, q, QStringLiteral("ExportInd"));
+        lista << QStringLiteral("SALVARPARTE=detExport");
     }
 }
 
@@ -217,9 +197,7 @@ void TF_eDoc::adicionarCobrancaTX2NFe(QStringList& lista, double id_nota)
     fatura.Open();
     if (fatura.IsEmpty())
         return;
-    lista << QStringLiteral("INCLUIRCOBRANCA");
-    adicionarCamposTX2(lista, &fatura);
-    lista << QStringLiteral("SALVARCOBRANCA");
+    GrupoTX2(lista, fatura, QStringLiteral("INCLUIRCOBRANCA"), QStringLiteral("SALVARCOBRANCA"));
 
     TQuery duplicatas(nullptr);
     duplicatas.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -232,11 +210,7 @@ void TF_eDoc::adicionarCobrancaTX2NFe(QStringList& lista, double id_nota)
         " ORDER BY f.ndup, f.dvenc, f.vdup"));
     duplicatas.ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
     duplicatas.Open();
-    for (; !duplicatas.Eof(); duplicatas.Next()) {
-        lista << QStringLiteral("INCLUIRCOBRANCA");
-        adicionarCamposTX2(lista, &duplicatas);
-        lista << QStringLiteral("SALVARCOBRANCA");
-    }
+    GruposTX2(lista, duplicatas, QStringLiteral("INCLUIRCOBRANCA"), QStringLiteral("SALVARCOBRANCA"));
 }
 
 } // namespace korvel::edoc

@@ -2,6 +2,7 @@
 // referenced documents, the export and the taxpayer's observation, the items with their import
 // declaration, additions and presumed credit, and the e-mail lines. Every column of a tag query is
 // a field of the NF-e layout named by its layout id; the builder writes what the queries return.
+#include "edoc/U_eDoc_GrupoTX2.h"
 #include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
 #include "framework/core/U_Rotinas_BD.h"
@@ -363,11 +364,7 @@ void TF_eDoc::adicionarReferenciasTX2NFe(QStringList& lista, double id_nota)
         auto q = NovaConsulta(sqlReferencia(colunas, tipo));
         q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
         q->Open();
-        for (; !q->Eof(); q->Next()) {
-            lista << QStringLiteral("INCLUIRPARTE=Nref");
-            adicionarCamposTX2(lista, q.get());
-            lista << QStringLiteral("SALVARPARTE=Nref");
-        }
+        PartesTX2(lista, *q, QStringLiteral("Nref"));
     }
 }
 
@@ -488,17 +485,14 @@ void TF_eDoc::adicionarItensTX2NFe(QStringList& lista, double id_nota)
     q->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(int(id_nota));
     q->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(retornaEmpresaDocumento(id_nota));
     q->Open();
-    for (; !q->Eof(); q->Next()) {
+    GruposTX2(lista, *q, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM"), [&] {
         const double item = q->FieldByName(QStringLiteral("id_item_nota"))->AsFloat();
-        lista << QStringLiteral("INCLUIRITEM");
-        adicionarCamposTX2(lista, q.get());
         adicionarDeclaracaoImportacaoTX2(lista, item, modelo, ambiente);
         adicionarCreditoPresumidoTX2(lista, item, modelo, ambiente);
         adicionarParteExportacaoItem(lista, item);
         adicionarParteDetExport(lista, item);
         adicionarParteOrigemCombustivel(lista, item);
-        lista << QStringLiteral("SALVARITEM");
-    }
+    });
 }
 
 void TF_eDoc::adicionarDeclaracaoImportacaoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente)
@@ -522,10 +516,7 @@ void TF_eDoc::adicionarDeclaracaoImportacaoTX2(QStringList& lista, double id_ite
     q->Open();
     if (q->IsEmpty())
         return;
-    lista << QStringLiteral("INCLUIRPARTE=DI");
-    adicionarCamposTX2(lista, q.get());
-    adicionarAdicoesTX2(lista, id_item_nota);
-    lista << QStringLiteral("SALVARPARTE=DI");
+    ParteTX2(lista, *q, QStringLiteral("DI"), [&] { adicionarAdicoesTX2(lista, id_item_nota); });
 }
 
 void TF_eDoc::adicionarAdicoesTX2(QStringList& lista, double id_item_nota)
@@ -542,11 +533,7 @@ void TF_eDoc::adicionarAdicoesTX2(QStringList& lista, double id_item_nota)
         " ORDER BY a.numero_adicao, a.id_item_entrada_adicao"));
     q->ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
     q->Open();
-    for (; !q->Eof(); q->Next()) {
-        lista << QStringLiteral("INCLUIRPARTE=ADI");
-        adicionarCamposTX2(lista, q.get());
-        lista << QStringLiteral("SALVARPARTE=ADI");
-    }
+    PartesTX2(lista, *q, QStringLiteral("ADI"));
 }
 
 void TF_eDoc::adicionarCreditoPresumidoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente)
@@ -568,9 +555,7 @@ void TF_eDoc::adicionarCreditoPresumidoTX2(QStringList& lista, double id_item_no
     q->Open();
     if (q->IsEmpty())
         return;
-    lista << QStringLiteral("INCLUIRPARTE=I05G");
-    adicionarCamposTX2(lista, q.get());
-    lista << QStringLiteral("SALVARPARTE=I05G");
+    ParteTX2(lista, *q, QStringLiteral("I05G"));
 }
 
 void TF_eDoc::buscarEmailsDestinatario(double id_nota, QString& destinatarios, QString& numero, QString& transportadora)

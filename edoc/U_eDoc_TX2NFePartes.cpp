@@ -2,6 +2,7 @@
 // with the technical notes' dates they follow, and the order category's intermediary.
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_GrupoTX2.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -196,11 +197,8 @@ void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
         return yb;
     };
     auto escreveYA = [&](TQuery* q) {
-        for (q->First(); !q->Eof(); q->Next()) {
-            lista << QStringLiteral("INCLUIRPARTE=YA");
-            adicionarCamposTX2(lista, q);
-            lista << QStringLiteral("SALVARPARTE=YA");
-        }
+        q->First();
+        PartesTX2(lista, *q, QStringLiteral("YA"));
     };
     bool saida = false;
     {
@@ -219,9 +217,7 @@ void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
     if (!cartao->IsEmpty()) {
         escreveYA(cartao.get());
         if (enviou == QLatin1String("1") && saida && !antesDe(hoje, V) && !yb->IsEmpty()) {
-            lista << QStringLiteral("INCLUIRPARTE=YB");
-            adicionarCamposTX2(lista, yb.get());
-            lista << QStringLiteral("SALVARPARTE=YB");
+            ParteTX2(lista, *yb, QStringLiteral("YB"));
         }
         return;
     }
@@ -248,9 +244,7 @@ void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
     yb = parteYB();
     escreveYA(parte.get());
     if (enviou == QLatin1String("1") && saida && !yb->IsEmpty()) {
-        lista << QStringLiteral("INCLUIRPARTE=YB");
-        adicionarCamposTX2(lista, yb.get());
-        lista << QStringLiteral("SALVARPARTE=YB");
+        ParteTX2(lista, *yb, QStringLiteral("YB"));
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The small pieces the conference reports of issued documents are drawn with on our banded
-// report engine: captions, data fields, boxes and boxed fields in the DANFE's fonts, and the
-// bands every such report lays out alike (its page, the group of one document, the logo, the
-// conference mark, the sub-reports with their title bands, the bill of duplicates).
+// The small pieces the conference reports of issued documents and the manager's papers are drawn
+// with on our banded report engine: captions, data fields, lines, boxes and boxed fields in the
+// DANFE's fonts, and the bands every such report lays out alike (its page, the group of one
+// document, the logo, the conference mark, the sub-reports with their title bands, the bill of
+// duplicates).
 #include "platform/report/report.h"
 
 #include <QColor>
@@ -91,6 +92,17 @@ inline void campoCaixa(TQRBand* banda, TDataSet* ds, const QString& titulo, cons
     caixa(banda, x, y, largura, 30);
     rotulo(banda, titulo, x + 3, y + 1, largura - 6);
     dado(banda, ds, coluna, x + 3, y + 12, largura - 6, 8, alinhamento, mascara);
+}
+
+// A thin horizontal line, as under a signature.
+inline void linhaHorizontal(TQRBand* banda, int x, int y, int largura)
+{
+    auto* s = banda->Add<TQRShape>();
+    s->Shape = qrsHorLine;
+    s->Left = x;
+    s->Top = y;
+    s->Width = largura;
+    s->Height = 1;
 }
 
 inline constexpr const char* kMoeda = "#,##0.00";
@@ -184,6 +196,29 @@ inline TQRSubDetail* duplicatas(TQuickRep* r, const QString& nome, const QString
     colunas(topo, yTitulos, 6, fatura, ds, 0, 7, lista);
     fatura->HeaderBand = topo;
     return fatura;
+}
+
+// An NF-e's items: one line per item under the detail band, below a header band titled "Dados do
+// Produto / Serviço" that holds the columns' titles.
+template <std::size_t N>
+TQRSubDetail* itensDocumento(TQuickRep* r, TDataSet* ds, TQRBand* detalhe, const Coluna (&lista)[N])
+{
+    auto* itens = subRelatorio(r, QStringLiteral("ppSubReportItens"), ds, detalhe, 16);
+    auto* topo = faixaTitulo(r, QStringLiteral("ppItensTitulo"), 30, QStringLiteral("Dados do Produto / Serviço"), 2, 200);
+    colunas(topo, 16, 5, itens, ds, 0, 6, lista);
+    itens->HeaderBand = topo;
+    return itens;
+}
+
+// The footer that closes the document's group, headed "Dados Adicionais".
+inline TQRBand* rodapeDadosAdicionais(TQuickRep* r, TQRGroup* grupo, int altura)
+{
+    auto* rodape = r->CreateBand(rbGroupFooter);
+    rodape->Name = QStringLiteral("ppGroupFooterBand2");
+    rodape->Height = altura;
+    grupo->FooterBand = rodape;
+    rotulo(rodape, QStringLiteral("Dados Adicionais"), 0, 4, 200, 7, true);
+    return rodape;
 }
 
 } // namespace korvel::edoc::bandas

@@ -5,6 +5,7 @@
 #include "boleto/beTitulo.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
+#include "edoc/relatorio_bandas.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/files/U_Rotinas_BD_Arquivos.h"
 #include "framework/print/U_Preview.h"
@@ -28,6 +29,7 @@ namespace korvel::edoc {
 
 using namespace korvel::report;
 using namespace korvel::ui;
+using namespace bandas;
 
 bool AvisoEmailExibido = false;
 
@@ -44,52 +46,6 @@ QString nomeSeguro(const QString& nome)
     if (limpo == QLatin1String(".") || limpo == QLatin1String("..") || limpo.startsWith(QLatin1Char('-')))
         return QString();
     return limpo;
-}
-
-QFont fonte(int pontos, bool negrito = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(pontos);
-    f.setBold(negrito);
-    return f;
-}
-
-TQRLabel* rotulo(TQRBand* b, const QString& texto, int x, int y, int largura, int pontos = 7, bool negrito = false)
-{
-    auto* l = b->Add<TQRLabel>();
-    l->Caption = texto;
-    l->Left = x;
-    l->Top = y;
-    l->Width = largura;
-    l->Height = pontos * 2 + 4;
-    l->AutoSize = false;
-    l->Font = fonte(pontos, negrito);
-    return l;
-}
-
-TQRDBText* dado(TQRBand* b, TDataSet* ds, const char* campo, int x, int y, int largura, int pontos = 8, const char* mascara = "")
-{
-    auto* t = b->Add<TQRDBText>();
-    t->Name = QString::fromLatin1(campo);
-    t->DataSet = ds;
-    t->DataField = QString::fromLatin1(campo);
-    t->Mask = QString::fromLatin1(mascara);
-    t->Left = x;
-    t->Top = y;
-    t->Width = largura;
-    t->Height = pontos * 2 + 4;
-    t->AutoSize = false;
-    t->Font = fonte(pontos);
-    return t;
-}
-
-void caixa(TQRBand* b, int x, int y, int largura, int altura)
-{
-    auto* s = b->Add<TQRShape>();
-    s->Left = x;
-    s->Top = y;
-    s->Width = largura;
-    s->Height = altura;
 }
 
 } // namespace
@@ -393,18 +349,18 @@ void TF_eDocImpressaoBoleto::criaDuplicata()
         caixa(b, 0, yb, 170, 44);
         rotulo(b, QStringLiteral("F A T U R A"), 4, yb + 2, 160, 7, true);
         dado(b, Q_Duplicata, "NUMERO_FATURA", 4, yb + 18, 70, 8);
-        dado(b, Q_Duplicata, "VALOR_FATURA", 80, yb + 18, 86, 8, "#,##0.00");
+        dado(b, Q_Duplicata, "VALOR_FATURA", 80, yb + 18, 86, 8, taLeftJustify, kMoeda);
         caixa(b, 170, yb, 220, 44);
         rotulo(b, QStringLiteral("D U P L I C A T A"), 174, yb + 2, 160, 7, true);
         dado(b, Q_Duplicata, "NUMERO_DUPLICATA", 174, yb + 18, 90, 8);
-        dado(b, Q_Duplicata, "VALOR_DUPLICATA", 270, yb + 18, 110, 8, "#,##0.00");
+        dado(b, Q_Duplicata, "VALOR_DUPLICATA", 270, yb + 18, 110, 8, taLeftJustify, kMoeda);
         caixa(b, 390, yb, 120, 44);
         rotulo(b, QStringLiteral("VENCIMENTO"), 394, yb + 2, 110, 7, true);
         dado(b, Q_Duplicata, "DATA_VENCIMENTO", 394, yb + 18, 110, 8);
         caixa(b, 510, yb, w - 510, 44);
         rotulo(b, QStringLiteral("Para uso da Instituição Financeira"), 514, yb + 2, w - 518, 6);
         rotulo(b, QStringLiteral("Desconto de"), 4, yb + 50, 60, 7);
-        dado(b, Q_Duplicata, "DESCONTO", 66, yb + 50, 80, 7, "#,##0.00");
+        dado(b, Q_Duplicata, "DESCONTO", 66, yb + 50, 80, 7, taLeftJustify, kMoeda);
         rotulo(b, QStringLiteral("até"), 150, yb + 50, 24, 7);
         dado(b, Q_Duplicata, "DATA_DESCONTO", 176, yb + 50, 90, 7);
         const int ys = yb + 70;

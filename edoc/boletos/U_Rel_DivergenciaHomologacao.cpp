@@ -1,4 +1,5 @@
 #include "edoc/boletos/U_Rel_DivergenciaHomologacao.h"
+#include "edoc/relatorio_bandas.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/print/U_Preview.h"
@@ -10,27 +11,6 @@ namespace korvel::edoc::boletos {
 using namespace korvel::report;
 
 namespace {
-
-QFont Fonte(int pontos, bool negrito = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(pontos);
-    f.setBold(negrito);
-    return f;
-}
-
-TQRLabel* Rotulo(TQRBand* banda, const QString& texto, int x, int y, int largura, int pontos = 8, bool negrito = false)
-{
-    auto* l = banda->Add<TQRLabel>();
-    l->Caption = texto;
-    l->Left = x;
-    l->Top = y;
-    l->Width = largura;
-    l->Height = pontos * 2 + 3;
-    l->AutoSize = false;
-    l->Font = Fonte(pontos, negrito);
-    return l;
-}
 
 TQRDBText* Dado(TQRBand* banda, TDataSet* ds, const char* coluna, int x, int y, int largura, int altura = 19)
 {
@@ -44,18 +24,8 @@ TQRDBText* Dado(TQRBand* banda, TDataSet* ds, const char* coluna, int x, int y, 
     t->Height = altura;
     t->AutoSize = false;
     t->WordWrap = altura > 19;
-    t->Font = Fonte(8);
+    t->Font = bandas::fonte(8);
     return t;
-}
-
-void Linha(TQRBand* banda, int y, int largura)
-{
-    auto* s = banda->Add<TQRShape>();
-    s->Shape = qrsHorLine;
-    s->Left = 0;
-    s->Top = y;
-    s->Width = largura;
-    s->Height = 1;
 }
 
 } // namespace
@@ -110,7 +80,7 @@ void TF_Rel_DivergenciaHomologacao::criaRelatorio()
     ppImgLogo->Width = 110;
     ppImgLogo->Height = 60;
     ppImgLogo->Stretch = true;
-    ppLblTitulo = Rotulo(cabecalho, QString(), 120, 8, w - 240, 13, true);
+    ppLblTitulo = bandas::rotulo(cabecalho, QString(), 120, 8, w - 240, 13, true);
     ppLblTitulo->Name = QStringLiteral("ppLblTitulo");
     ppLblTitulo->Alignment = taCenter;
     const struct {
@@ -120,15 +90,15 @@ void TF_Rel_DivergenciaHomologacao::criaRelatorio()
                   {"Conta Corrente:", "CONTA_DESCRICAO"}, {"Espécie Cobrança:", "ESPECIE_COBRANCA_DESCRICAO"}};
     int y = 46;
     for (const auto& l : linhas) {
-        Rotulo(cabecalho, QString::fromUtf8(l.rotulo), 120, y, 110, 8, true);
+        bandas::rotulo(cabecalho, QString::fromUtf8(l.rotulo), 120, y, 110, 8, true);
         Dado(cabecalho, ds, l.coluna, 232, y, w - 232);
         y += 16;
     }
-    Linha(cabecalho, 130, w);
-    Rotulo(cabecalho, QStringLiteral("Campo Alterado"), 0, 133, c1, 8, true);
-    Rotulo(cabecalho, QStringLiteral("Valor Antigo"), c1, 133, c2, 8, true);
-    Rotulo(cabecalho, QStringLiteral("Valor Novo"), c1 + c2, 133, c2, 8, true);
-    Linha(cabecalho, 149, w);
+    bandas::linhaHorizontal(cabecalho, 0, 130, w);
+    bandas::rotulo(cabecalho, QStringLiteral("Campo Alterado"), 0, 133, c1, 8, true);
+    bandas::rotulo(cabecalho, QStringLiteral("Valor Antigo"), c1, 133, c2, 8, true);
+    bandas::rotulo(cabecalho, QStringLiteral("Valor Novo"), c1 + c2, 133, c2, 8, true);
+    bandas::linhaHorizontal(cabecalho, 0, 149, w);
 
     TQRBand* detalhe = r.CreateBand(rbDetail);
     detalhe->Name = QStringLiteral("ppDetailBand1");
@@ -140,12 +110,12 @@ void TF_Rel_DivergenciaHomologacao::criaRelatorio()
     TQRBand* rodape = r.CreateBand(rbPageFooter);
     rodape->Name = QStringLiteral("ppFooterBand1");
     rodape->Height = 24;
-    Linha(rodape, 2, w);
-    Rotulo(rodape, QStringLiteral("Tolvex Software"), 0, 5, 120, 7);
-    Rotulo(rodape, QStringLiteral("Usuário:"), 140, 5, 50, 7, true);
-    ppLblUsuario = Rotulo(rodape, QString(), 190, 5, 140, 7);
+    bandas::linhaHorizontal(rodape, 0, 2, w);
+    bandas::rotulo(rodape, QStringLiteral("Tolvex Software"), 0, 5, 120, 7);
+    bandas::rotulo(rodape, QStringLiteral("Usuário:"), 140, 5, 50, 7, true);
+    ppLblUsuario = bandas::rotulo(rodape, QString(), 190, 5, 140, 7);
     ppLblUsuario->Name = QStringLiteral("ppLblUsuario");
-    Rotulo(rodape, QStringLiteral("Emissão:"), 340, 5, 55, 7, true);
+    bandas::rotulo(rodape, QStringLiteral("Emissão:"), 340, 5, 55, 7, true);
     auto* emissao = rodape->Add<TQRLabel>();
     emissao->Name = QStringLiteral("ppLblEmissao");
     emissao->Left = 395;
@@ -153,7 +123,7 @@ void TF_Rel_DivergenciaHomologacao::criaRelatorio()
     emissao->Width = 120;
     emissao->Height = 17;
     emissao->AutoSize = false;
-    emissao->Font = Fonte(7);
+    emissao->Font = bandas::fonte(7);
     cabecalho->BeforePrint = [this, emissao](TQRBand*, bool&) {
         emissao->Caption = FormatDateTime(QStringLiteral("dd/mm/yyyy h:nn"), ppRpDivergenciaHomologacao->PrintDateTime());
     };
@@ -167,7 +137,7 @@ void TF_Rel_DivergenciaHomologacao::criaRelatorio()
     pagina->Height = 17;
     pagina->AutoSize = false;
     pagina->Alignment = taRightJustify;
-    pagina->Font = Fonte(7);
+    pagina->Font = bandas::fonte(7);
 }
 
 void TF_Rel_DivergenciaHomologacao::Pr_ImprimeDivergenciaHomologacao(const Variant& conta, const Variant& especie)

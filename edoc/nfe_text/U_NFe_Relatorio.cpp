@@ -135,8 +135,6 @@ void TF_NFe::criaRelatorio()
 
     // Detail: the item sub-report of the NF-e.
     ppDetailBand2 = faixaDetalhe(Relatorio.get(), QStringLiteral("ppDetailBand2"), [this] { ppDetailBand2BeforePrint(nullptr); });
-    auto* itens = subRelatorio(Relatorio.get(), QStringLiteral("ppSubReportItens"), Q_RelatorioItens, ppDetailBand2, 16);
-    auto* itensTopo = faixaTitulo(Relatorio.get(), QStringLiteral("ppItensTitulo"), 30, QStringLiteral("Dados do Produto / Serviço"), 2, 200);
     const Coluna colunasItens[] = {
         {"Código", "CODIGO_PRODUTO", 0, 44, taLeftJustify, ""},
         {"Descrição", "DESCRICAO", 46, 150, taLeftJustify, ""},
@@ -153,15 +151,10 @@ void TF_NFe::criaRelatorio()
         {"Alíq. ICMS", "ALIQUOTA_ICMS", 640, 50, taRightJustify, kMoeda},
         {"Alíq. IPI", "ALIQUOTA_IPI", 692, 50, taRightJustify, kMoeda},
     };
-    colunas(itensTopo, 16, 5, itens, Q_RelatorioItens, 0, 6, colunasItens);
-    itens->HeaderBand = itensTopo;
+    itensDocumento(Relatorio.get(), Q_RelatorioItens, ppDetailBand2, colunasItens);
 
     // Group footer: the additional information.
-    auto* rodape = Relatorio->CreateBand(rbGroupFooter);
-    rodape->Name = QStringLiteral("ppGroupFooterBand2");
-    rodape->Height = 110;
-    ppGroupHeaderBand2->FooterBand = rodape;
-    rotulo(rodape, QStringLiteral("Dados Adicionais"), 0, 4, 200, 7, true);
+    auto* rodape = rodapeDadosAdicionais(Relatorio.get(), ppGroupHeaderBand2, 110);
     caixa(rodape, 0, 16, 500, 90);
     rotulo(rodape, QStringLiteral("Informações Complementares"), 3, 17, 300);
     auto* complementar = dado(rodape, Q_Relatorio, "INF_COMPLEMENTAR", 3, 30, 494, 6);
