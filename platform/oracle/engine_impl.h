@@ -370,6 +370,8 @@ struct Session::Impl {
     int id = 0;
     quint64 groupEpochListed = ~quint64(0);   // the Database's groupEpoch when it last listed this session
     QString user;
+    QString userOfUtf8;   // the user's text that userUtf8 holds (USER in SQL)
+    QByteArray userUtf8;
     int uid = 0;
     NlsSettings nls;
     std::optional<korvel::TDateTime> sysdate;

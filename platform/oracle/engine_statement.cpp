@@ -679,6 +679,7 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
     case Translation::Kind::Block: {
         if (!di.runner) raiseOra(6550, QStringLiteral("PL/SQL blocks are not available in this engine: \"%1\"").arg(sql.simplified()));
         std::vector<std::pair<QString, Variant>> binds;
+        binds.reserve(size_t(tr.params.size()));
         for (int i = 0; i < tr.params.size(); ++i) binds.emplace_back(tr.params[i], values[i]);
         if (s.server) {
             server::runBlock(s, [&] { di.runner(*session, sql, binds); });
