@@ -416,6 +416,15 @@ struct Session::Impl {
         }
     };
     QHash<QString, std::shared_ptr<Cached>> translations;
+    // The entry of the text prepared last, and that text (held, so no other text comes to its characters).
+    QString lastSql;
+    std::shared_ptr<Cached> lastEntry;
+    void forgetTranslations()
+    {
+        lastEntry.reset();
+        lastSql.clear();
+        translations.clear();
+    }
     Session* owner = nullptr;
     // The blocks' statements kept prepared; released first when the session ends, while it is whole.
     std::shared_ptr<KeptBlocks> keptBlocks;

@@ -172,13 +172,36 @@ namespace {
 void utf8Into(const QString& s, std::string& out)
 {
     const qsizetype n = s.size();
-    const ushort* p = s.utf16();
-    ushort any = 0;
-    for (qsizetype k = 0; k < n; ++k) any |= p[k];
+    // Read in place: utf16() would copy a literal's characters to end them with a zero.
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    char16_t any = 0;
+    bool surrogates = false;
+    for (qsizetype k = 0; k < n; ++k) {
+        any |= p[k];
+        surrogates = surrogates || (p[k] >= 0xD800 && p[k] <= 0xDFFF);
+    }
     if (any < 0x80) {
         // Plain ASCII, the most of what is written: its UTF-8 is the same characters.
         out.resize(size_t(n));
         for (qsizetype k = 0; k < n; ++k) out[size_t(k)] = char(p[k]);
+        return;
+    }
+    if (!surrogates) {
+        // Accented Portuguese text: each character one, two or three bytes, written in place.
+        out.clear();
+        for (qsizetype k = 0; k < n; ++k) {
+            const char16_t c = p[k];
+            if (c < 0x80) {
+                out.push_back(char(c));
+            } else if (c < 0x800) {
+                out.push_back(char(0xC0 | (c >> 6)));
+                out.push_back(char(0x80 | (c & 0x3F)));
+            } else {
+                out.push_back(char(0xE0 | (c >> 12)));
+                out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+                out.push_back(char(0x80 | (c & 0x3F)));
+            }
+        }
         return;
     }
     const QByteArray u = s.toUtf8();
@@ -319,10 +342,18 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
     Session::Impl& s = session.impl();
     Database::Impl& di = s.db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
-    auto cached = s.translations.find(sql);
-    if (cached != s.translations.end() && (*cached)->tr->catalogVersion == di.catalogVersion) {
+    // The text prepared last, by its characters in place (a literal prepared again and again):
+    // found without hashing it.
+    const bool again = s.lastEntry && s.lastSql.constData() == sql.constData() && s.lastSql.size() == sql.size();
+    auto cached = again ? s.translations.end() : s.translations.find(sql);
+    if (again && s.lastEntry->tr->catalogVersion == di.catalogVersion) {
+        d->entry = s.lastEntry;
+        d->tr = d->entry->tr;
+    } else if (cached != s.translations.end() && (*cached)->tr->catalogVersion == di.catalogVersion) {
         d->entry = *cached;
         d->tr = d->entry->tr;
+        s.lastSql = sql;
+        s.lastEntry = d->entry;
     } else {
         // Sessions of one user share translations: a second connection does not parse again.
         const QString sharedKey = s.user + QLatin1Char('\x1f') + sql;
@@ -350,6 +381,8 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
         d->entry = std::make_shared<Session::Impl::Cached>();
         d->entry->tr = d->tr;
         s.translations.insert(sql, d->entry);
+        s.lastSql = sql;
+        s.lastEntry = d->entry;
     }
     d->values.assign(d->tr->params.size(), Variant());
     if (di.server) return;

@@ -967,7 +967,20 @@ private:
     {
         static const Variant null;
         if (const Slot* sl = slotOf(param)) return sl->v ? *sl->v : null;
+        // A caller's bind is read where it is kept, without a copy.
+        if (!param.startsWith(kVarPrefix))
+            if (const Variant* b = callerBind(param)) return *b;
         return readScratch_ = read(param);
+    }
+
+    // The caller's binds come by the names the block's text gives them, as its statements' do.
+    const Variant* callerBind(const QString& param) const
+    {
+        for (const auto& [n, v] : binds_)
+            if (n == param) return &v;
+        for (const auto& [n, v] : binds_)
+            if (n.compare(param, Qt::CaseInsensitive) == 0) return &v;
+        return nullptr;
     }
 
     Variant read(const QString& param)
@@ -985,11 +998,7 @@ private:
             if (Variant* v = remember(param, findVar(key))) return *v;
             return Variant();
         }
-        // The caller's binds come by the names the block's text gives them, as its statements' do.
-        for (const auto& [n, v] : binds_)
-            if (n == param) return v;
-        for (const auto& [n, v] : binds_)
-            if (n.compare(param, Qt::CaseInsensitive) == 0) return v;
+        if (const Variant* b = callerBind(param)) return *b;
         raiseOra(1008, QStringLiteral("not all variables bound"));
     }
 

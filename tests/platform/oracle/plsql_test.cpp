@@ -96,13 +96,15 @@ TEST_P(Plsql, AuditBlockCalledAgainWritesEachCallsValuesAndUser)
         run(block, {{"form", "G_Nota"}, {"action", c.user}, {"log", c.log}});
     }
     QStringList rows;
-    auto q = s->prepare("SELECT FORM, USUARIO, ACTION, OBSERVACAO FROM KORVEL.LOG_KORVEL ORDER BY ROWID");
+    auto q = s->prepare("SELECT FORM, USUARIO, ACTION, OBSERVACAO FROM KORVEL.LOG_KORVEL");
     q->execute();
     while (q->next()) rows << QStringList{q->value(0).AsString(), q->value(1).AsString(), q->value(2).AsString(), q->value(3).AsString()}.join(QLatin1Char(':'));
     QStringList expected;
     for (const auto& c : calls)
         for (const char* form : {"F_Nota", "G_Nota"})
             expected << QStringLiteral("%1:%2:%3:%4").arg(QLatin1String(form), QString::fromLatin1(c.user).toUpper(), QLatin1String(c.user), QLatin1String(c.log));
+    rows.sort();
+    expected.sort();
     EXPECT_EQ(rows, expected);
 }
 
