@@ -175,37 +175,35 @@ void utf8Into(const QString& s, std::string& out)
     // Read in place: utf16() would copy a literal's characters to end them with a zero.
     const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
     char16_t any = 0;
-    bool surrogates = false;
-    for (qsizetype k = 0; k < n; ++k) {
-        any |= p[k];
-        surrogates = surrogates || (p[k] >= 0xD800 && p[k] <= 0xDFFF);
-    }
+    for (qsizetype k = 0; k < n; ++k) any |= p[k];
     if (any < 0x80) {
         // Plain ASCII, the most of what is written: its UTF-8 is the same characters.
         out.resize(size_t(n));
         for (qsizetype k = 0; k < n; ++k) out[size_t(k)] = char(p[k]);
         return;
     }
-    if (!surrogates) {
-        // Accented Portuguese text: each character one, two or three bytes, written in place.
-        out.clear();
-        for (qsizetype k = 0; k < n; ++k) {
-            const char16_t c = p[k];
-            if (c < 0x80) {
-                out.push_back(char(c));
-            } else if (c < 0x800) {
-                out.push_back(char(0xC0 | (c >> 6)));
-                out.push_back(char(0x80 | (c & 0x3F)));
-            } else {
-                out.push_back(char(0xE0 | (c >> 12)));
-                out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-                out.push_back(char(0x80 | (c & 0x3F)));
-            }
+    // Accented Portuguese text: one to three bytes a character, written in place; a character
+    // outside the basic plane (a surrogate pair) goes through Qt's conversion.
+    out.resize(size_t(n) * 3);
+    char* o = out.data();
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = p[k];
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else {
+            const QByteArray u = s.toUtf8();
+            out.assign(u.constData(), size_t(u.size()));
+            return;
         }
-        return;
     }
-    const QByteArray u = s.toUtf8();
-    out.assign(u.constData(), size_t(u.size()));
+    out.resize(size_t(o - out.data()));
 }
 
 // `texts` keeps the UTF-8 of text binds: SQLite reads it in place (no copy of its own) until the
