@@ -275,51 +275,72 @@ struct UndoEntry {
 };
 
 // A session's undo log: the entries, and their packed values in blocks of their own. Entries
-// leave from the end only, so the values are a stack; nothing is moved as a long transaction grows.
+// leave from the end only, so the values are a stack; nothing is moved as a long transaction
+// grows. The room of an ended transaction is kept for the next (up to a bound), so that a
+// session's transactions one after another do not ask the allocator for it again.
 class UndoLog {
 public:
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    UndoEntry& operator[](size_t i) { return entries_[i]; }
-    const UndoEntry& operator[](size_t i) const { return entries_[i]; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // How many of the entries are inserts (a bulk load's, counted as it comes).
+    size_t inserts() const { return inserts_; }
+    UndoEntry& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    const UndoEntry& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
     // Adds the entry with a copy of its packed old values.
     void push(UndoEntry e, const char* old, size_t n)
     {
-        e.block = quint32(blocks_.size());
-        e.at = blocks_.empty() ? 0 : quint32(blocks_.back().used);
+        e.block = quint32(live_);
+        e.at = live_ ? quint32(blocks_[live_ - 1].used) : 0;
         if (n) {
-            if (blocks_.empty() || blocks_.back().used + n > blocks_.back().size) {
+            if (live_ == 0 || blocks_[live_ - 1].used + n > blocks_[live_ - 1].size) {
                 const size_t size = std::max<size_t>(kBlock, n);
-                blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
+                if (live_ == blocks_.size()) blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
+                else if (blocks_[live_].size < n) blocks_[live_] = Block{std::make_unique<char[]>(size), size, 0};
+                blocks_[live_++].used = 0;
             }
-            Block& b = blocks_.back();
+            Block& b = blocks_[live_ - 1];
             std::memcpy(b.data.get() + b.used, old, n);
             e.old = b.data.get() + b.used;
             e.oldSize = qint32(n);
             b.used += n;
         }
-        entries_.push_back(e);
+        if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<UndoEntry[]>(kChunk));
+        chunks_[size_ / kChunk][size_ % kChunk] = e;
+        ++size_;
+        if (e.op == SQLITE_INSERT) ++inserts_;
     }
     // Keeps the first n entries.
     void truncate(size_t n)
     {
-        if (n >= entries_.size()) return;
-        const UndoEntry& first = entries_[n];
-        while (blocks_.size() > first.block) blocks_.pop_back();
-        if (!blocks_.empty()) blocks_.back().used = first.at;
-        entries_.erase(entries_.begin() + qsizetype(n), entries_.end());
+        if (n >= size_) return;
+        for (size_t i = n; i < size_; ++i)
+            if ((*this)[i].op == SQLITE_INSERT) --inserts_;
+        const UndoEntry& first = (*this)[n];
+        live_ = first.block;
+        if (live_) blocks_[live_ - 1].used = first.at;
+        size_ = n;
     }
     void clear()
     {
-        entries_.clear();
-        blocks_.clear();
+        size_ = 0;
+        inserts_ = 0;
+        live_ = 0;
+        if (chunks_.size() > kKeptChunks) chunks_.resize(kKeptChunks);
+        if (blocks_.size() > kKeptBlocks) blocks_.resize(kKeptBlocks);
     }
 
 private:
     static constexpr size_t kBlock = 64 * 1024;
+    static constexpr size_t kChunk = 4096;
+    // What an ended transaction leaves for the next: about 4 MB of entries and 2 MB of values.
+    static constexpr size_t kKeptChunks = 16;
+    static constexpr size_t kKeptBlocks = 32;
     struct Block { std::unique_ptr<char[]> data; size_t size, used; };
-    std::deque<UndoEntry> entries_;   // a deque: the log grows without being moved
+    std::vector<std::unique_ptr<UndoEntry[]>> chunks_;   // kChunk entries each
+    size_t size_ = 0;
+    size_t inserts_ = 0;
     std::vector<Block> blocks_;
+    size_t live_ = 0;   // blocks holding values of the entries now in the log
 };
 
 
@@ -503,7 +524,7 @@ struct Database::Impl : public Catalog {
     }
     bool orphanedHolds = false;                           // a session ended holding rows it could not undo
     bool rowConflict = false;
-    std::deque<std::pair<Held*, qint64>> claimed;      // rows first locked by the running statement
+    std::vector<std::pair<Held*, qint64>> claimed;     // rows first locked by the running statement (its room kept)
     std::vector<std::pair<Held*, KeyValue>> claimedKeys;   // first locked by the running statement
     // Rows the running statement inserted at a rowid another session's undo entry still refers
     // to: they move to a fresh rowid before the statement ends (table, index in the undo log).

@@ -216,7 +216,7 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         applyUndo(s.undo, 0);
     }
     QStringList bulkTables;
-    if (commit && s.undo.size() >= kBulkRows) {
+    if (commit && s.undo.inserts() >= kBulkRows) {
         // Counted per run of entries of one table: a bulk load's rows come one after another.
         std::vector<std::pair<const Held*, size_t>> inserted;
         const Held* last = nullptr;

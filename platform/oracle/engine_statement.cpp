@@ -936,7 +936,7 @@ void Statement::execute()
     // row claims apart from its own.
     struct OuterClaims {
         Database::Impl& d;
-        std::deque<std::pair<Held*, qint64>> claimed;
+        std::vector<std::pair<Held*, qint64>> claimed;
         std::vector<std::pair<Held*, KeyValue>> claimedKeys;
         std::vector<std::pair<Held*, size_t>> reused;
         bool conflict;
