@@ -86,6 +86,40 @@ void packValue(Bytes& out, sqlite3_value* v)
     }
 }
 
+// As packValue, into room already made for it (`type` is the value's sqlite3_value_type);
+// returns where the next value goes.
+inline char* packValueAt(char* p, sqlite3_value* v, int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER: {
+        *p = char(1);
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        std::memcpy(p + 1, &i, sizeof i);
+        return p + 1 + sizeof i;
+    }
+    case SQLITE_FLOAT: {
+        *p = char(2);
+        const double d = sqlite3_value_double(v);
+        std::memcpy(p + 1, &d, sizeof d);
+        return p + 1 + sizeof d;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        *p = char(type == SQLITE_TEXT ? 3 : 4);
+        const void* bytes = sqlite3_value_blob(v);
+        const qint32 n = sqlite3_value_bytes(v);
+        std::memcpy(p + 1, &n, sizeof n);
+        if (n > 0) std::memcpy(p + 1 + sizeof n, bytes, size_t(n));
+        return p + 1 + sizeof n + size_t(n);
+    }
+    default:
+        *p = char(0);
+        return p + 1;
+    }
+}
+// The most values a row's undo entry packs in place (more go through a string first).
+constexpr int kKeptValuesInPlace = 16;
+
 // A unique key's packed value (the key's number, then its columns' values).
 struct KeyValue {
     std::string bytes;
@@ -110,6 +144,16 @@ public:
             sl.bits |= bit;
             ++count_;
         }
+    }
+    // Adds the row; true when it was there already (one look into the table for both).
+    bool testAndSet(qint64 rowid)
+    {
+        Slot& sl = add(rowid >> 6);
+        const quint64 bit = quint64(1) << (rowid & 63);
+        if (sl.bits & bit) return true;
+        sl.bits |= bit;
+        ++count_;
+        return false;
     }
     void erase(qint64 rowid)
     {
@@ -184,6 +228,8 @@ public:
     // The row's holder; a free row is given to `owner` (and 0 returned).
     int takeIfFree(qint64 rowid, int owner)
     {
+        // Mostly one session holds rows of the table: its own set is looked into once.
+        if (sets_.size() == 1 && sets_[0].first == owner) return sets_[0].second.testAndSet(rowid) ? owner : 0;
         RowSet* mine = nullptr;
         for (auto& [o, rows] : sets_) {
             if (rows.contains(rowid)) return o;
@@ -289,6 +335,13 @@ public:
     // Adds the entry with a copy of its packed old values.
     void push(UndoEntry e, const char* old, size_t n)
     {
+        char* to = pushRoom(e, n);
+        if (n) std::memcpy(to, old, n);
+    }
+    // Adds the entry with room for n bytes of packed old values, which the caller writes there.
+    char* pushRoom(UndoEntry e, size_t n)
+    {
+        char* to = nullptr;
         e.block = quint32(live_);
         e.at = live_ ? quint32(blocks_[live_ - 1].used) : 0;
         if (n) {
@@ -299,8 +352,8 @@ public:
                 blocks_[live_++].used = 0;
             }
             Block& b = blocks_[live_ - 1];
-            std::memcpy(b.data.get() + b.used, old, n);
-            e.old = b.data.get() + b.used;
+            to = b.data.get() + b.used;
+            e.old = to;
             e.oldSize = qint32(n);
             b.used += n;
         }
@@ -308,6 +361,7 @@ public:
         chunks_[size_ / kChunk][size_ % kChunk] = e;
         ++size_;
         if (e.op == SQLITE_INSERT) ++inserts_;
+        return to;
     }
     // Keeps the first n entries.
     void truncate(size_t n)
