@@ -2,8 +2,8 @@
 // besideRaw): an UPDATE with binds over half of a table on a file and in memory, 100k prepared
 // INSERTs in memory (on a database made from an image, as the test programs make theirs, and on a
 // plain one), and the audit writer's block (one row inserted and committed) called 10,000 times.
-// Each side's work is a function of its own, so that callgrind's inclusive counts of engine*() and
-// raw*() give the instructions of each.
+// Each side's timed work is a function of its own, so that callgrind's inclusive counts of
+// engineUpdate/rawUpdate and engineAuditCalls/rawAuditCalls give the instructions of each.
 #include "database/database.h"
 #include "platform/oracle/engine.h"
 #include "bench/oracle/raw_insert.h"
@@ -260,10 +260,25 @@ const char* const kAuditBlock =
     "end;\n";
 const char* const kLogTable = "(USUARIO VARCHAR2(30), DATA DATE, FORM VARCHAR2(100), ACTION VARCHAR2(100), OBSERVACAO VARCHAR2(4000))";
 
-// The block run 10,000 times, each time with its own text in :log; -1 when rows are missing. On
-// the module's schema (a test program's database: hundreds of tables, the stand-ins and their
-// triggers registered) or on a database holding the log's table only.
-[[gnu::noinline]] double engineAuditBlocks(bool schema)
+// The block run 10,000 times, each time with its own text in :log: the time of the calls only,
+// the database being made before (engineAuditBlocks).
+[[gnu::noinline]] double engineAuditCalls(oracle::Session& s)
+{
+    const QString block = QString::fromLatin1(kAuditBlock), form = QStringLiteral("form"), action = QStringLiteral("action"), log = QStringLiteral("log");
+    const auto start = Clock::now();
+    for (int i = 1; i <= kAuditRows; ++i) {
+        auto st = s.prepare(block);
+        st->bind(form, QStringLiteral("F_Nota_Entrada_Detalhe"));
+        st->bind(action, QStringLiteral("update"));
+        st->bind(log, QStringLiteral("(Alteração) Numero Antigo da Nota: %1").arg(i));
+        st->execute();
+    }
+    return msSince(start);
+}
+
+// The calls on the module's schema (a test program's database: hundreds of tables, the stand-ins
+// and their triggers registered) or on a database holding the log's table only; -1 when rows are missing.
+double engineAuditBlocks(bool schema)
 {
     korvel::database::FreshDatabase fresh;
     if (schema) {
@@ -276,16 +291,7 @@ const char* const kLogTable = "(USUARIO VARCHAR2(30), DATA DATE, FORM VARCHAR2(1
         fresh.session->commit();
     }
     oracle::Session* s = fresh.session.get();
-    const QString block = QString::fromLatin1(kAuditBlock), form = QStringLiteral("form"), action = QStringLiteral("action"), log = QStringLiteral("log");
-    const auto start = Clock::now();
-    for (int i = 1; i <= kAuditRows; ++i) {
-        auto st = s->prepare(block);
-        st->bind(form, QStringLiteral("F_Nota_Entrada_Detalhe"));
-        st->bind(action, QStringLiteral("update"));
-        st->bind(log, QStringLiteral("(Alteração) Numero Antigo da Nota: %1").arg(i));
-        st->execute();
-    }
-    const double ms = msSince(start);
+    const double ms = engineAuditCalls(*s);
     s->rollback();   // nothing is open: every row was committed by its block
     auto count = s->prepare("SELECT COUNT(*) FROM KORVEL.LOG_KORVEL WHERE USUARIO = 'ANA.SOUZA'");
     count->execute();
@@ -293,11 +299,8 @@ const char* const kLogTable = "(USUARIO VARCHAR2(30), DATA DATE, FORM VARCHAR2(1
 }
 
 // The same rows through one prepared INSERT, each autocommitted.
-[[gnu::noinline]] double rawAuditInserts()
+[[gnu::noinline]] double rawAuditCalls(sqlite3* h)
 {
-    sqlite3* h = openRaw(QStringLiteral(":memory:"));
-    sqlite3_exec(h, "CREATE TABLE LOG_KORVEL (USUARIO TEXT, DATA REAL, FORM TEXT, ACTION TEXT, OBSERVACAO TEXT);"
-                    " CREATE INDEX IX_LOG_KORVEL_DATA ON LOG_KORVEL (DATA)", nullptr, nullptr, nullptr);
     const auto start = Clock::now();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v3(h, "INSERT INTO LOG_KORVEL (USUARIO, DATA, FORM, ACTION, OBSERVACAO) VALUES (?1, ?2, ?3, ?4, ?5)", -1,
@@ -313,7 +316,15 @@ const char* const kLogTable = "(USUARIO VARCHAR2(30), DATA DATE, FORM VARCHAR2(1
         sqlite3_step(st);
     }
     sqlite3_finalize(st);
-    const double ms = msSince(start);
+    return msSince(start);
+}
+
+double rawAuditInserts()
+{
+    sqlite3* h = openRaw(QStringLiteral(":memory:"));
+    sqlite3_exec(h, "CREATE TABLE LOG_KORVEL (USUARIO TEXT, DATA REAL, FORM TEXT, ACTION TEXT, OBSERVACAO TEXT);"
+                    " CREATE INDEX IX_LOG_KORVEL_DATA ON LOG_KORVEL (DATA)", nullptr, nullptr, nullptr);
+    const double ms = rawAuditCalls(h);
     const int n = rawCount(h, "SELECT COUNT(*) FROM LOG_KORVEL");
     sqlite3_close(h);
     return n == kAuditRows ? ms : -1;

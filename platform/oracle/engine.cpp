@@ -177,8 +177,12 @@ void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
 void fnUser(sqlite3_context* ctx, int, sqlite3_value**)
 {
     if (auto* s = sessionOf(ctx)) {
-        const QByteArray u = s->user.toUtf8();
-        sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
+        // Converted once for the user's text as it stands (the copy held keeps its characters).
+        if (s->userOfUtf8.constData() != s->user.constData() || s->userOfUtf8.size() != s->user.size()) {
+            s->userOfUtf8 = s->user;
+            s->userUtf8 = s->user.toUtf8();
+        }
+        sqlite3_result_text(ctx, s->userUtf8.constData(), int(s->userUtf8.size()), SQLITE_TRANSIENT);
     }
 }
 

@@ -86,6 +86,40 @@ void packValue(Bytes& out, sqlite3_value* v)
     }
 }
 
+// As packValue, into room already made for it (`type` is the value's sqlite3_value_type);
+// returns where the next value goes.
+inline char* packValueAt(char* p, sqlite3_value* v, int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER: {
+        *p = char(1);
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        std::memcpy(p + 1, &i, sizeof i);
+        return p + 1 + sizeof i;
+    }
+    case SQLITE_FLOAT: {
+        *p = char(2);
+        const double d = sqlite3_value_double(v);
+        std::memcpy(p + 1, &d, sizeof d);
+        return p + 1 + sizeof d;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        *p = char(type == SQLITE_TEXT ? 3 : 4);
+        const void* bytes = sqlite3_value_blob(v);
+        const qint32 n = sqlite3_value_bytes(v);
+        std::memcpy(p + 1, &n, sizeof n);
+        if (n > 0) std::memcpy(p + 1 + sizeof n, bytes, size_t(n));
+        return p + 1 + sizeof n + size_t(n);
+    }
+    default:
+        *p = char(0);
+        return p + 1;
+    }
+}
+// The most values a row's undo entry packs in place (more go through a string first).
+constexpr int kKeptValuesInPlace = 16;
+
 // A unique key's packed value (the key's number, then its columns' values).
 struct KeyValue {
     std::string bytes;
@@ -110,6 +144,16 @@ public:
             sl.bits |= bit;
             ++count_;
         }
+    }
+    // Adds the row; true when it was there already (one look into the table for both).
+    bool testAndSet(qint64 rowid)
+    {
+        Slot& sl = add(rowid >> 6);
+        const quint64 bit = quint64(1) << (rowid & 63);
+        if (sl.bits & bit) return true;
+        sl.bits |= bit;
+        ++count_;
+        return false;
     }
     void erase(qint64 rowid)
     {
@@ -184,6 +228,8 @@ public:
     // The row's holder; a free row is given to `owner` (and 0 returned).
     int takeIfFree(qint64 rowid, int owner)
     {
+        // Mostly one session holds rows of the table: its own set is looked into once.
+        if (sets_.size() == 1 && sets_[0].first == owner) return sets_[0].second.testAndSet(rowid) ? owner : 0;
         RowSet* mine = nullptr;
         for (auto& [o, rows] : sets_) {
             if (rows.contains(rowid)) return o;
@@ -275,51 +321,80 @@ struct UndoEntry {
 };
 
 // A session's undo log: the entries, and their packed values in blocks of their own. Entries
-// leave from the end only, so the values are a stack; nothing is moved as a long transaction grows.
+// leave from the end only, so the values are a stack; nothing is moved as a long transaction
+// grows. The room of an ended transaction is kept for the next (up to a bound), so that a
+// session's transactions one after another do not ask the allocator for it again.
 class UndoLog {
 public:
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    UndoEntry& operator[](size_t i) { return entries_[i]; }
-    const UndoEntry& operator[](size_t i) const { return entries_[i]; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // How many of the entries are inserts (a bulk load's, counted as it comes).
+    size_t inserts() const { return inserts_; }
+    UndoEntry& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    const UndoEntry& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
     // Adds the entry with a copy of its packed old values.
     void push(UndoEntry e, const char* old, size_t n)
     {
-        e.block = quint32(blocks_.size());
-        e.at = blocks_.empty() ? 0 : quint32(blocks_.back().used);
+        char* to = pushRoom(e, n);
+        if (n) std::memcpy(to, old, n);
+    }
+    // Adds the entry with room for n bytes of packed old values, which the caller writes there.
+    char* pushRoom(UndoEntry e, size_t n)
+    {
+        char* to = nullptr;
+        e.block = quint32(live_);
+        e.at = live_ ? quint32(blocks_[live_ - 1].used) : 0;
         if (n) {
-            if (blocks_.empty() || blocks_.back().used + n > blocks_.back().size) {
+            if (live_ == 0 || blocks_[live_ - 1].used + n > blocks_[live_ - 1].size) {
                 const size_t size = std::max<size_t>(kBlock, n);
-                blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
+                if (live_ == blocks_.size()) blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
+                else if (blocks_[live_].size < n) blocks_[live_] = Block{std::make_unique<char[]>(size), size, 0};
+                blocks_[live_++].used = 0;
             }
-            Block& b = blocks_.back();
-            std::memcpy(b.data.get() + b.used, old, n);
-            e.old = b.data.get() + b.used;
+            Block& b = blocks_[live_ - 1];
+            to = b.data.get() + b.used;
+            e.old = to;
             e.oldSize = qint32(n);
             b.used += n;
         }
-        entries_.push_back(e);
+        if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<UndoEntry[]>(kChunk));
+        chunks_[size_ / kChunk][size_ % kChunk] = e;
+        ++size_;
+        if (e.op == SQLITE_INSERT) ++inserts_;
+        return to;
     }
     // Keeps the first n entries.
     void truncate(size_t n)
     {
-        if (n >= entries_.size()) return;
-        const UndoEntry& first = entries_[n];
-        while (blocks_.size() > first.block) blocks_.pop_back();
-        if (!blocks_.empty()) blocks_.back().used = first.at;
-        entries_.erase(entries_.begin() + qsizetype(n), entries_.end());
+        if (n >= size_) return;
+        for (size_t i = n; i < size_; ++i)
+            if ((*this)[i].op == SQLITE_INSERT) --inserts_;
+        const UndoEntry& first = (*this)[n];
+        live_ = first.block;
+        if (live_) blocks_[live_ - 1].used = first.at;
+        size_ = n;
     }
     void clear()
     {
-        entries_.clear();
-        blocks_.clear();
+        size_ = 0;
+        inserts_ = 0;
+        live_ = 0;
+        if (chunks_.size() > kKeptChunks) chunks_.resize(kKeptChunks);
+        if (blocks_.size() > kKeptBlocks) blocks_.resize(kKeptBlocks);
     }
 
 private:
     static constexpr size_t kBlock = 64 * 1024;
+    static constexpr size_t kChunk = 4096;
+    // What an ended transaction leaves for the next: about 4 MB of entries and 2 MB of values.
+    static constexpr size_t kKeptChunks = 16;
+    static constexpr size_t kKeptBlocks = 32;
     struct Block { std::unique_ptr<char[]> data; size_t size, used; };
-    std::deque<UndoEntry> entries_;   // a deque: the log grows without being moved
+    std::vector<std::unique_ptr<UndoEntry[]>> chunks_;   // kChunk entries each
+    size_t size_ = 0;
+    size_t inserts_ = 0;
     std::vector<Block> blocks_;
+    size_t live_ = 0;   // blocks holding values of the entries now in the log
 };
 
 
@@ -370,6 +445,8 @@ struct Session::Impl {
     int id = 0;
     quint64 groupEpochListed = ~quint64(0);   // the Database's groupEpoch when it last listed this session
     QString user;
+    QString userOfUtf8;   // the user's text that userUtf8 holds (USER in SQL)
+    QByteArray userUtf8;
     int uid = 0;
     NlsSettings nls;
     std::optional<korvel::TDateTime> sysdate;
@@ -414,6 +491,15 @@ struct Session::Impl {
         }
     };
     QHash<QString, std::shared_ptr<Cached>> translations;
+    // The entry of the text prepared last, and that text (held, so no other text comes to its characters).
+    QString lastSql;
+    std::shared_ptr<Cached> lastEntry;
+    void forgetTranslations()
+    {
+        lastEntry.reset();
+        lastSql.clear();
+        translations.clear();
+    }
     Session* owner = nullptr;
     // The blocks' statements kept prepared; released first when the session ends, while it is whole.
     std::shared_ptr<KeptBlocks> keptBlocks;
@@ -492,7 +578,7 @@ struct Database::Impl : public Catalog {
     }
     bool orphanedHolds = false;                           // a session ended holding rows it could not undo
     bool rowConflict = false;
-    std::deque<std::pair<Held*, qint64>> claimed;      // rows first locked by the running statement
+    std::vector<std::pair<Held*, qint64>> claimed;     // rows first locked by the running statement (its room kept)
     std::vector<std::pair<Held*, KeyValue>> claimedKeys;   // first locked by the running statement
     // Rows the running statement inserted at a rowid another session's undo entry still refers
     // to: they move to a fresh rowid before the statement ends (table, index in the undo log).

@@ -216,7 +216,7 @@ void Database::Impl::endTransaction(Session::Impl& s, bool commit)
         applyUndo(s.undo, 0);
     }
     QStringList bulkTables;
-    if (commit && s.undo.size() >= kBulkRows) {
+    if (commit && s.undo.inserts() >= kBulkRows) {
         // Counted per run of entries of one table: a bulk load's rows come one after another.
         std::vector<std::pair<const Held*, size_t>> inserted;
         const Held* last = nullptr;
@@ -436,7 +436,7 @@ Session::~Session()
     d->keptBlocks.reset();
     if (d->server) {
         server::closeSession(*d);
-        d->translations.clear();
+        d->forgetTranslations();
         di.sessions.erase(std::remove(di.sessions.begin(), di.sessions.end(), d.get()), di.sessions.end());
         return;
     }
@@ -458,7 +458,7 @@ Session::~Session()
         sqlite3_exec(di.db, QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(d->id).toUtf8().constData(), nullptr, nullptr, nullptr);
     }
     di.capture = was;
-    d->translations.clear();
+    d->forgetTranslations();
     if (di.current == d.get()) di.current = nullptr;
     di.sessions.erase(std::remove(di.sessions.begin(), di.sessions.end(), d.get()), di.sessions.end());
 }
@@ -553,7 +553,7 @@ QString Session::user() const { return d->user; }
 void Session::setUser(const QString& user)
 {
     d->user = user.toUpper();
-    d->translations.clear();
+    d->forgetTranslations();
     ++d->userEpoch;
     d->keptBlocks.reset();
 }

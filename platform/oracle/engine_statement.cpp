@@ -172,8 +172,9 @@ namespace {
 void utf8Into(const QString& s, std::string& out)
 {
     const qsizetype n = s.size();
-    const ushort* p = s.utf16();
-    ushort any = 0;
+    // Read in place: utf16() would copy a literal's characters to end them with a zero.
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    char16_t any = 0;
     for (qsizetype k = 0; k < n; ++k) any |= p[k];
     if (any < 0x80) {
         // Plain ASCII, the most of what is written: its UTF-8 is the same characters.
@@ -181,8 +182,28 @@ void utf8Into(const QString& s, std::string& out)
         for (qsizetype k = 0; k < n; ++k) out[size_t(k)] = char(p[k]);
         return;
     }
-    const QByteArray u = s.toUtf8();
-    out.assign(u.constData(), size_t(u.size()));
+    // Accented Portuguese text: one to three bytes a character, written in place; a character
+    // outside the basic plane (a surrogate pair) goes through Qt's conversion.
+    out.resize(size_t(n) * 3);
+    char* o = out.data();
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = p[k];
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else {
+            const QByteArray u = s.toUtf8();
+            out.assign(u.constData(), size_t(u.size()));
+            return;
+        }
+    }
+    out.resize(size_t(o - out.data()));
 }
 
 // `texts` keeps the UTF-8 of text binds: SQLite reads it in place (no copy of its own) until the
@@ -319,10 +340,18 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
     Session::Impl& s = session.impl();
     Database::Impl& di = s.db->impl();
     std::lock_guard<std::recursive_mutex> g(di.mutex);
-    auto cached = s.translations.find(sql);
-    if (cached != s.translations.end() && (*cached)->tr->catalogVersion == di.catalogVersion) {
+    // The text prepared last, by its characters in place (a literal prepared again and again):
+    // found without hashing it.
+    const bool again = s.lastEntry && s.lastSql.constData() == sql.constData() && s.lastSql.size() == sql.size();
+    auto cached = again ? s.translations.end() : s.translations.find(sql);
+    if (again && s.lastEntry->tr->catalogVersion == di.catalogVersion) {
+        d->entry = s.lastEntry;
+        d->tr = d->entry->tr;
+    } else if (cached != s.translations.end() && (*cached)->tr->catalogVersion == di.catalogVersion) {
         d->entry = *cached;
         d->tr = d->entry->tr;
+        s.lastSql = sql;
+        s.lastEntry = d->entry;
     } else {
         // Sessions of one user share translations: a second connection does not parse again.
         const QString sharedKey = s.user + QLatin1Char('\x1f') + sql;
@@ -350,6 +379,8 @@ Statement::Statement(Session& session, const QString& sql) : d(std::make_unique<
         d->entry = std::make_shared<Session::Impl::Cached>();
         d->entry->tr = d->tr;
         s.translations.insert(sql, d->entry);
+        s.lastSql = sql;
+        s.lastEntry = d->entry;
     }
     d->values.assign(d->tr->params.size(), Variant());
     if (di.server) return;
@@ -679,6 +710,7 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
     case Translation::Kind::Block: {
         if (!di.runner) raiseOra(6550, QStringLiteral("PL/SQL blocks are not available in this engine: \"%1\"").arg(sql.simplified()));
         std::vector<std::pair<QString, Variant>> binds;
+        binds.reserve(size_t(tr.params.size()));
         for (int i = 0; i < tr.params.size(); ++i) binds.emplace_back(tr.params[i], values[i]);
         if (s.server) {
             server::runBlock(s, [&] { di.runner(*session, sql, binds); });
@@ -904,7 +936,7 @@ void Statement::execute()
     // row claims apart from its own.
     struct OuterClaims {
         Database::Impl& d;
-        std::deque<std::pair<Held*, qint64>> claimed;
+        std::vector<std::pair<Held*, qint64>> claimed;
         std::vector<std::pair<Held*, KeyValue>> claimedKeys;
         std::vector<std::pair<Held*, size_t>> reused;
         bool conflict;

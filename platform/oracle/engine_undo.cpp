@@ -241,15 +241,33 @@ void keepOldFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         e.held = k->held;
         e.count = int(k->written->positions.size()) + 1;
         e.oldKey = e.newKey = sqlite3_value_int64(argv[0]);
-        std::string& old = d->packed;
-        old.assign(k->written->header);
-        for (int i = 1; i < argc; ++i) packValue(old, argv[i]);
         Held& h = *k->held;
         const int me = k->session->id;
         const int owner = h.rows.takeIfFree(e.oldKey, me);
         if (owner == 0) d->claimed.emplace_back(&h, e.oldKey);
         else if (owner != me) d->rowConflict = true;
-        k->session->undo.push(e, old.data(), old.size());
+        // The values are packed as packValue packs them, straight into the log's room.
+        const std::string& header = k->written->header;
+        int types[kKeptValuesInPlace];
+        size_t n = header.size();
+        const bool inPlace = argc - 1 <= kKeptValuesInPlace;
+        for (int i = 1; inPlace && i < argc; ++i) {
+            types[i - 1] = sqlite3_value_type(argv[i]);
+            n += types[i - 1] == SQLITE_INTEGER || types[i - 1] == SQLITE_FLOAT ? 9
+                 : types[i - 1] == SQLITE_TEXT || types[i - 1] == SQLITE_BLOB  ? 5 + size_t(sqlite3_value_bytes(argv[i]))
+                                                                                : 1;
+        }
+        if (inPlace) {
+            char* p = k->session->undo.pushRoom(e, n);
+            std::memcpy(p, header.data(), header.size());
+            p += header.size();
+            for (int i = 1; i < argc; ++i) p = packValueAt(p, argv[i], types[i - 1]);
+        } else {
+            std::string& old = d->packed;
+            old.assign(header);
+            for (int i = 1; i < argc; ++i) packValue(old, argv[i]);
+            k->session->undo.push(e, old.data(), old.size());
+        }
     }
     sqlite3_result_null(ctx);
 }

@@ -818,16 +818,9 @@ class Interpreter {
 public:
     Interpreter(Session& s, std::vector<std::pair<QString, Variant>>& binds, KeptStatements& kept) : s_(s), binds_(binds), kept_(&kept)
     {
+        // The outermost scope and the blocks nested in it, without moving them as they come.
+        scopes_.reserve(8);
         scopes_.emplace_back();
-        scopes_.back().reserve(64);
-        scopes_.back().insert(QStringLiteral("SQLCODE"), Variant(0));
-        scopes_.back().insert(QStringLiteral("SQLERRM"), Variant());
-        scopes_.back().insert(QStringLiteral("SQL$$ROWCOUNT"), Variant());
-        scopes_.back().insert(QStringLiteral("SQL$$FOUND"), Variant());
-        scopes_.back().insert(QStringLiteral("SQL$$NOTFOUND"), Variant());
-        rowCount_ = &scopes_.back()[QStringLiteral("SQL$$ROWCOUNT")];
-        found_ = &scopes_.back()[QStringLiteral("SQL$$FOUND")];
-        notFound_ = &scopes_.back()[QStringLiteral("SQL$$NOTFOUND")];
     }
 
     void run(const PStmt& block) { exec(block); }
@@ -966,7 +959,7 @@ private:
             auto f = it->find(key);
             if (f != it->end()) return &*f;
         }
-        return nullptr;
+        return builtin(key);
     }
 
     // As read(), without a copy when the bind is a variable found before.
@@ -974,7 +967,20 @@ private:
     {
         static const Variant null;
         if (const Slot* sl = slotOf(param)) return sl->v ? *sl->v : null;
+        // A caller's bind is read where it is kept, without a copy.
+        if (!param.startsWith(kVarPrefix))
+            if (const Variant* b = callerBind(param)) return *b;
         return readScratch_ = read(param);
+    }
+
+    // The caller's binds come by the names the block's text gives them, as its statements' do.
+    const Variant* callerBind(const QString& param) const
+    {
+        for (const auto& [n, v] : binds_)
+            if (n == param) return &v;
+        for (const auto& [n, v] : binds_)
+            if (n.compare(param, Qt::CaseInsensitive) == 0) return &v;
+        return nullptr;
     }
 
     Variant read(const QString& param)
@@ -992,11 +998,7 @@ private:
             if (Variant* v = remember(param, findVar(key))) return *v;
             return Variant();
         }
-        // The caller's binds come by the names the block's text gives them, as its statements' do.
-        for (const auto& [n, v] : binds_)
-            if (n == param) return v;
-        for (const auto& [n, v] : binds_)
-            if (n.compare(param, Qt::CaseInsensitive) == 0) return v;
+        if (const Variant* b = callerBind(param)) return *b;
         raiseOra(1008, QStringLiteral("not all variables bound"));
     }
 
@@ -1014,6 +1016,10 @@ private:
             if (f == it->end()) continue;
             auto type = it->find(target + kTypeSuffix);
             *f = type == it->end() ? value : fitted(type->AsString(), value);
+            return;
+        }
+        if (Variant* b = builtin(target)) {
+            *b = value;
             return;
         }
         // A record field is created by its first assignment.
@@ -1133,11 +1139,26 @@ private:
 
     bool test(const QString& sql) { return eval(sql).AsInteger() == 1; }
 
-    // SQL%ROWCOUNT, %FOUND and %NOTFOUND: the outermost scope holds them from the start and gets
-    // no other names, so their places stay where they are.
-    Variant* rowCount_ = nullptr;
-    Variant* found_ = nullptr;
-    Variant* notFound_ = nullptr;
+    // SQLCODE, SQLERRM, SQL%ROWCOUNT, %FOUND and %NOTFOUND live outside every scope (a name the
+    // block declares hides them), at places that never move; a call sets nothing up for them.
+    struct Builtin {
+        QLatin1StringView name;
+        Variant value;
+    };
+    Builtin builtins_[5] = {{QLatin1StringView("SQLCODE"), Variant(0)},
+                            {QLatin1StringView("SQLERRM"), Variant()},
+                            {QLatin1StringView("SQL$$ROWCOUNT"), Variant()},
+                            {QLatin1StringView("SQL$$FOUND"), Variant()},
+                            {QLatin1StringView("SQL$$NOTFOUND"), Variant()}};
+    Variant* const rowCount_ = &builtins_[2].value;
+    Variant* const found_ = &builtins_[3].value;
+    Variant* const notFound_ = &builtins_[4].value;
+    Variant* builtin(const QString& key)
+    {
+        for (Builtin& b : builtins_)
+            if (key == b.name) return &b.value;
+        return nullptr;
+    }
 
     // The count set last: nothing else writes the three, and a loop of one-row statements sets
     // the same again and again.
@@ -1435,6 +1456,10 @@ QHash<QString, PStmtP>& blockCache()
 // entry in use: a call of the same block inside it (a routine the block runs) prepares its own.
 struct SessionBlocks : KeptBlocks {
     std::unordered_map<QString, std::shared_ptr<KeptStatements>> byText;
+    // The block found last, by its text's characters in place (held here, so no other text comes
+    // to them): the audit writer calls one block again and again without hashing its text.
+    QString lastText;
+    std::shared_ptr<KeptStatements> last;
 };
 
 constexpr size_t kKeptBlocks = 64;
@@ -1457,22 +1482,32 @@ PStmtP parsedBlock(const QString& text)
 std::shared_ptr<KeptStatements> keptFor(Session::Impl& s, const QString& text)
 {
     if (!s.keptBlocks) s.keptBlocks = std::make_shared<SessionBlocks>();
-    auto& byText = static_cast<SessionBlocks&>(*s.keptBlocks).byText;
+    auto& blocks = static_cast<SessionBlocks&>(*s.keptBlocks);
+    const auto usable = [&](const std::shared_ptr<KeptStatements>& k) { return !k->inUse && k->userEpoch == s.userEpoch; };
+    if (blocks.last && blocks.lastText.constData() == text.constData() && blocks.lastText.size() == text.size() && usable(blocks.last))
+        return blocks.last;
+    const auto found = [&](const std::shared_ptr<KeptStatements>& k) {
+        blocks.lastText = text;
+        blocks.last = k;
+        return k;
+    };
+    auto& byText = blocks.byText;
     auto it = byText.find(text);
-    if (it != byText.end() && !it->second->inUse && it->second->userEpoch == s.userEpoch) return it->second;
+    if (it != byText.end() && usable(it->second)) return found(it->second);
     auto kept = std::make_shared<KeptStatements>();
     kept->tree = parsedBlock(text);
     kept->userEpoch = s.userEpoch;
     if (it != byText.end()) {
         if (it->second->inUse) return kept;   // this call's statements are its own
         it->second = kept;
-        return kept;
+        return found(kept);
     }
     if (byText.size() >= kKeptBlocks) {
         for (auto k = byText.begin(); k != byText.end();) k = k->second->inUse ? std::next(k) : byText.erase(k);
+        if (blocks.last && !blocks.last->inUse) blocks.last.reset();
     }
     byText.emplace(text, kept);
-    return kept;
+    return found(kept);
 }
 
 } // namespace

@@ -836,6 +836,45 @@ TEST_F(Engine, AStatementMadeAgainReadsTheSchemaAsItIsNow)
     }
 }
 
+// One text held by its caller and prepared again and again (a literal of the module's code)
+// follows what the statement's names stand for now: the user's schema after a change of user, a
+// table made again with other columns.
+TEST_F(Engine, OneTextPreparedAgainFollowsTheUserAndTheSchema)
+{
+    const QString insert = QStringLiteral("INSERT INTO MATERIAL_USR (ID, V) VALUES (:ID, :V)");
+    s->execute("CREATE TABLE KORVEL.MATERIAL_USR (ID NUMBER, V NUMBER(5,1))");
+    s->execute("CREATE TABLE KORVEL_MAT.MATERIAL_USR (ID NUMBER, V VARCHAR2(10))");
+    const struct {
+        const char* user;
+        const char* ddl;   // run before the insert, as KORVEL
+        int id;
+    } steps[] = {
+        {"KORVEL", "", 1},
+        {"KORVEL", "", 2},
+        {"KORVEL_MAT", "", 3},
+        {"KORVEL", "", 4},
+        {"KORVEL", "DROP TABLE KORVEL.MATERIAL_USR;CREATE TABLE KORVEL.MATERIAL_USR (ID NUMBER, V NUMBER(5,0))", 5},
+        {"KORVEL_MAT", "", 6},
+    };
+    for (const auto& step : steps) {
+        s->setUser(QStringLiteral("KORVEL"));
+        for (const QString& ddl : QString::fromLatin1(step.ddl).split(QLatin1Char(';'), Qt::SkipEmptyParts)) s->execute(ddl);
+        s->setUser(QString::fromLatin1(step.user));
+        auto st = s->prepare(insert);
+        st->bind("ID", step.id);
+        st->bind("V", 2.25);
+        st->execute();
+    }
+    s->setUser(QStringLiteral("KORVEL"));
+    EXPECT_EQ(query(*s, "SELECT ID, V FROM KORVEL.MATERIAL_USR ORDER BY ID").rows, QStringList({"5|2"}));
+    EXPECT_EQ(query(*s, "SELECT ID, V FROM KORVEL_MAT.MATERIAL_USR ORDER BY ID").rows, QStringList({"3|2,25", "6|2,25"}));
+    // Before the table was made again its rows were rounded to its one place.
+    s->execute("CREATE TABLE KORVEL.MATERIAL_OLD (ID NUMBER, V NUMBER(5,1))");
+    const QString old = QStringLiteral("INSERT INTO MATERIAL_OLD (ID, V) VALUES (:ID, :V)");
+    for (int id : {1, 2}) s->execute(old, {{"ID", id}, {"V", 2.25}});
+    EXPECT_EQ(query(*s, "SELECT ID, V FROM KORVEL.MATERIAL_OLD ORDER BY ID").rows, QStringList({"1|2,3", "2|2,3"}));
+}
+
 // The statement a text keeps for reuse starts clean each time: nothing bound by its last use,
 // nothing left by an error in it, and a second statement of the same text open at once runs
 // apart from the first.

@@ -75,6 +75,39 @@ TEST_P(Plsql, AuditBlockInsertsCommitsAndSwallowsItsFailure)
     EXPECT_EQ(count("SELECT COUNT(*) FROM KORVEL.LOG_KORVEL"), 1);
 }
 
+// The audit writer's block called again and again by one program: each call writes its own
+// binds and the user of that moment, also when users of one length follow each other.
+TEST_P(Plsql, AuditBlockCalledAgainWritesEachCallsValuesAndUser)
+{
+    const QString block = QStringLiteral("begin\n begin\n  insert into KORVEL.LOG_KORVEL (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
+                                         "    values (USER, sysdate, :form, :action, :log ); \n  commit;\n EXCEPTION WHEN others THEN\n   null;\n end;\nend;");
+    const struct {
+        const char* user;
+        const char* log;
+    } calls[] = {{"KORVEL", "primeira"}, {"fiscal", "segunda"}, {"FISCAL", "terceira"}, {"KORVEL", "quarta"}, {"ana.souza", "quinta"}};
+    auto st = s->prepare(block);
+    for (const auto& c : calls) {
+        s->setUser(QString::fromLatin1(c.user));
+        // The statement prepared before the user changed, and the text prepared again.
+        st->bind("form", "F_Nota");
+        st->bind("action", c.user);
+        st->bind("log", c.log);
+        st->execute();
+        run(block, {{"form", "G_Nota"}, {"action", c.user}, {"log", c.log}});
+    }
+    QStringList rows;
+    auto q = s->prepare("SELECT FORM, USUARIO, ACTION, OBSERVACAO FROM KORVEL.LOG_KORVEL");
+    q->execute();
+    while (q->next()) rows << QStringList{q->value(0).AsString(), q->value(1).AsString(), q->value(2).AsString(), q->value(3).AsString()}.join(QLatin1Char(':'));
+    QStringList expected;
+    for (const auto& c : calls)
+        for (const char* form : {"F_Nota", "G_Nota"})
+            expected << QStringLiteral("%1:%2:%3:%4").arg(QLatin1String(form), QString::fromLatin1(c.user).toUpper(), QLatin1String(c.user), QLatin1String(c.log));
+    rows.sort();
+    expected.sort();
+    EXPECT_EQ(rows, expected);
+}
+
 TEST_P(Plsql, CompanyRoundTripAndOutParameters)
 {
     run("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(:empresa); END;", {{"empresa", 3}});

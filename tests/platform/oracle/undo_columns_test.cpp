@@ -140,6 +140,44 @@ TEST_P(UndoOfColumns, RollbackToASavepointKeepsWhatCameBefore)
     EXPECT_EQ(s->selectValue("SELECT OBS FROM KORVEL.NOTA WHERE K = 1").AsString(), QStringLiteral("antes"));
 }
 
+// Transactions of thousands of rows one after another, each rolled back exactly whatever the
+// ones before left in the log's room: a statement that fails after changing most rows takes back
+// only its own, and the changes before and after it are undone by the ROLLBACK.
+TEST_P(UndoOfColumns, LongTransactionsOneAfterAnotherRollBackExactly)
+{
+    s->execute("CREATE TABLE KORVEL.LOTE (K NUMBER(6) PRIMARY KEY, V NUMBER(15,2), OBS VARCHAR2(80))");
+    auto ins = s->prepare("INSERT INTO KORVEL.LOTE VALUES (:K, :V, :O)");
+    for (int k = 1; k <= 9000; ++k) {
+        ins->bind("K", k);
+        ins->bind("V", k * 1.25);
+        ins->bind("O", k % 5 ? Variant(QStringLiteral("nota %1").arg(k)) : Variant());
+        ins->execute();
+    }
+    s->commit();
+    auto lote = [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db->handle(), "SELECT group_concat(rowid || ':' || quote(K) || ':' || typeof(V) || quote(V) || ':' || quote(OBS), ';')"
+                           " FROM (SELECT rowid, * FROM \"KORVEL.LOTE\" ORDER BY rowid)", -1, &st, nullptr);
+        const QString out = sqlite3_step(st) == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) : QString();
+        sqlite3_finalize(st);
+        return out;
+    };
+    s->execute("UPDATE KORVEL.LOTE SET OBS = 'primeira volta ' || K");
+    s->commit();
+    const QString committed = lote();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(s->execute("UPDATE KORVEL.LOTE SET V = V + 0.5, OBS = 'segunda volta, com um texto mais longo que o da primeira ' || K"), 9000);
+        // Rows up to 7999 move out of the way, 8000 takes key 1 and 8001 meets it: ORA-00001.
+        EXPECT_THROW(s->execute("UPDATE KORVEL.LOTE SET K = CASE WHEN K < 8000 THEN K + 100000 ELSE 1 END"), OracleError);
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.LOTE WHERE K > 100000").AsInteger(), 0);
+        EXPECT_EQ(s->execute("UPDATE KORVEL.LOTE SET OBS = NULL, V = 0 WHERE MOD(K, 3) = 0"), 3000);
+        EXPECT_NE(lote(), committed);
+        s->rollback();
+        EXPECT_EQ(lote(), committed);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Undo, UndoOfColumns, ::testing::Values(false, true), [](const auto& info) { return info.param ? "OnAFile" : "InMemory"; });
 
 // An UPDATE that meets a row another session's open transaction changed is refused whole: the
