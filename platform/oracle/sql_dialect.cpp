@@ -258,7 +258,12 @@ const ServerDialect& ServerDialect::postgres()
     return d;
 }
 
-QString ServerDialect::table(const TableMeta& t) const { return quoted(t.schema) + QLatin1Char('.') + quoted(t.name); }
+// A table of a database link ("LINK_NAME") is the foreign table of schema "SCHEMA@NAME".
+QString ServerDialect::table(const TableMeta& t) const
+{
+    if (t.dbAlias.startsWith(QLatin1String("LINK_"))) return quoted(t.schema + QLatin1Char('@') + t.dbAlias.mid(5)) + QLatin1Char('.') + quoted(t.name);
+    return quoted(t.schema) + QLatin1Char('.') + quoted(t.name);
+}
 
 QString ServerDialect::temporaryTable(const TableMeta& t) const { return QStringLiteral("pg_temp.") + quoted(t.sqliteName); }
 
@@ -279,6 +284,14 @@ QString ServerDialect::sequence(bool next, const QString& qualifiedName) const
     QString name = quoted(qualifiedName.left(dot)) + QLatin1Char('.') + quoted(qualifiedName.mid(dot + 1));
     name.replace(QLatin1Char('\''), QLatin1String("''"));
     return QStringLiteral("%1('%2')::numeric").arg(next ? QStringLiteral("nextval") : QStringLiteral("currval"), name);
+}
+
+QString ServerDialect::linkSequence(bool next, const QString& link, const QString& qualifiedName) const
+{
+    const int dot = int(qualifiedName.lastIndexOf(QLatin1Char('.')));
+    QString name = quoted(qualifiedName.left(dot)) + QLatin1Char('.') + quoted(qualifiedName.mid(dot + 1));
+    name.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("krv.link_sequence('krv_link_%1', '%2', %3)").arg(link.toLower(), name, next ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 std::optional<QString> ServerDialect::call(const QString& fn, const QStringList& args, const std::vector<TypeInfo>& types) const

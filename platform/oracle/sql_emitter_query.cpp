@@ -1151,7 +1151,9 @@ QString Emitter::rownumRows(const TableMeta& t, const Source& src, const ExprP& 
 // changed, for the triggers to run on.
 QString Emitter::triggeredRows(const TableMeta& t, const QString& alias) const
 {
-    if (!dialect_ || !cat_.registry().hasTriggers() || cat_.registry().triggersOn(t.sqliteName.toUpper()).empty()) return QString();
+    // A linked database's rows are that database's: the program's triggers are on this one's tables.
+    if (!dialect_ || t.dbAlias != QLatin1String("main") || !cat_.registry().hasTriggers() || cat_.registry().triggersOn(t.sqliteName.toUpper()).empty())
+        return QString();
     return QStringLiteral(" RETURNING ") + dialect_->rowid(alias.isEmpty() ? dialect_->table(t) : quoteId(alias));
 }
 
