@@ -541,9 +541,14 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     if (lazyNumber && dialect_) {
         // The server's CASE takes one type: the numbers go as their text, converted back with the text chosen.
         for (size_t i = 2; i < args.size(); i += 2)
-            if (args[i].type.type == ColumnType::Number) argSql[int(i)] = fnCall(QStringLiteral("TO_CHAR"), {argSql[int(i)]}, {args[i].type});
-        if (args.size() % 2 == 0 && args.back().type.type == ColumnType::Number)
+            if (args[i].type.type == ColumnType::Number) {
+                argSql[int(i)] = fnCall(QStringLiteral("TO_CHAR"), {argSql[int(i)]}, {args[i].type});
+                argTypes[i] = {ColumnType::Text};
+            }
+        if (args.size() % 2 == 0 && args.back().type.type == ColumnType::Number) {
             argSql.back() = fnCall(QStringLiteral("TO_CHAR"), {argSql.back()}, {args.back().type});
+            argTypes.back() = {ColumnType::Text};
+        }
     }
     std::optional<QString> server;
     if (dialect_ && !e.starArg && !e.distinct) server = dialect_->call(fn, argSql, argTypes);

@@ -791,6 +791,20 @@ TEST_P(Conformance, ExtractValueTakesItsPathFromABindOrAColumn)
     });
 }
 
+// DECODE gives every result in the type of its first, a bind's too.
+TEST_P(Conformance, DecodeGivesItsResultsInTheTypeOfTheFirst)
+{
+    run({
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE TO_CHAR(ID) = DECODE(:c, 0, TO_CHAR(ID), :c)", "1",
+         "ORA-03001 on the server (CASE types numeric and character varying cannot be matched)", {{"c", 2}}},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE TO_CHAR(ID) = DECODE(:c, 0, TO_CHAR(ID), :c)", "3",
+         "ORA-03001 on the server (CASE types numeric and character varying cannot be matched)", {{"c", 0}}},
+        {"SELECT DECODE(ID, 1, SIGLA, 2, VALOR, ID) FROM KORVEL_MAT.ORIGEM ORDER BY ID", "curta;1300,004;3",
+         "ORA-03001 on the server (CASE types character varying and numeric cannot be matched)"},
+        {"SELECT DECODE(ID, 1, VALOR, '7,5') + 1 FROM KORVEL_MAT.ORIGEM ORDER BY ID", "101;8,5;8,5", "ORA-03001 on the server"},
+    });
+}
+
 // A view that calls a routine of the program: on the server, the routine's twin there.
 TEST_P(Conformance, AViewCallsARoutineOfTheProgramThroughItsTwinOnTheServer)
 {
