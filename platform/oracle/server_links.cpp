@@ -95,7 +95,6 @@ void declareServer(Connection& c, const QString& server, const QStringList& wher
 
 } // namespace links
 
-
 void addLink(Database::Impl& d, const QString& name, const QString& target)
 {
     const QString link = name.toUpper();
@@ -175,19 +174,22 @@ void addLink(Database::Impl& d, const QString& name, const QString& target)
         QHash<QString, QString> existing;
         for (int i = 0; i < local.count(); ++i) existing.insert(local.at(i, 0), local.at(i, 1));
         QSet<QString> schemas;
+        // One round trip for all the tables: a master database holds hundreds.
+        QStringList ddl;
         for (const auto& t : tables) {
             const QString schema = t->schema + QLatin1Char('@') + link;
             QStringList names;
             for (const auto& m : t->columns) names << m.name;
             const auto it = existing.constFind(schema + QLatin1Char('.') + t->name);
             if (it != existing.constEnd() && *it == names.join(QLatin1Char(','))) continue;
-            if (!schemas.contains(schema)) c.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(schema));
+            if (!schemas.contains(schema)) ddl << QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(schema);
             schemas.insert(schema);
             const QString foreign = rows::quoteId(schema) + QLatin1Char('.') + rows::quoteId(t->name);
-            if (it != existing.constEnd()) c.exec(QStringLiteral("DROP FOREIGN TABLE ") + foreign);
-            c.exec(QStringLiteral("CREATE FOREIGN TABLE %1 (%2) SERVER %3 OPTIONS (schema_name %4, table_name %5)")
-                       .arg(foreign, columnSql.value(t.get()).join(QStringLiteral(", ")), rows::quoteId(server), links::literal(t->schema), links::literal(t->name)));
+            if (it != existing.constEnd()) ddl << QStringLiteral("DROP FOREIGN TABLE ") + foreign;
+            ddl << QStringLiteral("CREATE FOREIGN TABLE %1 (%2) SERVER %3 OPTIONS (schema_name %4, table_name %5)")
+                       .arg(foreign, columnSql.value(t.get()).join(QStringLiteral(", ")), rows::quoteId(server), links::literal(t->schema), links::literal(t->name));
         }
+        if (!ddl.isEmpty()) c.exec(ddl.join(QStringLiteral(";\n")));
         c.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {

@@ -1044,7 +1044,12 @@ void Emitter::insert(const SqlStatement& st)
             const Emitted v{name, {q.columns[i].type}};
             const auto& items = st.query->cores.front().items;
             const ExprP source = st.query->cores.size() == 1 && items.size() == q.columns.size() ? items[i].expr : nullptr;
-            const QString a = assigned(t, *metas[i], v, nullptr, source);
+            QString a = assigned(t, *metas[i], v, nullptr, source);
+            // The server takes a Null (or a bind) selected without a type as text: it is given the
+            // column's type, as Oracle converts it.
+            if (dialect_ && a == v.sql && q.columns[i].type == ColumnType::Unknown
+                && (metas[i]->type == ColumnType::Date || metas[i]->type == ColumnType::Number || metas[i]->type == ColumnType::Blob))
+                a = QStringLiteral("CAST(%1 AS %2)").arg(v.sql, dialect_->columnType(*metas[i]));
             // A bind selected into a number or date column is checked by the value bound, as in VALUES.
             if (source && source->k == Expr::K::Bind && (metas[i]->type == ColumnType::Number || metas[i]->type == ColumnType::Date))
                 if (const int b = out_.params.indexOf(source->text); b >= 0 && !source->text.startsWith(QLatin1String("KRV$V_")))

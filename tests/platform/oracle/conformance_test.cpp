@@ -805,6 +805,19 @@ TEST_P(Conformance, DecodeGivesItsResultsInTheTypeOfTheFirst)
     });
 }
 
+// INSERT ... SELECT of a Null (or a bind) into columns of every type: the column's type holds it.
+TEST_P(Conformance, ANullSelectedIntoAColumnTakesTheColumnsType)
+{
+    run({
+        {"CREATE TABLE KORVEL_MAT.DESTINO (ID NUMBER, DIA DATE, VALOR NUMBER(15,2), NOME VARCHAR2(10));\n"
+         "INSERT INTO KORVEL_MAT.DESTINO (ID, DIA, VALOR, NOME) SELECT ID, NULL, NULL, NULL FROM KORVEL_MAT.ORIGEM WHERE ID = 1;\n"
+         "INSERT INTO KORVEL_MAT.DESTINO (ID, DIA, VALOR, NOME) SELECT ID, :d, :v, NULL FROM KORVEL_MAT.ORIGEM WHERE ID = 2;\n"
+         "SELECT ID, DIA, VALOR, NOME FROM KORVEL_MAT.DESTINO ORDER BY ID", "1|<null>|<null>|<null>;2|25/01/2026|7,5|<null>",
+         "ORA-03001 on the server (column \"DIA\" is of type timestamp without time zone but expression is of type text)",
+         {{"d", Variant::FromDate(46047.0)}, {"v", 7.5}}},
+    });
+}
+
 // A view that calls a routine of the program: on the server, the routine's twin there.
 TEST_P(Conformance, AViewCallsARoutineOfTheProgramThroughItsTwinOnTheServer)
 {
