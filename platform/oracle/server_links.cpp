@@ -64,33 +64,46 @@ void splitOptions(const QString& link, const QString& target, QStringList& where
     PQconninfoFree(opts);
 }
 
-// Options as the server keeps them (name=value, joined by commas).
-QString optionText(const QStringList& options)
+// The changes (ADD, SET, DROP) that turn the options kept (name=value) into the wanted ones
+// (name 'value').
+QString optionChanges(const QStringList& kept, const QStringList& wanted)
 {
-    QStringList out;
-    for (const QString& o : options) {
-        QString value = o.section(QLatin1Char(' '), 1);
-        value = value.mid(1, value.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
-        out << o.section(QLatin1Char(' '), 0, 0) + QLatin1Char('=') + value;
+    QHash<QString, QString> old;
+    for (const QString& k : kept) old.insert(k.section(QLatin1Char('='), 0, 0), k.section(QLatin1Char('='), 1));
+    QStringList changes;
+    QSet<QString> seen;
+    for (const QString& w : wanted) {
+        const QString key = w.section(QLatin1Char(' '), 0, 0);
+        seen.insert(key);
+        if (!old.contains(key)) changes << QStringLiteral("ADD ") + w;
+        else if (literal(old.value(key)) != w.mid(key.size() + 1)) changes << QStringLiteral("SET ") + w;
     }
-    return out.join(QLatin1Char(','));
+    for (auto it = old.cbegin(); it != old.cend(); ++it)
+        if (!seen.contains(it.key())) changes << QStringLiteral("DROP ") + it.key();
+    return changes.join(QStringLiteral(", "));
 }
 
-// The foreign server and the current user's mapping to it, made again only when the target moved.
+// The foreign server and the current user's mapping to it. A target that moved changes their
+// options in place: the foreign tables and the other users' mappings stay, and the sessions that
+// use them connect anew.
 void declareServer(Connection& c, const QString& server, const QStringList& where, const QStringList& who)
 {
-    const QString wanted = optionText(where);
-    const QStringList have = c.column(QStringLiteral("SELECT array_to_string(srvoptions, ',') FROM pg_foreign_server WHERE srvname = $1"), {server});
-    if (!have.isEmpty() && have.first() != wanted) c.exec(QStringLiteral("DROP SERVER %1 CASCADE").arg(rows::quoteId(server)));
-    if (have.isEmpty() || have.first() != wanted)
+    const bool exists = !c.column(QStringLiteral("SELECT srvname FROM pg_foreign_server WHERE srvname = $1"), {server}).isEmpty();
+    if (!exists) {
         c.exec(QStringLiteral("CREATE SERVER %1 FOREIGN DATA WRAPPER postgres_fdw OPTIONS (%2)").arg(rows::quoteId(server), where.join(QStringLiteral(", "))));
-    const QString mapping = optionText(who);
-    const QStringList mapped = c.column(QStringLiteral("SELECT COALESCE(array_to_string(umoptions, ','), '') FROM pg_user_mappings WHERE srvname = $1 AND usename = current_user"),
-                                        {server});
-    if (!mapped.isEmpty() && mapped.first() == mapping) return;
-    if (!mapped.isEmpty()) c.exec(QStringLiteral("DROP USER MAPPING FOR CURRENT_USER SERVER %1").arg(rows::quoteId(server)));
-    c.exec(QStringLiteral("CREATE USER MAPPING FOR CURRENT_USER SERVER %1%2")
-               .arg(rows::quoteId(server), who.isEmpty() ? QString() : QStringLiteral(" OPTIONS (%1)").arg(who.join(QStringLiteral(", ")))));
+    } else {
+        const QString changes = optionChanges(c.column(QStringLiteral("SELECT unnest(srvoptions) FROM pg_foreign_server WHERE srvname = $1"), {server}), where);
+        if (!changes.isEmpty()) c.exec(QStringLiteral("ALTER SERVER %1 OPTIONS (%2)").arg(rows::quoteId(server), changes));
+    }
+    const bool mapped = !c.column(QStringLiteral("SELECT srvname FROM pg_user_mappings WHERE srvname = $1 AND usename = current_user"), {server}).isEmpty();
+    if (!mapped) {
+        c.exec(QStringLiteral("CREATE USER MAPPING FOR CURRENT_USER SERVER %1%2")
+                   .arg(rows::quoteId(server), who.isEmpty() ? QString() : QStringLiteral(" OPTIONS (%1)").arg(who.join(QStringLiteral(", ")))));
+        return;
+    }
+    const QString changes = optionChanges(
+        c.column(QStringLiteral("SELECT unnest(umoptions) FROM pg_user_mappings WHERE srvname = $1 AND usename = current_user"), {server}), who);
+    if (!changes.isEmpty()) c.exec(QStringLiteral("ALTER USER MAPPING FOR CURRENT_USER SERVER %1 OPTIONS (%2)").arg(rows::quoteId(server), changes));
 }
 
 } // namespace links

@@ -385,3 +385,39 @@ TEST_P(Links, ACommitLandsInBothDatabasesAndARollbackInNeither)
 INSTANTIATE_TEST_SUITE_P(Backends, Links, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
 
 } // namespace
+
+namespace {
+
+// Declared again, by this program or another one that starts, the link follows where it points:
+// a master moved to another server database is read there, the same one is read as before.
+TEST(ServerLink, DeclaredAgainTheLinkReadsWhereItNowPoints)
+{
+    if (korvel::test::serverTurnedOff())
+        GTEST_SKIP() << "KORVEL_TEST_PG=off";
+    korvel::test::ServerDatabase local, primeiro, segundo;
+    for (const auto* m : {&primeiro, &segundo}) {
+        auto db = Database::open(m->uri());
+        auto s = db->openSession();
+        s->execute(QStringLiteral("CREATE TABLE KORVEL_VEN.CAIXA (ID NUMBER(12) NOT NULL, PEDIDO NUMBER(12))"));
+        s->execute(QStringLiteral("INSERT INTO KORVEL_VEN.CAIXA VALUES (:I, 10)"), {{QStringLiteral("I"), m == &primeiro ? 1 : 2}});
+        s->commit();
+    }
+    auto db = Database::open(local.uri());
+    db->addDatabaseLink(QStringLiteral("MASTER"), primeiro.uri());
+    auto s = db->openSession();
+    EXPECT_EQ(caixas(*s, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("1:10"));
+    s->commit();
+    // Another program on the same database declares the same link: nothing changes for either.
+    {
+        auto outro = Database::open(local.uri());
+        outro->addDatabaseLink(QStringLiteral("MASTER"), primeiro.uri());
+        auto so = outro->openSession();
+        EXPECT_EQ(caixas(*so, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("1:10"));
+    }
+    EXPECT_EQ(caixas(*s, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("1:10"));
+    s->commit();
+    db->addDatabaseLink(QStringLiteral("MASTER"), segundo.uri());
+    EXPECT_EQ(caixas(*s, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("2:10"));
+}
+
+} // namespace
