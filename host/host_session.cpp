@@ -258,9 +258,17 @@ korvel_ora_session* OpenHostSession(const Options& options, QString& message)
             db.database->setLockTimeoutMs(espera);
         // The master database that orders of other plants live in, reached through the link MASTER,
         // when the installation names one; a name that is no file is an error, not a new empty file.
+        // On a database server the master is a database of a server too (a postgresql:// URI).
         const QString mestre = korvel::InstallationSetting(QStringLiteral("MASTER_DATABASE"));
         if (!mestre.isEmpty()) {
-            if (!QFileInfo(mestre).isFile()) {
+            const bool mestreNoServidor = oracle::Database::namesServer(mestre);
+            if (mestreNoServidor != server) {
+                message = QStringLiteral("the master database \"%1\" (setting MASTER_DATABASE) must be %2, as the module's database is")
+                              .arg(oracle::Database::withoutPassword(mestre),
+                                   server ? QStringLiteral("a server database (a postgresql:// URI)") : QStringLiteral("a database file"));
+                return nullptr;
+            }
+            if (!mestreNoServidor && !QFileInfo(mestre).isFile()) {
                 message = QStringLiteral("the master database \"%1\" (setting MASTER_DATABASE) does not exist").arg(mestre);
                 return nullptr;
             }

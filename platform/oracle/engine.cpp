@@ -551,7 +551,10 @@ std::shared_ptr<Database> Database::openImage(const QByteArray& image) { return 
 QByteArray Database::image()
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
-    if (d->server) raiseOra(3001, QStringLiteral("uma imagem do banco de dados: não disponível nesta versão do módulo no servidor de banco de dados"));
+    // Only the file's tests and its own copies take one; the server copies a database itself.
+    if (d->server)
+        raiseOra(3001, QStringLiteral("uma imagem do banco de dados: não disponível nesta versão do módulo no servidor de banco de dados "
+                                      "(lá um banco se copia com CREATE DATABASE ... TEMPLATE)"));
     d->closeMemoryGroup();
     for (const Session::Impl* s : d->sessions)
         if (!s->undo.empty() || !sqlite3_get_autocommit(d->db))
@@ -724,6 +727,7 @@ sqlite3* Database::handle() const { return d->db; }
 void Database::addDatabaseLink(const QString& name, const QString& path)
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
+    if (d->server) return server::addLink(*d, name, path);
     const QString link = name.toUpper();
     if (path.isEmpty()) {
         d->links.insert(link, QStringLiteral("main"));

@@ -147,8 +147,8 @@ public:
     Registry& registry();
     void setBlockRunner(BlockRunner runner);
     const BlockRunner& blockRunner() const;
-    // A database link: `TABLE@name` reads the file at path (attached); an empty path links back to
-    // this same database.
+    // A database link: `TABLE@name` reads the file at path (attached), or on a database server the
+    // server database a postgresql:// URI names; an empty path links back to this same database.
     void addDatabaseLink(const QString& name, const QString& path = QString());
     // How long LOCK TABLE and DML on a table another session locked wait before ORA-00054.
     void setLockTimeoutMs(int ms);

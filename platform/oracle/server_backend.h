@@ -49,6 +49,10 @@ private:
 struct DatabaseState {
     QString conninfo;
     std::unique_ptr<Connection> catalog;   // DDL and the catalogue's reads
+    // The tables and sequences of the database links, kept to be known again when the local
+    // catalogue is read anew.
+    std::vector<std::shared_ptr<TableMeta>> linkTables;
+    QStringList linkSequences;
 };
 
 struct Result;
@@ -106,5 +110,11 @@ void runAtomically(Session::Impl& s, const std::function<void()>& work);
 // Runs a PL/SQL block atomically: a block that fails leaves nothing it changed.
 void runBlock(Session::Impl& s, const std::function<void()>& block);
 void runDdl(Database::Impl& d, Session::Impl& s, const sql::Statement& st, const QString& text);
+// A database link to another server database (`TABLE@name`): its tables become foreign tables
+// of this database (postgres_fdw) in a schema "SCHEMA@NAME", its sequences are drawn there
+// (dblink). An empty target links back to this database.
+void addLink(Database::Impl& d, const QString& name, const QString& target);
+// The links' tables and sequences back in a catalogue read anew.
+void restoreLinks(Database::Impl& d);
 
 } // namespace oracle::server

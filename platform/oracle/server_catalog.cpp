@@ -366,6 +366,7 @@ void runDdl(Database::Impl& d, Session::Impl& s, const sql::Statement& st, const
         d.byName.clear();
         d.sequences.clear();
         loadCatalog(d);
+        restoreLinks(d);
         ++d.catalogVersion;
         throw;
     }

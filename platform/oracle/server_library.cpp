@@ -6,7 +6,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 14; }
+int libraryVersion() { return 15; }
 
 const char* librarySql()
 {
@@ -214,6 +214,47 @@ BEGIN
     v := (xpath(path, d))[1]::text;
     RETURN NULLIF(replace(replace(replace(replace(replace(v, '&lt;', '<'), '&gt;', '>'), '&quot;', '"'), '&apos;', ''''), '&amp;', '&'), '');
 END $$;
+
+-- A path not written in the statement (a bind, a column): each step's name matched by its local
+-- name, as the emitter writes a path it reads in the statement, and the node's text.
+CREATE OR REPLACE FUNCTION krv.local_name_path(path text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    steps text[];
+    m text[];
+    s text;
+    out text[] := '{}';
+BEGIN
+    IF path IS NULL THEN RETURN NULL; END IF;
+    steps := string_to_array(path, '/');
+    FOREACH s IN ARRAY steps LOOP
+        m := regexp_match(s, '^([A-Za-z_][A-Za-z0-9_.-]*)(\[.*\])?$');
+        IF m IS NOT NULL AND m[1] <> 'text' THEN s := '*[local-name()=''' || m[1] || ''']' || COALESCE(m[2], ''); END IF;
+        out := array_append(out, s);
+    END LOOP;
+    s := array_to_string(out, '/');
+    IF cardinality(out) > 0 AND left(out[cardinality(out)], 1) <> '@' AND right(out[cardinality(out)], 2) <> '()' THEN s := s || '/text()'; END IF;
+    RETURN s;
+END $$;
+
+-- A sequence of a database link, drawn in the linked database through the session's own
+-- connection to it (CURRVAL is that connection's, as Oracle's is the remote session's).
+CREATE OR REPLACE FUNCTION krv.link_sequence(server text, seq text, next boolean) RETURNS numeric LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    v numeric;
+BEGIN
+    IF NOT (server = ANY (COALESCE(dblink_get_connections(), '{}'::text[]))) THEN PERFORM dblink_connect(server, server); END IF;
+    SELECT t.v INTO v FROM dblink(server, format('SELECT %s(%L)::numeric', CASE WHEN next THEN 'nextval' ELSE 'currval' END, seq)) AS t(v numeric);
+    RETURN v;
+END $$;
+
+-- The database links this database declares (the foreign servers the engine made for them).
+CREATE OR REPLACE VIEW "SYS"."ALL_DB_LINKS" AS
+    SELECT 'PUBLIC'::varchar(128) AS "OWNER", upper(substr(srvname, 10))::varchar(128) AS "DB_LINK", NULL::varchar(128) AS "USERNAME",
+           array_to_string(srvoptions, ' ')::varchar(2000) AS "HOST"
+      FROM pg_foreign_server WHERE srvname LIKE 'krv\_link\_%';
+INSERT INTO krv.objects VALUES ('SYS', 'ALL_DB_LINKS', 'VIEW', 0) ON CONFLICT DO NOTHING;
+INSERT INTO krv.columns VALUES ('SYS', 'ALL_DB_LINKS', 0, 'OWNER', 'VARCHAR2(128)', 0, 0, NULL), ('SYS', 'ALL_DB_LINKS', 1, 'DB_LINK', 'VARCHAR2(128)', 0, 0, NULL),
+    ('SYS', 'ALL_DB_LINKS', 2, 'USERNAME', 'VARCHAR2(128)', 0, 0, NULL), ('SYS', 'ALL_DB_LINKS', 3, 'HOST', 'VARCHAR2(2000)', 0, 0, NULL) ON CONFLICT DO NOTHING;
 
 -- A bind handed to a routine that takes a date: a date as it is, a text by the session's format.
 CREATE OR REPLACE FUNCTION krv.date_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT d::timestamp(0) $$;

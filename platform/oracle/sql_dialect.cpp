@@ -91,12 +91,20 @@ const QHash<QString, Render>& renderings()
              const bool asText = first == ColumnType::Text && typeAt(t, 0) != ColumnType::Text;
              const bool asNum = first == ColumnType::Number && typeAt(t, 0) == ColumnType::Text;
              const QString x = asText ? QStringLiteral("krv.to_char(%1)").arg(a[0]) : asNum ? QStringLiteral("krv.to_number(%1)").arg(a[0]) : a[0];
+             // Every result is given in the type of the first, as Oracle converts them.
+             const ColumnType result = typeAt(t, 2);
+             auto value = [&](int j) {
+                 const ColumnType k = typeAt(t, j);
+                 if (result == ColumnType::Text && k != ColumnType::Text && k != ColumnType::Clob) return asTextOf(a, t, j);
+                 if (result == ColumnType::Number && (k == ColumnType::Text || k == ColumnType::Clob)) return asNumber(a, t, j);
+                 return a[j];
+             };
              int i = 1;
              for (; i + 1 < a.size(); i += 2) {
                  const QString v = asText ? asTextOf(a, t, i) : asNum ? asNumber(a, t, i) : a[i];
-                 s += QStringLiteral(" WHEN %1 IS NOT DISTINCT FROM %2 THEN %3").arg(x, v, a[i + 1]);
+                 s += QStringLiteral(" WHEN %1 IS NOT DISTINCT FROM %2 THEN %3").arg(x, v, value(i + 1));
              }
-             if (i < a.size()) s += QStringLiteral(" ELSE ") + a[i];
+             if (i < a.size()) s += QStringLiteral(" ELSE ") + value(i);
              return s + QStringLiteral(" END");
          }},
         // Oracle's GREATEST and LEAST are Null when any argument is.
@@ -258,7 +266,12 @@ const ServerDialect& ServerDialect::postgres()
     return d;
 }
 
-QString ServerDialect::table(const TableMeta& t) const { return quoted(t.schema) + QLatin1Char('.') + quoted(t.name); }
+// A table of a database link ("LINK_NAME") is the foreign table of schema "SCHEMA@NAME".
+QString ServerDialect::table(const TableMeta& t) const
+{
+    if (t.dbAlias.startsWith(QLatin1String("LINK_"))) return quoted(t.schema + QLatin1Char('@') + t.dbAlias.mid(5)) + QLatin1Char('.') + quoted(t.name);
+    return quoted(t.schema) + QLatin1Char('.') + quoted(t.name);
+}
 
 QString ServerDialect::temporaryTable(const TableMeta& t) const { return QStringLiteral("pg_temp.") + quoted(t.sqliteName); }
 
@@ -279,6 +292,14 @@ QString ServerDialect::sequence(bool next, const QString& qualifiedName) const
     QString name = quoted(qualifiedName.left(dot)) + QLatin1Char('.') + quoted(qualifiedName.mid(dot + 1));
     name.replace(QLatin1Char('\''), QLatin1String("''"));
     return QStringLiteral("%1('%2')::numeric").arg(next ? QStringLiteral("nextval") : QStringLiteral("currval"), name);
+}
+
+QString ServerDialect::linkSequence(bool next, const QString& link, const QString& qualifiedName) const
+{
+    const int dot = int(qualifiedName.lastIndexOf(QLatin1Char('.')));
+    QString name = quoted(qualifiedName.left(dot)) + QLatin1Char('.') + quoted(qualifiedName.mid(dot + 1));
+    name.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("krv.link_sequence('krv_link_%1', '%2', %3)").arg(link.toLower(), name, next ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 std::optional<QString> ServerDialect::call(const QString& fn, const QStringList& args, const std::vector<TypeInfo>& types) const

@@ -13,7 +13,8 @@ class ServerDialect {
 public:
     static const ServerDialect& postgres();
 
-    // A table of the main database: its schema and name as the server's two names.
+    // A table of the main database: its schema and name as the server's two names; a table of a
+    // database link, its foreign table here.
     QString table(const TableMeta& t) const;
     // A global temporary table: the session's own table of the same name.
     QString temporaryTable(const TableMeta& t) const;
@@ -21,6 +22,8 @@ public:
     // SYSDATE, USER, UID, SESSIONTIMEZONE.
     QString pseudoColumn(const QString& name) const;
     QString sequence(bool next, const QString& qualifiedName) const;
+    // A sequence of the database link `link`, drawn in that database.
+    QString linkSequence(bool next, const QString& link, const QString& qualifiedName) const;
     // A call of the engine's function `fn` (ORA_ADD, NVL, DECODE...) on arguments already
     // written, of the types given; nullopt where the server writes it as the engine does.
     std::optional<QString> call(const QString& fn, const QStringList& args, const std::vector<TypeInfo>& types) const;

@@ -514,9 +514,13 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     }
     else if (name == QLatin1String("TO_CHAR") && !args.empty() && args[0].type.type == ColumnType::Date) fn = QStringLiteral("ORA_TO_CHAR_DATE");
     else if (name == QLatin1String("EXTRACTVALUE") && dialect_) {
-        // The path must be known when the statement is written: the server's XPath needs each
-        // name matched by its local name (the documents use a default namespace).
-        if (e.args.size() != 2 || e.args[1]->k != Expr::K::String) notOnServer(QStringLiteral("EXTRACTVALUE com caminho variável"));
+        // The server's XPath needs each name matched by its local name (the documents use a
+        // default namespace): a path written in the statement is rewritten here, any other (a
+        // bind, a column) by the server when the statement runs.
+        if (e.args.size() != 2) notOnServer(QStringLiteral("EXTRACTVALUE com espaços de nomes"));
+        if (e.args[1]->k != Expr::K::String)
+            return {QStringLiteral("krv.extract_value(%1, krv.local_name_path(%2))").arg(args[0].sql, QStringLiteral("(%1)::text").arg(args[1].sql)),
+                    {ColumnType::Text}};
         return {QStringLiteral("krv.extract_value(%1, '%2')").arg(args[0].sql, localNamePath(e.args[1]->text).replace(QLatin1Char('\''), QLatin1String("''"))),
                 {ColumnType::Text}};
     }
@@ -537,9 +541,14 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
     if (lazyNumber && dialect_) {
         // The server's CASE takes one type: the numbers go as their text, converted back with the text chosen.
         for (size_t i = 2; i < args.size(); i += 2)
-            if (args[i].type.type == ColumnType::Number) argSql[int(i)] = fnCall(QStringLiteral("TO_CHAR"), {argSql[int(i)]}, {args[i].type});
-        if (args.size() % 2 == 0 && args.back().type.type == ColumnType::Number)
+            if (args[i].type.type == ColumnType::Number) {
+                argSql[int(i)] = fnCall(QStringLiteral("TO_CHAR"), {argSql[int(i)]}, {args[i].type});
+                argTypes[i] = {ColumnType::Text};
+            }
+        if (args.size() % 2 == 0 && args.back().type.type == ColumnType::Number) {
             argSql.back() = fnCall(QStringLiteral("TO_CHAR"), {argSql.back()}, {args.back().type});
+            argTypes.back() = {ColumnType::Text};
+        }
     }
     std::optional<QString> server;
     if (dialect_ && !e.starArg && !e.distinct) server = dialect_->call(fn, argSql, argTypes);
@@ -848,7 +857,7 @@ Emitter::Emitted Emitter::exprNode(const ExprP& ep, Scope* scope, ColumnType hin
             QString fn = e.parts.last().toUpper();
             if (fn == QLatin1String("NEXTVAL") && nextvalDrawn_.contains(name)) fn = QStringLiteral("CURRVAL");
             if (fn == QLatin1String("NEXTVAL")) nextvalDrawn_.insert(name);
-            if (dialect_) notOnServer(QStringLiteral("database link"));
+            if (dialect_) return {dialect_->linkSequence(fn == QLatin1String("NEXTVAL"), e.dbLink.toUpper(), seq.join(QLatin1Char('.'))), {ColumnType::Number}};
             return {QStringLiteral("KRV_%1(%2)").arg(fn, quoteText(name)), {ColumnType::Number}};
         }
         if (!e.dbLink.isEmpty()) unsupported(QStringLiteral("remote function or column reference"));

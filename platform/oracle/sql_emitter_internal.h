@@ -189,8 +189,7 @@ private:
     QString tableSql(const TableMeta& t) const
     {
         // A global temporary table's rows are the session's own table's, never its shared definition's.
-        if (dialect_ && t.dbAlias == QLatin1String("main"))
-            return t.kind == TableMeta::Kind::TemporaryTable ? dialect_->temporaryTable(t) : dialect_->table(t);
+        if (dialect_) return t.kind == TableMeta::Kind::TemporaryTable && t.dbAlias == QLatin1String("main") ? dialect_->temporaryTable(t) : dialect_->table(t);
         return t.dbAlias == QLatin1String("main") ? quoteId(t.sqliteName) : quoteId(t.dbAlias) + QLatin1Char('.') + quoteId(t.sqliteName);
     }
 

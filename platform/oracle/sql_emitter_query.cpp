@@ -1044,7 +1044,12 @@ void Emitter::insert(const SqlStatement& st)
             const Emitted v{name, {q.columns[i].type}};
             const auto& items = st.query->cores.front().items;
             const ExprP source = st.query->cores.size() == 1 && items.size() == q.columns.size() ? items[i].expr : nullptr;
-            const QString a = assigned(t, *metas[i], v, nullptr, source);
+            QString a = assigned(t, *metas[i], v, nullptr, source);
+            // The server takes a Null (or a bind) selected without a type as text: it is given the
+            // column's type, as Oracle converts it.
+            if (dialect_ && a == v.sql && q.columns[i].type == ColumnType::Unknown
+                && (metas[i]->type == ColumnType::Date || metas[i]->type == ColumnType::Number || metas[i]->type == ColumnType::Blob))
+                a = QStringLiteral("CAST(%1 AS %2)").arg(v.sql, dialect_->columnType(*metas[i]));
             // A bind selected into a number or date column is checked by the value bound, as in VALUES.
             if (source && source->k == Expr::K::Bind && (metas[i]->type == ColumnType::Number || metas[i]->type == ColumnType::Date))
                 if (const int b = out_.params.indexOf(source->text); b >= 0 && !source->text.startsWith(QLatin1String("KRV$V_")))
@@ -1151,7 +1156,9 @@ QString Emitter::rownumRows(const TableMeta& t, const Source& src, const ExprP& 
 // changed, for the triggers to run on.
 QString Emitter::triggeredRows(const TableMeta& t, const QString& alias) const
 {
-    if (!dialect_ || !cat_.registry().hasTriggers() || cat_.registry().triggersOn(t.sqliteName.toUpper()).empty()) return QString();
+    // A linked database's rows are that database's: the program's triggers are on this one's tables.
+    if (!dialect_ || t.dbAlias != QLatin1String("main") || !cat_.registry().hasTriggers() || cat_.registry().triggersOn(t.sqliteName.toUpper()).empty())
+        return QString();
     return QStringLiteral(" RETURNING ") + dialect_->rowid(alias.isEmpty() ? dialect_->table(t) : quoteId(alias));
 }
 

@@ -1,5 +1,6 @@
 // Shipped boxes moved between orders with the transfer form: in this database, in the master
-// database (a second file attached as the link MASTER) and between the two, with the order items
+// database (a second file attached as the link MASTER, or on the test server a second database
+// there) and between the two, with the order items
 // and the label control after each move; a failure half way leaves both databases as before.
 #include "edoc_fixture.h"
 
@@ -52,32 +53,64 @@ QString semente(int a, int b, const char* prefixo, int idBase)
 
 class Transferencia : public test::ManagerFixture {
 protected:
+    // On the test server the demo databases the cases copy (this plant's and the master's) are
+    // loaded before the first case, so that no case pays for the loads.
+    static void SetUpTestSuite()
+    {
+        if (qgetenv("KORVEL_MODULE_TESTS_ON") != "server" || test::serverTurnedOff())
+            return;
+        database::FreshDatabaseOptions o;
+        o.demo = true;
+        o.sysdate = test::kHoje + 0.4;
+        test::ModuleFixture::PrepareServer(o);
+        servidorDoMestre();
+    }
+    static std::unique_ptr<test::ServerDatabase> servidorDoMestre()
+    {
+        return std::make_unique<test::ServerDatabase>(QStringLiteral("mestre"), [](const QString& uri) { database::openDatabase(uri, true); });
+    }
     void SetUp() override
     {
         test::ManagerFixture::SetUp();
         ASSERT_TRUE(pasta.isValid());
-        // The master database: a file with the same schema, its own orders and boxes.
-        auto mestre = database::createFreshDatabase();
-        mestre.session->executeScript(semente(9401, 9402, "CM", 600));
-        mestre.session->commit();
-        mestre.session.reset();
-        QFile f(pasta.filePath(QStringLiteral("master.db")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(mestre.database->image());
-        f.close();
         session->executeScript(semente(9301, 9302, "CX", 500));
         session->commit();
-        session->database().addDatabaseLink(QStringLiteral("MASTER"), f.fileName());
+        session->database().addDatabaseLink(QStringLiteral("MASTER"), mestre());
         form = nullptr;
         transferencia = ui::CreateForm<edoc::TF_ExportacaoProdutosExpedidos>(nullptr);
         edoc::F_ExportacaoProdutosExpedidos = transferencia;
     }
     void TearDown() override
     {
-        transferencia->Free();
+        if (transferencia)
+            transferencia->Free();
         edoc::F_ExportacaoProdutosExpedidos = nullptr;
         test::ManagerFixture::TearDown();
+        servidorMestre.reset();
     }
+    // The master database with the same schema, its own orders and boxes: a file, or with the
+    // cases on the test server, a database there (a copy of one loaded once), which the server
+    // reaches itself.
+    QString mestre()
+    {
+        if (server) {
+            servidorMestre = servidorDoMestre();
+            auto m = database::openDatabase(servidorMestre->uri(), false).database;
+            auto ms = m->openSession();
+            ms->executeScript(semente(9401, 9402, "CM", 600));
+            ms->commit();
+            return servidorMestre->uri();
+        }
+        auto m = database::createFreshDatabase();
+        m.session->executeScript(semente(9401, 9402, "CM", 600));
+        m.session->commit();
+        m.session.reset();
+        QFile f(pasta.filePath(QStringLiteral("master.db")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(m.database->image()) <= 0)
+            ADD_FAILURE() << "the master file was not written";
+        return f.fileName();
+    }
+    std::unique_ptr<test::ServerDatabase> servidorMestre;
     // Both orders looked up and their boxes listed, as the clerk leaves each field.
     void abre(int origem, int destino)
     {

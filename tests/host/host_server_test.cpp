@@ -24,10 +24,12 @@ namespace {
 // One korvel-host started with its script on standard input (or none yet).
 class Host {
 public:
-    Host(const QStringList& args, const QByteArray& script, int lockTimeoutMs = 0)
+    Host(const QStringList& args, const QByteArray& script, int lockTimeoutMs = 0, const QString& masterDatabase = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!masterDatabase.isEmpty())
+            env.insert(QStringLiteral("KORVEL_MASTER_DATABASE"), masterDatabase);
         if (lockTimeoutMs > 0)
             env.insert(QStringLiteral("KORVEL_LOCK_TIMEOUT_MS"), QString::number(lockTimeoutMs));
         p_.setProcessEnvironment(env);
@@ -189,6 +191,27 @@ TEST_F(SeveralHosts, TwoMainJobsOpenTheListBesideAConsoleThatHoldsAChange)
     }
     signal();
     EXPECT_EQ(holder.end(), 0) << holder.err();
+}
+
+// The installation's master database on a server: another server database, which the console
+// reads through the link MASTER beside the plant's own tables; a file named there is refused.
+TEST_F(SeveralHosts, TheMasterDatabaseOfAServerIsAnotherServerDatabase)
+{
+    korvel::test::ServerDatabase mestre;
+    {
+        auto m = oracle::Database::open(mestre.uri());
+        auto ms = m->openSession();
+        ms->execute(QStringLiteral("CREATE TABLE KORVEL_VEN.PEDIDO_MESTRE (SEQUENCIAL_PEDIDO NUMBER(10), CODIGO_EMPRESA NUMBER(4))"));
+        ms->execute(QStringLiteral("INSERT INTO KORVEL_VEN.PEDIDO_MESTRE VALUES (9401, 1)"));
+        ms->commit();
+    }
+    Host console1(console(), "select p.sequencial_pedido || ' ' || e.codigo_empresa from korvel_ven.pedido_mestre@master p, korvel_fis.empresa e"
+                             " where e.codigo_empresa = p.codigo_empresa;\n", 0, mestre.uri());
+    EXPECT_EQ(console1.end(), 0) << console1.out() << console1.err();
+    EXPECT_TRUE(console1.out().contains(QStringLiteral("9401 1"))) << console1.out();
+    Host console2(console(), "select 1 from dual;\n", 0, QStringLiteral("/tmp/mestre.db"));
+    EXPECT_NE(console2.end(), 0);
+    EXPECT_TRUE((console2.out() + console2.err()).contains(QStringLiteral("must be a server database"))) << console2.out() << console2.err();
 }
 
 } // namespace

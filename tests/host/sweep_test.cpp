@@ -7,6 +7,7 @@
 #include "fake_service.h"
 #include "host_fixture.h"
 #include "sweep.h"
+#include "test_server.h"
 #include "test_support.h"
 
 #include "host/openers.h"
@@ -143,6 +144,14 @@ protected:
         QString message;
         const QStringList args = QStringList{QStringLiteral("korvel-host")} + korvel::test::mainJobArguments(data);
         ASSERT_TRUE(host::ParseOptions(args, o, message)) << message.toStdString();
+        // The same sweep on a plant's database server: an empty database of the test server, which
+        // --demo fills as it fills the file.
+        if (qgetenv("KORVEL_SWEEP_ON") == "server") {
+            if (korvel::test::serverTurnedOff())
+                GTEST_SKIP() << "KORVEL_TEST_PG=off";
+            server = std::make_unique<korvel::test::ServerDatabase>();
+            o.database = server->uri();
+        }
         o.modal = false;
         options = o;
         qApp->setProperty("korvelWindowsDriven", true);
@@ -166,7 +175,7 @@ protected:
         s->commit();
         sweeper = std::make_unique<Sweeper>(kRespostas, kInacabados, kPendentes, kErrosCertos + kDefeitosAbertos);
         // Each view of the manager is pictured as it opens, with its demo documents ticked.
-        shots = std::make_unique<korvel::test::Screenshots>(QStringLiteral("sweep"));
+        shots = std::make_unique<korvel::test::Screenshots>(server ? QStringLiteral("sweep_server") : QStringLiteral("sweep"));
         sweeper->onNewForm = [](QWidget* w, const QString& nome) {
             if (nome.startsWith(QLatin1String("F_eDoc:")))
                 shots->Take(w, QStringLiteral("gerenciador_") + nome.mid(7).toLower().replace(QLatin1Char(' '), QLatin1Char('_')));
@@ -206,6 +215,7 @@ protected:
         sweeper.reset();
         shots.reset();
         module.reset();
+        server.reset();
         manager.reset();
         qApp->setProperty("korvelWindowsDriven", QVariant());
         cupsEnv.reset();
@@ -273,6 +283,7 @@ protected:
     static std::unique_ptr<korvel::test::ScopedEnv> homeEnv, timeoutEnv, cupsEnv;
     static std::unique_ptr<korvel::test::FakeService> manager;
     static std::unique_ptr<StartedModule> module;
+    static std::unique_ptr<korvel::test::ServerDatabase> server;
     static std::unique_ptr<Sweeper> sweeper;
     static std::unique_ptr<korvel::test::Screenshots> shots;
     static host::Options options;
@@ -285,6 +296,7 @@ std::unique_ptr<QString> Varredura::home;
 std::unique_ptr<korvel::test::ScopedEnv> Varredura::homeEnv, Varredura::timeoutEnv, Varredura::cupsEnv;
 std::unique_ptr<korvel::test::FakeService> Varredura::manager;
 std::unique_ptr<StartedModule> Varredura::module;
+std::unique_ptr<korvel::test::ServerDatabase> Varredura::server;
 std::unique_ptr<Sweeper> Varredura::sweeper;
 std::unique_ptr<korvel::test::Screenshots> Varredura::shots;
 host::Options Varredura::options;

@@ -776,4 +776,95 @@ TEST_P(Conformance, AnInlineViewRepeatingAColumnNameAndTruncOfABind)
     });
 }
 
+// EXTRACTVALUE with a path the statement does not write: a bind's, or one made from a column.
+TEST_P(Conformance, ExtractValueTakesItsPathFromABindOrAColumn)
+{
+    const Variant doc(QStringLiteral("<a n=\"1\"><b>7</b><b>9</b><c>8</c></a>"));
+    run({
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p) FROM DUAL", "8", "ORA-03001 on the server", {{"x", doc}, {"p", "/a/c"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p) FROM DUAL", "9", "ORA-03001 on the server", {{"x", doc}, {"p", "/a/b[2]"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p) FROM DUAL", "1", "ORA-03001 on the server", {{"x", doc}, {"p", "/a/@n"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p) FROM DUAL", "<null>", "ORA-03001 on the server", {{"x", doc}, {"p", "/a/z"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p) FROM DUAL", "<null>", "ORA-03001 on the server", {{"x", doc}, {"p", Variant()}}},
+        {"SELECT ID, EXTRACTVALUE(XMLTYPE(:x), '/a/' || SUBSTR(SIGLA, 1, 1)) FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|8;2|7;3|<null>",
+         "ORA-03001 on the server", {{"x", "<a><b>7</b><c>8</c></a>"}}},
+    });
+}
+
+// DECODE gives every result in the type of its first, a bind's too.
+TEST_P(Conformance, DecodeGivesItsResultsInTheTypeOfTheFirst)
+{
+    run({
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE TO_CHAR(ID) = DECODE(:c, 0, TO_CHAR(ID), :c)", "1",
+         "ORA-03001 on the server (CASE types numeric and character varying cannot be matched)", {{"c", 2}}},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE TO_CHAR(ID) = DECODE(:c, 0, TO_CHAR(ID), :c)", "3",
+         "ORA-03001 on the server (CASE types numeric and character varying cannot be matched)", {{"c", 0}}},
+        {"SELECT DECODE(ID, 1, SIGLA, 2, VALOR, ID) FROM KORVEL_MAT.ORIGEM ORDER BY ID", "curta;1300,004;3",
+         "ORA-03001 on the server (CASE types character varying and numeric cannot be matched)"},
+        {"SELECT DECODE(ID, 1, VALOR, '7,5') + 1 FROM KORVEL_MAT.ORIGEM ORDER BY ID", "101;8,5;8,5", "ORA-03001 on the server"},
+    });
+}
+
+// INSERT ... SELECT of a Null (or a bind) into columns of every type: the column's type holds it.
+TEST_P(Conformance, ANullSelectedIntoAColumnTakesTheColumnsType)
+{
+    run({
+        {"CREATE TABLE KORVEL_MAT.DESTINO (ID NUMBER, DIA DATE, VALOR NUMBER(15,2), NOME VARCHAR2(10));\n"
+         "INSERT INTO KORVEL_MAT.DESTINO (ID, DIA, VALOR, NOME) SELECT ID, NULL, NULL, NULL FROM KORVEL_MAT.ORIGEM WHERE ID = 1;\n"
+         "INSERT INTO KORVEL_MAT.DESTINO (ID, DIA, VALOR, NOME) SELECT ID, :d, :v, NULL FROM KORVEL_MAT.ORIGEM WHERE ID = 2;\n"
+         "SELECT ID, DIA, VALOR, NOME FROM KORVEL_MAT.DESTINO ORDER BY ID", "1|<null>|<null>|<null>;2|25/01/2026|7,5|<null>",
+         "ORA-03001 on the server (column \"DIA\" is of type timestamp without time zone but expression is of type text)",
+         {{"d", Variant::FromDate(46047.0)}, {"v", 7.5}}},
+    });
+}
+
+// A view that calls a routine of the program: on the server, the routine's twin there.
+TEST_P(Conformance, AViewCallsARoutineOfTheProgramThroughItsTwinOnTheServer)
+{
+    db->registry().addFunction(QStringLiteral("KORVEL_MAT.DOBRO"), [](Session&, const std::vector<Variant>& a) {
+        return a[0].IsNull() ? Variant() : Variant(a[0].AsFloat() * 2);
+    }, ColumnType::Number, 1);
+    db->registry().addFunction(QStringLiteral("KORVEL_MAT.TRIPLO"), [](Session&, const std::vector<Variant>& a) {
+        return a[0].IsNull() ? Variant() : Variant(a[0].AsFloat() * 3);
+    }, ColumnType::Number, 1);
+    if (GetParam() == Backend::Server) {
+        db->runServerScript(QStringLiteral("CREATE OR REPLACE FUNCTION \"KORVEL_MAT\".\"DOBRO\"(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n * 2 $$"));
+        db->registry().addServerTwin(QStringLiteral("KORVEL_MAT.DOBRO"), {ColumnType::Number});
+    }
+    run({
+        {"CREATE VIEW KORVEL_MAT.V_DOBRO AS SELECT ID, KORVEL_MAT.DOBRO(VALOR) D FROM KORVEL_MAT.ORIGEM;\n"
+         "SELECT ID, D FROM KORVEL_MAT.V_DOBRO ORDER BY ID", "1|200;2|2600,008;3|400", "ORA-03001 on the server"},
+        {"SELECT SUM(D) FROM KORVEL_MAT.V_DOBRO WHERE ID <> 2", "600", "ORA-03001 on the server"},
+        {"CREATE VIEW KORVEL_MAT.V_TRIPLO AS SELECT ID, KORVEL_MAT.TRIPLO(VALOR) T FROM KORVEL_MAT.ORIGEM;\n"
+         "SELECT T FROM KORVEL_MAT.V_TRIPLO WHERE ID = 1", "300", "300",
+         {}, "a routine of this program without a twin in the server cannot be called from a view there: it is refused (below)"},
+    });
+    if (GetParam() != Backend::Server) return;
+    try {
+        s->execute(QStringLiteral("CREATE VIEW KORVEL_MAT.V_TRIPLO AS SELECT ID, KORVEL_MAT.TRIPLO(VALOR) T FROM KORVEL_MAT.ORIGEM"));
+        ADD_FAILURE() << "a view over a routine with no twin in the server was made";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 3001);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("KORVEL_MAT.TRIPLO: não disponível nesta versão do módulo no servidor de banco de dados"))) << e.message().toStdString();
+    }
+}
+
+// An image of the database is the embedded file's own copy of itself; a server's database is
+// copied by the server (CREATE DATABASE ... TEMPLATE), and the engine says so.
+TEST_P(Conformance, AnImageOfTheDatabaseIsTheFilesOwnCopy)
+{
+    if (GetParam() == Backend::File) {
+        auto copia = Database::openImage(db->image())->openSession();
+        EXPECT_EQ(copia->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM")).AsInteger(), 3);
+        return;
+    }
+    try {
+        db->image();
+        ADD_FAILURE() << "an image of a server's database was taken";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 3001);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("CREATE DATABASE"))) << e.message().toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);

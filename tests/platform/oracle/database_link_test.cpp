@@ -1,10 +1,12 @@
-// A database link: a second database file attached under the link's name. Its tables, sequences
-// and the routines registered for it are reached as NAME@LINK, a rollback takes back the changes
-// of both files, and a commit that writes both lands in both or in neither, even when the program
-// dies between the two files' writes.
+// A database link: a second database file attached under the link's name (on a database server,
+// a second server database). Its tables, sequences and the routines registered for it are reached
+// as NAME@LINK, a rollback takes back the changes of both, and a commit that writes both lands in
+// both or in neither, even when the program dies between the two files' writes.
 #include "platform/oracle/engine.h"
 
+#include "test_server.h"
 #include "test_support.h"
+#include "tests/platform/oracle/conformance.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,6 +273,151 @@ TEST_F(DatabaseLink, ADeadProgramsTransactionOverBothFilesIsUndoneOnceTheLinkIsA
     s->execute(QStringLiteral("UPDATE KORVEL_VEN.CAIXA@MASTER SET PEDIDO = 11 WHERE ID = 1"));
     s->commit();
     EXPECT_EQ(caixas(*s, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("1:11 2:12"));
+}
+
+} // namespace
+
+// The same link on both backends: a second database file attached, or a second database of the
+// test server reached by the server itself. Oracle's answers are the expected ones.
+namespace {
+
+using oracle::test::Backend;
+using oracle::test::Case;
+
+struct Links : oracle::test::Conformance {
+    QTemporaryDir pasta;
+    std::unique_ptr<korvel::test::ServerDatabase> servidorMestre;
+    QString mestre;
+
+    void SetUp() override
+    {
+        Conformance::SetUp();
+        if (!s) return;
+        if (GetParam() == Backend::File) {
+            mestre = pasta.filePath(QStringLiteral("mestre.db"));
+        } else {
+            servidorMestre = std::make_unique<korvel::test::ServerDatabase>();
+            mestre = servidorMestre->uri();
+        }
+        {
+            auto m = Database::open(mestre);
+            auto ms = m->openSession();
+            ms->executeScript(QStringLiteral(
+                "CREATE TABLE KORVEL_VEN.CAIXA (ID NUMBER(12) NOT NULL, PEDIDO NUMBER(12), SITUACAO VARCHAR2(1) DEFAULT 'A',"
+                " CONSTRAINT PK_CAIXA PRIMARY KEY (ID));\n"
+                "CREATE SEQUENCE KORVEL_VEN.SQ_CAIXA START WITH 500 INCREMENT BY 1 NOCACHE;\n"
+                "INSERT INTO KORVEL_VEN.CAIXA (ID, PEDIDO) VALUES (1, 10);\n"
+                "INSERT INTO KORVEL_VEN.CAIXA (ID, PEDIDO) VALUES (2, 10);\n"));
+            ms->commit();
+        }
+        db->registry().addProcedure(QStringLiteral("KORVEL_VEN.PKG_CAIXA.MUDA_PEDIDO@MASTER"),
+                                    [](Session& sessao, std::vector<Variant>& a) {
+                                        sessao.execute(QStringLiteral("UPDATE KORVEL_VEN.CAIXA@MASTER SET PEDIDO = :P WHERE ID = :ID"),
+                                                       {{QStringLiteral("P"), a[1]}, {QStringLiteral("ID"), a[0]}});
+                                    },
+                                    2);
+        db->addDatabaseLink(QStringLiteral("MASTER"), mestre);
+    }
+    // The master's boxes as its own database holds them, read outside this connection.
+    QString caixasNoMestre()
+    {
+        auto m = Database::open(mestre);
+        auto ms = m->openSession();
+        return caixas(*ms, QStringLiteral("KORVEL_VEN.CAIXA"));
+    }
+};
+
+TEST_P(Links, TablesSequencesAndRoutinesOfTheLinkAreReachedByItsName)
+{
+    run({
+        {"SELECT ID || ':' || PEDIDO || SITUACAO FROM KORVEL_VEN.CAIXA@MASTER ORDER BY ID", "1:10A;2:10A", "ORA-03001 on the server"},
+        // One statement over both databases: the local rows joined to the link's.
+        {"SELECT O.SIGLA, C.PEDIDO FROM KORVEL_MAT.ORIGEM O, KORVEL_VEN.CAIXA@MASTER C WHERE C.ID = O.ID ORDER BY O.ID",
+         "curta|10;bem mais longa que cinco|10", "ORA-03001 on the server"},
+        {"INSERT INTO KORVEL_VEN.CAIXA@MASTER (ID, PEDIDO) SELECT KORVEL_VEN.SQ_CAIXA.NEXTVAL@MASTER, ID FROM KORVEL_MAT.ORIGEM WHERE ID = 3;\n"
+         "SELECT ID || ':' || PEDIDO || SITUACAO FROM KORVEL_VEN.CAIXA@MASTER ORDER BY ID",
+         "1:10A;2:10A;500:3A", "ORA-03001 on the server"},
+        // The value drawn stays drawn after the rollback; NEXTVAL and CURRVAL of one row agree.
+        {"SELECT KORVEL_VEN.SQ_CAIXA.NEXTVAL@MASTER, KORVEL_VEN.SQ_CAIXA.CURRVAL@MASTER FROM DUAL", "501|501", "ORA-03001 on the server"},
+        {"SELECT COUNT(*) FROM KORVEL_VEN.CAIXA@MASTER", "2", "ORA-03001 on the server"},
+        {"BEGIN KORVEL_VEN.PKG_CAIXA.MUDA_PEDIDO@MASTER(1, 30); END;\nSELECT PEDIDO FROM KORVEL_VEN.CAIXA@MASTER WHERE ID = 1", "30",
+         "ORA-03001 on the server"},
+        {"UPDATE KORVEL_VEN.CAIXA@MASTER C SET PEDIDO = (SELECT O.VALOR FROM KORVEL_MAT.ORIGEM O WHERE O.ID = C.ID) WHERE C.ID = 2;\n"
+         "SELECT PEDIDO FROM KORVEL_VEN.CAIXA@MASTER WHERE ID = 2", "1300", "ORA-03001 on the server"},
+        {"DELETE FROM KORVEL_VEN.CAIXA@MASTER WHERE ID = 1;\nSELECT COUNT(*) FROM KORVEL_VEN.CAIXA@MASTER", "1", "ORA-03001 on the server"},
+        // The link's columns keep their types.
+        {"INSERT INTO KORVEL_VEN.CAIXA@MASTER (ID, PEDIDO) VALUES (4, 12.6);\nSELECT PEDIDO FROM KORVEL_VEN.CAIXA@MASTER WHERE ID = 4", "13",
+         "ORA-03001 on the server"},
+        {"INSERT INTO KORVEL_VEN.CAIXA@MASTER (ID, SITUACAO) VALUES (4, 'AB')", "ORA-12899", "ORA-03001 on the server"},
+        {"INSERT INTO KORVEL_VEN.CAIXA@MASTER (ID, PEDIDO) VALUES (1, 5)", "ORA-00001", "ORA-03001 on the server"},
+        // A failed statement undoes only itself, on the link's side too.
+        {"BEGIN INSERT INTO KORVEL_VEN.CAIXA@MASTER (ID, PEDIDO) VALUES (3, 30);"
+         " BEGIN INSERT INTO KORVEL_VEN.CAIXA@MASTER (ID, PEDIDO) VALUES (1, 5); EXCEPTION WHEN DUP_VAL_ON_INDEX THEN NULL; END;"
+         " SELECT COUNT(*) INTO :n FROM KORVEL_VEN.CAIXA@MASTER; END;", "3", "ORA-03001 on the server", {{"n", Variant()}}},
+        {"SELECT COUNT(*) FROM KORVEL_VEN.CAIXA@OUTRO", "ORA-02019", "ORA-02019"},
+        {"SELECT DB_LINK FROM ALL_DB_LINKS", "MASTER", "ORA-00942 on the server"},
+    });
+}
+
+TEST_P(Links, ACommitLandsInBothDatabasesAndARollbackInNeither)
+{
+    // A box of a local order moved to the master's: one row out here, one in there.
+    s->execute(QStringLiteral("INSERT INTO KORVEL_VEN.CAIXA@MASTER (ID, PEDIDO) SELECT ID + 10, 20 FROM KORVEL_MAT.ORIGEM WHERE ID = 3"));
+    s->execute(QStringLiteral("DELETE FROM KORVEL_MAT.ORIGEM WHERE ID = 3"));
+    s->rollback();
+    EXPECT_EQ(caixasNoMestre(), QStringLiteral("1:10 2:10"));
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM")).AsInteger(), 3);
+    s->execute(QStringLiteral("INSERT INTO KORVEL_VEN.CAIXA@MASTER (ID, PEDIDO) SELECT ID + 10, 20 FROM KORVEL_MAT.ORIGEM WHERE ID = 3"));
+    s->execute(QStringLiteral("DELETE FROM KORVEL_MAT.ORIGEM WHERE ID = 3"));
+    // Not yet there for another session (the server's: on the file sessions have no read
+    // isolation between them, as the README says).
+    auto outra = db->openSession();
+    if (GetParam() == Backend::Server) {
+        EXPECT_EQ(caixas(*outra, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("1:10 2:10"));
+        EXPECT_EQ(caixasNoMestre(), QStringLiteral("1:10 2:10"));
+    }
+    s->commit();
+    EXPECT_EQ(caixas(*outra, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("1:10 2:10 13:20"));
+    EXPECT_EQ(caixasNoMestre(), QStringLiteral("1:10 2:10 13:20"));
+    EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM")).AsInteger(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Links, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
+
+} // namespace
+
+namespace {
+
+// Declared again, by this program or another one that starts, the link follows where it points:
+// a master moved to another server database is read there, the same one is read as before.
+TEST(ServerLink, DeclaredAgainTheLinkReadsWhereItNowPoints)
+{
+    if (korvel::test::serverTurnedOff())
+        GTEST_SKIP() << "KORVEL_TEST_PG=off";
+    korvel::test::ServerDatabase local, primeiro, segundo;
+    for (const auto* m : {&primeiro, &segundo}) {
+        auto db = Database::open(m->uri());
+        auto s = db->openSession();
+        s->execute(QStringLiteral("CREATE TABLE KORVEL_VEN.CAIXA (ID NUMBER(12) NOT NULL, PEDIDO NUMBER(12))"));
+        s->execute(QStringLiteral("INSERT INTO KORVEL_VEN.CAIXA VALUES (:I, 10)"), {{QStringLiteral("I"), m == &primeiro ? 1 : 2}});
+        s->commit();
+    }
+    auto db = Database::open(local.uri());
+    db->addDatabaseLink(QStringLiteral("MASTER"), primeiro.uri());
+    auto s = db->openSession();
+    EXPECT_EQ(caixas(*s, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("1:10"));
+    s->commit();
+    // Another program on the same database declares the same link: nothing changes for either.
+    {
+        auto outro = Database::open(local.uri());
+        outro->addDatabaseLink(QStringLiteral("MASTER"), primeiro.uri());
+        auto so = outro->openSession();
+        EXPECT_EQ(caixas(*so, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("1:10"));
+    }
+    EXPECT_EQ(caixas(*s, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("1:10"));
+    s->commit();
+    db->addDatabaseLink(QStringLiteral("MASTER"), segundo.uri());
+    EXPECT_EQ(caixas(*s, QStringLiteral("KORVEL_VEN.CAIXA@MASTER")), QStringLiteral("2:10"));
 }
 
 } // namespace
