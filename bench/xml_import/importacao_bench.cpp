@@ -8,6 +8,9 @@
 // The supplier is a known one: each of its 100 codes was learnt by an earlier import, and its CFOP
 // and tax codes are mapped in the category, so nothing is left for the clerk but the entry date
 // and the category.
+//
+// Arg "server": 0 the embedded file, 1 a database of the tests' PostgreSQL server (scripts/pg_cluster.sh
+// start build, or KORVEL_TEST_PG), the same road beside the file in one run.
 #include "bench/bench_apoio.h"
 #include "database/database.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -21,6 +24,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/services.h"
+#include "tests/support/test_server.h"
 #include "tests/xml_import/documentos_xml.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/textos_de_para.h"
@@ -29,6 +33,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <memory>
 #include <benchmark/benchmark.h>
 
 using namespace korvel;
@@ -43,18 +48,27 @@ constexpr int kItens = 100;
 QApplication& app() { return bench::app("bench_xml_import"); }
 
 // The demo database (its units of measure included) with 100 packaging materials the supplier
-// sells, attached as the host does.
+// sells, attached as the host does: on the embedded file, or on a database of its own on the
+// server, loaded there as a plant loads it once.
 class Plant {
 public:
-    Plant()
+    explicit Plant(bool onServer)
     {
-        auto fresh = database::createFreshDatabase();
-        database_ = fresh.database;
-        handle_ = oracle::handleForSession(std::move(fresh.session));
+        std::unique_ptr<oracle::Session> s;
+        if (onServer) {
+            server_ = std::make_unique<test::ServerDatabase>();
+            database_ = database::openDatabase(server_->uri(), true, kHoje + 0.4).database;
+            s = database_->openSession(QStringLiteral("KORVEL"));
+        } else {
+            auto fresh = database::createFreshDatabase();
+            database_ = fresh.database;
+            s = std::move(fresh.session);
+        }
+        handle_ = oracle::handleForSession(std::move(s));
         session_ = oracle::sessionFromHandle(handle_);
         U_Modulo::InicializaModulo();
         session_->setSysdate(kHoje + 0.4);
-        database::loadDemo(*session_);
+        if (!onServer) database::loadDemo(*session_);
         session_->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
         seed();
         session_->commit();
@@ -97,6 +111,7 @@ private:
         }
     }
 
+    std::unique_ptr<test::ServerDatabase> server_;
     std::shared_ptr<oracle::Database> database_;
     korvel_ora_session* handle_ = nullptr;
     oracle::Session* session_ = nullptr;
@@ -174,7 +189,7 @@ void BM_ImportNFe100Items(benchmark::State& state)
 {
     app();
     ui::ApplyDesktopLook();
-    Plant plant;
+    Plant plant(state.range(0) == 1);
     QStringList erros;
     ui::SetApplicationExceptionHandler([&](QObject*, const std::exception& e) { erros << ui::ExceptionMessage(e); });
     ui::UiScript::SetFailureReporter([&](const QString& t) { erros << t; });
@@ -248,7 +263,13 @@ void BM_ImportNFe100Items(benchmark::State& state)
     QApplication::processEvents();
     ui::SetApplicationExceptionHandler({});
 }
-BENCHMARK(BM_ImportNFe100Items)->Unit(benchmark::kMillisecond)->Iterations(10);
+// The test run's smoke pass imports two documents on each engine, the second after the first's forms went.
+BENCHMARK(BM_ImportNFe100Items)
+    ->ArgName("server")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qEnvironmentVariableIsSet("KORVEL_BENCH_SMOKE") ? 2 : 10);
 
 } // namespace
 

@@ -96,6 +96,7 @@ void registerServerTwins(oracle::Registry& registry)
     registry.addServerTwin(QStringLiteral("KORVEL.EMPRESAS_PERMITIDAS"), {});
     registerInvoiceServerTwins(registry);
     registerEdocServerTwins(registry);
+    registerPaperServerTwins(registry);
 }
 
 void installServerTwins(oracle::Database& db)
@@ -103,6 +104,7 @@ void installServerTwins(oracle::Database& db)
     db.runServerScript(QString::fromUtf8(kTwins));
     installInvoiceServerTwins(db);
     installEdocServerTwins(db);
+    installPaperServerTwins(db);
 }
 
 } // namespace korvel::database::standins

@@ -50,6 +50,9 @@ void installInvoiceServerTwins(oracle::Database& db);
 // Those of the electronic-document manager's views.
 void registerEdocServerTwins(oracle::Registry& registry);
 void installEdocServerTwins(oracle::Database& db);
+// Those of the printed papers, the payables' payment day and the purchase orders' authority.
+void registerPaperServerTwins(oracle::Registry& registry);
+void installPaperServerTwins(oracle::Database& db);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.

@@ -6,18 +6,24 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <libpq-fe.h>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace korvel::test {
 
 namespace {
 
-void admin(const QString& uri, const QString& sql)
+// Runs `sql` on the server's database `postgres`, which `adminUri` names.
+void admin(const QString& adminUri, const QString& sql)
 {
-    PGconn* c = PQconnectdb(withDatabase(uri, QStringLiteral("postgres")).toUtf8().constData());
+    PGconn* c = PQconnectdb(adminUri.toUtf8().constData());
     const bool ok = PQstatus(c) == CONNECTION_OK;
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     QString why = QString::fromUtf8(PQerrorMessage(c));
@@ -31,7 +37,8 @@ void admin(const QString& uri, const QString& sql)
     if (!why.isEmpty()) throw std::runtime_error(("test server: " + sql + ": " + why).toStdString());
 }
 
-int counter = 0;
+void dropDatabase(const QString& adminUri, const QString& name);
+void ownTemplate(const QString& adminUri, const QString& tpl);
 
 } // namespace
 
@@ -73,8 +80,10 @@ QString engineTemplate(const QString& base)
     const QString tpl = QStringLiteral("korvel_tpl_%1").arg(getpid());
     static std::once_flag made;
     std::call_once(made, [&] {
-        admin(base, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(tpl));
-        admin(base, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'").arg(tpl));
+        const QString adminUri = withDatabase(base, QStringLiteral("postgres"));
+        admin(adminUri, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(tpl));
+        admin(adminUri, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'").arg(tpl));
+        ownTemplate(adminUri, tpl);
         oracle::Database::open(withDatabase(base, tpl));
     });
     return tpl;
@@ -88,12 +97,177 @@ QString serverBase()
     return base;
 }
 
-QString copyOf(const QString& base, const QString& tpl)
+QString nextName()
 {
-    const QString name = QStringLiteral("korvel_t_%1_%2").arg(getpid()).arg(++counter);
-    admin(base, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-    admin(base, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, tpl));
+    static std::atomic<int> counter{0};
+    return QStringLiteral("korvel_t_%1_%2").arg(getpid()).arg(++counter);
+}
+
+QString copyOf(const QString& adminUri, const QString& tpl)
+{
+    const QString name = nextName();
+    admin(adminUri, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    // A copy of the files (the server's checkpoint costs little next to writing every page of
+    // the template into its log, as the default does).
+    admin(adminUri, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl));
     return name;
+}
+
+// Set once the copier has gone at the program's end: a database released later is dropped there
+// and then.
+std::atomic<bool> copierGone{false};
+
+// Copies of a template made ahead, and the databases of finished cases dropped, by threads of
+// their own: a case of a program that copies a template over and over finds its copy made while
+// the case before it ran, and does not wait for the last one's drop. A program's first copy of a
+// template is made as it asks; the copier keeps copies ahead only of a template asked for again.
+class Copier {
+public:
+    static Copier& instance()
+    {
+        static Copier c;
+        return c;
+    }
+
+    QString take(const QString& adminUri, const QString& tpl)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Template& t = templates_[tpl];
+        t.base = adminUri;
+        if (t.asked++ == 0) {
+            lock.unlock();
+            return copyOf(adminUri, tpl);
+        }
+        startWorkers();
+        work_.notify_all();
+        done_.wait(lock, [&] { return !t.ready.empty() || !t.failure.isEmpty(); });
+        if (t.ready.empty()) {
+            const QString why = t.failure;
+            t.failure.clear();
+            throw std::runtime_error(why.toStdString());
+        }
+        QString name = t.ready.front();
+        t.ready.pop_front();
+        work_.notify_all();
+        return name;
+    }
+
+    void release(const QString& adminUri, const QString& name)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            drops_.push_back({adminUri, name});
+            startWorkers();
+        }
+        work_.notify_all();
+    }
+
+    // A template of this program, dropped at its end after the copies.
+    void own(const QString& adminUri, const QString& tpl)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        owned_.push_back({adminUri, tpl});
+    }
+
+    ~Copier()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            // What was made ahead and never taken goes with what the cases released.
+            for (auto& [tpl, t] : templates_)
+                for (const QString& name : t.ready) drops_.push_back({t.base, name});
+            for (auto& t : templates_) t.second.ready.clear();
+            drops_.insert(drops_.end(), owned_.rbegin(), owned_.rend());
+            if (!drops_.empty()) startWorkers();
+        }
+        work_.notify_all();
+        for (auto& w : workers_) w.join();
+        copierGone = true;
+    }
+
+private:
+    struct Template {
+        QString base, failure;
+        std::deque<QString> ready;
+        int asked = 0, making = 0;
+    };
+    struct Drop {
+        QString base, name;
+    };
+
+    // How many copies of a template are kept ahead: enough for cases that run faster than a copy.
+    static constexpr int kAhead = 3;
+
+    void startWorkers()
+    {
+        if (!workers_.empty()) return;
+        for (int i = 0; i < kAhead; ++i) workers_.emplace_back([this] { run(); });
+    }
+
+    // A template that wants one more copy made ahead, or null.
+    Template* wanting(QString* tpl)
+    {
+        for (auto& [name, t] : templates_)
+            if (t.asked > 1 && t.failure.isEmpty() && int(t.ready.size()) + t.making < kAhead) {
+                *tpl = name;
+                return &t;
+            }
+        return nullptr;
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            QString tpl;
+            Template* t = nullptr;
+            work_.wait(lock, [&] { return !drops_.empty() || stopping_ || (t = wanting(&tpl)) != nullptr; });
+            if (!drops_.empty()) {
+                const Drop d = drops_.front();
+                drops_.pop_front();
+                lock.unlock();
+                dropDatabase(d.base, d.name);
+                lock.lock();
+                continue;
+            }
+            if (stopping_) return;
+            ++t->making;
+            const QString base = t->base;
+            lock.unlock();
+            QString name, why;
+            try {
+                name = copyOf(base, tpl);
+            } catch (const std::exception& e) {
+                why = QString::fromUtf8(e.what());
+            }
+            lock.lock();
+            --t->making;
+            if (!why.isEmpty()) t->failure = why;
+            else if (stopping_) drops_.push_back({base, name});
+            else t->ready.push_back(name);
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_, done_;
+    std::map<QString, Template> templates_;
+    std::deque<Drop> drops_;
+    std::vector<Drop> owned_;
+    std::vector<std::thread> workers_;
+    bool stopping_ = false;
+};
+
+void ownTemplate(const QString& adminUri, const QString& tpl) { Copier::instance().own(adminUri, tpl); }
+
+void dropDatabase(const QString& adminUri, const QString& name)
+{
+    try {
+        admin(adminUri, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    } catch (const std::exception&) {
+        // The cluster goes at the end of the run anyway.
+    }
 }
 
 } // namespace
@@ -101,34 +275,38 @@ QString copyOf(const QString& base, const QString& tpl)
 ServerDatabase::ServerDatabase()
 {
     const QString base = serverBase();
-    name_ = copyOf(base, engineTemplate(base));
+    admin_ = withDatabase(base, QStringLiteral("postgres"));
+    name_ = Copier::instance().take(admin_, engineTemplate(base));
     uri_ = withDatabase(base, name_);
 }
 
 ServerDatabase::ServerDatabase(const QString& key, const std::function<void(const QString& uri)>& fill)
 {
     const QString base = serverBase();
+    admin_ = withDatabase(base, QStringLiteral("postgres"));
     static std::mutex mutex;
     static std::map<QString, QString> filled;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = filled.find(key);
-    if (it == filled.end()) {
-        // A database is copied only while nobody is connected to it: `fill` lets go of its own.
-        const QString tpl = copyOf(base, engineTemplate(base));
-        fill(withDatabase(base, tpl));
-        it = filled.emplace(key, tpl).first;
+    QString tpl;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = filled.find(key);
+        if (it == filled.end()) {
+            // A database is copied only while nobody is connected to it: `fill` lets go of its own.
+            const QString made = copyOf(admin_, engineTemplate(base));
+            ownTemplate(admin_, made);
+            fill(withDatabase(base, made));
+            it = filled.emplace(key, made).first;
+        }
+        tpl = it->second;
     }
-    name_ = copyOf(base, it->second);
+    name_ = Copier::instance().take(admin_, tpl);
     uri_ = withDatabase(base, name_);
 }
 
 ServerDatabase::~ServerDatabase()
 {
-    try {
-        admin(serverUri(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
-    } catch (const std::exception&) {
-        // The cluster goes at the end of the run anyway.
-    }
+    if (copierGone) dropDatabase(admin_, name_);
+    else Copier::instance().release(admin_, name_);
 }
 
 } // namespace korvel::test

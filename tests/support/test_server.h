@@ -16,7 +16,8 @@ QString serverUri(QString* why = nullptr);
 bool serverTurnedOff();
 
 // A fresh database of its own on the test server (a copy of a template that already holds the
-// engine's objects), dropped when this goes.
+// engine's objects), dropped when this goes (by the program's copier, which also makes the next
+// copies of a template ahead while a case runs).
 class ServerDatabase {
 public:
     ServerDatabase();
@@ -29,7 +30,7 @@ public:
     const QString& uri() const { return uri_; }
 
 private:
-    QString name_, uri_;
+    QString admin_, name_, uri_;   // the server's own database, this copy's name, its URI
 };
 
 // The URI of database `name` on the server the URI `base` names.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace korvel;
@@ -233,57 +234,95 @@ Resultado importaNaSessao(const std::vector<const Documento*>& antes, const Docu
     return r;
 }
 
-class MesmoDocumento : public ::testing::TestWithParam<int> {};
+// What a document's import gives first in a session of its own, once per program: each case of
+// that document compares what it gives after another document with it.
+const Resultado& primeiroNaSessao(int documento)
+{
+    static std::map<int, Resultado> feitos;
+    auto it = feitos.find(documento);
+    if (it == feitos.end())
+        it = feitos.emplace(documento, importaNaSessao({}, documentos()[size_t(documento)])).first;
+    return it->second;
+}
+
+// A document, and the one imported before it in the session (-1: none, the document first).
+using Ordem = std::pair<int, int>;
+
+std::vector<Ordem> ordens()
+{
+    std::vector<Ordem> out;
+    const int n = int(documentos().size());
+    for (int d = 0; d < n; ++d)
+        for (int antes = -1; antes < n; ++antes)
+            if (antes != d)
+                out.emplace_back(d, antes);
+    return out;
+}
+
+class MesmoDocumento : public ::testing::TestWithParam<Ordem> {};
 
 TEST_P(MesmoDocumento, GivesTheSameInvoiceFirstInASessionAndAfterAnyOther)
 {
+    const auto [documento, anterior] = GetParam();
     const std::vector<Documento> docs = documentos();
-    const Documento& d = docs[size_t(GetParam())];
-    const Resultado primeiro = importaNaSessao({}, d);
+    const Documento& d = docs[size_t(documento)];
+    const Resultado& primeiro = primeiroNaSessao(documento);
     ASSERT_FALSE(primeiro.linhas.isEmpty()) << primeiro.ditos.join('\n').toStdString();
     EXPECT_TRUE(primeiro.formulario.contains(QStringLiteral("alterada=0"))) << primeiro.formulario.join('\n').toStdString();
-    for (const Documento& antes : docs) {
-        if (&antes == &d)
-            continue;
-        const Resultado depois = importaNaSessao({&antes}, d);
-        SCOPED_TRACE(std::string("after ") + antes.nome);
-        EXPECT_EQ(depois.ditos, primeiro.ditos) << diferencas(primeiro.ditos, depois.ditos).toStdString();
-        EXPECT_EQ(depois.formulario, primeiro.formulario) << diferencas(primeiro.formulario, depois.formulario).toStdString();
-        EXPECT_TRUE(depois.linhas == primeiro.linhas) << diferencas(primeiro.linhas, depois.linhas).toStdString();
-    }
+    if (anterior < 0)
+        return;
+    const Resultado depois = importaNaSessao({&docs[size_t(anterior)]}, d);
+    EXPECT_EQ(depois.ditos, primeiro.ditos) << diferencas(primeiro.ditos, depois.ditos).toStdString();
+    EXPECT_EQ(depois.formulario, primeiro.formulario) << diferencas(primeiro.formulario, depois.formulario).toStdString();
+    EXPECT_TRUE(depois.linhas == primeiro.linhas) << diferencas(primeiro.linhas, depois.linhas).toStdString();
 }
 
 // The supplier's register puts Minuano in the company's own state, while the document and the
 // learnt CFOP are of another state: the tax tab's CFOP check would refuse the CFOP. Whether the
 // close runs that check, and what it shows, does not depend on the invoice shown before: the same
 // dialogs first in a session and after another import, and no refusal box before the verdict.
-TEST(MesmoDocumentoCfop, TheTaxTabsCfopCheckIsTheSameFirstAndAfterAnotherImport)
+Resultado cfopNaSessao(bool depoisDeOutro)
 {
     const std::vector<Documento> docs = documentos();
-    auto naSessao = [&](const Documento* antes) {
-        Sessao s;
-        s.abre();
-        s.executa("UPDATE KORVEL_MAT.FORNECEDOR SET UF = (SELECT MAX(UF) FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)"
-                  " WHERE CODIGO_FORNECEDOR = 11");
-        // The key's state (43) is not the register's: the save warns of it, every time.
-        const QStringList aviso{QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota")};
-        if (antes)
-            s.importa(*antes, aviso);
-        Resultado r = s.importa(docs[0], aviso);
-        s.fecha();
-        return r;
-    };
-    const Resultado primeiro = naSessao(nullptr);
-    const Resultado depois = naSessao(&docs[1]);
-    EXPECT_EQ(depois.ditos, primeiro.ditos) << diferencas(primeiro.ditos, depois.ditos).toStdString();
-    EXPECT_TRUE(depois.linhas == primeiro.linhas) << diferencas(primeiro.linhas, depois.linhas).toStdString();
-    for (const Resultado* r : {&primeiro, &depois})
-        for (const QString& t : r->ditos) {
-            if (t.contains(QStringLiteral("Documento 9401 - ")))
-                break;
-            EXPECT_FALSE(t.contains(QStringLiteral("CFOP"))) << t.toStdString();
-        }
+    Sessao s;
+    s.abre();
+    s.executa("UPDATE KORVEL_MAT.FORNECEDOR SET UF = (SELECT MAX(UF) FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)"
+              " WHERE CODIGO_FORNECEDOR = 11");
+    // The key's state (43) is not the register's: the save warns of it, every time.
+    const QStringList aviso{QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota")};
+    if (depoisDeOutro)
+        s.importa(docs[1], aviso);
+    Resultado r = s.importa(docs[0], aviso);
+    s.fecha();
+    return r;
 }
+
+const Resultado& cfopPrimeiroNaSessao()
+{
+    static const Resultado r = cfopNaSessao(false);
+    return r;
+}
+
+class MesmoDocumentoCfop : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MesmoDocumentoCfop, TheTaxTabsCfopCheckIsTheSameFirstAndAfterAnotherImport)
+{
+    const Resultado& primeiro = cfopPrimeiroNaSessao();
+    Resultado depois;
+    if (GetParam()) {
+        depois = cfopNaSessao(true);
+        EXPECT_EQ(depois.ditos, primeiro.ditos) << diferencas(primeiro.ditos, depois.ditos).toStdString();
+        EXPECT_TRUE(depois.linhas == primeiro.linhas) << diferencas(primeiro.linhas, depois.linhas).toStdString();
+    }
+    for (const QString& t : (GetParam() ? depois : primeiro).ditos) {
+        if (t.contains(QStringLiteral("Documento 9401 - ")))
+            break;
+        EXPECT_FALSE(t.contains(QStringLiteral("CFOP"))) << t.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessoes, MesmoDocumentoCfop, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "DepoisDeOutra" : "Primeira"); });
 
 // The list the clerk imports from is his own again once the import has closed the new invoice:
 // the invoices it listed are listed again, and the invoice he stood on is the current one.
@@ -309,7 +348,9 @@ TEST(ListaDepoisDaImportacao, ShowsWhatItListedAndStandsWhereItStood)
     s.fecha();
 }
 
-INSTANTIATE_TEST_SUITE_P(Documentos, MesmoDocumento, ::testing::Range(0, 4),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::string(documentos()[size_t(i.param)].nome); });
+INSTANTIATE_TEST_SUITE_P(Documentos, MesmoDocumento, ::testing::ValuesIn(ordens()), [](const ::testing::TestParamInfo<Ordem>& i) {
+    const std::string nome = documentos()[size_t(i.param.first)].nome;
+    return i.param.second < 0 ? nome : nome + "_DepoisDe" + documentos()[size_t(i.param.second)].nome;
+});
 
 } // namespace ordem_importacao_test
