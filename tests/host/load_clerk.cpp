@@ -1,19 +1,22 @@
 // One clerk's workstation for the load test of a server database: the module started as
 // korvel-host starts it, its windows driven offscreen with key and mouse events, for a bounded time.
 //
-//   load_clerk --db URI --seconds S [--import N,N,...] [--close N,N,...]
+//   load_clerk --db URI --seconds S [--import N,N,...] [--close N,N,...] [--send ID,ID,...]
 //
 // In turn it imports the collected NF-e of the numbers given from the list's import tab (the
 // mapping form filled with the clerk's part and "Grava"), and closes the open invoices given from
 // their form ("Fechar Nota"), from the line it reads once it has said READY until its time is over
-// or nothing is left to do. Each operation is one line on standard output:
+// or nothing is left to do. It sends the outgoing NF-e of the ids given to the e-document manager
+// from the manager's window ("Envia"), opened as the enterprise system's menu opens it.
+// Each operation is one line on standard output:
 //
 //   OP kind number ms outcome [text]
 //
 // outcome: OK (done), GONE (not there to do any more: another clerk did it), MSG (a message of the
-// module ended it; text), ERR code (the error window showed a database error; its ORA- code and
-// text). At the end: "DONE n".
+// module ended it; text), ERR code (the error window, or the manager's progress, showed a database
+// error; its ORA- code and text). At the end: "DONE n".
 #include "host/host_session.h"
+#include "host/openers.h"
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
@@ -26,6 +29,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QThread>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -207,8 +212,22 @@ public:
                          || seen_.status.startsWith(QLatin1String("DIVERG")));
     }
 
+    // The manager on the NF-e of that id, opened as the enterprise system's menu opens it, its
+    // "Envia" pressed; done when its progress tells the document authorised.
+    QString sendDocument(korvel_ora_session* handle, host::Module& module, const QString& id)
+    {
+        const host::Opener* opener = host::FindOpener(QStringLiteral("nfe"));
+        seen_ = {};
+        mode_ = Mode::Send;
+        sent_ = false;
+        QString message;
+        if (!opener || !host::Open(module.library, handle, *opener, 1, {id.toDouble()}, message))
+            return QStringLiteral("MSG ") + message.simplified();
+        return outcomeOf(seen_.status == QLatin1String("AUTORIZADA"));
+    }
+
 private:
-    enum class Mode { Import, Close };
+    enum class Mode { Import, Close, Send };
 
     QString outcomeOf(bool done) const
     {
@@ -218,7 +237,11 @@ private:
         if (!seen_.errors.isEmpty() && !(silentEnd && !seen_.messages.isEmpty())) {
             const QString text = seen_.errors.first().simplified();
             const auto c = codes_.find(text);
-            QString out = QStringLiteral("ERR %1 %2").arg(c == codes_.end() ? -1 : c->second).arg(text);
+            // A text of the database itself (the manager's progress shows it so) carries its code.
+            static const QRegularExpression ora(QStringLiteral("^ORA-(\\d{5})"));
+            const auto m = ora.match(text);
+            const int code = c != codes_.end() ? c->second : m.hasMatch() ? m.captured(1).toInt() : -1;
+            QString out = QStringLiteral("ERR %1 %2").arg(code).arg(text);
             if (!seen_.messages.isEmpty())
                 out += QStringLiteral(" | ") + seen_.messages.join(QStringLiteral(" | ")).simplified();
             return out;
@@ -243,6 +266,33 @@ private:
             click(child<QWidget>(w, "SpeedButton1"));
             if (modalWindow() == w)
                 w->close();
+        } else if (name == QLatin1String("F_eDoc") && mode_ == Mode::Send && sent_) {
+            // Still there after the send (its close met an error the clerk was shown): Esc again.
+            handled_.removeAll(QPointer<QWidget>(w));
+            leave(w);
+        } else if (name == QLatin1String("F_eDoc") && mode_ == Mode::Send) {
+            // The window is the clerk's once its own loop runs: while its show still waits for the
+            // manager's answers it is looked at again in a later turn.
+            if (QThread::currentThread()->loopLevel() == 0) {
+                handled_.removeAll(QPointer<QWidget>(w));
+                return;
+            }
+            click(child<QWidget>(w, "btnEnvia"));
+            sent_ = true;
+            // Its progress tells how the send ended: authorised, or the database's refusal in red.
+            if (auto* progress = child<QTextEdit>(w, "RichProgresso")) {
+                const QString text = progress->toPlainText();
+                static const QRegularExpression ora(QStringLiteral("ORA-\\d{5}.*"));
+                if (text.contains(QLatin1String("Autorizado o uso da NF-e")))
+                    seen_.status = QStringLiteral("AUTORIZADA");
+                else if (const auto m = ora.match(text); m.hasMatch())
+                    seen_.errors << m.captured(0);
+                else if (!text.trimmed().isEmpty())
+                    seen_.messages << text.trimmed().section(QLatin1Char('\n'), -1);
+            }
+            // Looked at again in a later turn: closed by then, or Esc once more.
+            handled_.removeAll(QPointer<QWidget>(w));
+            leave(w);
         } else if (name.startsWith(QLatin1String("F_Nota_Entrada_DE_PARA"))) {
             fillMapping(w);
         } else if (name == QLatin1String("F_Nota_Entrada_Detalhe_Novo")) {
@@ -312,6 +362,7 @@ private:
     QList<QPointer<QWidget>> handled_;
     Seen seen_;
     Mode mode_ = Mode::Import;
+    bool sent_ = false;
 };
 
 // When the operation in hand began (ms since the epoch), 0 once none is: the watchdog thread
@@ -337,11 +388,12 @@ int main(int argc, char** argv)
     const QStringList db = listArg(args, QStringLiteral("--db"));
     const QStringList seconds = listArg(args, QStringLiteral("--seconds"));
     if (db.size() != 1 || seconds.size() != 1) {
-        std::fprintf(stderr, "usage: load_clerk --db URI --seconds S [--import N,...] [--close N,...]\n");
+        std::fprintf(stderr, "usage: load_clerk --db URI --seconds S [--import N,...] [--close N,...] [--send ID,...]\n");
         return 2;
     }
     QStringList imports = listArg(args, QStringLiteral("--import"));
     QStringList closes = listArg(args, QStringLiteral("--close"));
+    QStringList sends = listArg(args, QStringLiteral("--send"));
 
     host::Options o;
     o.database = db.first();
@@ -378,7 +430,7 @@ int main(int argc, char** argv)
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible())
                     shown << w->objectName() + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className());
-            say(QStringLiteral("STUCK ") + shown.join(QLatin1Char(' ')));
+            say(QStringLiteral("STUCK ") + shown.join(QLatin1Char(' ')) + QStringLiteral(" modal=") + (modalWindow() ? modalWindow()->objectName() : QStringLiteral("none")));
             std::_Exit(3);
         }
     });
@@ -400,14 +452,18 @@ int main(int argc, char** argv)
     clock.start();
     const qint64 end = qint64(seconds.first().toDouble() * 1000);
     int done = 0;
-    // Imports and closings alternate, each list in its order.
-    while (clock.elapsed() < end && (!imports.isEmpty() || !closes.isEmpty())) {
-        const bool importing = !imports.isEmpty() && (closes.isEmpty() || done % 2 == 0);
-        const QString number = importing ? imports.takeFirst() : closes.takeFirst();
+    // Imports, closings and sends take turns, each list in its order.
+    while (clock.elapsed() < end && (!imports.isEmpty() || !closes.isEmpty() || !sends.isEmpty())) {
+        QStringList* lists[] = {&imports, &closes, &sends};
+        static const char* kinds[] = {"import", "close", "send"};
+        int k = done % 3;
+        while (lists[k]->isEmpty())
+            k = (k + 1) % 3;
+        const QString number = lists[k]->takeFirst();
         op.start();
         operationStarted = QDateTime::currentMSecsSinceEpoch();
-        const QString outcome = importing ? clerk.importDocument(number) : clerk.closeInvoice(number);
-        say(QStringLiteral("OP %1 %2 %3 %4").arg(importing ? QStringLiteral("import") : QStringLiteral("close"), number).arg(op.elapsed()).arg(outcome));
+        const QString outcome = k == 0 ? clerk.importDocument(number) : k == 1 ? clerk.closeInvoice(number) : clerk.sendDocument(handle, module, number);
+        say(QStringLiteral("OP %1 %2 %3 %4").arg(QString::fromLatin1(kinds[k]), number).arg(op.elapsed()).arg(outcome));
         ++done;
     }
     operationStarted = 0;

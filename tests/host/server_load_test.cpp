@@ -1,10 +1,13 @@
 // Twenty clerks' workstations at once on one server database filled with the demo: each a program
 // of its own (load_clerk) driving the module's windows, importing collected NF-e (its own numbers,
-// and a few that other clerks import too) and closing the same open invoices, for a bounded time.
-// Afterwards every committed invoice is there exactly once, whole, and every refusal a clerk saw
-// is one the module answers a clerk with when another holds the row.
+// and a few that other clerks import too), closing the same open invoices and sending the demo's
+// outgoing NF-e to the fake e-document manager (every clerk the same ones), for a bounded time.
+// Afterwards every committed invoice is there exactly once, whole, every sent NF-e reached the
+// manager in one batch and is there once in the state its send left, and every refusal a clerk saw
+// is one the module answers a clerk with when another holds the row or took the document.
 //
 // KORVEL_LOAD_SECONDS sets each clerk's time (a few seconds by default, so the suite stays fast).
+#include "fake_manager.h"
 #include "test_server.h"
 #include "test_support.h"
 
@@ -171,7 +174,7 @@ protected:
 
     // Starts the clerks' programs, lets them go at once and returns what each saw; `ran` is the
     // time from the start to the last one's end.
-    std::vector<Op> runClerks(double seconds, const QStringList& open, LockWatch& locks, qint64& ran)
+    std::vector<Op> runClerks(double seconds, const QStringList& open, const QStringList& outgoing, LockWatch& locks, qint64& ran)
     {
         std::vector<std::unique_ptr<QProcess>> clerks;
         QElapsedTimer started;
@@ -183,6 +186,9 @@ protected:
             QStringList closes;
             for (int i = 0; i < open.size(); ++i)
                 closes << open[(c + i) % open.size()];
+            QStringList sends;
+            for (int i = 0; i < outgoing.size(); ++i)
+                sends << outgoing[(c + i) % outgoing.size()];
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             // Each workstation has its own home (its preferences) and the installation's lock bound.
@@ -193,7 +199,7 @@ protected:
             p->setProcessChannelMode(QProcess::SeparateChannels);
             p->start(QStringLiteral(KORVEL_LOAD_CLERK), {QStringLiteral("--db"), server_->uri(), QStringLiteral("--seconds"), QString::number(seconds),
                                                          QStringLiteral("--import"), imports.join(QLatin1Char(',')), QStringLiteral("--close"),
-                                                         closes.join(QLatin1Char(','))});
+                                                         closes.join(QLatin1Char(',')), QStringLiteral("--send"), sends.join(QLatin1Char(','))});
             clerks.push_back(std::move(p));
         }
         for (int c = 0; c < kClerks; ++c) {
@@ -279,6 +285,18 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
             open << st->value(0).AsString();
     }
     ASSERT_GE(open.size(), 2);
+    // The demo's outgoing NF-e 2101 to 2103 of company 1 in typing, which every clerk sends, each
+    // in its own order (2104 pays with a means the manager's environment does not take yet), and
+    // the fake manager on this machine as company 1's manager.
+    const QStringList outgoing{QStringLiteral("9801"), QStringLiteral("9802"), QStringLiteral("9803")};
+    ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL IN (9801, 9802, 9803) AND SITUACAO = 'D'"
+                                   " AND CODIGO_EMPRESA = 1")),
+              QStringLiteral("3"));
+    korvel::test::FakeService fake;
+    korvel::test::FakeManager manager;
+    manager.base = fake.BaseUrl();
+    fake.SetResponder([&manager](const korvel::test::RecordedRequest& r) { return manager.responde(r); });
+    s_->execute(korvel::test::FakeManager::ParametrosEmpresa(), {{QStringLiteral("PORTA"), QString::number(fake.Port())}});
     s_->commit();
 
     // The tables whose keys the clerks take from sequences: their rows and the sequences' values
@@ -301,12 +319,14 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
 
     LockWatch locks(server_->uri(), dbName());
     qint64 ran = 0;
-    const std::vector<Op> ops = runClerks(seconds, open, locks, ran);
+    const std::vector<Op> ops = runClerks(seconds, open, outgoing, locks, ran);
     ASSERT_FALSE(HasFailure());
 
     std::map<QString, int> outcomes;
     std::map<QString, std::set<int>> importedBy; // number -> clerks whose import was saved
     std::set<QString> closedOk;
+    std::map<QString, std::set<int>> sentBy; // NF-e id -> clerks whose send the manager authorised
+    int takenMeanwhile = 0;                  // sends refused as they took an invoice already taken
     const QString jaExiste = QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema");
     for (const Op& op : ops) {
         ++outcomes[op.kind + QLatin1Char(' ') + (op.outcome == QLatin1String("ERR") ? QStringLiteral("ORA-%1").arg(op.text.section(QLatin1Char(' '), 0, 0).toInt(), 5, 10, QLatin1Char('0')) : op.outcome)];
@@ -316,6 +336,16 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
             // server's choice in a deadlock: ORA-00060. Nothing else.
             const int code = op.text.section(QLatin1Char(' '), 0, 0).toInt();
             EXPECT_TRUE(code == 54 || code == 60) << what;
+        } else if (op.kind == QLatin1String("send")) {
+            // One clerk's send reaches the manager; the others find it sent already.
+            if (op.outcome == QLatin1String("OK")) {
+                sentBy[op.number].insert(op.clerk);
+            } else {
+                EXPECT_TRUE(op.outcome == QLatin1String("MSG") && op.text.contains(QStringLiteral("Somente é permitido enviar NFe em Digitação!"))) << what;
+                // Past the check of her selection: another clerk took the invoice meanwhile.
+                if (op.text.contains(QStringLiteral("Montando lote de envio NFe")))
+                    ++takenMeanwhile;
+            }
         } else if (op.outcome == QLatin1String("MSG")) {
             // Only the shared documents meet one: another clerk imported them first.
             EXPECT_TRUE(op.kind == QLatin1String("import") && op.number.toInt() < 71000 && op.text.contains(jaExiste)) << what;
@@ -368,6 +398,42 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
                                    " GROUP BY D.SEQUENCIAL_NOTA_ENTRADA, D.DESCRICAO HAVING COUNT(*) > 1)")),
               QStringLiteral("0"));
     rowsChecked += value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA")).toInt();
+    // Each outgoing NF-e reached the manager in one batch at most, and is there once: authorised
+    // with the protocol the manager gave its key where a clerk saw it authorised; in processing,
+    // for the resolve, where the manager has it but the clerk's send was refused after it left;
+    // as the demo has it where it never left.
+    const std::map<QString, int> atManager = manager.Enviadas();
+    int sends = 0, leftForResolve = 0;
+    for (const QString& id : outgoing) {
+        const Binds b = {{QStringLiteral("ID"), id.toInt()}};
+        const QString row = value(QStringLiteral("SELECT COUNT(*) || '|' || MAX(SITUACAO) || '|' || MAX(NVL(NUMERO_PROTOCOLO, '-')) || '|' || MAX(CHAVE_ACESSO)"
+                                                 " FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+                                  b);
+        rowsChecked += 1;
+        const QString key = row.section(QLatin1Char('|'), 3, 3);
+        const auto m = atManager.find(key);
+        const int batches = m == atManager.end() ? 0 : m->second;
+        const int authorisedFor = int(sentBy[id].size());
+        sends += authorisedFor;
+        if (batches > 1 || authorisedFor > 1)
+            ++doubled;
+        EXPECT_LE(authorisedFor, 1) << "NF-e " << id << " authorised for " << authorisedFor << " clerks";
+        EXPECT_LE(batches, 1) << "NF-e " << id << " sent to the manager in " << batches << " batches";
+        if (authorisedFor == 0) {
+            if (batches == 1 && row.startsWith(QStringLiteral("1|P|")))
+                ++leftForResolve;
+            else
+                EXPECT_TRUE(row.startsWith(QStringLiteral("1|D|")) && batches == 0) << "NF-e " << id << ": " << row << ", " << batches << " batches";
+            continue;
+        }
+        const QString protocol = QStringLiteral("15226%1").arg(key.mid(25, 9).toLongLong(), 10, 10, QLatin1Char('0'));
+        if (row != QStringLiteral("1|A|%1|%2").arg(protocol, key))
+            ++lost;
+        EXPECT_EQ(row, QStringLiteral("1|A|%1|%2").arg(protocol, key)) << "NF-e " << id;
+        EXPECT_EQ(batches, 1) << "NF-e " << id << " authorised without reaching the manager";
+    }
+    EXPECT_GT(sends, 0);
+
     // Nothing half written: no item or title of an invoice that is not there. Every key of the
     // invoices and titles the clerks made came from its sequence during the run, once.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA N"
@@ -399,9 +465,9 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     for (const auto& [kind, ms] : slowest)
         slow << QStringLiteral("%1 %2 ms").arg(kind).arg(ms);
     std::printf("%d clerks, %.1f s each (%lld ms in all), %d operations: %s; slowest: %s; lock waits seen in %d of %d samples (%d sessions waiting in all, at most %d at once),"
-                " the longest statement or open transaction %lld ms; %d rows checked, %d lost, %d doubled\n",
+                " the longest statement or open transaction %lld ms; %d outgoing NF-e sent to the manager and authorised, %d documents it received, %d left in processing for the resolve, %d sends refused as another clerk had just taken the NF-e; %d rows checked, %d lost, %d doubled\n",
                 kClerks, seconds, ran, int(ops.size()), figures.join(QStringLiteral(", ")).toUtf8().constData(), slow.join(QStringLiteral(", ")).toUtf8().constData(),
-                locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, rowsChecked, lost, doubled);
+                locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, sends, int(atManager.size()), leftForResolve, takenMeanwhile, rowsChecked, lost, doubled);
     if (!locks.stalled.isEmpty())
         std::printf("the server's sessions when one was held past %lld ms:\n%s\n", LockWatch::kStallMs, locks.stalled.toUtf8().constData());
 }
