@@ -174,7 +174,8 @@ protected:
 
     // Starts the clerks' programs, lets them go at once and returns what each saw; `ran` is the
     // time from the start to the last one's end.
-    std::vector<Op> runClerks(double seconds, const QStringList& open, const QStringList& outgoing, LockWatch& locks, qint64& ran)
+    std::vector<Op> runClerks(double seconds, const QStringList& open, const QStringList& outgoing, const QStringList& toPay, LockWatch& locks,
+                              qint64& ran)
     {
         std::vector<std::unique_ptr<QProcess>> clerks;
         QElapsedTimer started;
@@ -189,6 +190,9 @@ protected:
             QStringList sends;
             for (int i = 0; i < outgoing.size(); ++i)
                 sends << outgoing[(c + i) % outgoing.size()];
+            QStringList pays;
+            for (int i = 0; i < toPay.size(); ++i)
+                pays << toPay[(c + i) % toPay.size()];
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             // Each workstation has its own home (its preferences) and the installation's lock bound.
@@ -199,7 +203,8 @@ protected:
             p->setProcessChannelMode(QProcess::SeparateChannels);
             p->start(QStringLiteral(KORVEL_LOAD_CLERK), {QStringLiteral("--db"), server_->uri(), QStringLiteral("--seconds"), QString::number(seconds),
                                                          QStringLiteral("--import"), imports.join(QLatin1Char(',')), QStringLiteral("--close"),
-                                                         closes.join(QLatin1Char(',')), QStringLiteral("--send"), sends.join(QLatin1Char(','))});
+                                                         closes.join(QLatin1Char(',')), QStringLiteral("--send"), sends.join(QLatin1Char(',')),
+                                                         QStringLiteral("--pay"), pays.join(QLatin1Char(',')), QStringLiteral("--first"), QString::number(c % 4)});
             clerks.push_back(std::move(p));
         }
         for (int c = 0; c < kClerks; ++c) {
@@ -297,6 +302,21 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     manager.base = fake.BaseUrl();
     fake.SetResponder([&manager](const korvel::test::RecordedRequest& r) { return manager.responde(r); });
     s_->execute(korvel::test::FakeManager::ParametrosEmpresa(), {{QStringLiteral("PORTA"), QString::number(fake.Port())}});
+    // The divergent invoice 7731 and the warned one 10937 of company 1, which no clerk closes, with
+    // a title of its whole value each, which every clerk pays (a payment modality), each in its own
+    // order.
+    const QStringList toPay{QStringLiteral("7731"), QStringLiteral("10937")};
+    for (const QString& n : toPay)
+        ASSERT_EQ(s_->execute(QStringLiteral("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                                             " NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR_TITULO, VALOR, SITUACAO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE, CODIGO_EMPRESA_LOCAL,"
+                                             " SITUACAO_APROVACAO, ORIGEM, USUARIO_CRIACAO)"
+                                             " SELECT KORVEL_FIN.SQ_TITULO_PAGAR.NEXTVAL, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA || '/1',"
+                                             " TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, VALOR_TOTAL, VALOR_TOTAL, 'A', 3, 1, CODIGO_EMPRESA, 'A', 'M', 'ANA.SOUZA'"
+                                             " FROM KORVEL_MAT.NOTA_ENTRADA"
+                                             " WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = :N AND SITUACAO <> 'F'"),
+                              {{QStringLiteral("N"), n}}),
+                  1)
+            << n;
     s_->commit();
 
     // The tables whose keys the clerks take from sequences: their rows and the sequences' values
@@ -319,14 +339,15 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
 
     LockWatch locks(server_->uri(), dbName());
     qint64 ran = 0;
-    const std::vector<Op> ops = runClerks(seconds, open, outgoing, locks, ran);
+    const std::vector<Op> ops = runClerks(seconds, open, outgoing, toPay, locks, ran);
     ASSERT_FALSE(HasFailure());
 
     std::map<QString, int> outcomes;
     std::map<QString, std::set<int>> importedBy; // number -> clerks whose import was saved
     std::set<QString> closedOk;
     std::map<QString, std::set<int>> sentBy; // NF-e id -> clerks whose send the manager authorised
-    int takenMeanwhile = 0;                  // sends refused as they took an invoice already taken
+    int takenMeanwhile = 0;
+    std::map<QString, std::set<int>> paidBy; // invoice number -> clerks whose payment modality was saved                  // sends refused as they took an invoice already taken
     const QString jaExiste = QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema");
     for (const Op& op : ops) {
         ++outcomes[op.kind + QLatin1Char(' ') + (op.outcome == QLatin1String("ERR") ? QStringLiteral("ORA-%1").arg(op.text.section(QLatin1Char(' '), 0, 0).toInt(), 5, 10, QLatin1Char('0')) : op.outcome)];
@@ -346,6 +367,16 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
                 if (op.text.contains(QStringLiteral("Montando lote de envio NFe")))
                     ++takenMeanwhile;
             }
+        } else if (op.kind == QLatin1String("pay")) {
+            if (op.outcome == QLatin1String("OK"))
+                paidBy[op.number].insert(op.clerk);
+            else
+                // Another clerk paid it first: the title has nothing left to add a modality for
+                // (its "Adiciona" is off), or the value saved would pass the title's.
+                EXPECT_TRUE(op.outcome == QLatin1String("MSG")
+                            && (op.text.startsWith(QStringLiteral("modality Adiciona disabled"))
+                                || op.text.contains(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"))))
+                    << what;
         } else if (op.outcome == QLatin1String("MSG")) {
             // Only the shared documents meet one: another clerk imported them first.
             EXPECT_TRUE(op.kind == QLatin1String("import") && op.number.toInt() < 71000 && op.text.contains(jaExiste)) << what;
@@ -433,7 +464,36 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
         EXPECT_EQ(batches, 1) << "NF-e " << id << " authorised without reaching the manager";
     }
     EXPECT_GT(sends, 0);
-
+    // Each title is paid once: one modality worth the title's value where a clerk saw hers saved,
+    // never more than the value in all; a title nobody paid has none. (A clerk whose modality
+    // window opened just after another's save of the same title saves one of nothing left to pay:
+    // its value is what remained.)
+    int paid = 0, zeroModalities = 0;
+    for (const QString& n : toPay) {
+        const QString row = value(QStringLiteral("SELECT COUNT(CASE WHEN M.VALOR > 0 THEN 1 END) || '|' || COUNT(CASE WHEN M.VALOR = 0 THEN 1 END)"
+                                                 " || '|' || TO_CHAR(NVL(SUM(M.VALOR), 0)) || '|' || TO_CHAR(MAX(T.VALOR))"
+                                                 " FROM KORVEL_FIN.TITULO_PAGAR T, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_FIN.TITULO_PAGAR_MODALIDADE M"
+                                                 " WHERE N.CODIGO_EMPRESA = 1 AND N.NOTA_ENTRADA = :N AND T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
+                                                 " AND M.SEQUENCIAL_TITULO_PAGAR (+) = T.SEQUENCIAL_TITULO_PAGAR"),
+                                  {{QStringLiteral("N"), n}});
+        const int positive = row.section(QLatin1Char('|'), 0, 0).toInt();
+        const double sum = row.section(QLatin1Char('|'), 2, 2).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        const double worth = row.section(QLatin1Char('|'), 3, 3).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        zeroModalities += row.section(QLatin1Char('|'), 1, 1).toInt();
+        rowsChecked += 1 + positive + row.section(QLatin1Char('|'), 1, 1).toInt();
+        const bool someonePaid = !paidBy[n].empty();
+        paid += positive > 0;
+        if (someonePaid && positive == 0)
+            ++lost;
+        if (positive > 1 || sum > worth + 0.005)
+            ++doubled;
+        EXPECT_LE(positive, 1) << "the title of invoice " << n << " paid by several modalities: " << row;
+        EXPECT_LE(sum, worth + 0.005) << "the title of invoice " << n << " paid past its value: " << row;
+        if (someonePaid)
+            EXPECT_NEAR(sum, worth, 0.005) << "invoice " << n << ": " << row;
+        if (positive == 1)
+            EXPECT_NEAR(sum, worth, 0.005) << "invoice " << n << ": " << row;
+    }
     // Nothing half written: no item or title of an invoice that is not there. Every key of the
     // invoices and titles the clerks made came from its sequence during the run, once.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA N"
@@ -465,9 +525,9 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     for (const auto& [kind, ms] : slowest)
         slow << QStringLiteral("%1 %2 ms").arg(kind).arg(ms);
     std::printf("%d clerks, %.1f s each (%lld ms in all), %d operations: %s; slowest: %s; lock waits seen in %d of %d samples (%d sessions waiting in all, at most %d at once),"
-                " the longest statement or open transaction %lld ms; %d outgoing NF-e sent to the manager and authorised, %d documents it received, %d left in processing for the resolve, %d sends refused as another clerk had just taken the NF-e; %d rows checked, %d lost, %d doubled\n",
+                " the longest statement or open transaction %lld ms; %d outgoing NF-e sent to the manager and authorised, %d documents it received, %d left in processing for the resolve, %d sends refused as another clerk had just taken the NF-e, %d titles paid (%d modalities of nothing left to pay beside them); %d rows checked, %d lost, %d doubled\n",
                 kClerks, seconds, ran, int(ops.size()), figures.join(QStringLiteral(", ")).toUtf8().constData(), slow.join(QStringLiteral(", ")).toUtf8().constData(),
-                locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, sends, int(atManager.size()), leftForResolve, takenMeanwhile, rowsChecked, lost, doubled);
+                locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, sends, int(atManager.size()), leftForResolve, takenMeanwhile, paid, zeroModalities, rowsChecked, lost, doubled);
     if (!locks.stalled.isEmpty())
         std::printf("the server's sessions when one was held past %lld ms:\n%s\n", LockWatch::kStallMs, locks.stalled.toUtf8().constData());
 }
