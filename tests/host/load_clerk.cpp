@@ -218,8 +218,13 @@ public:
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
         pumpEvents(20);
-        return outcomeOf(seen_.status == QLatin1String("FECHADA") || seen_.status == QLatin1String("AVISOS")
-                         || seen_.status.startsWith(QLatin1String("DIVERG")));
+        // A closing that found warnings or divergences is saved too, in that state (the module
+        // shows the divergences first).
+        const bool done = seen_.status == QLatin1String("FECHADA") || seen_.status == QLatin1String("AVISOS")
+                          || seen_.status.startsWith(QLatin1String("ADVERT")) || seen_.status.startsWith(QLatin1String("DIVERG"));
+        if (!done && !seen_.status.isEmpty())
+            seen_.messages << seen_.status;
+        return outcomeOf(done);
     }
 
     // The payment of the invoice's first title: the invoice opened from the list, its financial
