@@ -98,10 +98,12 @@ void TF_eDoc::gravarPreferenciaImpressora()
     const bool usa = CheckUtilizaImpressaoEdoc->Checked();
     const QString impressora = usa ? ComboBoxImpressoras->Text() : QString();
     const bool temLinha = Q_UsuarioPreferencias->Active() && !Q_UsuarioPreferencias->IsEmpty();
-    // The preference is written and committed at once, in a transaction of its own when none is open.
+    // The preference is written and committed at once, in a transaction of its own when none is
+    // open. Key lists written before (the host's, the selection's) make no transaction of anyone's:
+    // left uncommitted, the row would stay locked against the user's other workstations.
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
-    const bool propria = db && !db->InTransaction();
-    if (propria)
+    const bool propria = db && (!db->InTransaction() || db->TransactionHoldsTemporaryRowsOnly());
+    if (propria && !db->InTransaction())
         db->StartTransaction();
     try {
         if (temLinha) {

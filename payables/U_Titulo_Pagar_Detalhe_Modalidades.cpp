@@ -203,6 +203,14 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterInsert(TDataSet* DataSet)
     m("PAGAMENTO_FGTS")->SetAsFloat(0);
     m("VALOR_OUTRAS_ENTIDADES")->SetAsFloat(0);
     m("CODIGO_INDICE")->SetAsFloat(1);
+    // The title's row is held from this count to the save's commit: another workstation saving a
+    // modality of the same title waits for it, then counts this one among those launched.
+    {
+        auto trava = U_Rotinas_BD::NovaConsulta(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVEL_FIN.TITULO_PAGAR"
+                                                               " WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR FOR UPDATE"));
+        trava->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->SetValue(m("SEQUENCIAL_TITULO_PAGAR")->Value());
+        trava->Open();
+    }
     Q_Total_Modalidade->Close();
     Q_Total_Modalidade->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->SetValue(m("SEQUENCIAL_TITULO_PAGAR")->Value());
     Q_Total_Modalidade->Open();
@@ -309,6 +317,14 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(TDataSet* DataSet)
     // 5. The bar-code fields, then the title's value.
     if (F_Titulo_Pagar_Detalhe_Modalidade)
         F_Titulo_Pagar_Detalhe_Modalidade->SetaValorCampoBoleto(true);
+    // The title's row is held from this count to the save's commit: another workstation saving a
+    // modality of the same title waits for it, then counts this one among those launched.
+    {
+        auto trava = U_Rotinas_BD::NovaConsulta(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVEL_FIN.TITULO_PAGAR"
+                                                               " WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR FOR UPDATE"));
+        trava->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->SetValue(m("SEQUENCIAL_TITULO_PAGAR")->Value());
+        trava->Open();
+    }
     Q_Total_Modalidade->Close();
     Q_Total_Modalidade->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->SetValue(m("SEQUENCIAL_TITULO_PAGAR")->Value());
     Q_Total_Modalidade->Open();

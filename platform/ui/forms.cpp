@@ -310,7 +310,10 @@ int TForm::RunModalLoop()
     QPointer<TForm> self(this);
     int result = mrCancel;
     while (true) {
-        loop.exec(QEventLoop::DialogExec);
+        // A result the show handler set, or a close it asked for, came before the loop could
+        // hear of it: it is weighed at once rather than after some later event.
+        if (modalResult_ == mrNone && isVisible())
+            loop.exec(QEventLoop::DialogExec);
         if (!self)
             return mrCancel;
         // The loop ends once a modal result survives the close query.

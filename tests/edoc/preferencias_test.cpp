@@ -84,4 +84,21 @@ TEST_F(Preferencias, AUserWithoutAPreferenceGetsItsRowWhenTheFormCloses)
     EXPECT_EQ(linhas(), QStringLiteral("0::77"));
 }
 
+// The form opened over a key list the host wrote (rows of a temporary table, in the session's
+// open transaction): closing it still commits the preference, so that the row is not left
+// locked against the same user's other workstations.
+TEST_F(Preferencias, ThePreferenceIsCommittedOverTheHostsKeyList)
+{
+    preferencia(1, QStringLiteral("Expedição Laser"));
+    session->commit();
+    preparaManager();
+    form->carregarPreferenciaImpressora();
+    U_Rotinas_BD::LimpaClausulaIn(1);
+    U_Rotinas_BD::InsereClausulaIn(1, Variant(test::kNFeDemo));
+    ASSERT_TRUE(session->inTransaction());
+    fecha();
+    EXPECT_FALSE(session->inTransaction()) << "the preference was written and left uncommitted";
+    EXPECT_EQ(linhas(), QStringLiteral("1:Expedição Laser:77"));
+}
+
 } // namespace edoc_preferencias_test

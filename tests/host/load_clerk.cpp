@@ -1,24 +1,29 @@
 // One clerk's workstation for the load test of a server database: the module started as
 // korvel-host starts it, its windows driven offscreen with key and mouse events, for a bounded time.
 //
-//   load_clerk --db URI --seconds S [--import N,N,...] [--close N,N,...]
+//   load_clerk --db URI --seconds S [--import N,N,...] [--close N,N,...] [--send ID,ID,...] [--pay N,N,...] [--first K]
 //
 // In turn it imports the collected NF-e of the numbers given from the list's import tab (the
 // mapping form filled with the clerk's part and "Grava"), and closes the open invoices given from
 // their form ("Fechar Nota"), from the line it reads once it has said READY until its time is over
-// or nothing is left to do. Each operation is one line on standard output:
+// or nothing is left to do. It sends the outgoing NF-e of the ids given to the e-document manager
+// from the manager's window ("Envia"), opened as the enterprise system's menu opens it, and pays
+// the first title of the invoices of the numbers given (a payment modality added to it).
+// Each operation is one line on standard output:
 //
 //   OP kind number ms outcome [text]
 //
 // outcome: OK (done), GONE (not there to do any more: another clerk did it), MSG (a message of the
-// module ended it; text), ERR code (the error window showed a database error; its ORA- code and
-// text). At the end: "DONE n".
+// module ended it; text), ERR code (the error window, or the manager's progress, showed a database
+// error; its ORA- code and text). At the end: "DONE n".
 #include "host/host_session.h"
+#include "host/openers.h"
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -26,6 +31,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QThread>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -105,6 +112,14 @@ void click(QWidget* w)
 void clickCell(QTableView* t, int row, int col)
 {
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(row, col)).center());
+}
+
+void openTab(QWidget* w, const char* pages, const QString& title)
+{
+    auto* p = child<QTabWidget>(w, pages);
+    for (int i = 0; p && i < p->count(); ++i)
+        if (p->tabText(i).remove(QLatin1Char('&')) == title)
+            QTest::mouseClick(p->tabBar(), Qt::LeftButton, {}, p->tabBar()->tabRect(i).center());
 }
 
 void typeInto(QWidget* e, const QString& text)
@@ -203,12 +218,54 @@ public:
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
         pumpEvents(20);
-        return outcomeOf(seen_.status == QLatin1String("FECHADA") || seen_.status == QLatin1String("AVISOS")
-                         || seen_.status.startsWith(QLatin1String("DIVERG")));
+        // A closing that found warnings or divergences is saved too, in that state (the module
+        // shows the divergences first).
+        const bool done = seen_.status == QLatin1String("FECHADA") || seen_.status == QLatin1String("AVISOS")
+                          || seen_.status.startsWith(QLatin1String("ADVERT")) || seen_.status.startsWith(QLatin1String("DIVERG"));
+        if (!done && !seen_.status.isEmpty())
+            seen_.messages << seen_.status;
+        return outcomeOf(done);
+    }
+
+    // The payment of the invoice's first title: the invoice opened from the list, its financial
+    // tab, the title changed ("Modifica"), a payment modality added on the title's modality tab (a
+    // credit into the supplier's Banco do Brasil account) and saved, the title saved. Done when
+    // the modality window saved without a warning.
+    QString payTitle(const QString& number)
+    {
+        QWidget* l = list();
+        click(child<QWidget>(l, "btnLocaliza"));
+        QTableView* t = child<QWidget>(l, "grd_NotasEntrada")->findChild<QTableView*>();
+        const int row = int(column(t, QStringLiteral("Documento")).indexOf(number));
+        if (row < 0)
+            return QStringLiteral("GONE");
+        seen_ = {};
+        mode_ = Mode::Pay;
+        const QPoint p = t->visualRect(t->model()->index(row, 5)).center();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
+        pumpEvents(20);
+        if (seen_.status.isEmpty() && seen_.messages.isEmpty() && seen_.errors.isEmpty())
+            return QStringLiteral("GONE");
+        return outcomeOf(seen_.status == QLatin1String("PAGO"));
+    }
+
+    // The manager on the NF-e of that id, opened as the enterprise system's menu opens it, its
+    // "Envia" pressed; done when its progress tells the document authorised.
+    QString sendDocument(korvel_ora_session* handle, host::Module& module, const QString& id)
+    {
+        const host::Opener* opener = host::FindOpener(QStringLiteral("nfe"));
+        seen_ = {};
+        mode_ = Mode::Send;
+        sent_ = false;
+        QString message;
+        if (!opener || !host::Open(module.library, handle, *opener, 1, {id.toDouble()}, message))
+            return QStringLiteral("MSG ") + message.simplified();
+        return outcomeOf(seen_.status == QLatin1String("AUTORIZADA"));
     }
 
 private:
-    enum class Mode { Import, Close };
+    enum class Mode { Import, Close, Send, Pay };
 
     QString outcomeOf(bool done) const
     {
@@ -218,7 +275,11 @@ private:
         if (!seen_.errors.isEmpty() && !(silentEnd && !seen_.messages.isEmpty())) {
             const QString text = seen_.errors.first().simplified();
             const auto c = codes_.find(text);
-            QString out = QStringLiteral("ERR %1 %2").arg(c == codes_.end() ? -1 : c->second).arg(text);
+            // A text of the database itself (the manager's progress shows it so) carries its code.
+            static const QRegularExpression ora(QStringLiteral("^ORA-(\\d{5})"));
+            const auto m = ora.match(text);
+            const int code = c != codes_.end() ? c->second : m.hasMatch() ? m.captured(1).toInt() : -1;
+            QString out = QStringLiteral("ERR %1 %2").arg(code).arg(text);
             if (!seen_.messages.isEmpty())
                 out += QStringLiteral(" | ") + seen_.messages.join(QStringLiteral(" | ")).simplified();
             return out;
@@ -235,7 +296,11 @@ private:
             seen_.messages << text->text();
             if (text->text().contains(QLatin1String("Importados com sucesso")))
                 seen_.saved = true;
-            answerYes(w);
+            // A window left after a refused save asks whether to save again: the clerk does not.
+            if (mode_ == Mode::Pay && text->text().contains(QLatin1String("Deseja gravar o registro?")))
+                answer(w, QStringLiteral("Não"));
+            else
+                answerYes(w);
         } else if (name == QLatin1String("F_Erro")) {
             QWidget* memo = child<QWidget>(w, "Memo1");
             QString t = memo ? memo->property("plainText").toString() : QString();
@@ -243,8 +308,77 @@ private:
             click(child<QWidget>(w, "SpeedButton1"));
             if (modalWindow() == w)
                 w->close();
+            // The module shows the same error window again for the next error, at times before a
+            // turn saw it hidden: it is answered again whenever it is up.
+            handled_.removeAll(QPointer<QWidget>(w));
+        } else if (name == QLatin1String("F_eDoc") && mode_ == Mode::Send && sent_) {
+            // Still there after the send (its close met an error the clerk was shown): Esc again.
+            handled_.removeAll(QPointer<QWidget>(w));
+            leave(w);
+        } else if (name == QLatin1String("F_eDoc") && mode_ == Mode::Send) {
+            // The window is the clerk's once its own loop runs: while its show still waits for the
+            // manager's answers it is looked at again in a later turn.
+            if (QThread::currentThread()->loopLevel() == 0) {
+                handled_.removeAll(QPointer<QWidget>(w));
+                return;
+            }
+            click(child<QWidget>(w, "btnEnvia"));
+            sent_ = true;
+            // Its progress tells how the send ended: authorised, or the database's refusal in red.
+            if (auto* progress = child<QTextEdit>(w, "RichProgresso")) {
+                const QString text = progress->toPlainText();
+                static const QRegularExpression ora(QStringLiteral("ORA-\\d{5}.*"));
+                if (text.contains(QLatin1String("Autorizado o uso da NF-e")))
+                    seen_.status = QStringLiteral("AUTORIZADA");
+                else if (const auto m = ora.match(text); m.hasMatch())
+                    seen_.errors << m.captured(0);
+                else if (!text.trimmed().isEmpty())
+                    seen_.messages << text.trimmed().section(QLatin1Char('\n'), -1);
+            }
+            // Looked at again in a later turn: closed by then, or Esc once more.
+            handled_.removeAll(QPointer<QWidget>(w));
+            leave(w);
         } else if (name.startsWith(QLatin1String("F_Nota_Entrada_DE_PARA"))) {
             fillMapping(w);
+        } else if (name == QLatin1String("F_Nota_Entrada_Detalhe_Novo") && mode_ == Mode::Pay) {
+            openTab(w, "PageControl1", QStringLiteral("Financeiro"));
+            QTableView* titles = child<QWidget>(w, "grd_Titulo_Pagar") ? child<QWidget>(w, "grd_Titulo_Pagar")->findChild<QTableView*>() : nullptr;
+            if (titles && titles->model()->rowCount() > 0) {
+                clickCell(titles, 0, 2);
+                click(child<QWidget>(w, "b_modifica_vencimento"));
+            }
+            leave(w);
+        } else if (name == QLatin1String("F_Titulo_Pagar_Detalhe") && mode_ == Mode::Pay) {
+            openTab(w, "PageControl1", QStringLiteral("Modalidade Pagamento"));
+            QWidget* add = child<QWidget>(w, "SpeedButton1");
+            if (add && add->isEnabled()) {
+                click(add);
+                click(child<QWidget>(w, "B_Grava"));
+            } else {
+                seen_.messages << QStringLiteral("modality Adiciona disabled");
+            }
+            leave(w);
+        } else if (name == QLatin1String("F_Titulo_Pagar_Detalhe_Modalidade") && mode_ == Mode::Pay) {
+            auto* bank = child<QLineEdit>(w, "DBEdit2");
+            if (bank) {
+                bank->setFocus();
+                QTest::keyClicks(bank, QStringLiteral("1"));
+                QTest::keyClick(bank, Qt::Key_Tab);
+            }
+            // The bank's first way of posting: a credit into the supplier's account.
+            if (auto* way = child<QComboBox>(w, "dbFormaLancamento")) {
+                way->setFocus();
+                QTest::keyClick(way, Qt::Key_Down);
+                QTest::keyClick(way, Qt::Key_Tab);
+            }
+            const int before = int(seen_.messages.size() + seen_.errors.size());
+            click(child<QWidget>(w, "B_Grava"));
+            if (int(seen_.messages.size() + seen_.errors.size()) == before)
+                seen_.status = QStringLiteral("PAGO");
+            if (modalWindow() == w)
+                click(child<QWidget>(w, "B_Sair"));
+            if (modalWindow() == w)
+                w->close();
         } else if (name == QLatin1String("F_Nota_Entrada_Detalhe_Novo")) {
             if (mode_ == Mode::Close) {
                 click(child<QWidget>(w, "b_conferir_nota"));
@@ -256,6 +390,16 @@ private:
             seen_.messages << name;
             w->close();
         }
+    }
+
+    static void answer(QWidget* q, const QString& caption)
+    {
+        for (auto* b : q->findChildren<QAbstractButton*>())
+            if (b->text().remove('&') == caption) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        q->close();
     }
 
     static void answerYes(QWidget* q)
@@ -312,6 +456,7 @@ private:
     QList<QPointer<QWidget>> handled_;
     Seen seen_;
     Mode mode_ = Mode::Import;
+    bool sent_ = false;
 };
 
 // When the operation in hand began (ms since the epoch), 0 once none is: the watchdog thread
@@ -337,11 +482,15 @@ int main(int argc, char** argv)
     const QStringList db = listArg(args, QStringLiteral("--db"));
     const QStringList seconds = listArg(args, QStringLiteral("--seconds"));
     if (db.size() != 1 || seconds.size() != 1) {
-        std::fprintf(stderr, "usage: load_clerk --db URI --seconds S [--import N,...] [--close N,...]\n");
+        std::fprintf(stderr, "usage: load_clerk --db URI --seconds S [--import N,...] [--close N,...] [--send ID,...] [--pay N,...] [--first K]\n");
         return 2;
     }
     QStringList imports = listArg(args, QStringLiteral("--import"));
     QStringList closes = listArg(args, QStringLiteral("--close"));
+    QStringList sends = listArg(args, QStringLiteral("--send"));
+    QStringList pays = listArg(args, QStringLiteral("--pay"));
+    // The kind of operation the clerk begins with (0 import, 1 close, 2 send, 3 pay).
+    const int first = listArg(args, QStringLiteral("--first")).value(0).toInt() % 4;
 
     host::Options o;
     o.database = db.first();
@@ -378,7 +527,7 @@ int main(int argc, char** argv)
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible())
                     shown << w->objectName() + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className());
-            say(QStringLiteral("STUCK ") + shown.join(QLatin1Char(' ')));
+            say(QStringLiteral("STUCK ") + shown.join(QLatin1Char(' ')) + QStringLiteral(" modal=") + (modalWindow() ? modalWindow()->objectName() : QStringLiteral("none")));
             std::_Exit(3);
         }
     });
@@ -400,14 +549,22 @@ int main(int argc, char** argv)
     clock.start();
     const qint64 end = qint64(seconds.first().toDouble() * 1000);
     int done = 0;
-    // Imports and closings alternate, each list in its order.
-    while (clock.elapsed() < end && (!imports.isEmpty() || !closes.isEmpty())) {
-        const bool importing = !imports.isEmpty() && (closes.isEmpty() || done % 2 == 0);
-        const QString number = importing ? imports.takeFirst() : closes.takeFirst();
+    // Imports, closings, sends and payments take turns from the kind given first, each list in its
+    // order.
+    while (clock.elapsed() < end && (!imports.isEmpty() || !closes.isEmpty() || !sends.isEmpty() || !pays.isEmpty())) {
+        QStringList* lists[] = {&imports, &closes, &sends, &pays};
+        static const char* kinds[] = {"import", "close", "send", "pay"};
+        int k = (first + done) % 4;
+        while (lists[k]->isEmpty())
+            k = (k + 1) % 4;
+        const QString number = lists[k]->takeFirst();
         op.start();
         operationStarted = QDateTime::currentMSecsSinceEpoch();
-        const QString outcome = importing ? clerk.importDocument(number) : clerk.closeInvoice(number);
-        say(QStringLiteral("OP %1 %2 %3 %4").arg(importing ? QStringLiteral("import") : QStringLiteral("close"), number).arg(op.elapsed()).arg(outcome));
+        const QString outcome = k == 0   ? clerk.importDocument(number)
+                                : k == 1 ? clerk.closeInvoice(number)
+                                : k == 2 ? clerk.sendDocument(handle, module, number)
+                                         : clerk.payTitle(number);
+        say(QStringLiteral("OP %1 %2 %3 %4").arg(QString::fromLatin1(kinds[k]), number).arg(op.elapsed()).arg(outcome));
         ++done;
     }
     operationStarted = 0;

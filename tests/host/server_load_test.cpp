@@ -1,10 +1,13 @@
 // Twenty clerks' workstations at once on one server database filled with the demo: each a program
 // of its own (load_clerk) driving the module's windows, importing collected NF-e (its own numbers,
-// and a few that other clerks import too) and closing the same open invoices, for a bounded time.
-// Afterwards every committed invoice is there exactly once, whole, and every refusal a clerk saw
-// is one the module answers a clerk with when another holds the row.
+// and a few that other clerks import too), closing the same open invoices and sending the demo's
+// outgoing NF-e to the fake e-document manager (every clerk the same ones), for a bounded time.
+// Afterwards every committed invoice is there exactly once, whole, every sent NF-e reached the
+// manager in one batch and is there once in the state its send left, and every refusal a clerk saw
+// is one the module answers a clerk with when another holds the row or took the document.
 //
 // KORVEL_LOAD_SECONDS sets each clerk's time (a few seconds by default, so the suite stays fast).
+#include "fake_manager.h"
 #include "test_server.h"
 #include "test_support.h"
 
@@ -171,7 +174,8 @@ protected:
 
     // Starts the clerks' programs, lets them go at once and returns what each saw; `ran` is the
     // time from the start to the last one's end.
-    std::vector<Op> runClerks(double seconds, const QStringList& open, LockWatch& locks, qint64& ran)
+    std::vector<Op> runClerks(double seconds, const QStringList& open, const QStringList& outgoing, const QStringList& toPay, LockWatch& locks,
+                              qint64& ran)
     {
         std::vector<std::unique_ptr<QProcess>> clerks;
         QElapsedTimer started;
@@ -183,6 +187,12 @@ protected:
             QStringList closes;
             for (int i = 0; i < open.size(); ++i)
                 closes << open[(c + i) % open.size()];
+            QStringList sends;
+            for (int i = 0; i < outgoing.size(); ++i)
+                sends << outgoing[(c + i) % outgoing.size()];
+            QStringList pays;
+            for (int i = 0; i < toPay.size(); ++i)
+                pays << toPay[(c + i) % toPay.size()];
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             // Each workstation has its own home (its preferences) and the installation's lock bound.
@@ -193,7 +203,8 @@ protected:
             p->setProcessChannelMode(QProcess::SeparateChannels);
             p->start(QStringLiteral(KORVEL_LOAD_CLERK), {QStringLiteral("--db"), server_->uri(), QStringLiteral("--seconds"), QString::number(seconds),
                                                          QStringLiteral("--import"), imports.join(QLatin1Char(',')), QStringLiteral("--close"),
-                                                         closes.join(QLatin1Char(','))});
+                                                         closes.join(QLatin1Char(',')), QStringLiteral("--send"), sends.join(QLatin1Char(',')),
+                                                         QStringLiteral("--pay"), pays.join(QLatin1Char(',')), QStringLiteral("--first"), QString::number(c % 4)});
             clerks.push_back(std::move(p));
         }
         for (int c = 0; c < kClerks; ++c) {
@@ -251,10 +262,215 @@ protected:
     }
 
 
+    // What the clerks saw, and what the checks afterwards counted.
+    struct Run {
+        std::map<QString, int> outcomes;              // "kind outcome" -> operations
+        std::map<QString, std::set<int>> importedBy;  // number -> clerks whose import was saved
+        std::set<QString> closedOk;
+        std::map<QString, std::set<int>> sentBy;      // NF-e id -> clerks whose send the manager authorised
+        int takenMeanwhile = 0;                       // sends refused as they took an NF-e just taken
+        std::map<QString, std::set<int>> paidBy;      // invoice number -> clerks whose payment modality was saved
+        std::map<QString, int> atManager;             // access key -> batches that carried it
+        int rowsChecked = 0, lost = 0, doubled = 0, sends = 0, leftForResolve = 0, paid = 0, zeroModalities = 0;
+    };
+    // The tables whose keys the clerks take from sequences: their rows and the sequences' values
+    // before the run.
+    struct Keyed {
+        const char* table;
+        const char* key;
+        const char* sequence;
+        int rowsBefore = 0;
+        qint64 valueBefore = 0;
+    };
+
+    // Every outcome a clerk saw is one the module answers a clerk with.
+    void tally(const std::vector<Op>& ops)
+    {
+        const QString jaExiste = QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema");
+        for (const Op& op : ops) {
+            ++run_.outcomes[op.kind + QLatin1Char(' ') + (op.outcome == QLatin1String("ERR") ? QStringLiteral("ORA-%1").arg(op.text.section(QLatin1Char(' '), 0, 0).toInt(), 5, 10, QLatin1Char('0')) : op.outcome)];
+            const QString what = QStringLiteral("clerk %1: %2 %3 -> %4 %5").arg(op.clerk).arg(op.kind, op.number, op.outcome, op.text);
+            if (op.outcome == QLatin1String("ERR")) {
+                // A row another clerk holds, waited for to the installation's bound: ORA-00054; or the
+                // server's choice in a deadlock: ORA-00060. Nothing else.
+                const int code = op.text.section(QLatin1Char(' '), 0, 0).toInt();
+                EXPECT_TRUE(code == 54 || code == 60) << what;
+            } else if (op.kind == QLatin1String("send")) {
+                // One clerk's send reaches the manager; the others find it sent already.
+                if (op.outcome == QLatin1String("OK")) {
+                    run_.sentBy[op.number].insert(op.clerk);
+                } else {
+                    EXPECT_TRUE(op.outcome == QLatin1String("MSG") && op.text.contains(QStringLiteral("Somente é permitido enviar NFe em Digitação!"))) << what;
+                    // Past the check of her selection: another clerk took the invoice meanwhile.
+                    if (op.text.contains(QStringLiteral("Montando lote de envio NFe")))
+                        ++run_.takenMeanwhile;
+                }
+            } else if (op.kind == QLatin1String("pay")) {
+                if (op.outcome == QLatin1String("OK"))
+                    run_.paidBy[op.number].insert(op.clerk);
+                else
+                    // Another clerk run_.paid it first: the title has nothing left to add a modality for
+                    // (its "Adiciona" is off), or the value saved would pass the title's.
+                    EXPECT_TRUE(op.outcome == QLatin1String("MSG")
+                                && (op.text.startsWith(QStringLiteral("modality Adiciona disabled"))
+                                    || op.text.contains(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"))))
+                        << what;
+            } else if (op.outcome == QLatin1String("MSG")) {
+                // Only the shared documents meet one: another clerk imported them first.
+                EXPECT_TRUE(op.kind == QLatin1String("import") && op.number.toInt() < 71000 && op.text.contains(jaExiste)) << what;
+            } else if (op.outcome == QLatin1String("OK")) {
+                if (op.kind == QLatin1String("import"))
+                    run_.importedBy[op.number].insert(op.clerk);
+                else
+                    run_.closedOk.insert(op.number);
+            } else {
+                EXPECT_EQ(op.outcome, QStringLiteral("GONE")) << what;
+            }
+        }
+        EXPECT_GT(run_.outcomes[QStringLiteral("import OK")], 0);
+
+    }
+
+    void checkImports(const QStringList& open)
+    {
+        // Every document a clerk saved is there once, whole: its four items, its three titles worth
+        // its value, closed; none is there twice, and none that no clerk saved.
+        for (const auto& [n, key] : keys_) {
+            const QString number = QString::number(n);
+            const int saved = int(run_.importedBy[number].size());
+            const int there = value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K"), {{QStringLiteral("K"), key}}).toInt();
+            ++run_.rowsChecked;
+            EXPECT_LE(saved, 1) << "document " << number << " saved by " << saved << " clerks";
+            if (there < std::min(saved, 1))
+                ++run_.lost;
+            if (there > 1 || there > saved)
+                ++run_.doubled;
+            EXPECT_EQ(there, std::min(saved, 1)) << "document " << number;
+            if (there != 1)
+                continue;
+            const QString whole = value(QStringLiteral(
+                "SELECT N.SITUACAO || ' ' || (SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+                " || ' ' || (SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+                " || ' ' || (SELECT TO_CHAR(SUM(T.VALOR)) FROM KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+                " FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.CHAVE_ACESSO_NFE = :K"),
+                {{QStringLiteral("K"), key}});
+            run_.rowsChecked += 8;
+            EXPECT_EQ(whole, QStringLiteral("F 4 3 4860")) << "document " << number;
+        }
+        // Each invoice a clerk closed is closed; the others are as the demo has them or closed by a
+        // clerk whose closing was saved.
+        for (const QString& n : open) {
+            const QString status = value(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = :N"), {{QStringLiteral("N"), n}});
+            ++run_.rowsChecked;
+            if (run_.closedOk.count(n))
+                EXPECT_NE(status, QStringLiteral("A")) << "invoice " << n;
+        }
+        // Closings of one invoice at once record each of its divergences once.
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM (SELECT D.SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D"
+                                       " GROUP BY D.SEQUENCIAL_NOTA_ENTRADA, D.DESCRICAO HAVING COUNT(*) > 1)")),
+                  QStringLiteral("0"));
+        run_.rowsChecked += value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA")).toInt();
+    }
+
+    void checkSends(const QStringList& outgoing, const korvel::test::FakeManager& manager)
+    {
+        // Each outgoing NF-e reached the manager in one batch at most, and is there once: authorised
+        // with the protocol the manager gave its key where a clerk saw it authorised; in processing,
+        // for the resolve, where the manager has it but the clerk's send was refused after it left;
+        // as the demo has it where it never left.
+        run_.atManager = manager.Enviadas();
+        for (const QString& id : outgoing) {
+            const Binds b = {{QStringLiteral("ID"), id.toInt()}};
+            const QString row = value(QStringLiteral("SELECT COUNT(*) || '|' || MAX(SITUACAO) || '|' || MAX(NVL(NUMERO_PROTOCOLO, '-')) || '|' || MAX(CHAVE_ACESSO)"
+                                                     " FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+                                      b);
+            run_.rowsChecked += 1;
+            const QString key = row.section(QLatin1Char('|'), 3, 3);
+            const auto m = run_.atManager.find(key);
+            const int batches = m == run_.atManager.end() ? 0 : m->second;
+            const int authorisedFor = int(run_.sentBy[id].size());
+            run_.sends += authorisedFor;
+            if (batches > 1 || authorisedFor > 1)
+                ++run_.doubled;
+            EXPECT_LE(authorisedFor, 1) << "NF-e " << id << " authorised for " << authorisedFor << " clerks";
+            EXPECT_LE(batches, 1) << "NF-e " << id << " sent to the manager in " << batches << " batches";
+            if (authorisedFor == 0) {
+                if (batches == 1 && row.startsWith(QStringLiteral("1|P|")))
+                    ++run_.leftForResolve;
+                else
+                    EXPECT_TRUE(row.startsWith(QStringLiteral("1|D|")) && batches == 0) << "NF-e " << id << ": " << row << ", " << batches << " batches";
+                continue;
+            }
+            const QString protocol = QStringLiteral("15226%1").arg(key.mid(25, 9).toLongLong(), 10, 10, QLatin1Char('0'));
+            if (row != QStringLiteral("1|A|%1|%2").arg(protocol, key))
+                ++run_.lost;
+            EXPECT_EQ(row, QStringLiteral("1|A|%1|%2").arg(protocol, key)) << "NF-e " << id;
+            EXPECT_EQ(batches, 1) << "NF-e " << id << " authorised without reaching the manager";
+        }
+        EXPECT_GT(run_.sends, 0);
+    }
+
+    void checkPays(const QStringList& toPay)
+    {
+        // Each title is run_.paid once: one modality worth the title's value where a clerk saw hers saved,
+        // never more than the value in all; a title nobody run_.paid has none. (A clerk whose modality
+        // window opened just after another's save of the same title saves one of nothing left to pay:
+        // its value is what remained.)
+        for (const QString& n : toPay) {
+            const QString row = value(QStringLiteral("SELECT COUNT(CASE WHEN M.VALOR > 0 THEN 1 END) || '|' || COUNT(CASE WHEN M.VALOR = 0 THEN 1 END)"
+                                                     " || '|' || TO_CHAR(NVL(SUM(M.VALOR), 0)) || '|' || TO_CHAR(MAX(T.VALOR))"
+                                                     " FROM KORVEL_FIN.TITULO_PAGAR T, KORVEL_MAT.NOTA_ENTRADA N, KORVEL_FIN.TITULO_PAGAR_MODALIDADE M"
+                                                     " WHERE N.CODIGO_EMPRESA = 1 AND N.NOTA_ENTRADA = :N AND T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
+                                                     " AND M.SEQUENCIAL_TITULO_PAGAR (+) = T.SEQUENCIAL_TITULO_PAGAR"),
+                                      {{QStringLiteral("N"), n}});
+            const int positive = row.section(QLatin1Char('|'), 0, 0).toInt();
+            const double sum = row.section(QLatin1Char('|'), 2, 2).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            const double worth = row.section(QLatin1Char('|'), 3, 3).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            run_.zeroModalities += row.section(QLatin1Char('|'), 1, 1).toInt();
+            run_.rowsChecked += 1 + positive + row.section(QLatin1Char('|'), 1, 1).toInt();
+            const bool someonePaid = !run_.paidBy[n].empty();
+            run_.paid += positive > 0;
+            if (someonePaid && positive == 0)
+                ++run_.lost;
+            if (positive > 1 || sum > worth + 0.005)
+                ++run_.doubled;
+            EXPECT_LE(positive, 1) << "the title of invoice " << n << " paid by several modalities: " << row;
+            EXPECT_LE(sum, worth + 0.005) << "the title of invoice " << n << " paid past its value: " << row;
+            if (someonePaid)
+                EXPECT_NEAR(sum, worth, 0.005) << "invoice " << n << ": " << row;
+            if (positive == 1)
+                EXPECT_NEAR(sum, worth, 0.005) << "invoice " << n << ": " << row;
+        }
+    }
+
+    void checkKeys(std::vector<Keyed>& keyed)
+    {
+        // Nothing half written: no item or title of an invoice that is not there. Every key of the
+        // invoices and titles the clerks made came from its sequence during the run, once.
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA N"
+                                       " WHERE N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA)")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA IS NOT NULL AND NOT EXISTS"
+                                       " (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA)")),
+                  QStringLiteral("0"));
+        for (Keyed& k : keyed) {
+            const qint64 next = value(QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(QLatin1String(k.sequence))).toLongLong();
+            const QString after = value(QStringLiteral("SELECT COUNT(*) || ' ' || COUNT(DISTINCT %1) FROM %2").arg(QLatin1String(k.key), QLatin1String(k.table)));
+            const int made = after.section(QLatin1Char(' '), 0, 0).toInt() - k.rowsBefore;
+            const int fromSequence = value(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2 WHERE %1 > :ANTES AND %1 < :DEPOIS").arg(QLatin1String(k.key), QLatin1String(k.table)),
+                                           {{QStringLiteral("ANTES"), k.valueBefore}, {QStringLiteral("DEPOIS"), next}})
+                                         .toInt();
+            EXPECT_EQ(after.section(QLatin1Char(' '), 0, 0), after.section(QLatin1Char(' '), 1, 1)) << k.table << ": a key twice";
+            EXPECT_EQ(fromSequence, made) << k.table << ": rows made during the run whose key is not a value its sequence gave then";
+            run_.rowsChecked += made;
+        }
+    }
+
     std::unique_ptr<korvel::test::ServerDatabase> server_;
     std::shared_ptr<oracle::Database> db_;
     std::unique_ptr<oracle::Session> s_;
     std::map<int, QString> keys_;
+    Run run_;
 };
 
 TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
@@ -279,18 +495,37 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
             open << st->value(0).AsString();
     }
     ASSERT_GE(open.size(), 2);
+    // The demo's outgoing NF-e 2101 to 2103 of company 1 in typing, which every clerk sends, each
+    // in its own order (2104 pays with a means the manager's environment does not take yet), and
+    // the fake manager on this machine as company 1's manager.
+    const QStringList outgoing{QStringLiteral("9801"), QStringLiteral("9802"), QStringLiteral("9803")};
+    ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL IN (9801, 9802, 9803) AND SITUACAO = 'D'"
+                                   " AND CODIGO_EMPRESA = 1")),
+              QStringLiteral("3"));
+    korvel::test::FakeService fake;
+    korvel::test::FakeManager manager;
+    manager.base = fake.BaseUrl();
+    fake.SetResponder([&manager](const korvel::test::RecordedRequest& r) { return manager.responde(r); });
+    s_->execute(korvel::test::FakeManager::ParametrosEmpresa(), {{QStringLiteral("PORTA"), QString::number(fake.Port())}});
+    // The divergent invoice 7731 and the warned one 10937 of company 1, which no clerk closes, with
+    // a title of its whole value each, which every clerk pays (a payment modality), each in its own
+    // order.
+    const QStringList toPay{QStringLiteral("7731"), QStringLiteral("10937")};
+    for (const QString& n : toPay)
+        ASSERT_EQ(s_->execute(QStringLiteral("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                                             " NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR_TITULO, VALOR, SITUACAO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE, CODIGO_EMPRESA_LOCAL,"
+                                             " SITUACAO_APROVACAO, ORIGEM, USUARIO_CRIACAO)"
+                                             " SELECT KORVEL_FIN.SQ_TITULO_PAGAR.NEXTVAL, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA || '/1',"
+                                             " TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, VALOR_TOTAL, VALOR_TOTAL, 'A', 3, 1, CODIGO_EMPRESA, 'A', 'M', 'ANA.SOUZA'"
+                                             " FROM KORVEL_MAT.NOTA_ENTRADA"
+                                             " WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = :N AND SITUACAO <> 'F'"),
+                              {{QStringLiteral("N"), n}}),
+                  1)
+            << n;
     s_->commit();
 
-    // The tables whose keys the clerks take from sequences: their rows and the sequences' values
-    // before the run.
-    struct Keyed {
-        const char* table;
-        const char* key;
-        const char* sequence;
-        int rowsBefore = 0;
-        qint64 valueBefore = 0;
-    };
-    Keyed keyed[] = {{"KORVEL_MAT.NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA", "KORVEL_MAT.SQ_NOTA_ENTRADA"},
+    // The keyed tables' rows and sequences before the run.
+    std::vector<Keyed> keyed = {{"KORVEL_MAT.NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA", "KORVEL_MAT.SQ_NOTA_ENTRADA"},
                      {"KORVEL_MAT.ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA", "KORVEL_MAT.SQ_ITEM_ENTRADA"},
                      {"KORVEL_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "KORVEL_FIN.SQ_TITULO_PAGAR"}};
     for (Keyed& k : keyed) {
@@ -301,96 +536,18 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
 
     LockWatch locks(server_->uri(), dbName());
     qint64 ran = 0;
-    const std::vector<Op> ops = runClerks(seconds, open, locks, ran);
+    const std::vector<Op> ops = runClerks(seconds, open, outgoing, toPay, locks, ran);
     ASSERT_FALSE(HasFailure());
 
-    std::map<QString, int> outcomes;
-    std::map<QString, std::set<int>> importedBy; // number -> clerks whose import was saved
-    std::set<QString> closedOk;
-    const QString jaExiste = QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema");
-    for (const Op& op : ops) {
-        ++outcomes[op.kind + QLatin1Char(' ') + (op.outcome == QLatin1String("ERR") ? QStringLiteral("ORA-%1").arg(op.text.section(QLatin1Char(' '), 0, 0).toInt(), 5, 10, QLatin1Char('0')) : op.outcome)];
-        const QString what = QStringLiteral("clerk %1: %2 %3 -> %4 %5").arg(op.clerk).arg(op.kind, op.number, op.outcome, op.text);
-        if (op.outcome == QLatin1String("ERR")) {
-            // A row another clerk holds, waited for to the installation's bound: ORA-00054; or the
-            // server's choice in a deadlock: ORA-00060. Nothing else.
-            const int code = op.text.section(QLatin1Char(' '), 0, 0).toInt();
-            EXPECT_TRUE(code == 54 || code == 60) << what;
-        } else if (op.outcome == QLatin1String("MSG")) {
-            // Only the shared documents meet one: another clerk imported them first.
-            EXPECT_TRUE(op.kind == QLatin1String("import") && op.number.toInt() < 71000 && op.text.contains(jaExiste)) << what;
-        } else if (op.outcome == QLatin1String("OK")) {
-            if (op.kind == QLatin1String("import"))
-                importedBy[op.number].insert(op.clerk);
-            else
-                closedOk.insert(op.number);
-        } else {
-            EXPECT_EQ(op.outcome, QStringLiteral("GONE")) << what;
-        }
-    }
-    EXPECT_GT(outcomes[QStringLiteral("import OK")], 0);
-
-    // Every document a clerk saved is there once, whole: its four items, its three titles worth
-    // its value, closed; none is there twice, and none that no clerk saved.
-    int rowsChecked = 0, lost = 0, doubled = 0;
-    for (const auto& [n, key] : keys_) {
-        const QString number = QString::number(n);
-        const int saved = int(importedBy[number].size());
-        const int there = value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K"), {{QStringLiteral("K"), key}}).toInt();
-        ++rowsChecked;
-        EXPECT_LE(saved, 1) << "document " << number << " saved by " << saved << " clerks";
-        if (there < std::min(saved, 1))
-            ++lost;
-        if (there > 1 || there > saved)
-            ++doubled;
-        EXPECT_EQ(there, std::min(saved, 1)) << "document " << number;
-        if (there != 1)
-            continue;
-        const QString whole = value(QStringLiteral(
-            "SELECT N.SITUACAO || ' ' || (SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
-            " || ' ' || (SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
-            " || ' ' || (SELECT TO_CHAR(SUM(T.VALOR)) FROM KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
-            " FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.CHAVE_ACESSO_NFE = :K"),
-            {{QStringLiteral("K"), key}});
-        rowsChecked += 8;
-        EXPECT_EQ(whole, QStringLiteral("F 4 3 4860")) << "document " << number;
-    }
-    // Each invoice a clerk closed is closed; the others are as the demo has them or closed by a
-    // clerk whose closing was saved.
-    for (const QString& n : open) {
-        const QString status = value(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = :N"), {{QStringLiteral("N"), n}});
-        ++rowsChecked;
-        if (closedOk.count(n))
-            EXPECT_NE(status, QStringLiteral("A")) << "invoice " << n;
-    }
-    // Closings of one invoice at once record each of its divergences once.
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM (SELECT D.SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA D"
-                                   " GROUP BY D.SEQUENCIAL_NOTA_ENTRADA, D.DESCRICAO HAVING COUNT(*) > 1)")),
-              QStringLiteral("0"));
-    rowsChecked += value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA")).toInt();
-    // Nothing half written: no item or title of an invoice that is not there. Every key of the
-    // invoices and titles the clerks made came from its sequence during the run, once.
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_ENTRADA I WHERE NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA N"
-                                   " WHERE N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA)")),
-              QStringLiteral("0"));
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA IS NOT NULL AND NOT EXISTS"
-                                   " (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA)")),
-              QStringLiteral("0"));
-    for (Keyed& k : keyed) {
-        const qint64 next = value(QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(QLatin1String(k.sequence))).toLongLong();
-        const QString after = value(QStringLiteral("SELECT COUNT(*) || ' ' || COUNT(DISTINCT %1) FROM %2").arg(QLatin1String(k.key), QLatin1String(k.table)));
-        const int made = after.section(QLatin1Char(' '), 0, 0).toInt() - k.rowsBefore;
-        const int fromSequence = value(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2 WHERE %1 > :ANTES AND %1 < :DEPOIS").arg(QLatin1String(k.key), QLatin1String(k.table)),
-                                       {{QStringLiteral("ANTES"), k.valueBefore}, {QStringLiteral("DEPOIS"), next}})
-                                     .toInt();
-        EXPECT_EQ(after.section(QLatin1Char(' '), 0, 0), after.section(QLatin1Char(' '), 1, 1)) << k.table << ": a key twice";
-        EXPECT_EQ(fromSequence, made) << k.table << ": rows made during the run whose key is not a value its sequence gave then";
-        rowsChecked += made;
-    }
+    tally(ops);
+    checkImports(open);
+    checkSends(outgoing, manager);
+    checkPays(toPay);
+    checkKeys(keyed);
     s_->rollback();
 
     QStringList figures;
-    for (const auto& [kind, n] : outcomes)
+    for (const auto& [kind, n] : run_.outcomes)
         figures << QStringLiteral("%1 %2").arg(kind).arg(n);
     std::map<QString, int> slowest;
     for (const Op& op : ops)
@@ -399,9 +556,9 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     for (const auto& [kind, ms] : slowest)
         slow << QStringLiteral("%1 %2 ms").arg(kind).arg(ms);
     std::printf("%d clerks, %.1f s each (%lld ms in all), %d operations: %s; slowest: %s; lock waits seen in %d of %d samples (%d sessions waiting in all, at most %d at once),"
-                " the longest statement or open transaction %lld ms; %d rows checked, %d lost, %d doubled\n",
+                " the longest statement or open transaction %lld ms; %d outgoing NF-e sent to the manager and authorised, %d documents it received, %d left in processing for the resolve, %d sends refused as another clerk had just taken the NF-e, %d titles paid (%d modalities of nothing left to pay beside them); %d rows checked, %d lost, %d doubled\n",
                 kClerks, seconds, ran, int(ops.size()), figures.join(QStringLiteral(", ")).toUtf8().constData(), slow.join(QStringLiteral(", ")).toUtf8().constData(),
-                locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, rowsChecked, lost, doubled);
+                locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, run_.sends, int(run_.atManager.size()), run_.leftForResolve, run_.takenMeanwhile, run_.paid, run_.zeroModalities, run_.rowsChecked, run_.lost, run_.doubled);
     if (!locks.stalled.isEmpty())
         std::printf("the server's sessions when one was held past %lld ms:\n%s\n", LockWatch::kStallMs, locks.stalled.toUtf8().constData());
 }

@@ -21,6 +21,8 @@
 #include <QTreeView>
 #include <QDir>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <functional>
 #include <QHeaderView>
 #include <QImage>
 #include <QPointer>
@@ -448,6 +450,65 @@ TEST_F(PlatformUi, ModalFormsEndWithTheirResultAndTheCloseQueryDecides)
     });
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].contains("left open"));
+}
+
+// A form whose show handler already ends it (a result set, or its close asked for) closes as it
+// shows, through its close query, without waiting for some other event; one whose close query
+// refuses then stays open for the clerk, whose OK ends it. Each window runs the real modal loop.
+TEST_F(PlatformUi, AResultSetWhileTheModalFormShowsEndsItAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TForm&)> onShow;
+        bool refuseFirstQuery;
+        int result;
+        QStringList events;
+        bool clerkClicks;  // the form waited for the clerk's OK
+    };
+    const Case cases[] = {
+        {"result_set", [](TForm& f) { f.SetModalResult(mrOk); }, false, mrOk, {"show", "query", "close"}, false},
+        {"close_asked", [](TForm& f) { f.Close(); }, false, mrCancel, {"show", "query", "close"}, false},
+        {"close_query_refuses", [](TForm& f) { f.SetModalResult(mrOk); }, true, mrOk, {"show", "query", "query", "close"}, true},
+    };
+    qApp->setProperty("korvelWindowsDriven", true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entry f;
+        auto* ok = new TButton(&f);
+        ok->setObjectName("B_OK");
+        ok->SetBounds(200, 150, 80, 25);
+        ok->SetModalResult(mrOk);
+        QStringList events;
+        int queries = 0;
+        f.OnShow = [&](QObject*) {
+            events << "show";
+            c.onShow(f);
+        };
+        f.OnCloseQuery = [&](QObject*, bool& can) {
+            events << "query";
+            can = !(c.refuseFirstQuery && queries++ == 0);
+        };
+        f.OnClose = [&](QObject*, TCloseAction&) { events << "close"; };
+        // The clerk, a little later: OK with the mouse where the form is still open.
+        bool clicked = false;
+        QTimer clerk;
+        clerk.setSingleShot(true);
+        QObject::connect(&clerk, &QTimer::timeout, [&] {
+            clicked = true;
+            if (f.isVisible())
+                QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+            else
+                f.hide();
+        });
+        clerk.start(300);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(f.ShowModal(), c.result);
+        EXPECT_EQ(clicked, c.clerkClicks) << t.elapsed() << " ms";
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(events, c.events);
+    }
+    qApp->setProperty("korvelWindowsDriven", QVariant());
 }
 
 TEST_F(PlatformUi, CloseActionsHideFreeOrKeepTheForm)
