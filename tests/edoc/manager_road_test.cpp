@@ -141,12 +141,15 @@ TEST_F(ManagerRoad, WhileTheOpeningWaitsForTheManagerItsButtonsWaitToo)
         bool visto = false, atualiza = true, modo = true, espera = false;
         int pedidos = 0;
     } durante;
+    // The look is taken while the mode's reply is held back: once the manager has had its second
+    // request, however long a loaded machine took to get there.
     QTimer espia;
-    espia.setSingleShot(true);
+    espia.setInterval(10);
     QObject::connect(&espia, &QTimer::timeout, [&] {
         auto* m = edoc::F_eDoc;
-        if (!m)
+        if (!m || manager.RequestCount() < 2)
             return;
+        espia.stop();
         durante.visto = true;
         durante.atualiza = m->btnAtualizaStatus->Widget()->isEnabled();
         durante.modo = m->comboModo->Widget()->isEnabled();
@@ -172,7 +175,7 @@ TEST_F(ManagerRoad, WhileTheOpeningWaitsForTheManagerItsButtonsWaitToo)
         EXPECT_EQ(manager.RequestCount(), 3);
         m->Close();
     });
-    espia.start(120);
+    espia.start();
     clica(lista->BtneDoc);
     EXPECT_TRUE(aberto);
     EXPECT_EQ(script.Pending(), 0);
