@@ -75,7 +75,7 @@ TVisaoCTe::TVisaoCTe(TF_eDoc& form) : TVisaoEDoc(form)
     };
     operacoes_.cancelar = [this] {
         ReabilitaBotoes reabilita{&f};
-        f.cancelarCTeFacade();
+        cancelarCTeFacade();
     };
     operacoes_.consultarPorChave = [this](const QString& chave, TRetornoManager& retorno, double id) {
         consultarCTePorChave(chave, retorno, id);

@@ -1,7 +1,6 @@
 // The form's dispatchers: each button's routine runs the operation of the active view.
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
-#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_NFe.h"
@@ -27,6 +26,39 @@ TVisaoEDoc& TF_eDoc::visaoAtiva() const
     if (PageControl1->ActivePage() == TabSheetRomaneio || PageControl1->ActivePage() == TabSheetOrdemCompra)
         return *visaoOrdemCompraRomaneio;
     return *visaoNFe;
+}
+
+void TF_eDoc::btnEnviaClick(QObject*)
+{
+    verificaDataFaturamentoRomaneio();
+    if (FSemControle) {
+        MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle."), mtWarning, {mbOK});
+        Abort();
+    }
+    habilitaBotoes(false, false);
+    ReabilitaBotoes reabilita{this};
+    enviarFacade();
+    // A romaneio's carriers get their e-mail of the invoices authorised, then the customers their
+    // shipping files: the batch's selection (a refused card invoice left it), read again for the
+    // states the send left.
+    if (PageControl1->ActivePage() == TabSheetRomaneio && !abaCTeAtiva() && !abaMDFeAtiva() && Q_NFeSelecionada->Active()) {
+        Q_NFeSelecionada->Close();
+        Q_NFeSelecionada->Open();
+        EnviarEmailTransportadora(Q_NFeSelecionada);
+        enviarArquivosExpedicao(Q_NFeSelecionada);
+    }
+}
+
+void TF_eDoc::btnResolveClick(QObject*)
+{
+    verificaDataFaturamentoRomaneio();
+    if (FSemControle) {
+        MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."), mtWarning, {mbOK});
+        Abort();
+    }
+    habilitaBotoes(false, false);
+    ReabilitaBotoes reabilita{this};
+    resolverFacade();
 }
 
 void TF_eDoc::enviarFacade() { visaoAtiva().operacoes().enviar(); }
@@ -60,6 +92,22 @@ void TF_eDoc::inutilizarFacade()
         return;
     }
     btnInutilizaClick(this);
+}
+
+void TF_eDoc::btnCancelaClick(QObject*)
+{
+    verificaDataFaturamentoRomaneio();
+    if (FSemControle) {
+        MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Cancelamento do Documento Fiscal\"! Processo sem Controle."),
+                   mtWarning, {mbOK});
+        Abort();
+    }
+    cancelarFacade();
+}
+
+void TF_eDoc::cancelarFacade()
+{
+    visaoAtiva().operacoes().cancelar();
 }
 
 } // namespace korvel::edoc

@@ -253,4 +253,6 @@ void TF_eDoc::enviarReclassificacaoWebHook(const QString& sequencial_romaneio, c
     }
 }
 
+void TF_eDoc::solicitarCancelamentoSupplierPay(double id_nota_fiscal) { cancelarFaturamentoSupplierPay(id_nota_fiscal); }
+
 } // namespace korvel::edoc
