@@ -518,7 +518,7 @@ void TF_eDoc::ligaBotoesAcao()
     CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
     btnEnvia->OnClick = [this](QObject* s) { btnEnviaClick(s); };
     btnResolve->OnClick = [this](QObject* s) { btnResolveClick(s); };
-    btnInutiliza->OnClick = [this](QObject*) { inutilizarFacade(); };
+    btnInutiliza->OnClick = [this](QObject* s) { btnInutilizaClick(s); };
     btnCancela->OnClick = [this](QObject* s) { btnCancelaClick(s); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
     BtnCertificados->OnClick = [this](QObject* s) { BtnCertificadosClick(s); };

@@ -219,7 +219,6 @@ public:
     QString vReimprimeCancelamento = QStringLiteral("0");
 
     // --- satellite dialogs (U_eDoc_Satelites.cpp) ---
-    void btnInutilizaClick(QObject* Sender);
     void btnContingenciaClick(QObject* Sender);
 
     // --- set-up, modes and service status (U_eDoc_Configuracao.cpp) ---
@@ -581,6 +580,8 @@ public:
     void Q_SolicitaPlugBoletoBeforeOpen(TDataSet* DataSet);
 
     // --- CT-e and trip views, CT-e states (U_eDoc_CTe.cpp) ---
+    // The "Inutiliza" button: the progress log cleared, then the active view's number disabling.
+    void btnInutilizaClick(QObject* Sender);
     void inutilizarFacade();
 
     // --- the CT-e tx2 builder (U_eDoc_CTeTX2.cpp) ---

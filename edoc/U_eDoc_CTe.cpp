@@ -7,6 +7,7 @@
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/U_eDoc_VisaoTransporte.h"
+#include "edoc/dialogs/U_Inutilizacao_CTe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 
 namespace korvel::edoc {
@@ -79,6 +81,14 @@ TVisaoCTe::TVisaoCTe(TF_eDoc& form) : TVisaoEDoc(form)
     };
     operacoes_.consultarPorChave = [this](const QString& chave, TRetornoManager& retorno, double id) {
         consultarCTePorChave(chave, retorno, id);
+    };
+    operacoes_.inutilizar = [this] {
+        auto* dialogo = CreateForm<TF_Inutilizacao_CTe>(&f, &f);
+        struct Libera {
+            TF_Inutilizacao_CTe* d;
+            ~Libera() { d->Free(); }
+        } libera{dialogo};
+        dialogo->ShowModal();
     };
 }
 

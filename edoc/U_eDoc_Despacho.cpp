@@ -85,14 +85,13 @@ void TF_eDoc::consultarStatusFacade()
 
 void TF_eDoc::alterarModoFacade() { visaoAtiva().operacoes().alterarModo(); }
 
-void TF_eDoc::inutilizarFacade()
+void TF_eDoc::btnInutilizaClick(QObject*)
 {
-    if (abaMDFeAtiva()) {
-        MessageDlg(QStringLiteral("Falta Desenvolver!"), mtWarning, {mbOK});
-        return;
-    }
-    btnInutilizaClick(this);
+    RichProgresso->clear();
+    inutilizarFacade();
 }
+
+void TF_eDoc::inutilizarFacade() { visaoAtiva().operacoes().inutilizar(); }
 
 void TF_eDoc::btnCancelaClick(QObject*)
 {

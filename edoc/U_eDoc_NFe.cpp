@@ -6,9 +6,11 @@
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_Retorno.h"
 #include "edoc/U_eDoc_Textos.h"
+#include "edoc/dialogs/U_Inutilizacao_eDoc.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 
 namespace korvel::edoc {
@@ -40,6 +42,18 @@ TVisaoNFe::TVisaoNFe(TF_eDoc& form) : TVisaoEDoc(form)
     operacoes_.consultarPorChave = [this](const QString& chave, TRetornoManager& retorno, double id) {
         consultarNFePorChave(chave, retorno, id);
     };
+    operacoes_.inutilizar = [this] { inutilizarNumeracao(0); };
+}
+
+void TVisaoNFe::inutilizarNumeracao(double tipo)
+{
+    auto* dialogo = CreateForm<TF_Inutilizacao_eDoc>(&f, &f);
+    struct Libera {
+        TF_Inutilizacao_eDoc* d;
+        ~Libera() { d->Free(); }
+    } libera{dialogo};
+    dialogo->setarTipoInutilizacao(tipo);
+    dialogo->ShowModal();
 }
 
 TNFe TVisaoNFe::gerenciarNFe(int id_nota_fiscal)

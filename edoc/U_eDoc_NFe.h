@@ -15,6 +15,8 @@ public:
 
     // Entry point: one invoice shown modally; its state when the form closes (U_eDoc_NFe.cpp).
     TNFe gerenciarNFe(int id_nota_fiscal);
+    // Number disabling: the disabling dialog for NF-e (kind 0) or NFS-e (kind 1) numbers.
+    void inutilizarNumeracao(double tipo);
 
     // --- the NF-e's states as a send or a resolve settles them (U_eDoc_Envio.cpp) ---
     void setarSituacaoNFeDigitacao(int id_nota);
