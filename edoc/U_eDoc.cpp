@@ -7,7 +7,8 @@
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_NFe.h"
-#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "edoc/U_eDoc_OrdemCompra.h"
+#include "edoc/U_eDoc_Romaneio.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
@@ -32,26 +33,6 @@ namespace korvel::edoc {
 using namespace korvel::ui;
 
 TF_eDoc* F_eDoc = nullptr;
-
-TSpeedButton* botaoAcao(QWidget* pai, const QString& nome, const QString& texto, int x, int y, int largura)
-{
-    auto* b = new TSpeedButton(pai);
-    b->setObjectName(nome);
-    b->SetCaption(texto);
-    b->SetBounds(x, y, largura, 26);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
-TPanel* barraBotoes(QWidget* pai, const QString& nome)
-{
-    auto* barra = new TPanel(pai);
-    barra->setObjectName(nome);
-    barra->SetCaption(QString());
-    barra->SetAlign(alTop);
-    barra->SetHeight(32);
-    return barra;
-}
 
 namespace {
 
@@ -81,9 +62,10 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner)
     setObjectName(QStringLiteral("F_eDoc"));
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
     IdHTTP1 = std::make_unique<net::HttpClient>();
-    // The NFS-e view starts from the NF-e view's table.
+    // The NFS-e, purchase-order and romaneio views start from the NF-e view's table.
     visaoNFe = std::make_unique<TVisaoNFe>(*this);
-    visaoOrdemCompraRomaneio = std::make_unique<TVisaoOrdemCompraRomaneio>(*this);
+    visaoOrdemCompra = std::make_unique<TVisaoOrdemCompra>(*this);
+    visaoRomaneio = std::make_unique<TVisaoRomaneio>(*this);
     visaoMDFe = std::make_unique<TVisaoMDFe>(*this);
     visaoCTe = std::make_unique<TVisaoCTe>(*this);
     visaoCupom = std::make_unique<TVisaoCupom>(*this);
@@ -212,6 +194,7 @@ void TF_eDoc::montaConsultas()
     Q_MDFe = consultaNomeada(this, QStringLiteral("Q_MDFe"));
     montaConsultasPlugBoleto();
     visaoCTe->montaConsultasCTe();
+    visaoRomaneio->montaConsultasRomaneio();
     visaoNFSe->montaConsultasNFSe();
 }
 
@@ -323,7 +306,8 @@ void TF_eDoc::montaTela()
     montaImpressao();
     montaDesfazerFaturamento();
     montaDocumentos();
-    visaoOrdemCompraRomaneio->montaVisaoOrdemCompra();
+    visaoOrdemCompra->montaVisaoOrdemCompra();
+    visaoRomaneio->montaVisaoRomaneio();
 }
 
 void TF_eDoc::montaPainelGerenciador()
@@ -650,9 +634,9 @@ void TF_eDoc::b_SelecionarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        visaoOrdemCompraRomaneio->marcarOrdemCompra(1);
+        visaoOrdemCompra->marcarOrdemCompra(1);
     else if (p == TabSheetRomaneio)
-        visaoOrdemCompraRomaneio->marcarRomaneio(1);
+        visaoRomaneio->marcarRomaneio(1);
     else if (p == TabSheetViagem)
         visaoCTe->marcarViagem(1);
     else if (p == TabSheetCTe)
@@ -665,9 +649,9 @@ void TF_eDoc::b_DesmarcarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        visaoOrdemCompraRomaneio->marcarOrdemCompra(0);
+        visaoOrdemCompra->marcarOrdemCompra(0);
     else if (p == TabSheetRomaneio)
-        visaoOrdemCompraRomaneio->marcarRomaneio(0);
+        visaoRomaneio->marcarRomaneio(0);
     else if (p == TabSheetViagem)
         visaoCTe->marcarViagem(0);
     else if (p == TabSheetCTe)
@@ -680,9 +664,9 @@ void TF_eDoc::b_InverterSelecaoClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        visaoOrdemCompraRomaneio->inverterOrdemCompra();
+        visaoOrdemCompra->inverterOrdemCompra();
     else if (p == TabSheetRomaneio)
-        visaoOrdemCompraRomaneio->inverterRomaneio();
+        visaoRomaneio->inverterRomaneio();
     else if (p == TabSheetViagem)
         visaoCTe->inverterViagem();
     else if (p == TabSheetCTe)

@@ -4,14 +4,13 @@
 // and the received document behind an imported invoice); its buttons act on what the clerk selected
 // through the outside e-document manager, a service on the company's host spoken to over HTTP.
 //
-// The implementation is split by concern: the form and its views (U_eDoc.cpp), the manager's HTTP
-// interface and the reading of its replies (U_eDoc_Manager.cpp), the selection, its checks and the
-// action buttons (U_eDoc_Selecao.cpp), the set-up, emission modes and service status
-// (U_eDoc_Configuracao.cpp), the emission modes (U_eDoc_Modos.cpp), the document records
-// (U_eDoc_Registros.cpp), the NF-e view's single-document requests (U_eDoc_Documento.cpp) and
-// the tx2 request format (U_eDoc_TX2.cpp), the NF-e states a send settles (U_eDoc_Envio.cpp),
-// the boleto registration of the titles (U_eDoc_RegistroBoletos.cpp) and the boletos after a send
-// (U_eDoc_BoletosEnvio.cpp).
+// The form keeps the controls, the connection and the progress log; each view is an object of its
+// own (U_eDoc_Visao.h) whose operations the dispatchers run (U_eDoc_Despacho.cpp). The form's
+// own sources: the form and its pages (U_eDoc.cpp), the manager's HTTP interface and the reading
+// of its replies (U_eDoc_Manager.cpp), the selection, its checks and the action buttons
+// (U_eDoc_Selecao.cpp), the set-up, emission modes and service status (U_eDoc_Configuracao.cpp,
+// U_eDoc_Modos.cpp), the document records (U_eDoc_Registros.cpp), the boleto registration of the
+// titles (U_eDoc_RegistroBoletos.cpp) and the boletos after a send (U_eDoc_BoletosEnvio.cpp).
 #include "edoc/U_eDoc_Retorno.h"
 #include "framework/forms/C_Form5.h"
 #include "platform/core/variant.h"
@@ -147,7 +146,8 @@ QString hashCSRT(const QString& csrt, const QString& chaveAcesso);
 class TVisaoEDoc;
 class TVisaoNFe;
 class TVisaoMDFe;
-class TVisaoOrdemCompraRomaneio;
+class TVisaoOrdemCompra;
+class TVisaoRomaneio;
 class TVisaoCTe;
 class TVisaoCupom;
 class TVisaoNFSe;
@@ -156,7 +156,8 @@ class TF_eDoc : public framework::TF_Single_Form5 {
     Q_OBJECT
     friend class TVisaoNFe;
     friend class TVisaoMDFe;
-    friend class TVisaoOrdemCompraRomaneio;
+    friend class TVisaoOrdemCompra;
+    friend class TVisaoRomaneio;
     friend class TVisaoCTe;
     friend class TVisaoCupom;
     friend class TVisaoNFSe;
@@ -623,17 +624,21 @@ public:
     TQuery* Q_VerificaControle = nullptr;
     TQuery* Q_Observacoes = nullptr;
     TQuery* Q_TagsCTe = nullptr;
+    // Shared by the invoices' and the other views' blocks: the recipients' and the carrier's
+    // billing addresses (U_eDoc_Registros.cpp), a technical note's validity and the environment
+    // letter (U_eDoc_Configuracao.cpp).
     void buscarEmailsDestinatario(double id_nota, QString& destinatarios, QString& numero, QString& transportadora);
     // The validity date of a technical note (Null when it has none), and whether it is in force on a day.
     Variant retornaDataVigenciaNotaTecnica(const QString& nota, const QString& modelo, const QString& ambiente, const QString& versao,
                                            double empresa);
     // The first character of the environment label, "P" without one.
     QString letraAmbiente(bool maiuscula) const;
+    // The Envia, Resolve and Cancela buttons and the cancellation's dispatcher (U_eDoc_Despacho.cpp).
     void btnEnviaClick(QObject* Sender);
     void btnResolveClick(QObject* Sender);
-    // Cancellation (U_eDoc_Cancelamento.cpp, U_eDoc_Cancelamento_CTe.cpp)
     void btnCancelaClick(QObject* Sender);
     void cancelarFacade();
+    // The cancellations' shared state and checks (U_eDoc_Registros.cpp, U_eDoc_ServicosFaturamento.cpp).
     // Whether an MDF-e that is neither typed nor cancelled carries the CT-e (or, with 0, the invoice).
     bool verificarDocumentoEmMDFe(double id_cte, double id_nota_fiscal);
     void solicitarCancelamentoSupplierPay(double id_nota_fiscal);
@@ -795,7 +800,7 @@ public:
     TQuery* romaneiosMonitoramentoXML();
     TQuery* Q_RomaneioEnvioXMLMonitoramento = nullptr;
 
-    // Purchase-order and romaneio views (U_eDoc_OrdemCompraRomaneio.cpp)
+    // The purchase-order view's components (U_eDoc_OrdemCompra.cpp)
     ui::TcxGrid* cxGridOrdemCompra = nullptr;
     ui::TcxGridDBTableView* DBTVOrdemCompra = nullptr;
     ui::TcxGridColumn* DBTVOrdemCompraSel = nullptr;
@@ -817,8 +822,9 @@ public:
     TVisaoEDoc& visaoAtiva() const;
     // The NF-e view (U_eDoc_NFe.h): the NF-e and DF-e pages.
     std::unique_ptr<TVisaoNFe> visaoNFe;
-    // The purchase-order and romaneio views (U_eDoc_OrdemCompraRomaneio.h).
-    std::unique_ptr<TVisaoOrdemCompraRomaneio> visaoOrdemCompraRomaneio;
+    // The purchase-order view (U_eDoc_OrdemCompra.h) and the romaneio view (U_eDoc_Romaneio.h).
+    std::unique_ptr<TVisaoOrdemCompra> visaoOrdemCompra;
+    std::unique_ptr<TVisaoRomaneio> visaoRomaneio;
     // The sales-point coupons (U_eDoc_Cupom.h).
     std::unique_ptr<TVisaoCupom> visaoCupom;
     // The MDF-e view (U_eDoc_MDFe.h) and its components.

@@ -4,7 +4,8 @@
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_NFe.h"
-#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "edoc/U_eDoc_OrdemCompra.h"
+#include "edoc/U_eDoc_Romaneio.h"
 #include "platform/ui/controls.h"
 
 #include "platform/core/exceptions.h"
@@ -23,8 +24,10 @@ TVisaoEDoc& TF_eDoc::visaoAtiva() const
         return *visaoCTe;
     if (abaNFSeAtiva())
         return *visaoNFSe;
-    if (PageControl1->ActivePage() == TabSheetRomaneio || PageControl1->ActivePage() == TabSheetOrdemCompra)
-        return *visaoOrdemCompraRomaneio;
+    if (PageControl1->ActivePage() == TabSheetRomaneio)
+        return *visaoRomaneio;
+    if (PageControl1->ActivePage() == TabSheetOrdemCompra)
+        return *visaoOrdemCompra;
     return *visaoNFe;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The NF-e view of the manager form: the NF-e and DF-e pages, whose lists are invoices. The view
 // carries the invoices' routines: send and resolve (U_eDoc_EnvioNFe.cpp), the states they settle
-// (U_eDoc_Envio.cpp) the tx2 block (U_eDoc_TX2NFe.cpp, U_eDoc_TX2NFePartes.cpp, U_eDoc_TX2.cpp),
-// print and preview (U_eDoc_NFeImpressao.cpp). Its grids, buttons and datasets are the form's components; it reaches
-// them, the manager and the progress log through the form.
+// (U_eDoc_Envio.cpp), the tx2 block (U_eDoc_TX2NFe.cpp, U_eDoc_TX2NFePartes.cpp, U_eDoc_TX2.cpp),
+// print and preview (U_eDoc_NFeImpressao.cpp), XML export and e-mail (U_eDoc_NFeExportacao.cpp),
+// cancellation (U_eDoc_Cancelamento.cpp), service status and mode (U_eDoc_NFeModos.cpp), and its
+// table and entry point (U_eDoc_NFe.cpp). Its grids, buttons and datasets are the form's
+// components; it reaches them, the manager and the progress log through the form.
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Visao.h"
 
