@@ -261,9 +261,6 @@ public:
     // its null values left out.
     void adicionarCamposTX2(QStringList& lista, TQuery* q);
 
-    // --- the NF-e's states as a send or a resolve settles them (U_eDoc_Envio.cpp) ---
-    void setarSituacaoNFeProcessamento(int id_nota);
-
     // --- document records (U_eDoc_Registros.cpp) ---
     void gravarTX2NFe(const TNFe& nfe);
     void gravarTX2CTe(const TCTe& cte);

@@ -143,7 +143,7 @@ void TVisaoNFe::cancelarNFe(const QString& chave_acesso, double id_nota_fiscal)
         return;
     }
     const TDateTime dataCancelamento = f.Q_cancelamento->FieldByName(QStringLiteral("data_cancelamento_nfe"))->AsDateTime();
-    f.setarSituacaoNFeProcessamento(int(id_nota_fiscal));
+    setarSituacaoNFeProcessamento(int(id_nota_fiscal));
     f.vUltimaMensagemCancelamento.clear();
     if (!f.cancelamento.cancelamento_nota)
         return;
@@ -237,7 +237,7 @@ void TVisaoNFe::validaRetornoCancelamento(const QString& retorno, const QString&
                                           double id_nota_fiscal)
 {
     f.vUltimaMensagemCancelamento = semPecas(retorno, f.delimitador, 2);
-    f.visaoNFe->consultarNFePorChave(chave_acesso, resultado, id_nota_fiscal);
+    consultarNFePorChave(chave_acesso, resultado, id_nota_fiscal);
 }
 
 QString TVisaoNFe::retornaXmlCancelamentoNFe(const QString& chave_acesso)

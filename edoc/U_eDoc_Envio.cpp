@@ -29,7 +29,7 @@ void executaBloco(const QString& sql, const std::function<void(TQuery&)>& parame
 
 } // namespace
 
-void TF_eDoc::setarSituacaoNFeProcessamento(int id_nota)
+void TVisaoNFe::setarSituacaoNFeProcessamento(int id_nota)
 {
     executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'P', usuario_transmissao = TRIM(USER)\n"
@@ -190,9 +190,9 @@ void TVisaoNFe::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
     } else if (s == QLatin1String("G")) {
         setarSituacaoNFeDenegada(id);
     } else if (s == QLatin1String("C")) {
-        f.visaoNFe->setarSituacaoNFeCancelada(retorno.chaveAcesso, retorno.protocoloCancelamento, retorno.dataCancelamento, retorno.id_documento);
+        setarSituacaoNFeCancelada(retorno.chaveAcesso, retorno.protocoloCancelamento, retorno.dataCancelamento, retorno.id_documento);
     } else if (s == QLatin1String("P")) {
-        f.setarSituacaoNFeProcessamento(id);
+        setarSituacaoNFeProcessamento(id);
         validarRegraTransportadora(id);
         // An EPEC registration is sent again alone, outside the manager's mode.
         if (retorno.EPEC && reenviar) {
@@ -204,7 +204,7 @@ void TVisaoNFe::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
         // The manager's copy goes first, so that the invoice can be typed and sent again.
         descartarNFe(retorno.chaveAcesso);
         setarSituacaoNFeDigitacao(id);
-        f.visaoNFe->setarFormaEmissaoNFe(id, 1, f.retornaJustificativaContingencia());
+        setarFormaEmissaoNFe(id, 1, f.retornaJustificativaContingencia());
     }
 }
 
@@ -236,7 +236,7 @@ void TVisaoNFe::resolverNFe(int id_nota, const QString& chave, TRetornoManager& 
                 if (!m.contains(QLatin1String("EspdManNFeHandleNotFoundException"))
                     && !m.toUpper().contains(QLatin1String("CERTIFICADO VENCIDO"))) {
                     descartarNFe(chave);
-                    f.visaoNFe->setarFormaEmissaoNFe(id_nota, 1, f.retornaJustificativaContingencia());
+                    setarFormaEmissaoNFe(id_nota, 1, f.retornaJustificativaContingencia());
                 }
                 setarSituacaoNFeDigitacao(id_nota);
                 throw;

@@ -191,7 +191,7 @@ void TVisaoNFe::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
     }
     f.exibirLog(QStringLiteral("Montando lote de envio NFe..."), QColor(Qt::black));
     QStringList lote;
-    const double numero = f.visaoNFe->gerarNumeroLote(lote);
+    const double numero = gerarNumeroLote(lote);
     lote << QStringLiteral("Formato=tx2");
 
     // Until the batch leaves, an invoice put in processing for it has reached nobody: a failure
@@ -214,7 +214,7 @@ void TVisaoNFe::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
                 gravarFormaEmissaoNFe(nfe);
             validarRegraTransportadora(nfe.id_nota);
             f.atualizarNumeroDocumento(selecao);
-            f.visaoNFe->montarTX2NFe(nfe);
+            montarTX2NFe(nfe);
             lote << nfe.NFe;
             f.exibirLog(QStringLiteral("NFe ") + selecao->FieldByName(QStringLiteral("numero_documento"))->AsString()
                           + QStringLiteral(" adicionado ao lote."),
@@ -253,13 +253,13 @@ void TVisaoNFe::enviarNFe(const QString& id_nota, const QString& chave, TRetorno
 {
     f.exibirLog(QStringLiteral("Envio NFe..."), QColor(Qt::black));
     QStringList lote;
-    const double numero = f.visaoNFe->gerarNumeroLote(lote);
+    const double numero = gerarNumeroLote(lote);
     lote << QStringLiteral("Formato=tx2");
     TNFe nfe;
     nfe.id_nota = id_nota.toInt();
-    f.setarSituacaoNFeProcessamento(nfe.id_nota);
+    setarSituacaoNFeProcessamento(nfe.id_nota);
     try {
-        f.visaoNFe->montarTX2NFe(nfe);
+        montarTX2NFe(nfe);
     } catch (...) {
         // Nothing left for the manager: the invoice is typed again rather than left waiting.
         setarSituacaoNFeDigitacao(nfe.id_nota);

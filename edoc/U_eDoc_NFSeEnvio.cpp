@@ -129,7 +129,7 @@ void TVisaoNFSe::enviarLoteNFSe(TQuery* query)
         for (query->First(); !query->Eof(); query->Next()) {
             TNFe nfe;
             nfe.id_nota = int(query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());
-            f.setarSituacaoNFeProcessamento(nfe.id_nota);
+            f.visaoNFe->setarSituacaoNFeProcessamento(nfe.id_nota);
             lote << nfe.id_nota;
             f.atualizarNumeroDocumento(query);
             gerarNFSe(nfe);
@@ -260,7 +260,7 @@ void TVisaoNFSe::aplicarRetornoNFSe(const TRetornoManager& retorno)
     } else if (s == QLatin1String("C")) {
         f.visaoNFe->setarSituacaoNFeCancelada(retorno.chaveAcesso, retorno.protocoloCancelamento, retorno.dataCancelamento, id);
     } else if (s == QLatin1String("P")) {
-        f.setarSituacaoNFeProcessamento(id);
+        f.visaoNFe->setarSituacaoNFeProcessamento(id);
     } else if (s == QLatin1String("D")) {
         // The manager's copy goes first: without it the invoice could not be sent again.
         descartarNFSe(id);

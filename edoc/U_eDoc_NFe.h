@@ -21,6 +21,7 @@ public:
     void inutilizarNumeracao(double tipo);
 
     // --- the NF-e's states as a send or a resolve settles them (U_eDoc_Envio.cpp) ---
+    void setarSituacaoNFeProcessamento(int id_nota);
     void setarSituacaoNFeDigitacao(int id_nota);
     // Only a result in state A is written.
     void setarSituacaoNFeAutorizada(const TRetornoManager& retorno);

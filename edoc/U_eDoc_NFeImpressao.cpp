@@ -49,7 +49,7 @@ void TVisaoNFe::imprimirNFe()
             MessageDlg(kNenhumSelecionado, mtWarning, {mbOK});
             Abort();
         }
-        f.visaoNFe->atualizarUnidadeTributadaManager();
+        atualizarUnidadeTributadaManager();
         const bool viaPDF = selecao->FieldByName(QStringLiteral("imprime_documento_pdf"))->AsInteger() != 0;
         for (selecao->First(); !selecao->Eof(); selecao->Next()) {
             const QString situacao = campo(selecao, "situacao");
@@ -121,7 +121,7 @@ void TVisaoNFe::previewNFe()
             MessageDlg(kNenhumSelecionado, mtWarning, {mbOK});
             Abort();
         }
-        f.visaoNFe->atualizarUnidadeTributadaManager();
+        atualizarUnidadeTributadaManager();
         f.exibirLog(QStringLiteral("Buscando documentos eletrônicos..."), QColor(Qt::black));
         for (selecao->First(); !selecao->Eof(); selecao->Next()) {
             const QString numero = campo(selecao, "numero_documento");

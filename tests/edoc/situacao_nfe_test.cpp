@@ -19,7 +19,7 @@ TEST_F(SituacaoNFe, ProcessingAndTypingWriteTheirInvoiceOnly)
     ASSERT_EQ(situacao(9071), QStringLiteral("A"));
     const QString outrasEmDigitacao =
         valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.nota_fiscal WHERE situacao = 'D' AND id_nota_fiscal <> 1"));
-    form->setarSituacaoNFeProcessamento(test::kNFeDemo);
+    form->visaoNFe->setarSituacaoNFeProcessamento(test::kNFeDemo);
     EXPECT_EQ(situacao(test::kNFeDemo), QStringLiteral("P"));
     EXPECT_EQ(valor(QStringLiteral("SELECT usuario_transmissao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 1")),
               valor(QStringLiteral("SELECT TRIM(USER) FROM dual")));
