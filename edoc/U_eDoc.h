@@ -256,7 +256,7 @@ public:
     void validarModo(const QString& retorno);
     void comboModoCloseUp(QObject* Sender);
 
-    // --- the tx2 request format (U_eDoc_TX2.cpp) ---
+    // --- the tx2 request format (U_eDoc_Manager.cpp) ---
     // The field lines (column name "=" value) of the query's current row, its last column and
     // its null values left out.
     void adicionarCamposTX2(QStringList& lista, TQuery* q);

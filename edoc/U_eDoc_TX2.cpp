@@ -1,6 +1,6 @@
-// The manager's tx2 request format: the writer of one tag query's row, the batch number, the
-// authorised XML readers' parts, the series of a natural-person issuer and the printing of the
-// taxable unit.
+// The NF-e view's parts of the tx2 request: the batch number, the authorised XML readers' parts,
+// the series of a natural-person issuer, an item's fuel origins and export, the entry category's
+// check, the printing of the taxable unit and the bill; the signer's CSRT hash.
 #include "edoc/U_eDoc_GrupoTX2.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_NFe.h"
