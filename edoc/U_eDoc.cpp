@@ -7,7 +7,8 @@
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Cupom.h"
 #include "edoc/U_eDoc_NFe.h"
-#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "edoc/U_eDoc_OrdemCompra.h"
+#include "edoc/U_eDoc_Romaneio.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
@@ -32,26 +33,6 @@ namespace korvel::edoc {
 using namespace korvel::ui;
 
 TF_eDoc* F_eDoc = nullptr;
-
-TSpeedButton* botaoAcao(QWidget* pai, const QString& nome, const QString& texto, int x, int y, int largura)
-{
-    auto* b = new TSpeedButton(pai);
-    b->setObjectName(nome);
-    b->SetCaption(texto);
-    b->SetBounds(x, y, largura, 26);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
-TPanel* barraBotoes(QWidget* pai, const QString& nome)
-{
-    auto* barra = new TPanel(pai);
-    barra->setObjectName(nome);
-    barra->SetCaption(QString());
-    barra->SetAlign(alTop);
-    barra->SetHeight(32);
-    return barra;
-}
 
 namespace {
 
@@ -81,9 +62,10 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner)
     setObjectName(QStringLiteral("F_eDoc"));
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
     IdHTTP1 = std::make_unique<net::HttpClient>();
-    // The NFS-e view starts from the NF-e view's table.
+    // The NFS-e, purchase-order and romaneio views start from the NF-e view's table.
     visaoNFe = std::make_unique<TVisaoNFe>(*this);
-    visaoOrdemCompraRomaneio = std::make_unique<TVisaoOrdemCompraRomaneio>(*this);
+    visaoOrdemCompra = std::make_unique<TVisaoOrdemCompra>(*this);
+    visaoRomaneio = std::make_unique<TVisaoRomaneio>(*this);
     visaoMDFe = std::make_unique<TVisaoMDFe>(*this);
     visaoCTe = std::make_unique<TVisaoCTe>(*this);
     visaoCupom = std::make_unique<TVisaoCupom>(*this);
@@ -212,6 +194,7 @@ void TF_eDoc::montaConsultas()
     Q_MDFe = consultaNomeada(this, QStringLiteral("Q_MDFe"));
     montaConsultasPlugBoleto();
     visaoCTe->montaConsultasCTe();
+    visaoRomaneio->montaConsultasRomaneio();
     visaoNFSe->montaConsultasNFSe();
 }
 
@@ -323,7 +306,8 @@ void TF_eDoc::montaTela()
     montaImpressao();
     montaDesfazerFaturamento();
     montaDocumentos();
-    visaoOrdemCompraRomaneio->montaVisaoOrdemCompra();
+    visaoOrdemCompra->montaVisaoOrdemCompra();
+    visaoRomaneio->montaVisaoRomaneio();
 }
 
 void TF_eDoc::montaPainelGerenciador()
@@ -518,7 +502,7 @@ void TF_eDoc::ligaBotoesAcao()
     CopiarChaveAcesso1->OnClick = [this](QObject* s) { CopiarChaveAcesso1Click(s); };
     btnEnvia->OnClick = [this](QObject* s) { btnEnviaClick(s); };
     btnResolve->OnClick = [this](QObject* s) { btnResolveClick(s); };
-    btnInutiliza->OnClick = [this](QObject*) { inutilizarFacade(); };
+    btnInutiliza->OnClick = [this](QObject* s) { btnInutilizaClick(s); };
     btnCancela->OnClick = [this](QObject* s) { btnCancelaClick(s); };
     btnContingencia->OnClick = [this](QObject* s) { btnContingenciaClick(s); };
     BtnCertificados->OnClick = [this](QObject* s) { BtnCertificadosClick(s); };
@@ -526,135 +510,6 @@ void TF_eDoc::ligaBotoesAcao()
     btnObservacoesRomaneio->OnClick = [this](QObject* s) { btnObservacoesRomaneioClick(s); };
     btnObservacoesCompraGado->OnClick = [this](QObject* s) { btnObservacoesCompraGadoClick(s); };
     btnDocumentos->OnClick = [this](QObject* s) { btnDocumentosClick(s); };
-}
-
-TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
-{
-    TNFe resultado;
-    struct LimpaGuia {
-        TF_eDoc* f;
-        ~LimpaGuia() { f->V_ExistGuiaRecolhimento = false; }
-    } limpa{this};
-
-    for (TTabSheet* t : {TabSheetDFe, TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetViagem, TabSheetRomaneio})
-        t->SetTabVisible(false);
-    btnExportaRomaneioExcel->SetVisible(false);
-    TabSheetNFe->SetTabVisible(true);
-    PageControl1->SetActivePage(TabSheetNFe);
-    Panel4->SetVisible(false);
-    btnComprovante->SetVisible(true);
-
-    Q_NFe->Close();
-    Q_NFe->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(id_nota_fiscal);
-    Q_NFe->Open();
-    const bool doBrowse = vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo");
-    Q_NotasDestinadas->Close();
-    if (doBrowse) {
-        Q_NotasDestinadas->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(id_nota_fiscal);
-        Q_NotasDestinadas->Open();
-    }
-    if (!temLinhas(Q_NFe) && !temLinhas(Q_NotasDestinadas)) {
-        MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
-        return resultado;
-    }
-
-    TQuery* ativa = retornaQueryAtiva();
-    const Variant empresa = ativa->FieldByName(QStringLiteral("codigo_empresa"))->Value();
-    vCodigoEmpresa = empresa.IsNull() ? 0 : empresa.AsFloat();
-    Q_Parametros->Close();
-    Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(vCodigoEmpresa);
-    Q_Parametros->Open();
-    Q_ParametrosVendas->Close();
-    Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(vCodigoEmpresa);
-    Q_ParametrosVendas->Open();
-    utilizaSistemaMonitoramento = temLinhas(Q_ParametrosVendas)
-                                  && Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM"))->AsInteger() == 1;
-    utilizaIntegracaoSafeTrace = temLinhas(Q_ParametrosVendas)
-                                 && Q_ParametrosVendas->FieldByName(QStringLiteral("INTEGRA_SAFE_TRACE"))->AsInteger() == 1;
-    const bool utilizaNfe = temLinhas(Q_ParametrosVendas) && Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() == 1;
-
-    auto preencheResultado = [&] {
-        if (!temLinhas(Q_NFe))
-            return;
-        resultado.id_nota = int(Q_NFe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());
-        resultado.situacao = Q_NFe->FieldByName(QStringLiteral("situacao"))->AsString();
-        resultado.descricao_situacao = Q_NFe->FieldByName(QStringLiteral("SITUACAO_NOTA"))->AsString();
-    };
-
-    if (doBrowse && temLinhas(Q_NotasDestinadas) && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1) {
-        TabSheetNFe->SetTabVisible(false);
-        TabSheetDFe->SetTabVisible(true);
-        PageControl1->SetActivePage(TabSheetDFe);
-        comboModo->SetEnabled(false);
-        Panel1->SetVisible(true);
-        for (TControl* c : std::initializer_list<TControl*>{pnlVerificaCertificado, Pnl_Impressao, GroupCancelamento, GroupBoxEdoc, Label15,
-                                                            Label17, btnEnvia, btnResolve, btnComprovante, btnDocumentos,
-                                                            btnTermoCompromisso, btnEncerra, btnInutiliza, BtnCertificados, btnCancela,
-                                                            btnReenvia, BtnMonitoramento})
-            c->SetVisible(false);
-        for (TControl* c : std::initializer_list<TControl*>{btnPreview, btnImprime, btnExporta})
-            c->SetVisible(true);
-        const QString especie = Q_NotasDestinadas->FieldByName(QStringLiteral("especie"))->AsString().toUpper();
-        if (especie == QLatin1String("NFE")) {
-            LblDanfeDacte->SetCaption(QStringLiteral("DANFE"));
-            TabSheetDFe->SetCaption(QStringLiteral(" NFe "));
-        } else if (especie == QLatin1String("CTE")) {
-            LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
-            TabSheetDFe->SetCaption(QStringLiteral(" CTe "));
-        }
-        LblDanfeDacte->SetLeft(14);
-        btnImprime->SetLeft(11);
-        btnPreview->SetLeft(90);
-        btnExporta->SetLeft(169);
-        btnExporta->SetWidth(75);
-        if (utilizaNfe) {
-            setarParametrosEDoc(Variant());
-            Pnl_Impressao->SetVisible(false);
-            resize(width(), 531);
-        }
-        GroupBoxEdoc->SetVisible(false);
-        ShowModal();
-        preencheResultado();
-        return resultado;
-    }
-
-    if (!temLinhas(Q_NFe)) {
-        MessageDlg(txt::NenhumDocumento, mtWarning, {mbOK});
-        return resultado;
-    }
-    GroupCancelamento->SetVisible(Q_NFe->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("C"));
-    if (!utilizaNfe) {
-        Panel1->SetVisible(false);
-        pnlVerificaCertificado->SetVisible(false);
-        Pnl_Impressao->SetVisible(true);
-        resize(width(), 607 - Panel1->Height());
-        BtnCancelaFormulario->SetEnabled(false);
-    } else {
-        setarParametrosEDoc(Variant());
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        pnlVerificaCertificado->SetVisible(true);
-        carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
-                                                         : QString());
-        Panel1->SetVisible(true);
-        Pnl_Impressao->SetVisible(false);
-        resize(width(), 605);
-    }
-    V_ExistGuiaRecolhimento = false;
-    if (Q_NFe->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("FE")) {
-        TQuery ordem(nullptr);
-        ordem.SetDatabaseName(QStringLiteral("Data_Base"));
-        ordem.SQL().SetText(QStringLiteral("SELECT A.ID_ORDEM_COMPRA_GADO\n"
-                                           "  FROM KORVEL_PEC.ACERTO_NOTA_FISCAL ANF, KORVEL_PEC.ACERTO A\n"
-                                           " WHERE A.ID_ACERTO = ANF.ID_ACERTO\n"
-                                           "   AND ANF.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"));
-        ordem.ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetAsFloat(Q_NFe->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->AsFloat());
-        ordem.Open();
-        if (!ordem.IsEmpty() && !ordem.FieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO"))->IsNull())
-            V_ExistGuiaRecolhimento = existeGuiaRecolhimento(empresa, ordem.FieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO"))->Value());
-    }
-    ShowModal();
-    preencheResultado();
-    return resultado;
 }
 
 // The views fill the form under whichever top panel the entry point left, the selection bar at
@@ -779,9 +634,9 @@ void TF_eDoc::b_SelecionarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        visaoOrdemCompraRomaneio->marcarOrdemCompra(1);
+        visaoOrdemCompra->marcarOrdemCompra(1);
     else if (p == TabSheetRomaneio)
-        visaoOrdemCompraRomaneio->marcarRomaneio(1);
+        visaoRomaneio->marcarRomaneio(1);
     else if (p == TabSheetViagem)
         visaoCTe->marcarViagem(1);
     else if (p == TabSheetCTe)
@@ -794,9 +649,9 @@ void TF_eDoc::b_DesmarcarTodosClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        visaoOrdemCompraRomaneio->marcarOrdemCompra(0);
+        visaoOrdemCompra->marcarOrdemCompra(0);
     else if (p == TabSheetRomaneio)
-        visaoOrdemCompraRomaneio->marcarRomaneio(0);
+        visaoRomaneio->marcarRomaneio(0);
     else if (p == TabSheetViagem)
         visaoCTe->marcarViagem(0);
     else if (p == TabSheetCTe)
@@ -809,9 +664,9 @@ void TF_eDoc::b_InverterSelecaoClick(QObject*)
 {
     TTabSheet* p = PageControl1->ActivePage();
     if (p == TabSheetOrdemCompra)
-        visaoOrdemCompraRomaneio->inverterOrdemCompra();
+        visaoOrdemCompra->inverterOrdemCompra();
     else if (p == TabSheetRomaneio)
-        visaoOrdemCompraRomaneio->inverterRomaneio();
+        visaoRomaneio->inverterRomaneio();
     else if (p == TabSheetViagem)
         visaoCTe->inverterViagem();
     else if (p == TabSheetCTe)

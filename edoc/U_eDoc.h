@@ -4,14 +4,13 @@
 // and the received document behind an imported invoice); its buttons act on what the clerk selected
 // through the outside e-document manager, a service on the company's host spoken to over HTTP.
 //
-// The implementation is split by concern: the form and its views (U_eDoc.cpp), the manager's HTTP
-// interface and the reading of its replies (U_eDoc_Manager.cpp), the selection, its checks and the
-// action buttons (U_eDoc_Selecao.cpp), the set-up, emission modes and service status
-// (U_eDoc_Configuracao.cpp), the emission modes (U_eDoc_Modos.cpp), the document records
-// (U_eDoc_Registros.cpp), the NF-e view's single-document requests (U_eDoc_Documento.cpp) and
-// the tx2 request format (U_eDoc_TX2.cpp), the NF-e states a send settles (U_eDoc_Envio.cpp),
-// the boleto registration of the titles (U_eDoc_RegistroBoletos.cpp) and the boletos after a send
-// (U_eDoc_BoletosEnvio.cpp).
+// The form keeps the controls, the connection and the progress log; each view is an object of its
+// own (U_eDoc_Visao.h) whose operations the dispatchers run (U_eDoc_Despacho.cpp). The form's
+// own sources: the form and its pages (U_eDoc.cpp), the manager's HTTP interface and the reading
+// of its replies (U_eDoc_Manager.cpp), the selection, its checks and the action buttons
+// (U_eDoc_Selecao.cpp), the set-up, emission modes and service status (U_eDoc_Configuracao.cpp,
+// U_eDoc_Modos.cpp), the document records (U_eDoc_Registros.cpp), the boleto registration of the
+// titles (U_eDoc_RegistroBoletos.cpp) and the boletos after a send (U_eDoc_BoletosEnvio.cpp).
 #include "edoc/U_eDoc_Retorno.h"
 #include "framework/forms/C_Form5.h"
 #include "platform/core/variant.h"
@@ -147,7 +146,8 @@ QString hashCSRT(const QString& csrt, const QString& chaveAcesso);
 class TVisaoEDoc;
 class TVisaoNFe;
 class TVisaoMDFe;
-class TVisaoOrdemCompraRomaneio;
+class TVisaoOrdemCompra;
+class TVisaoRomaneio;
 class TVisaoCTe;
 class TVisaoCupom;
 class TVisaoNFSe;
@@ -156,7 +156,8 @@ class TF_eDoc : public framework::TF_Single_Form5 {
     Q_OBJECT
     friend class TVisaoNFe;
     friend class TVisaoMDFe;
-    friend class TVisaoOrdemCompraRomaneio;
+    friend class TVisaoOrdemCompra;
+    friend class TVisaoRomaneio;
     friend class TVisaoCTe;
     friend class TVisaoCupom;
     friend class TVisaoNFSe;
@@ -166,7 +167,6 @@ public:
     ~TF_eDoc() override;
 
     // --- entry points and the form (U_eDoc.cpp) ---
-    TNFe gerenciarNFe(int id_nota_fiscal);
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
     void exibirLog(const QString& texto, const QColor& cor);
@@ -176,9 +176,6 @@ public:
     void b_SelecionarTodosClick(QObject* Sender);
     void b_DesmarcarTodosClick(QObject* Sender);
     void b_InverterSelecaoClick(QObject* Sender);
-    // The NF-e view's single-document requests (U_eDoc_Documento.cpp).
-    void enviarEmailNFe(const QString& chave, const QString& nome, const QString& numero, double entidade);
-    void exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota_fiscal);
 
     // --- manager HTTP interface (U_eDoc_Manager.cpp) ---
     void setarParametrosEDoc(const Variant& cnpj);
@@ -223,7 +220,6 @@ public:
     QString vReimprimeCancelamento = QStringLiteral("0");
 
     // --- satellite dialogs (U_eDoc_Satelites.cpp) ---
-    void btnInutilizaClick(QObject* Sender);
     void btnContingenciaClick(QObject* Sender);
 
     // --- set-up, modes and service status (U_eDoc_Configuracao.cpp) ---
@@ -244,7 +240,6 @@ public:
     void lerModoEmissaoManager();
     void exibirFalhaComunicacao(bool exibir, const QString& texto);
     bool TrataCertificadoVencido(const QString& retorno);
-    void consultarStatusNFe();
     QString validarStatus(const QString& retorno, QString& modoAtual);
     void carregarModosNFe();
     void carregarMotivosContingencia(const QString& motivos);
@@ -258,55 +253,13 @@ public:
     // Emission modes (U_eDoc_Modos.cpp).
     void carregarModosCTe();
     TFormaEmissao retornaFormaEmissaoCTe() const;
-    void setarFormaEmissaoNFe(int id_nota, int forma_emissao, const QString& justificativa);
-    void gravarFormaEmissaoNFe(TNFe& nfe);
     void validarModo(const QString& retorno);
-    void alterarModoNFe(const QString& modo);
     void comboModoCloseUp(QObject* Sender);
 
-    // --- the tx2 request format (U_eDoc_TX2.cpp) ---
+    // --- the tx2 request format (U_eDoc_Manager.cpp) ---
     // The field lines (column name "=" value) of the query's current row, its last column and
     // its null values left out.
     void adicionarCamposTX2(QStringList& lista, TQuery* q);
-    // Draws the batch number and appends "NumLote=" + number.
-    double gerarNumeroLote(QStringList& lista);
-    // One AUTXML part per party allowed to read the NF-e's XML.
-    void adicionarParteAutorizacaoXML(QStringList& lista, double id_nota);
-    void validarSeriePessoaFisica(int serie, bool pessoaFisica);
-    // One LA18 part per origin of an item's fuel.
-    void adicionarParteOrigemCombustivel(QStringList& lista, double id_item_nota);
-    // The detExport parts of an item: one per indirect export, or the drawback alone.
-    void adicionarParteDetExport(QStringList& lista, double id_item_nota);
-    // The export fields of an item, inside its block.
-    void adicionarParteExportacaoItem(QStringList& lista, double id_item_nota);
-    // An entry NF-e (tpNF 0) whose category keeps no stock needs its cancellation's movement.
-    void validarCategoriaEntrada(const QString& tpNF, double id_nota);
-    // Whether the manager prints the taxable unit for the NF-e of key list 1.
-    void atualizarUnidadeTributadaManager();
-    // The bill of an NF-e: one entry with the invoice's totals, then one per installment.
-    void adicionarCobrancaTX2NFe(QStringList& lista, double id_nota);
-
-    // --- the NF-e's states as a send or a resolve settles them (U_eDoc_Envio.cpp) ---
-    void setarSituacaoNFeProcessamento(int id_nota);
-    void setarSituacaoNFeDigitacao(int id_nota);
-    // Only a result in state A is written.
-    void setarSituacaoNFeAutorizada(const TRetornoManager& retorno);
-    void setarSituacaoNFeDenegada(int id_nota);
-    void validarRegraTransportadora(int id_nota);
-    // The authorised XML: the one in the result, else the manager's copy by key.
-    void gravarXMLNFe(const TRetornoManager& retorno);
-    // The database consequence of one NF-e's result.
-    void tratarRetornoNFe(TRetornoManager& retorno, bool reenviar);
-    // Settles one NF-e the manager still has in processing; failures go to the log in red.
-    void resolverNFe(int id_nota, const QString& chave, TRetornoManager& retorno);
-    // The manager's state of one NF-e asked by its key.
-    void consultarNFePorChave(const QString& chave, TRetornoManager& retorno, double id_nota);
-    // The manager forgets its copy of the NF-e.
-    void descartarNFe(const QString& chave);
-    // The reply (or, when resolving, a fresh consult by key) read into the result, with the
-    // contingency modes' registrations counted as sent.
-    void aplicarRegrasContingencia(double id_nota, const QString& chave, TRetornoManager& retorno, bool resolver,
-                                   const QString& modo, const QString& resposta);
 
     // --- document records (U_eDoc_Registros.cpp) ---
     void gravarTX2NFe(const TNFe& nfe);
@@ -328,9 +281,7 @@ public:
     void btnImprimeClick(QObject* Sender);
     void btnPreviewClick(QObject* Sender);
     void imprimeFacade();
-    void imprimirNFe();
     void previewFacade();
-    void previewNFe();
     // The supplier's document behind an imported invoice, by vTipo: "Exportar", "Visualizar" or
     // "Imprimir".
     void processarDocumentoImportado();
@@ -345,7 +296,6 @@ public:
     void imprimirPDF(const QString& arquivo);
     // The manager prints one document on its own printer; its reply is checked.
     void imprimirNoManager(const QString& caminho);
-    QString requisicaoImpressaoNFe(const QString& chave, bool pdf) const;
     QString requisicaoImpressaoCTe(const QString& chave, bool pdf) const;
     QString vTipo;
     // The result message of a print, the same for every kind of document.
@@ -434,8 +384,6 @@ public:
     void salvaXmlDoGerenciador(const QString& chave, const QString& pasta, const QString& rota);
     [[noreturn]] void falhaNaExportacao(const std::exception& e);
     void reenviarEmailFacade();
-    void reenviarEmailNFe();
-    void gerenciaReenvioemails(TQuery* query);
     // The path and texts of one kind of document's e-mail.
     struct EmailDocumento {
         QString caminho, assunto, texto, semEmail, documento, enviado;
@@ -630,6 +578,8 @@ public:
     void Q_SolicitaPlugBoletoBeforeOpen(TDataSet* DataSet);
 
     // --- CT-e and trip views, CT-e states (U_eDoc_CTe.cpp) ---
+    // The "Inutiliza" button: the progress log cleared, then the active view's number disabling.
+    void btnInutilizaClick(QObject* Sender);
     void inutilizarFacade();
 
     // --- the CT-e tx2 builder (U_eDoc_CTeTX2.cpp) ---
@@ -671,47 +621,21 @@ public:
     TQuery* Q_VerificaControle = nullptr;
     TQuery* Q_Observacoes = nullptr;
     TQuery* Q_TagsCTe = nullptr;
-    // NF-e block, send, consult and resolve (U_eDoc_TX2NFe.cpp, U_eDoc_TX2NFePartes.cpp, U_eDoc_EnvioNFe.cpp)
-    // The whole tx2 block of one NF-e from the database, its key set, the block stored.
-    void montarTX2NFe(TNFe& nfe);
-    void adicionarReferenciasTX2NFe(QStringList& lista, double id_nota);
-    void adicionarExportacaoTX2NFe(QStringList& lista, double id_nota);
-    void adicionarObservacaoContribuinteTX2(QStringList& lista, double id_nota);
-    void adicionarItensTX2NFe(QStringList& lista, double id_nota);
-    void adicionarDeclaracaoImportacaoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente);
-    void adicionarAdicoesTX2(QStringList& lista, double id_item_nota);
-    void adicionarCreditoPresumidoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente);
-    // The YA payment parts and the YB intermediary part; may take the header's intermediary line out.
-    void adicionarPartesPagamento(QStringList& lista, double id_nota);
-    void adicionarEmailTX2NFe(TNFe& nfe);
+    // Shared by the invoices' and the other views' blocks: the recipients' and the carrier's
+    // billing addresses (U_eDoc_Registros.cpp), a technical note's validity and the environment
+    // letter (U_eDoc_Configuracao.cpp).
     void buscarEmailsDestinatario(double id_nota, QString& destinatarios, QString& numero, QString& transportadora);
-    QString retornaModeloNotaFiscal(double id_nota);
-    QString retornaCnpjIntermediador(double id_nota);
-    QString retornaPerfilIntermediador(double id_nota);
     // The validity date of a technical note (Null when it has none), and whether it is in force on a day.
     Variant retornaDataVigenciaNotaTecnica(const QString& nota, const QString& modelo, const QString& ambiente, const QString& versao,
                                            double empresa);
     // The first character of the environment label, "P" without one.
     QString letraAmbiente(bool maiuscula) const;
-    // The send run of the NF-e view, one batch for the selection, one invoice alone.
-    void enviarNFeFacade(TQuery* selecao);
-    void enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno);
-    void enviarNFe(const QString& id_nota, const QString& chave, TRetornoManager& retorno);
-    void resolverNFeFacade(TQuery* selecao);
+    // The Envia, Resolve and Cancela buttons and the cancellation's dispatcher (U_eDoc_Despacho.cpp).
     void btnEnviaClick(QObject* Sender);
     void btnResolveClick(QObject* Sender);
-    // Cancellation (U_eDoc_Cancelamento.cpp, U_eDoc_Cancelamento_CTe.cpp)
     void btnCancelaClick(QObject* Sender);
     void cancelarFacade();
-    void cancelarNFeSelecao();
-    void cancelarCTeFacade();
-    void gerenciaCancelamento(TQuery* query);
-    void cancelarNFe(const QString& chave_acesso, double id_nota_fiscal);
-    void validaRetornoCancelamento(const QString& retorno, const QString& chave_acesso, TRetornoManager& resultado, double id_nota_fiscal);
-    void setarSituacaoNFeCancelada(const QString& chave_acesso, const QString& protocolo, const QString& data_cancelamento,
-                                   double id_nota_fiscal);
-    // The cancellation XML the manager keeps for the NF-e; empty when it has none.
-    QString retornaXmlCancelamentoNFe(const QString& chave_acesso);
+    // The cancellations' shared state and checks (U_eDoc_Registros.cpp, U_eDoc_ServicosFaturamento.cpp).
     // Whether an MDF-e that is neither typed nor cancelled carries the CT-e (or, with 0, the invoice).
     bool verificarDocumentoEmMDFe(double id_cte, double id_nota_fiscal);
     void solicitarCancelamentoSupplierPay(double id_nota_fiscal);
@@ -873,7 +797,7 @@ public:
     TQuery* romaneiosMonitoramentoXML();
     TQuery* Q_RomaneioEnvioXMLMonitoramento = nullptr;
 
-    // Purchase-order and romaneio views (U_eDoc_OrdemCompraRomaneio.cpp)
+    // The purchase-order view's components (U_eDoc_OrdemCompra.cpp)
     ui::TcxGrid* cxGridOrdemCompra = nullptr;
     ui::TcxGridDBTableView* DBTVOrdemCompra = nullptr;
     ui::TcxGridColumn* DBTVOrdemCompraSel = nullptr;
@@ -895,8 +819,9 @@ public:
     TVisaoEDoc& visaoAtiva() const;
     // The NF-e view (U_eDoc_NFe.h): the NF-e and DF-e pages.
     std::unique_ptr<TVisaoNFe> visaoNFe;
-    // The purchase-order and romaneio views (U_eDoc_OrdemCompraRomaneio.h).
-    std::unique_ptr<TVisaoOrdemCompraRomaneio> visaoOrdemCompraRomaneio;
+    // The purchase-order view (U_eDoc_OrdemCompra.h) and the romaneio view (U_eDoc_Romaneio.h).
+    std::unique_ptr<TVisaoOrdemCompra> visaoOrdemCompra;
+    std::unique_ptr<TVisaoRomaneio> visaoRomaneio;
     // The sales-point coupons (U_eDoc_Cupom.h).
     std::unique_ptr<TVisaoCupom> visaoCupom;
     // The MDF-e view (U_eDoc_MDFe.h) and its components.

@@ -3,10 +3,10 @@
 // marks kept over a refresh, and the statements that move a CT-e between its states.
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_CTe.h"
-#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/U_eDoc_VisaoTransporte.h"
+#include "edoc/dialogs/U_Inutilizacao_CTe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
@@ -14,6 +14,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 
 namespace korvel::edoc {
@@ -75,39 +76,19 @@ TVisaoCTe::TVisaoCTe(TF_eDoc& form) : TVisaoEDoc(form)
     };
     operacoes_.cancelar = [this] {
         ReabilitaBotoes reabilita{&f};
-        f.cancelarCTeFacade();
+        cancelarCTeFacade();
     };
     operacoes_.consultarPorChave = [this](const QString& chave, TRetornoManager& retorno, double id) {
         consultarCTePorChave(chave, retorno, id);
     };
-}
-
-// The columns the CT-e, trip and MDF-e grids share: a tick, the document and its state.
-TcxGridDBTableView* montaGrade(QWidget* pai, QObject* dono, const QString& nome, TDataSource* fonte,
-                               std::initializer_list<ColunaGrade> colunas, TcxGrid*& grade)
-{
-    grade = new TcxGrid(pai);
-    grade->setObjectName(nome);
-    grade->SetAlign(alClient);
-    auto* v = new TcxGridDBTableView(dono, nome + QStringLiteral("DBTableView"));
-    v->SetEditing(true);
-    v->SetImmediatePost(true);
-    v->DataController()->SetDataSource(fonte);
-    for (const ColunaGrade& c : colunas) {
-        TcxGridColumn* col = v->CreateColumn(nome + QString::fromLatin1(c.campo));
-        col->SetCaption(QString::fromUtf8(c.titulo));
-        col->SetFieldName(QString::fromLatin1(c.campo));
-        col->SetWidth(c.largura);
-        const bool marca = QLatin1String(c.campo) == QLatin1String("SEL");
-        col->SetEditing(marca);
-        if (marca) {
-            col->SetKind(ckCheckBox);
-            col->SetCheckValues(Variant(1), Variant(0));
-            col->SetImmediatePost(true);
-        }
-    }
-    grade->SetView(v);
-    return v;
+    operacoes_.inutilizar = [this] {
+        auto* dialogo = CreateForm<TF_Inutilizacao_CTe>(&f, &f);
+        struct Libera {
+            TF_Inutilizacao_CTe* d;
+            ~Libera() { d->Free(); }
+        } libera{dialogo};
+        dialogo->ShowModal();
+    };
 }
 
 void TVisaoCTe::montaConsultasCTe()
@@ -178,31 +159,6 @@ void TVisaoCTe::montaConsultasCTe()
         "   AND c.id_cte = p.id_cte\n"
         "   AND s.sequencial_romaneio = :sequencial_romaneio"));
 
-    // The invoices of the romaneios of key list 14, each with its NF-e when it has one; those
-    // still to be sent come marked.
-    f.Q_Romaneio->SQL().SetText(QStringLiteral(
-        "SELECT CASE WHEN n.situacao IN ('P', 'D') THEN 1 ELSE 0 END sel, s.sequencial_romaneio, s.sequencial_nota_saida,\n"
-        "       n.id_nota_fiscal, s.nota_saida numero_documento, s.serie,\n"
-        "       n.situacao, SUBSTR(KORVEL_NFE.descricao_situacao(n.situacao), 1, 100) situacao_nota,\n"
-        "       SUBSTR(KORVEL_NFE.descricao_forma_emissao(n.forma_emissao), 1, 100) modo, n.forma_emissao, n.chave_acesso,\n"
-        "       cl.razao_social nome_dest, s.valor_total, s.codigo_empresa, s.sequencial_pedido,\n"
-        "       DECODE(pd.reentrega, 1, 'Sim', 'Não') reentrega,\n"
-        "       (SELECT COUNT(*) FROM KORVEL_VEN.pedido r WHERE r.sequencial_romaneio = s.sequencial_romaneio AND r.reentrega = 1) qtde_reentrega,\n"
-        "       TO_CHAR(n.data_saida_entrada, 'DD/MM/YYYY') data_saida_entrada\n"
-        "  FROM KORVEL_MAT.nota_saida s, KORVEL_NFE.nota_fiscal n, KORVEL_FIN.cliente cl, KORVEL_VEN.pedido pd\n"
-        " WHERE s.sequencial_romaneio IN (SELECT k.numero FROM KORVEL.CLAUSULA_IN k WHERE k.chave = 14)\n"
-        "   AND n.id_nota_fiscal (+) = s.id_nota_fiscal\n"
-        "   AND cl.codigo_cliente (+) = s.codigo_cliente\n"
-        "   AND pd.sequencial_pedido (+) = s.sequencial_pedido\n"
-        " ORDER BY s.nota_saida"));
-    f.Q_Romaneio->SetCachedUpdates(true);
-    f.Q_Romaneio->AfterOpen = [this](TDataSet*) { f.Q_NFeAfterOpen(f.Q_Romaneio); };
-    f.Q_Romaneio->AfterScroll = [this](TDataSet*) { f.visaoOrdemCompraRomaneio->Q_RomaneioAfterScroll(f.Q_Romaneio); };
-
-    f.Q_VerificaControle = consultaCTe(&f, QStringLiteral("Q_VerificaControle"),
-                                     QStringLiteral("SELECT * FROM KORVEL_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :P_NOTA_SAIDA"));
-    f.Q_VerificaControle->BeforeOpen = [this](TDataSet*) { f.visaoOrdemCompraRomaneio->Q_VerificaControleBeforeOpen(f.Q_VerificaControle); };
-
     f.Q_Observacoes = consultaCTe(&f, QStringLiteral("Q_Observacoes"),
                                 QStringLiteral(
         "SELECT 'ne' TIPO, e.OBSERVACOES_ADICIONAIS OBSERVACOES, e.ID_NOTA_FISCAL FROM KORVEL_MAT.NOTA_ENTRADA e\n"
@@ -246,9 +202,6 @@ void TVisaoCTe::montaVisoesCTe()
     f.DS_Viagem = new TDataSource(&f);
     f.DS_Viagem->setObjectName(QStringLiteral("DS_Viagem"));
     f.DS_Viagem->SetDataSet(f.Q_Viagem);
-    f.DS_Romaneio = new TDataSource(&f);
-    f.DS_Romaneio->setObjectName(QStringLiteral("DS_Romaneio"));
-    f.DS_Romaneio->SetDataSet(f.Q_Romaneio);
 
     f.cxGridDBTCTeAvulso = montaGrade(f.TabSheetCTe, &f, QStringLiteral("cxGridCTeAvulso"), f.DS_Cte,
                                     {{"SEL", "", 24},
@@ -288,20 +241,7 @@ void TVisaoCTe::montaVisoesCTe()
                                   {"ID_CTE", "ID", 60}},
                                  f.cxGridViagem);
 
-    f.cxGridDBTRomaneio = montaGrade(f.TabSheetRomaneio, &f, QStringLiteral("cxGridRomaneio"), f.DS_Romaneio,
-                                   {{"SEL", "", 24},
-                                    {"NUMERO_DOCUMENTO", "Nota", 70},
-                                    {"SERIE", "Série", 40},
-                                    {"NOME_DEST", "Destinatário", 220},
-                                    {"SITUACAO_NOTA", "Situação", 95},
-                                    {"MODO", "Modo", 60},
-                                    {"VALOR_TOTAL", "Valor", 90},
-                                    {"CHAVE_ACESSO", "Chave de Acesso", 300},
-                                    {"SEQUENCIAL_ROMANEIO", "Romaneio", 70},
-                                    {"REENTREGA", "Reentrega", 70},
-                                    {"ID_NOTA_FISCAL", "ID", 60}},
-                                   f.cxGridRomaneio);
-    for (TTabSheet* t : {f.TabSheetCTe, f.TabSheetViagem, f.TabSheetRomaneio})
+    for (TTabSheet* t : {f.TabSheetCTe, f.TabSheetViagem})
         t->AlignControls();
     f.PageControl1->OnChange = [this](QObject* s) { f.PageControl1Change(s); };
 }
@@ -404,15 +344,7 @@ TcxGridDBTableView* TVisaoCTe::gradeCTeAtiva() const { return f.TabSheetCTe->Tab
 
 QList<int> TVisaoCTe::linhasGradeCTe(bool viagem) const
 {
-    TcxGridDBTableView* v = viagem ? f.cxGridDBTViagem : f.cxGridDBTCTeAvulso;
-    v->ViewData()->Expand(true);
-    QList<int> registros;
-    for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
-        const TcxGridRow r = v->ViewData()->Rows(i);
-        if (r.IsData())
-            registros << r.RecordIndex();
-    }
-    return registros;
+    return registrosVisiveis(viagem ? f.cxGridDBTViagem : f.cxGridDBTCTeAvulso);
 }
 
 TQuery* TVisaoCTe::selecionarCTe()
@@ -445,35 +377,12 @@ void TVisaoCTe::remarcarSelecaoCTe(TQuery* selecao)
     }
 }
 
-namespace {
-
-// Each row the grid shows, in display order, by its document number: the query row of that
-// number gets the mark the function gives it.
-void marcaGrade(TQuery* q, TcxGridDBTableView* grade, const QList<int>& registros, const std::function<int(int)>& marca)
-{
-    TcxGridColumn* documento = grade->GetColumnByFieldName(QStringLiteral("NUMERO_DOCUMENTO"));
-    if (!documento)
-        return;
-    QList<Variant> numeros;
-    for (int r : registros)
-        numeros << grade->DataController()->Values(r, documento->Index());
-    for (const Variant& numero : numeros) {
-        if (!q->Locate(QStringLiteral("NUMERO_DOCUMENTO"), numero))
-            continue;
-        q->Edit();
-        q->FieldByName(QStringLiteral("SEL"))->SetAsInteger(marca(int(q->FieldByName(QStringLiteral("SEL"))->AsInteger())));
-        q->Post();
-    }
-}
-
-} // namespace
-
 void TVisaoCTe::marcarCTe(int valor)
 {
     f.Q_Cte->Close();
     f.Q_Cte->Open();
     f.Q_Cte->First();
-    marcaGrade(f.Q_Cte, f.cxGridDBTCTeAvulso, linhasGradeCTe(false), [valor](int) { return valor; });
+    marcaRegistros(f.Q_Cte, f.cxGridDBTCTeAvulso, QStringLiteral("NUMERO_DOCUMENTO"), linhasGradeCTe(false), [valor](int) { return valor; });
 }
 
 void TVisaoCTe::marcarViagem(int valor)
@@ -481,11 +390,11 @@ void TVisaoCTe::marcarViagem(int valor)
     f.Q_Viagem->Close();
     f.Q_Viagem->Open();
     f.Q_Viagem->First();
-    marcaGrade(f.Q_Viagem, f.cxGridDBTViagem, linhasGradeCTe(true), [valor](int) { return valor; });
+    marcaRegistros(f.Q_Viagem, f.cxGridDBTViagem, QStringLiteral("NUMERO_DOCUMENTO"), linhasGradeCTe(true), [valor](int) { return valor; });
 }
 
-void TVisaoCTe::inverterCTe() { marcaGrade(f.Q_Cte, f.cxGridDBTCTeAvulso, linhasGradeCTe(false), [](int s) { return s == 1 ? 0 : 1; }); }
+void TVisaoCTe::inverterCTe() { marcaRegistros(f.Q_Cte, f.cxGridDBTCTeAvulso, QStringLiteral("NUMERO_DOCUMENTO"), linhasGradeCTe(false), [](int s) { return s == 1 ? 0 : 1; }); }
 
-void TVisaoCTe::inverterViagem() { marcaGrade(f.Q_Viagem, f.cxGridDBTViagem, linhasGradeCTe(true), [](int s) { return s == 1 ? 0 : 1; }); }
+void TVisaoCTe::inverterViagem() { marcaRegistros(f.Q_Viagem, f.cxGridDBTViagem, QStringLiteral("NUMERO_DOCUMENTO"), linhasGradeCTe(true), [](int s) { return s == 1 ? 0 : 1; }); }
 
 } // namespace korvel::edoc

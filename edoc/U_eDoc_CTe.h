@@ -71,7 +71,9 @@ public:
     static bool validaUF(const QString& uf);
     void adicionarEmailDestinatarioCTe(TCTe& cte);
     double documentoEmitidoForaSistema(double id_cte);
-    // Cancellation (U_eDoc_Cancelamento_CTe.cpp).
+    // Cancellation (U_eDoc_Cancelamento_CTe.cpp): the selected authorised CT-e cancelled one by one,
+    // then the after-operation step on a fresh selection whatever the run's outcome.
+    void cancelarCTeFacade();
     void gerenciaCancelamentoCTe(TQuery* query);
     void cancelarCTe(double id_cte);
     // The status code of a CT-e cancellation reply; a refused one raises with the manager's text.

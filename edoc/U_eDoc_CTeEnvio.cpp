@@ -1,6 +1,7 @@
 // The CT-e send: the dispatcher of the send button, the selection's checks, the two ways to the
 // manager (one batch for the older layouts, one request per CT-e for 4.00), the mode recorded on
 // each CT-e, the consult by key, and the settlement of a reply into the CT-e's state and XML.
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
@@ -185,7 +186,7 @@ TRetornoManager TVisaoCTe::enviarLoteCTe(TQuery* selecao)
                 const double id = selecao->FieldByName(QStringLiteral("id_cte"))->AsFloat();
                 try {
                     TRetornoManager r;
-                    f.aplicarRegrasContingencia(id, chave, r, false, forma.descricao, linha);
+                    f.visaoNFe->aplicarRegrasContingencia(id, chave, r, false, forma.descricao, linha);
                     tratarRetornoCTe(r, false);
                     exibirResultadoCTe(r);
                     ultimo = r;

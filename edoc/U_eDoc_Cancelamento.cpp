@@ -57,30 +57,14 @@ void voltaParaAutorizada(double id_nota_fiscal)
 
 } // namespace
 
-void TF_eDoc::btnCancelaClick(QObject*)
-{
-    verificaDataFaturamentoRomaneio();
-    if (FSemControle) {
-        MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Cancelamento do Documento Fiscal\"! Processo sem Controle."),
-                   mtWarning, {mbOK});
-        Abort();
-    }
-    cancelarFacade();
-}
-
-void TF_eDoc::cancelarFacade()
-{
-    visaoAtiva().operacoes().cancelar();
-}
-
 // The NF-e view's cancellation: the selected invoices cancelled through the cancellation dialog.
-void TF_eDoc::cancelarNFeSelecao()
+void TVisaoNFe::cancelarNFeSelecao()
 {
-    verificaSelecaoCancelamento(selecionarNFe());
+    f.verificaSelecaoCancelamento(f.selecionarNFe());
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
         bool falhou = false;
         try {
-            F_eDocCancelamento = CreateForm<TF_eDocCancelamento>(this, this);
+            F_eDocCancelamento = CreateForm<TF_eDocCancelamento>(&f, &f);
             struct Libera {
                 ~Libera()
                 {
@@ -89,153 +73,112 @@ void TF_eDoc::cancelarNFeSelecao()
                     F_eDocCancelamento = nullptr;
                 }
             } libera;
-            RichProgresso->clear();
-            cancelamento.justificativa.clear();
-            cancelamento.cancelamento_nota = false;
-            habilitaBotoes(false, false);
+            f.RichProgresso->clear();
+            f.cancelamento.justificativa.clear();
+            f.cancelamento.cancelamento_nota = false;
+            f.habilitaBotoes(false, false);
             try {
-                gerenciaCancelamento(selecionarNFe());
+                gerenciaCancelamento(f.selecionarNFe());
             } catch (...) {
                 falhou = true;
                 throw;
             }
         } catch (const std::exception& e) {
-            remarcarSelecaoNFe(Q_NFeSelecionada);
-            exibirLog(QString(), QColor(Qt::red));
-            exibirLog(ExceptionMessage(e), QColor(Qt::red));
+            f.remarcarSelecaoNFe(f.Q_NFeSelecionada);
+            f.exibirLog(QString(), QColor(Qt::red));
+            f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
         }
-        if (!falhou && utilizaSistemaMonitoramento)
-            cancelarIntegracaoMonitoramento();
+        if (!falhou && f.utilizaSistemaMonitoramento)
+            f.cancelarIntegracaoMonitoramento();
     }
-    if (cancelamento.cancelamento_nota && TabSheetNFe->TabVisible())
-        GroupCancelamento->SetVisible(true);
+    if (f.cancelamento.cancelamento_nota && f.TabSheetNFe->TabVisible())
+        f.GroupCancelamento->SetVisible(true);
 }
 
-// The CT-e or trip view's cancellation: the selected authorised CT-e cancelled one by one, then the
-// after-operation step on a fresh selection whatever the run's outcome.
-void TF_eDoc::cancelarCTeFacade()
+void TVisaoNFe::gerenciaCancelamento(TQuery* query)
 {
-    verificaSelecaoCancelamentoCTe(visaoCTe->selecionarCTe());
-    if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
-        return;
-    QString falha;
-    bool criado = false;
-    try {
-        Q_ParametrosVendas->Close();
-        Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(
-            Q_Parametros->Active() && !Q_Parametros->IsEmpty() ? Q_Parametros->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat()
-                                                               : vCodigoEmpresa);
-        Q_ParametrosVendas->Open();
-        F_eDocCancelamento = CreateForm<TF_eDocCancelamento>(this, this);
-        criado = true;
-        RichProgresso->clear();
-        cancelamento.justificativa.clear();
-        cancelamento.cancelamento_nota = false;
-        habilitaBotoes(false, false);
-        visaoCTe->gerenciaCancelamentoCTe(visaoCTe->selecionarCTe());
-    } catch (const EAbort&) {
-        falha = QStringLiteral("\x01");
-    } catch (const std::exception& e) {
-        falha = ExceptionMessage(e);
-    }
-    if (F_eDocCancelamento)
-        F_eDocCancelamento->Free();
-    F_eDocCancelamento = nullptr;
-    if (criado)
-        visaoCTe->processarAposOperacaoCTe(visaoCTe->selecionarCTe(), true);
-    if (falha == QLatin1String("\x01"))
-        Abort();
-    if (!falha.isEmpty()) {
-        visaoCTe->remarcarSelecaoCTe(Q_CTeSelecionado);
-        exibirLog(QString(), QColor(Qt::red));
-        exibirLog(falha, QColor(Qt::red));
-    }
-}
-
-void TF_eDoc::gerenciaCancelamento(TQuery* query)
-{
-    Q_ParametrosVendas->Close();
-    Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(
-        Q_Parametros->Active() && !Q_Parametros->IsEmpty() ? Q_Parametros->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat()
-                                                           : vCodigoEmpresa);
-    Q_ParametrosVendas->Open();
+    f.Q_ParametrosVendas->Close();
+    f.Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(
+        f.Q_Parametros->Active() && !f.Q_Parametros->IsEmpty() ? f.Q_Parametros->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat()
+                                                           : f.vCodigoEmpresa);
+    f.Q_ParametrosVendas->Open();
     if (!F_eDocCancelamento)
         throw Exception(QStringLiteral("O diálogo de cancelamento não foi criado."));
     F_eDocCancelamento->MemoJustificativaCancelamento->clear();
-    F_eDocCancelamento->validaReimpressao(vReimprimeCancelamento);
+    F_eDocCancelamento->validaReimpressao(f.vReimprimeCancelamento);
     F_eDocCancelamento->ShowModal();
-    cancelamento.vVariosDocumentosComLeitor = F_eDocCancelamento->vVariosDocumentosComLeitor;
-    if (!cancelamento.cancelamento_nota)
+    f.cancelamento.vVariosDocumentosComLeitor = F_eDocCancelamento->vVariosDocumentosComLeitor;
+    if (!f.cancelamento.cancelamento_nota)
         return;
 
-    const bool utilizaNfe = !Q_ParametrosVendas->IsEmpty() && Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() != 0;
+    const bool utilizaNfe = !f.Q_ParametrosVendas->IsEmpty() && f.Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() != 0;
     for (query->First(); !query->Eof(); query->Next()) {
         const double id = query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat();
         // The check told the clerk that an invoice with a return occurrence cannot be cancelled:
         // it stays out of the run, the others go on.
-        if (VerificaBO(int(id)))
+        if (f.VerificaBO(int(id)))
             continue;
         if (utilizaNfe)
             cancelarNFe(query->FieldByName(QStringLiteral("chave_acesso"))->AsString(), id);
         else
-            cancelarNotaImpressa(id);
+            f.cancelarNotaImpressa(id);
     }
-    remarcarSelecaoNFe(query);
+    f.remarcarSelecaoNFe(query);
 }
 
-void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota_fiscal)
+void TVisaoNFe::cancelarNFe(const QString& chave_acesso, double id_nota_fiscal)
 {
-    Q_cancelamento->Close();
-    Q_cancelamento->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
-    Q_cancelamento->Open();
-    if (Q_cancelamento->IsEmpty() || Q_cancelamento->FieldByName(QStringLiteral("situacao"))->AsString() != QLatin1String("A")) {
+    f.Q_cancelamento->Close();
+    f.Q_cancelamento->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
+    f.Q_cancelamento->Open();
+    if (f.Q_cancelamento->IsEmpty() || f.Q_cancelamento->FieldByName(QStringLiteral("situacao"))->AsString() != QLatin1String("A")) {
         MessageDlg(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"), mtWarning,
                    {mbOK});
         return;
     }
-    if (verificarDocumentoEmMDFe(0, id_nota_fiscal)) {
+    if (f.verificarDocumentoEmMDFe(0, id_nota_fiscal)) {
         MessageDlg(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
-                       + Q_MDFeDocumentos->FieldByName(QStringLiteral("DESCRICAO_SITUACAO"))->AsString() + QStringLiteral("\"!"),
+                       + f.Q_MDFeDocumentos->FieldByName(QStringLiteral("DESCRICAO_SITUACAO"))->AsString() + QStringLiteral("\"!"),
                    mtWarning, {mbOK});
         return;
     }
-    const TDateTime dataCancelamento = Q_cancelamento->FieldByName(QStringLiteral("data_cancelamento_nfe"))->AsDateTime();
+    const TDateTime dataCancelamento = f.Q_cancelamento->FieldByName(QStringLiteral("data_cancelamento_nfe"))->AsDateTime();
     setarSituacaoNFeProcessamento(int(id_nota_fiscal));
-    vUltimaMensagemCancelamento.clear();
-    if (!cancelamento.cancelamento_nota)
+    f.vUltimaMensagemCancelamento.clear();
+    if (!f.cancelamento.cancelamento_nota)
         return;
 
     TDatabase* db = bancoDados();
     bool recusado = false;
     std::optional<TTransacaoPropria> transacao;
     try {
-        exibirLog(QStringLiteral("Configurando Cancelamento..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Configurando Cancelamento..."), QColor(Qt::black));
         transacao.emplace(db);
-        cancelarNFeBanco(id_nota_fiscal, dataCancelamento);
-        const QString grupo = Q_Parametros->FieldByName(QStringLiteral("edoc_grupo"))->AsString();
-        const QString cnpj = Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString();
+        f.cancelarNFeBanco(id_nota_fiscal, dataCancelamento);
+        const QString grupo = f.Q_Parametros->FieldByName(QStringLiteral("edoc_grupo"))->AsString();
+        const QString cnpj = f.Q_Parametros->FieldByName(QStringLiteral("cnpj"))->AsString();
         TRetornoManager resultado;
-        const bool nfse = abaNFSeAtiva();
+        const bool nfse = f.abaNFSeAtiva();
         QList<QPair<QString, QString>> campos;
         if (nfse)
-            campos = {{QStringLiteral("NomeCidade"), Q_Parametros->FieldByName(QStringLiteral("cidade"))->AsString()},
-                      {QStringLiteral("SerieRPS"), Q_cancelamento->FieldByName(QStringLiteral("serie"))->AsString()},
-                      {QStringLiteral("NumRPS"), Q_cancelamento->FieldByName(QStringLiteral("numero_documento"))->AsString()},
-                      {QStringLiteral("IDIntegracao"), Q_cancelamento->FieldByName(QStringLiteral("id_nota_fiscal"))->AsString()},
+            campos = {{QStringLiteral("NomeCidade"), f.Q_Parametros->FieldByName(QStringLiteral("cidade"))->AsString()},
+                      {QStringLiteral("SerieRPS"), f.Q_cancelamento->FieldByName(QStringLiteral("serie"))->AsString()},
+                      {QStringLiteral("NumRPS"), f.Q_cancelamento->FieldByName(QStringLiteral("numero_documento"))->AsString()},
+                      {QStringLiteral("IDIntegracao"), f.Q_cancelamento->FieldByName(QStringLiteral("id_nota_fiscal"))->AsString()},
                       {QStringLiteral("CNPJ"), cnpj},
                       {QStringLiteral("Grupo"), grupo}};
         else
             // Every value is URL-encoded: a justification with "&" or "=" must not split the body.
             campos = {{QStringLiteral("ChaveNota"), chave_acesso},
-                      {QStringLiteral("Justificativa"), cancelamento.justificativa},
+                      {QStringLiteral("Justificativa"), f.cancelamento.justificativa},
                       {QStringLiteral("CNPJ"), cnpj},
                       {QStringLiteral("Grupo"), grupo}};
-        exibirLog(QStringLiteral("Carregando dados Cancelamento..."), QColor(Qt::black));
-        exibirLog(QStringLiteral("Recebendo Retorno..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Carregando dados Cancelamento..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Recebendo Retorno..."), QColor(Qt::black));
         const QString resposta =
-            requisicaoPost(nfse ? QStringLiteral("/ManagerAPIWeb/nfse/cancela") : QStringLiteral("/ManagerAPIWeb/nfe/cancela"), campos);
+            f.requisicaoPost(nfse ? QStringLiteral("/ManagerAPIWeb/nfse/cancela") : QStringLiteral("/ManagerAPIWeb/nfe/cancela"), campos);
         try {
-            validaException(resposta);
+            f.validaException(resposta);
         } catch (...) {
             recusado = true;
             throw;
@@ -245,7 +188,7 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota_fiscal)
             resultado.situacao = QStringLiteral("C");
             resultado.protocoloCancelamento.clear();
             resultado.dataCancelamento = FormatDateTime(QStringLiteral("dd/mm/yyyy"), U_Rotinas_BD::RetornaDataServidor());
-            vUltimaMensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
+            f.vUltimaMensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
         }
         if (resultado.situacao != QLatin1String("C")) {
             transacao->desfaz();
@@ -253,26 +196,26 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota_fiscal)
             // waiting in processing.
             if (resultado.situacao == QLatin1String("A"))
                 voltaParaAutorizada(id_nota_fiscal);
-            exibirLog(QString(), QColor(Qt::darkGreen));
+            f.exibirLog(QString(), QColor(Qt::darkGreen));
         } else {
             transacao->confirma();
             if (!nfse) {
                 setarSituacaoNFeCancelada(chave_acesso, resultado.protocoloCancelamento, resultado.dataCancelamento, id_nota_fiscal);
-                solicitarCancelamentoSupplierPay(id_nota_fiscal);
+                f.solicitarCancelamentoSupplierPay(id_nota_fiscal);
             }
-            exibirLog(QString(), QColor(Qt::darkGreen));
+            f.exibirLog(QString(), QColor(Qt::darkGreen));
         }
-        exibirLog(vUltimaMensagemCancelamento, QColor(Qt::darkGreen));
-        vUltimaMensagemCancelamento.clear();
+        f.exibirLog(f.vUltimaMensagemCancelamento, QColor(Qt::darkGreen));
+        f.vUltimaMensagemCancelamento.clear();
     } catch (const std::exception& e) {
         const QString mensagem = ExceptionMessage(e);
-        if (!Q_ParametrosVendas->Active()) {
-            Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(
-                Q_Parametros->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat());
-            Q_ParametrosVendas->Open();
+        if (!f.Q_ParametrosVendas->Active()) {
+            f.Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(
+                f.Q_Parametros->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat());
+            f.Q_ParametrosVendas->Open();
         }
         const bool utilizaNfe =
-            !Q_ParametrosVendas->IsEmpty() && Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() != 0;
+            !f.Q_ParametrosVendas->IsEmpty() && f.Q_ParametrosVendas->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() != 0;
         if (utilizaNfe)
             MessageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em vermelho no campo "
                                       "\"Progresso\" !"),
@@ -290,20 +233,20 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota_fiscal)
     }
 }
 
-void TF_eDoc::validaRetornoCancelamento(const QString& retorno, const QString& chave_acesso, TRetornoManager& resultado,
-                                        double id_nota_fiscal)
+void TVisaoNFe::validaRetornoCancelamento(const QString& retorno, const QString& chave_acesso, TRetornoManager& resultado,
+                                          double id_nota_fiscal)
 {
-    vUltimaMensagemCancelamento = semPecas(retorno, delimitador, 2);
+    f.vUltimaMensagemCancelamento = semPecas(retorno, f.delimitador, 2);
     consultarNFePorChave(chave_acesso, resultado, id_nota_fiscal);
 }
 
-QString TF_eDoc::retornaXmlCancelamentoNFe(const QString& chave_acesso)
+QString TVisaoNFe::retornaXmlCancelamentoNFe(const QString& chave_acesso)
 {
     try {
-        const QString resposta = requisicaoGet(
+        const QString resposta = f.requisicaoGet(
             QStringLiteral("/ManagerAPIWeb/nfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdNFe&Filtro=chave=")
             + CodificaURL(chave_acesso));
-        validaException(resposta);
+        f.validaException(resposta);
         const QString resto = resposta.mid(9);
         const QString fecho = QStringLiteral("</procCancNFe>");
         const int p = int(resto.indexOf(fecho));
@@ -314,18 +257,18 @@ QString TF_eDoc::retornaXmlCancelamentoNFe(const QString& chave_acesso)
     }
 }
 
-void TF_eDoc::setarSituacaoNFeCancelada(const QString& chave_acesso, const QString& protocolo, const QString& data_cancelamento,
-                                        double id_nota_fiscal)
+void TVisaoNFe::setarSituacaoNFeCancelada(const QString& chave_acesso, const QString& protocolo, const QString& data_cancelamento,
+                                          double id_nota_fiscal)
 {
     try {
-        if (!Q_cancelamento->Active() || Q_cancelamento->IsEmpty()
-            || Q_cancelamento->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat() != id_nota_fiscal) {
-            Q_cancelamento->Close();
-            Q_cancelamento->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
-            Q_cancelamento->Open();
+        if (!f.Q_cancelamento->Active() || f.Q_cancelamento->IsEmpty()
+            || f.Q_cancelamento->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat() != id_nota_fiscal) {
+            f.Q_cancelamento->Close();
+            f.Q_cancelamento->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
+            f.Q_cancelamento->Open();
         }
         // An NFS-e has no NF-e cancellation XML at the manager (its key is the integration id).
-        const QString xml = abaNFSeAtiva() ? QString() : retornaXmlCancelamentoNFe(chave_acesso);
+        const QString xml = f.abaNFSeAtiva() ? QString() : retornaXmlCancelamentoNFe(chave_acesso);
         // The database cancellation gives the invoice's stock and titles back: it runs once. The
         // cancellation request ran it already; a settlement that finds the manager's copy
         // cancelled runs it only for an invoice the database has not cancelled yet.
@@ -333,7 +276,7 @@ void TF_eDoc::setarSituacaoNFeCancelada(const QString& chave_acesso, const QStri
         estado->ParamByName(QStringLiteral("id"))->SetAsFloat(id_nota_fiscal);
         estado->Open();
         if (estado->IsEmpty() || estado->Fields(0)->AsString() != QLatin1String("C"))
-            cancelarNFeBanco(id_nota_fiscal, Q_cancelamento->FieldByName(QStringLiteral("data_cancelamento_nfe"))->AsDateTime());
+            f.cancelarNFeBanco(id_nota_fiscal, f.Q_cancelamento->FieldByName(QStringLiteral("data_cancelamento_nfe"))->AsDateTime());
         auto q = NovaConsulta(QStringLiteral("BEGIN\n"
                                              "  BEGIN\n"
                                              "    KORVEL.pkg_rpl.enable_replication_mode;\n"
@@ -361,34 +304,6 @@ void TF_eDoc::setarSituacaoNFeCancelada(const QString& chave_acesso, const QStri
     } catch (const std::exception& e) {
         throw Exception(ExceptionMessage(e));
     }
-}
-
-void TF_eDoc::solicitarCancelamentoSupplierPay(double id_nota_fiscal) { cancelarFaturamentoSupplierPay(id_nota_fiscal); }
-
-bool TF_eDoc::verificarDocumentoEmMDFe(double id_cte, double id_nota_fiscal)
-{
-    if (!Q_MDFeDocumentos) {
-        Q_MDFeDocumentos = new TQuery(this);
-        Q_MDFeDocumentos->setObjectName(QStringLiteral("Q_MDFeDocumentos"));
-        Q_MDFeDocumentos->SetDatabaseName(QStringLiteral("Data_Base"));
-        Q_MDFeDocumentos->SQL().SetText(QStringLiteral(
-            "SELECT m.id_mdfe, m.numero_mdfe, m.situacao_mdfe,\n"
-            "       KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(m.situacao_mdfe) descricao_situacao\n"
-            "  FROM KORVEL_FIS.MDFE_DOCUMENTO d, KORVEL_FIS.MDFE m\n"
-            " WHERE m.id_mdfe = d.id_mdfe\n"
-            "   AND ((:id_cte = 0 AND d.id_nota_fiscal = :id_nota_fiscal) OR (:id_nota_fiscal2 = 0 AND d.id_cte = :id_cte2))\n"
-            " ORDER BY m.id_mdfe DESC"));
-    }
-    Q_MDFeDocumentos->Close();
-    Q_MDFeDocumentos->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
-    Q_MDFeDocumentos->ParamByName(QStringLiteral("id_cte2"))->SetAsFloat(id_cte);
-    Q_MDFeDocumentos->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
-    Q_MDFeDocumentos->ParamByName(QStringLiteral("id_nota_fiscal2"))->SetAsFloat(id_nota_fiscal);
-    Q_MDFeDocumentos->Open();
-    if (Q_MDFeDocumentos->IsEmpty())
-        return false;
-    const QString s = Q_MDFeDocumentos->FieldByName(QStringLiteral("SITUACAO_MDFE"))->AsString();
-    return s != QLatin1String("D") && s != QLatin1String("C");
 }
 
 } // namespace korvel::edoc

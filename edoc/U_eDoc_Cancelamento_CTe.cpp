@@ -12,6 +12,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dispatch.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/services.h"
 #include "platform/ui/timers.h"
 
@@ -247,6 +248,48 @@ double TVisaoCTe::verificarCTeEmitidoForaSistema(double id_cte)
     q->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
     q->Open();
     return q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
+}
+
+// The CT-e or trip view's cancellation: the selected authorised CT-e cancelled one by one, then the
+// after-operation step on a fresh selection whatever the run's outcome.
+void TVisaoCTe::cancelarCTeFacade()
+{
+    f.verificaSelecaoCancelamentoCTe(selecionarCTe());
+    if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    QString falha;
+    bool criado = false;
+    try {
+        f.Q_ParametrosVendas->Close();
+        f.Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(
+            f.Q_Parametros->Active() && !f.Q_Parametros->IsEmpty()
+                ? f.Q_Parametros->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat()
+                : f.vCodigoEmpresa);
+        f.Q_ParametrosVendas->Open();
+        F_eDocCancelamento = CreateForm<TF_eDocCancelamento>(&f, &f);
+        criado = true;
+        f.RichProgresso->clear();
+        f.cancelamento.justificativa.clear();
+        f.cancelamento.cancelamento_nota = false;
+        f.habilitaBotoes(false, false);
+        gerenciaCancelamentoCTe(selecionarCTe());
+    } catch (const EAbort&) {
+        falha = QStringLiteral("\x01");
+    } catch (const std::exception& e) {
+        falha = ExceptionMessage(e);
+    }
+    if (F_eDocCancelamento)
+        F_eDocCancelamento->Free();
+    F_eDocCancelamento = nullptr;
+    if (criado)
+        processarAposOperacaoCTe(selecionarCTe(), true);
+    if (falha == QLatin1String("\x01"))
+        Abort();
+    if (!falha.isEmpty()) {
+        remarcarSelecaoCTe(f.Q_CTeSelecionado);
+        f.exibirLog(QString(), QColor(Qt::red));
+        f.exibirLog(falha, QColor(Qt::red));
+    }
 }
 
 } // namespace korvel::edoc

@@ -365,41 +365,6 @@ bool TF_eDoc::TrataCertificadoVencido(const QString& retorno)
     return false;
 }
 
-void TF_eDoc::consultarStatusNFe()
-{
-    const QString modo = retornaFormaEmissaoNFe().descricao;
-    if (codigoPais() == 5860 || !btnAtualizaStatus->Enabled() || modo == QLatin1String("FS-DA") || modo == QLatin1String("EPEC"))
-        return;
-    try {
-        btnAtualizaStatus->SetEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."), QColor(Qt::black));
-        const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/status"));
-        if (TrataCertificadoVencido(retorno)) {
-            // The panel hid the buttons' area; the status button stays off until the cool-down.
-            btnAtualizaStatus->SetEnabled(false);
-            return;
-        }
-        carregarModosNFe();
-        QString atual;
-        validarStatus(retorno, atual);
-        if (atual != QLatin1String("EPEC")) {
-            validaException(retorno);
-            TimerAtualizaStatus->SetEnabled(false);
-            TimerAtualizaStatus->SetEnabled(true);
-        } else {
-            TimerAtualizaStatus->SetEnabled(false);
-        }
-        RichProgresso->clear();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        // A failed request still lets the clerk ask again after the cool-down.
-        TimerAtualizaStatus->SetEnabled(false);
-        TimerAtualizaStatus->SetEnabled(true);
-        throw Exception(semSegredos(ExceptionMessage(e)));
-    }
-}
-
 QString TF_eDoc::validarStatus(const QString& retorno, QString& modoAtual)
 {
     lblAmbiente->SetCaption(ValorChave(retorno, QStringLiteral("AMBIENTE")));
@@ -543,6 +508,27 @@ void TF_eDoc::consultarStatusServico(const QString& rota, const std::function<vo
     } catch (const std::exception& e) {
         throw Exception(semSegredos(ExceptionMessage(e)));
     }
+}
+
+QString TF_eDoc::letraAmbiente(bool maiuscula) const
+{
+    const QString texto = lblAmbiente->Caption().trimmed();
+    if (texto.isEmpty())
+        return QStringLiteral("P");
+    return maiuscula ? texto.left(1).toUpper() : texto.left(1);
+}
+
+Variant TF_eDoc::retornaDataVigenciaNotaTecnica(const QString& nota, const QString& modelo, const QString& ambiente, const QString& versao,
+                                                double empresa)
+{
+    auto q = NovaConsulta(QStringLiteral("SELECT KORVEL_PDV.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) FROM dual"));
+    q->ParamByName(QStringLiteral("CODTECNICO"))->SetAsString(nota);
+    q->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(empresa);
+    q->ParamByName(QStringLiteral("MODELO_DOCUMENTO"))->SetAsString(modelo);
+    q->ParamByName(QStringLiteral("VERSAO"))->SetAsString(versao);
+    q->ParamByName(QStringLiteral("AMBIENTE"))->SetAsString(ambiente);
+    q->Open();
+    return q->Fields(0)->Value();
 }
 
 } // namespace korvel::edoc

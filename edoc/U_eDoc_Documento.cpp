@@ -37,15 +37,6 @@ QString TF_eDoc::requisicaoPostLista(const QString& caminho, const QList<QPair<Q
     return enviaAoManager(r);
 }
 
-void TF_eDoc::enviarEmailNFe(const QString& chave, const QString& nome, const QString& numero, double entidade)
-{
-    enviarEmailDocumento({QStringLiteral("/ManagerAPIWeb/nfe/email"), QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero,
-                          QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"),
-                          QStringLiteral("Não  existe email cadastrado para destinatário: "), QStringLiteral(", nota :"),
-                          QStringLiteral("! Nota: ")},
-                         chave, nome, numero, entidade);
-}
-
 // One document's e-mail through the manager, once per billing address of its recipient; what
 // differs between the NF-e and the CT-e are the path and the texts.
 void TF_eDoc::enviarEmailDocumento(const EmailDocumento& d, const QString& chave, const QString& nome, const QString& numero,
@@ -90,22 +81,6 @@ void TF_eDoc::enviarEmailDocumento(const EmailDocumento& d, const QString& chave
     } catch (const std::exception& e) {
         habilitaBotoes(true, false);
         exibirLog(ExceptionMessage(e), QColor(Qt::red));
-    }
-}
-
-void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota_fiscal)
-{
-    exibirLog(QStringLiteral("Recuperando XML"), QColor(Qt::black));
-    try {
-        if (abaNFSeAtiva()) {
-            visaoNFSe->exportarXmlNFSe(pasta, id_nota_fiscal);
-            return;
-        }
-        salvaXmlDoGerenciador(chave, pasta, QStringLiteral("/ManagerAPIWeb/nfe/xml") + montaConsulta({{QStringLiteral("ChaveNota"), chave}}));
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        falhaNaExportacao(e);
     }
 }
 

@@ -1,6 +1,7 @@
 // The NF-e's states in the database as the send and the resolve settle them: processing, typing
 // again and authorised. Each write commits at once; a failure names what was being written.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "platform/core/exceptions.h"
@@ -28,7 +29,7 @@ void executaBloco(const QString& sql, const std::function<void(TQuery&)>& parame
 
 } // namespace
 
-void TF_eDoc::setarSituacaoNFeProcessamento(int id_nota)
+void TVisaoNFe::setarSituacaoNFeProcessamento(int id_nota)
 {
     executaBloco(QStringLiteral("BEGIN\n"
                                 "  UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'P', usuario_transmissao = TRIM(USER)\n"
@@ -39,7 +40,7 @@ void TF_eDoc::setarSituacaoNFeProcessamento(int id_nota)
                  QStringLiteral("Problemas ao setar a NFe em processamento"));
 }
 
-void TF_eDoc::setarSituacaoNFeDigitacao(int id_nota)
+void TVisaoNFe::setarSituacaoNFeDigitacao(int id_nota)
 {
     // Only the invoice being settled goes back to typing, never the others.
     executaBloco(QStringLiteral("BEGIN\n"
@@ -50,7 +51,7 @@ void TF_eDoc::setarSituacaoNFeDigitacao(int id_nota)
                  QStringLiteral("Problemas ao setar a NFe em digitação"));
 }
 
-void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& retorno)
+void TVisaoNFe::setarSituacaoNFeAutorizada(const TRetornoManager& retorno)
 {
     if (retorno.situacao != QLatin1String("A"))
         return;
@@ -73,27 +74,27 @@ void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& retorno)
 
 namespace korvel::edoc {
 
-void TF_eDoc::consultarNFePorChave(const QString& chave, TRetornoManager& retorno, double id_nota)
+void TVisaoNFe::consultarNFePorChave(const QString& chave, TRetornoManager& retorno, double id_nota)
 {
     // The whole reply is read as one document's line; it is not checked for an exception here.
-    const QString resposta = requisicaoGet(
+    const QString resposta = f.requisicaoGet(
         QStringLiteral("/ManagerAPIWeb/nfe/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,email,"
                        "dtCancelamento,dtAutorizacao,numero,serie,nprotcanc&Filtro=chave=")
         + CodificaURL(chave));
-    interpretarRetornoManager(resposta, retorno, id_nota);
+    f.interpretarRetornoManager(resposta, retorno, id_nota);
 }
 
-void TF_eDoc::descartarNFe(const QString& chave)
+void TVisaoNFe::descartarNFe(const QString& chave)
 {
     try {
-        validaException(requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/descarta"), {{QStringLiteral("chaveNota"), chave}}));
+        f.validaException(f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/descarta"), {{QStringLiteral("chaveNota"), chave}}));
     } catch (const std::exception& e) {
         throw Exception(QStringLiteral("Problemas ao descartar NFe do Manager e-Doc!") + ui::ExceptionMessage(e));
     }
 }
 
-void TF_eDoc::aplicarRegrasContingencia(double id_nota, const QString& chave, TRetornoManager& retorno, bool resolver,
-                                        const QString& modo, const QString& resposta)
+void TVisaoNFe::aplicarRegrasContingencia(double id_nota, const QString& chave, TRetornoManager& retorno, bool resolver,
+                                          const QString& modo, const QString& resposta)
 {
     try {
         // A document the manager registered in contingency counts as sent, waiting for the authority.
@@ -112,9 +113,9 @@ void TF_eDoc::aplicarRegrasContingencia(double id_nota, const QString& chave, TR
         // A resolve consults the document again by its key on the view it was resolved from; the
         // NFS-e view resolves through its own consults and never asks for this one.
         if (resolver) {
-            consultarDocumentoPorChave(chave, retorno, id_nota);
+            f.consultarDocumentoPorChave(chave, retorno, id_nota);
         } else {
-            interpretarRetornoManager(resposta, retorno, id_nota);
+            f.interpretarRetornoManager(resposta, retorno, id_nota);
         }
         retorno.id_documento = id_nota;
 
@@ -139,36 +140,36 @@ void TF_eDoc::aplicarRegrasContingencia(double id_nota, const QString& chave, TR
 
 namespace korvel::edoc {
 
-void TF_eDoc::setarSituacaoNFeDenegada(int id_nota)
+void TVisaoNFe::setarSituacaoNFeDenegada(int id_nota)
 {
     executaBloco(QStringLiteral("BEGIN\n  KORVEL_NFE.pkg_nota_fiscal.denegar_nfe_facade(:id_nota);\n  COMMIT;\nEND;"),
                  [&](TQuery& q) { q.ParamByName(QStringLiteral("id_nota"))->SetAsInteger(id_nota); },
                  QStringLiteral("Problemas ao setar a situação da NFe para Denegada!"));
 }
 
-void TF_eDoc::validarRegraTransportadora(int id_nota)
+void TVisaoNFe::validarRegraTransportadora(int id_nota)
 {
     executaBloco(QStringLiteral("BEGIN\n  KORVEL_NFE.pkg_nota_fiscal.validaregratransportadora(:id_nota);\nEND;"),
                  [&](TQuery& q) { q.ParamByName(QStringLiteral("id_nota"))->SetAsInteger(id_nota); },
                  QStringLiteral("Problemas na Validação"));
 }
 
-void TF_eDoc::gravarXMLNFe(const TRetornoManager& retorno)
+void TVisaoNFe::gravarXMLNFe(const TRetornoManager& retorno)
 {
     QString xml = retorno.xmlDestinatario;
     try {
         if (xml.trimmed().isEmpty())
-            xml = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + CodificaURL(retorno.chaveAcesso));
+            xml = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + CodificaURL(retorno.chaveAcesso));
     } catch (const std::exception& e) {
         // The authorisation stands; the XML is asked for again by a later consult.
-        exibirLog(QStringLiteral("XML da NFe não recebido do Manager eDoc: ") + ui::ExceptionMessage(e), QColor(Qt::red));
+        f.exibirLog(QStringLiteral("XML da NFe não recebido do Manager eDoc: ") + ui::ExceptionMessage(e), QColor(Qt::red));
         return;
     }
     // Only the authorised document is stored: an error page, an exception or another document
     // never takes the place of the XML the invoice may already hold.
     QString veio;
     if (!documentoDoTipo(xml, QStringLiteral("nfeProc"), veio)) {
-        exibirLog(QStringLiteral("XML da NFe não recebido do Manager eDoc; veio ") + semSegredos(veio), QColor(Qt::red));
+        f.exibirLog(QStringLiteral("XML da NFe não recebido do Manager eDoc; veio ") + f.semSegredos(veio), QColor(Qt::red));
         return;
     }
     TQuery q(nullptr);
@@ -179,7 +180,7 @@ void TF_eDoc::gravarXMLNFe(const TRetornoManager& retorno)
     q.ExecSQL();
 }
 
-void TF_eDoc::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
+void TVisaoNFe::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
 {
     const int id = int(retorno.id_documento);
     const QString& s = retorno.situacao;
@@ -203,7 +204,7 @@ void TF_eDoc::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
         // The manager's copy goes first, so that the invoice can be typed and sent again.
         descartarNFe(retorno.chaveAcesso);
         setarSituacaoNFeDigitacao(id);
-        setarFormaEmissaoNFe(id, 1, retornaJustificativaContingencia());
+        setarFormaEmissaoNFe(id, 1, f.retornaJustificativaContingencia());
     }
 }
 
@@ -211,31 +212,31 @@ void TF_eDoc::tratarRetornoNFe(TRetornoManager& retorno, bool reenviar)
 
 namespace korvel::edoc {
 
-void TF_eDoc::resolverNFe(int id_nota, const QString& chave, TRetornoManager& retorno)
+void TVisaoNFe::resolverNFe(int id_nota, const QString& chave, TRetornoManager& retorno)
 {
     try {
-        exibirLog(QStringLiteral("Consultando NFe ..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Consultando NFe ..."), QColor(Qt::black));
         consultarNFePorChave(chave, retorno, id_nota);
         const QString s = retorno.situacao;
         if (s == QLatin1String("P") || s.isEmpty() || s == QLatin1String("REGISTRADA") || s == QLatin1String("ENVIADA")
             || s == QLatin1String("RECEBIDA")) {
-            exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
-            exibirLog(QStringLiteral("Resolvendo NFe..."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("Setando parâmetros ..."), QColor(Qt::black));
+            f.exibirLog(QStringLiteral("Resolvendo NFe..."), QColor(Qt::black));
             // No answer from the manager says nothing of the invoice: a failed call leaves it in processing.
-            const QString resposta = requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
+            const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/resolve"), {{QStringLiteral("chaveNota"), chave}});
             try {
-                validaException(resposta);
+                f.validaException(resposta);
             } catch (const std::exception& e) {
                 const QString m = ui::ExceptionMessage(e);
                 // A paralysed authority is no rejection: the invoice waits for the service.
-                if (verificaServicoParalisado(m))
+                if (f.verificaServicoParalisado(m))
                     throw;
                 // A manager that does not know the invoice, or whose certificate expired, keeps
                 // nothing to discard; any other refusal is discarded and typed again in normal mode.
                 if (!m.contains(QLatin1String("EspdManNFeHandleNotFoundException"))
                     && !m.toUpper().contains(QLatin1String("CERTIFICADO VENCIDO"))) {
                     descartarNFe(chave);
-                    setarFormaEmissaoNFe(id_nota, 1, retornaJustificativaContingencia());
+                    setarFormaEmissaoNFe(id_nota, 1, f.retornaJustificativaContingencia());
                 }
                 setarSituacaoNFeDigitacao(id_nota);
                 throw;
@@ -244,13 +245,13 @@ void TF_eDoc::resolverNFe(int id_nota, const QString& chave, TRetornoManager& re
         }
         // A rejection because the authority's service is paralysed leaves the invoice waiting.
         if (retorno.situacao == QLatin1String("D")
-            && verificaServicoParalisado(retorno.codigoRetorno + QLatin1Char(' ') + retorno.descricaoRetorno))
+            && f.verificaServicoParalisado(retorno.codigoRetorno + QLatin1Char(' ') + retorno.descricaoRetorno))
             retorno.situacao = QStringLiteral("P");
-        exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+        f.exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
         tratarRetornoNFe(retorno, true);
-        exibirRetornoDocumento(retorno, QStringLiteral("NFe"));
+        f.exibirRetornoDocumento(retorno, QStringLiteral("NFe"));
     } catch (const std::exception& e) {
-        exibirLog(ui::ExceptionMessage(e), QColor(Qt::red));
+        f.exibirLog(ui::ExceptionMessage(e), QColor(Qt::red));
     }
 }
 

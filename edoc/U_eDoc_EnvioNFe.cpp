@@ -3,6 +3,7 @@
 // invoices left in processing. Each invoice's state is written as its result says; an invoice whose
 // block never left for the manager goes back to typing.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -117,106 +118,67 @@ void integrarMonitoramentoAposEnvio(TF_eDoc& f)
 
 } // namespace
 
-void TF_eDoc::btnEnviaClick(QObject*)
+void TVisaoNFe::enviarNFeFacade(TQuery* selecao)
 {
-    verificaDataFaturamentoRomaneio();
-    if (FSemControle) {
-        MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle."), mtWarning, {mbOK});
-        Abort();
-    }
-    habilitaBotoes(false, false);
-    struct Reabilita {
-        TF_eDoc* f;
-        ~Reabilita() { f->habilitaBotoes(true, false); }
-    } reabilita{this};
-    enviarFacade();
-    // A romaneio's carriers get their e-mail of the invoices authorised, then the customers their
-    // shipping files: the batch's selection (a refused card invoice left it), read again for the
-    // states the send left.
-    if (PageControl1->ActivePage() == TabSheetRomaneio && !abaCTeAtiva() && !abaMDFeAtiva() && Q_NFeSelecionada->Active()) {
-        Q_NFeSelecionada->Close();
-        Q_NFeSelecionada->Open();
-        EnviarEmailTransportadora(Q_NFeSelecionada);
-        enviarArquivosExpedicao(Q_NFeSelecionada);
-    }
-}
-
-void TF_eDoc::btnResolveClick(QObject*)
-{
-    verificaDataFaturamentoRomaneio();
-    if (FSemControle) {
-        MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."), mtWarning, {mbOK});
-        Abort();
-    }
-    habilitaBotoes(false, false);
-    struct Reabilita {
-        TF_eDoc* f;
-        ~Reabilita() { f->habilitaBotoes(true, false); }
-    } reabilita{this};
-    resolverFacade();
-}
-
-void TF_eDoc::enviarNFeFacade(TQuery* selecao)
-{
-    if (!verificaSelecaoEnvio(QStringLiteral("E")))
+    if (!f.verificaSelecaoEnvio(QStringLiteral("E")))
         return;
     try {
-        RichProgresso->clear();
-        const bool romaneio = PageControl1->ActivePage() == TabSheetRomaneio;
-        vNotasCartaoRecusadas.clear();
+        f.RichProgresso->clear();
+        const bool romaneio = f.PageControl1->ActivePage() == f.TabSheetRomaneio;
+        f.vNotasCartaoRecusadas.clear();
         if (romaneio) {
-            revalidarPreAutorizacoesSupplierPay();
+            f.revalidarPreAutorizacoesSupplierPay();
             // A card-paid invoice its pre-authorisation does not cover waits in processing, out of the batch.
-            verificarPagamentosCartao();
+            f.verificarPagamentosCartao();
         }
-        for (double id : vNotasCartaoRecusadas) {
+        for (double id : f.vNotasCartaoRecusadas) {
             auto fora = NovaConsulta(QStringLiteral("DELETE FROM KORVEL.CLAUSULA_IN WHERE chave = 1 AND numero = :id"));
             fora->ParamByName(QStringLiteral("id"))->SetAsFloat(id);
             fora->ExecSQL();
         }
-        if (!vNotasCartaoRecusadas.isEmpty()) {
+        if (!f.vNotasCartaoRecusadas.isEmpty()) {
             selecao->Close();
             selecao->Open();
             if (selecao->IsEmpty()) {
-                remarcarSelecaoNFe(selecao);
+                f.remarcarSelecaoNFe(selecao);
                 return;
             }
         }
         TRetornoManager retorno;
         enviarLoteNFe(selecao, retorno);
         if (romaneio) {
-            enviarFaturamentoSupplierPay();
-            solicitarBoletosSupplierPay();
-            capturarTransacoesCartao();
+            f.enviarFaturamentoSupplierPay();
+            f.solicitarBoletosSupplierPay();
+            f.capturarTransacoesCartao();
         }
-        exibirLog(QString(), QColor(Qt::black));
-        gerarBoletosAposEnvio(selecao);
+        f.exibirLog(QString(), QColor(Qt::black));
+        f.gerarBoletosAposEnvio(selecao);
         try {
-            Q_ValePallet->ParamByName(QStringLiteral("P_ID_NOTA_FISCAL"))
+            f.Q_ValePallet->ParamByName(QStringLiteral("P_ID_NOTA_FISCAL"))
                 ->SetAsFloat(selecao->IsEmpty() ? 0 : selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
-            previewDocumento(Q_ValePallet, ValePallet);
+            f.previewDocumento(f.Q_ValePallet, f.ValePallet);
         } catch (const std::exception&) {
             // The pallet voucher never stops what follows the send.
         }
-        remarcarSelecaoNFe(selecao);
-        if (utilizaSistemaMonitoramento)
-            enviarXMLMonitoramento();
-        if (utilizaIntegracaoSafeTrace)
-            enviarXMLSafeTrace();
-        integrarMonitoramentoAposEnvio(*this);
+        f.remarcarSelecaoNFe(selecao);
+        if (f.utilizaSistemaMonitoramento)
+            f.enviarXMLMonitoramento();
+        if (f.utilizaIntegracaoSafeTrace)
+            f.enviarXMLSafeTrace();
+        integrarMonitoramentoAposEnvio(f);
     } catch (const EAbort&) {
-        remarcarSelecaoNFe(selecao);
+        f.remarcarSelecaoNFe(selecao);
     } catch (const std::exception& e) {
-        remarcarSelecaoNFe(selecao);
-        exibirLog(QString(), QColor(Qt::red));
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        f.remarcarSelecaoNFe(selecao);
+        f.exibirLog(QString(), QColor(Qt::red));
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
 }
 
-void TF_eDoc::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
+void TVisaoNFe::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
 {
-    verificaNumeracaoAutomatica(QStringLiteral("NFE"));
-    if (PageControl1->ActivePage() == TabSheetOrdemCompra) {
+    f.verificaNumeracaoAutomatica(QStringLiteral("NFE"));
+    if (f.PageControl1->ActivePage() == f.TabSheetOrdemCompra) {
         // The rancher's return refers to the settlement's entry, which must be authorised first.
         int saidas = 0, entradas = 0;
         for (selecao->First(); !selecao->Eof(); selecao->Next())
@@ -227,7 +189,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
             Abort();
         }
     }
-    exibirLog(QStringLiteral("Montando lote de envio NFe..."), QColor(Qt::black));
+    f.exibirLog(QStringLiteral("Montando lote de envio NFe..."), QColor(Qt::black));
     QStringList lote;
     const double numero = gerarNumeroLote(lote);
     lote << QStringLiteral("Formato=tx2");
@@ -251,10 +213,10 @@ void TF_eDoc::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
             if (selecao->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() == 1)
                 gravarFormaEmissaoNFe(nfe);
             validarRegraTransportadora(nfe.id_nota);
-            atualizarNumeroDocumento(selecao);
+            f.atualizarNumeroDocumento(selecao);
             montarTX2NFe(nfe);
             lote << nfe.NFe;
-            exibirLog(QStringLiteral("NFe ") + selecao->FieldByName(QStringLiteral("numero_documento"))->AsString()
+            f.exibirLog(QStringLiteral("NFe ") + selecao->FieldByName(QStringLiteral("numero_documento"))->AsString()
                           + QStringLiteral(" adicionado ao lote."),
                       QColor(Qt::black));
         }
@@ -263,7 +225,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
             try {
                 setarSituacaoNFeDigitacao(id);
             } catch (const std::exception& e) {
-                exibirLog(ExceptionMessage(e), QColor(Qt::red));
+                f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
             }
         }
         throw;
@@ -271,25 +233,25 @@ void TF_eDoc::enviarLoteNFe(TQuery* selecao, TRetornoManager& retorno)
 
     // From here the manager may hold the batch: a failure leaves the invoices in processing, for
     // the resolve to settle with what the manager knows of them.
-    exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), QColor(Qt::black));
-    validaException(requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}}));
-    exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
-    const QString resposta = requisicaoGet(caminhoConsultaLote(numero));
+    f.exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), QColor(Qt::black));
+    f.validaException(f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}}));
+    f.exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+    const QString resposta = f.requisicaoGet(caminhoConsultaLote(numero));
     for (const QString& linha : linhasResposta(resposta)) {
-        const QString chave = chaveDaLinha(linha, delimitador);
+        const QString chave = chaveDaLinha(linha, f.delimitador);
         if (chave.isEmpty() || !selecao->Locate(QStringLiteral("chave_acesso"), Variant(chave)))
             continue;
-        const TFormaEmissao modo = retornaFormaEmissaoNFe();
+        const TFormaEmissao modo = f.retornaFormaEmissaoNFe();
         aplicarRegrasContingencia(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat(), chave, retorno, false, modo.descricao,
                                   linha);
         tratarRetornoNFe(retorno, true);
-        exibirRetornoDocumento(retorno, QStringLiteral("NFe"));
+        f.exibirRetornoDocumento(retorno, QStringLiteral("NFe"));
     }
 }
 
-void TF_eDoc::enviarNFe(const QString& id_nota, const QString& chave, TRetornoManager& retorno)
+void TVisaoNFe::enviarNFe(const QString& id_nota, const QString& chave, TRetornoManager& retorno)
 {
-    exibirLog(QStringLiteral("Envio NFe..."), QColor(Qt::black));
+    f.exibirLog(QStringLiteral("Envio NFe..."), QColor(Qt::black));
     QStringList lote;
     const double numero = gerarNumeroLote(lote);
     lote << QStringLiteral("Formato=tx2");
@@ -304,25 +266,25 @@ void TF_eDoc::enviarNFe(const QString& id_nota, const QString& chave, TRetornoMa
         throw;
     }
     lote << nfe.NFe << QStringLiteral("ignorarmodo=true");
-    exibirLog(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"), QColor(Qt::black));
-    validaException(requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}}));
-    exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
-    const QStringList linhas = linhasResposta(requisicaoGet(caminhoConsultaLote(numero)));
-    aplicarRegrasContingencia(nfe.id_nota, chave, retorno, false, retornaFormaEmissaoNFe().descricao, linhas.value(0));
+    f.exibirLog(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"), QColor(Qt::black));
+    f.validaException(f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/nfe/envia"), {{QStringLiteral("arquivo"), lote.join(QStringLiteral("\r\n"))}}));
+    f.exibirLog(QStringLiteral("Processando retorno..."), QColor(Qt::black));
+    const QStringList linhas = linhasResposta(f.requisicaoGet(caminhoConsultaLote(numero)));
+    aplicarRegrasContingencia(nfe.id_nota, chave, retorno, false, f.retornaFormaEmissaoNFe().descricao, linhas.value(0));
     tratarRetornoNFe(retorno, false);
-    exibirRetornoDocumento(retorno, QStringLiteral("NFe"));
+    f.exibirRetornoDocumento(retorno, QStringLiteral("NFe"));
 }
 
-void TF_eDoc::resolverNFeFacade(TQuery* selecao)
+void TVisaoNFe::resolverNFeFacade(TQuery* selecao)
 {
-    RichProgresso->clear();
-    const int modo = retornaFormaEmissaoNFe().codigo;
+    f.RichProgresso->clear();
+    const int modo = f.retornaFormaEmissaoNFe().codigo;
     if (modo != 1 && modo != 3) {
         MessageDlg(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), mtWarning, {mbOK});
         return;
     }
     try {
-        if (!verificaSelecaoEnvio(QStringLiteral("R")))
+        if (!f.verificaSelecaoEnvio(QStringLiteral("R")))
             return;
         for (; !selecao->Eof(); selecao->Next()) {
             const int id = int(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());
@@ -331,23 +293,23 @@ void TF_eDoc::resolverNFeFacade(TQuery* selecao)
                 TRetornoManager retorno;
                 resolverNFe(id, chave, retorno);
             } else {
-                exibirLog(QStringLiteral("Resolvendo NFe..."), QColor(Qt::black));
+                f.exibirLog(QStringLiteral("Resolvendo NFe..."), QColor(Qt::black));
                 setarSituacaoNFeDigitacao(id);
-                exibirLog(QStringLiteral("NFe Resolvida!!"), QColor(Qt::black));
+                f.exibirLog(QStringLiteral("NFe Resolvida!!"), QColor(Qt::black));
             }
-            exibirLog(QString(), QColor(Qt::black));
+            f.exibirLog(QString(), QColor(Qt::black));
         }
-        remarcarSelecaoNFe(selecao);
-        enviarFaturamentoSupplierPay();
-        solicitarBoletosSupplierPay();
-        capturarTransacoesCartao();
+        f.remarcarSelecaoNFe(selecao);
+        f.enviarFaturamentoSupplierPay();
+        f.solicitarBoletosSupplierPay();
+        f.capturarTransacoesCartao();
         for (selecao->First(); !selecao->Eof(); selecao->Next())
-            cancelarFaturamentoSupplierPay(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
+            f.cancelarFaturamentoSupplierPay(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
     } catch (const EAbort&) {
-        remarcarSelecaoNFe(selecao);
+        f.remarcarSelecaoNFe(selecao);
     } catch (const std::exception& e) {
-        remarcarSelecaoNFe(selecao);
-        exibirLog(ExceptionMessage(e), QColor(Qt::red));
+        f.remarcarSelecaoNFe(selecao);
+        f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
 }
 

@@ -112,34 +112,6 @@ void TF_eDoc::reenviarEmailFacade()
     visaoAtiva().operacoes().reenviarEmail();
 }
 
-// The NF-e view's resend: the invoices' e-mails, then their boletos' when the parameters send them.
-void TF_eDoc::reenviarEmailNFe()
-{
-    verificaSelecaoReenviarEmail(selecionarNFe());
-    if (MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
-        RichProgresso->clear();
-        habilitaBotoes(false, false);
-        gerenciaReenvioemails(selecionarNFe());
-    }
-    if (Q_Parametros->Active() && !Q_Parametros->IsEmpty()
-        && Q_Parametros->FieldByName(QStringLiteral("ENVIAR_EMAIL_BOLETO"))->AsInteger() == 1
-        && MessageDlg(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"), mtConfirmation, {mbYes, mbNo})
-               == mrYes) {
-        RichProgresso->clear();
-        habilitaBotoes(false, false);
-        gerarBoletosNotas(selecionarNFe(), opReenviar);
-    }
-}
-
-void TF_eDoc::gerenciaReenvioemails(TQuery* query)
-{
-    for (query->First(); !query->Eof(); query->Next())
-        enviarEmailNFe(query->FieldByName(QStringLiteral("chave_acesso"))->AsString(),
-                       query->FieldByName(QStringLiteral("nome_dest"))->AsString(),
-                       query->FieldByName(QStringLiteral("numero_documento"))->AsString(),
-                       query->FieldByName(QStringLiteral("id_entidade_dest"))->AsFloat());
-}
-
 void TF_eDoc::gerenciaReenvioEmailsCte(TQuery* query)
 {
     static const char* const papeis[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};

@@ -107,14 +107,6 @@ void TF_eDoc::btnPreviewClick(QObject*) { previewFacade(); }
 
 // --- the manager's renderings --------------------------------------------------------------------
 
-QString TF_eDoc::requisicaoImpressaoNFe(const QString& chave, bool pdf) const
-{
-    if (pdf)
-        return QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + CodificaURL(chave) + QStringLiteral("&url=1&ModoImpressao=PDF");
-    return QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + CodificaURL(chave) + QStringLiteral("&Impressora=")
-           + CodificaURL(impressoraEDocSelecionada()) + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0");
-}
-
 QString TF_eDoc::requisicaoImpressaoCTe(const QString& chave, bool pdf) const
 {
     if (pdf)
@@ -211,83 +203,6 @@ void TF_eDoc::imprimeFacade()
     visaoAtiva().operacoes().imprimir();
 }
 
-// The NF-e (or NFS-e) print of the marked documents: the manager's renderings on its printer, or
-// their PDFs merged and sent to the chosen one.
-void TF_eDoc::imprimirNFe()
-{
-    ReabilitaBotoes reabilita{this};
-    U_Rotinas_BD::LimpaClausulaIn(5);
-    habilitaBotoes(false, false);
-    QStringList naoImpressos;
-    QStringList arquivos;
-    bool impresso = false;
-    QString falha;
-    TQuery* selecao = nullptr;
-    try {
-        selecao = selecionarNFe();
-        if (selecao->IsEmpty()) {
-            MessageDlg(kNenhumSelecionado, mtWarning, {mbOK});
-            Abort();
-        }
-        atualizarUnidadeTributadaManager();
-        const bool viaPDF = selecao->FieldByName(QStringLiteral("imprime_documento_pdf"))->AsInteger() != 0;
-        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-            const QString situacao = campo(selecao, "situacao");
-            const bool renderiza = situacao == QLatin1String("A") || selecao->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() != 1;
-            const QString numero = campo(selecao, "numero_documento");
-            const double id = selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat();
-            if (!viaPDF) {
-                if (renderiza) {
-                    imprimirNoManager(abaNFSeAtiva() ? visaoNFSe->requisicaoImpressaoNFSe(selecao, false)
-                                                     : requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), false));
-                    impresso = true;
-                } else if (situacao == QLatin1String("C") && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 1) {
-                    U_Rotinas_BD::InsereClausulaIn(5, Variant(id));
-                    impresso = true;
-                } else {
-                    naoImpressos << numero;
-                }
-            } else if (renderiza) {
-                arquivos << (abaNFSeAtiva() ? baixarPDFManager(visaoNFSe->requisicaoImpressaoNFSe(selecao, true), QStringLiteral("NFS-e ") + numero)
-                                            : baixarPDFManager(requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), true), QStringLiteral("NF-e ") + numero));
-            } else {
-                U_Rotinas_BD::InsereClausulaIn(5, Variant(id));
-            }
-        }
-        if (!arquivos.isEmpty()) {
-            const QString juntado = juntarPDFs(arquivos, QStringLiteral("Danfe"));
-            arquivos.clear();
-            imprimirPDF(juntado);
-            impresso = true;
-        }
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        falha = semSegredos(ExceptionMessage(e));
-    }
-    for (const QString& a : arquivos)
-        QFile::remove(a);
-    // A failure is said as such; what was printed before it stays printed.
-    if (!falha.isEmpty()) {
-        exibirLog(falha, QColor(Qt::red));
-        MessageDlg(QStringLiteral("Não foi possível imprimir os documentos.\r") + falha, mtError, {mbOK});
-        return;
-    }
-    avisoResultadoImpressao(naoImpressos, impresso);
-
-    // The last selected invoice, cancelled and printed with the mark, goes out as the local copy.
-    if (!abaNFSeAtiva() && temLinhas(selecao) && campo(selecao, "situacao") == QLatin1String("C")
-        && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 1) {
-        Q_DanfeConferencia->Close();
-        Q_DanfeConferencia->Open();
-        if (!Q_DanfeConferencia->IsEmpty()) {
-            habilitaBotoes(false, false);
-            marcaDagua(QStringLiteral("Documento"), QStringLiteral(" "), QStringLiteral("Cancelado"));
-            ReabilitaBotoes depois{this};
-            imprimeRelatorio(Relatorio, false);
-        }
-    }
-}
-
 // --- preview -----------------------------------------------------------------------------------
 
 void TF_eDoc::previewFacade()
@@ -304,74 +219,6 @@ void TF_eDoc::previewFacade()
     } catch (const std::exception& e) {
         exibirLog(ExceptionMessage(e), QColor(Qt::red));
     }
-}
-
-void TF_eDoc::previewNFe()
-{
-    TQuery* selecao = nullptr;
-    U_Rotinas_BD::LimpaClausulaIn(5);
-    habilitaBotoes(false, false);
-    QStringList sDanfes;
-    QString falha;
-    try {
-        selecao = selecionarNFe();
-        if (selecao->IsEmpty()) {
-            MessageDlg(kNenhumSelecionado, mtWarning, {mbOK});
-            Abort();
-        }
-        atualizarUnidadeTributadaManager();
-        exibirLog(QStringLiteral("Buscando documentos eletrônicos..."), QColor(Qt::black));
-        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-            const QString numero = campo(selecao, "numero_documento");
-            if (campo(selecao, "situacao") == QLatin1String("A") || selecao->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() != 1) {
-                exibirLog(QStringLiteral("Realizando download da NF-e ") + numero + QStringLiteral(" ..."), QColor(Qt::black));
-                sDanfes << baixarPDFManager(requisicaoImpressaoNFe(campo(selecao, "chave_acesso"), true), QStringLiteral("NF-e ") + numero);
-            } else {
-                U_Rotinas_BD::InsereClausulaIn(5, Variant(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
-            }
-            ProcessMessages();
-        }
-        if (!sDanfes.isEmpty()) {
-            exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), QColor(Qt::black));
-            const QString juntado = juntarPDFs(sDanfes, QStringLiteral("Danfe"));
-            sDanfes.clear();
-            if (!U_Rotinas_BD::AbreArquivo(juntado))
-                throw Exception(QStringLiteral("Não foi possível abrir o arquivo ") + juntado);
-        }
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        falha = semSegredos(ExceptionMessage(e));
-    }
-    for (const QString& a : sDanfes)
-        QFile::remove(a);
-    habilitaBotoes(true, false);
-    if (!falha.isEmpty()) {
-        exibirLog(falha, QColor(Qt::red));
-        MessageDlg(QStringLiteral("Não foi possível visualizar os documentos.\r") + falha, mtError, {mbOK});
-    }
-
-    Q_DanfeConferencia->Close();
-    Q_DanfeConferencia->Open();
-    if (Q_DanfeConferencia->IsEmpty())
-        return;
-    const bool cancelada = temLinhas(selecao) && campo(selecao, "situacao") == QLatin1String("C");
-    if (cancelada && selecao->FieldByName(QStringLiteral("NFE_TARJA_CANCELADA"))->AsInteger() == 0) {
-        MessageDlg(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"), mtWarning, {mbOK});
-        return;
-    }
-    Relatorio->DeviceType = QStringLiteral("Screen");
-    habilitaBotoes(false, false);
-    ReabilitaBotoes reabilita{this};
-    if (cancelada)
-        marcaDagua(QStringLiteral("Documento"), QStringLiteral(" "), QStringLiteral("Cancelado"));
-    else
-        marcaDagua(QStringLiteral("Documento"), QStringLiteral("para"), QStringLiteral("Conferência"));
-    auto* preview = CreateForm<framework::TF_Preview>(this);
-    struct Solta {
-        framework::TF_Preview* p;
-        ~Solta() { p->Free(); }
-    } solta{preview};
-    preview->Execute(Relatorio);
 }
 
 // --- the supplier's document of an imported invoice ---------------------------------------------
@@ -431,7 +278,7 @@ void TF_eDoc::processarDocumentoImportado()
     if (vTipo == QLatin1String("Visualizar")) {
         QString juntado;
         try {
-            const QString pdf = baixarPDFManager(nfe ? requisicaoImpressaoNFe(chave, true) : requisicaoImpressaoCTe(chave, true),
+            const QString pdf = baixarPDFManager(nfe ? visaoNFe->requisicaoImpressaoNFe(chave, true) : requisicaoImpressaoCTe(chave, true),
                                                  (nfe ? QStringLiteral("NF-e ") : QStringLiteral("CT-e ")) + numero);
             exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), QColor(Qt::darkGreen));
             juntado = juntarPDFs({pdf}, nfe ? QStringLiteral("Danfe") : QStringLiteral("Dactes"));
@@ -444,7 +291,7 @@ void TF_eDoc::processarDocumentoImportado()
             throw Exception(QStringLiteral("Não foi possível abrir o arquivo ") + juntado);
     } else if (vTipo == QLatin1String("Imprimir")) {
         try {
-            imprimirNoManager(nfe ? requisicaoImpressaoNFe(chave, false) : requisicaoImpressaoCTe(chave, false));
+            imprimirNoManager(nfe ? visaoNFe->requisicaoImpressaoNFe(chave, false) : requisicaoImpressaoCTe(chave, false));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {

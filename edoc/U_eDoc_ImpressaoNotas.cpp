@@ -3,6 +3,7 @@
 // custom paper form, and marked printed; printed invoices are cancelled through the database.
 #include "edoc/U_eDoc_TransacaoPropria.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 #include "edoc/U_eDoc_Textos.h"
 #include "edoc/dialogs/U_LayoutNotaFiscal.h"
@@ -391,7 +392,7 @@ void TF_eDoc::cancelarImpressao(int imprime)
         cancelamento.justificativa.clear();
         cancelamento.cancelamento_nota = false;
         habilitaControlesImpressao(false, false);
-        gerenciaCancelamento(selecionarNFe());
+        visaoNFe->gerenciaCancelamento(selecionarNFe());
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {

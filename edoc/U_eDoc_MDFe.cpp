@@ -93,6 +93,8 @@ TVisaoMDFe::TVisaoMDFe(TF_eDoc& form) : TVisaoEDoc(form)
     // The MDF-e cancellation enables the buttons by itself.
     operacoes_.cancelar = [this] { cancelarMDFeFacade(); };
     operacoes_.consultarPorChave = [this](const QString& chave, TRetornoManager& retorno, double id) { consultarMDFe(chave, retorno, id); };
+    // The MDF-e has no number disabling yet: the clerk is told so.
+    operacoes_.inutilizar = [] { MessageDlg(QStringLiteral("Falta Desenvolver!"), mtWarning, {mbOK}); };
 }
 
 void TVisaoMDFe::montaVisaoMDFe()

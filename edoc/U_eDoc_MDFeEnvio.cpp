@@ -2,6 +2,7 @@
 // of every key the manager accepted, and the state setters that keep KORVEL_FIS.MDFE in step with
 // the manager; then the resolve of MDF-e left in processing, the MDF-e service status and the
 // emission mode at the manager.
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
@@ -186,7 +187,7 @@ TRetornoManager TVisaoMDFe::enviarLoteMDFe(TQuery* selecao)
             const double id = selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat();
             try {
                 TRetornoManager r;
-                f.aplicarRegrasContingencia(id, chave, r, false, forma.descricao, linha);
+                f.visaoNFe->aplicarRegrasContingencia(id, chave, r, false, forma.descricao, linha);
                 aplicarRetornoMDFe(r, false);
                 exibirRetornoMDFe(r);
                 ultimo = r;

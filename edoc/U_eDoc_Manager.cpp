@@ -2,6 +2,7 @@
 // address and the identity header, the request forms, the URL encoding, the detection of the
 // manager's exceptions and the reading of one consult line into a document's state.
 #include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_GrupoTX2.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -313,5 +314,7 @@ QString TF_eDoc::retornaDescricaoSituacao(const QString& situacao)
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0)->AsString();
 }
+
+void TF_eDoc::adicionarCamposTX2(QStringList& lista, TQuery* q) { CamposTX2(lista, *q); }
 
 } // namespace korvel::edoc

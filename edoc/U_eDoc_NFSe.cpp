@@ -88,6 +88,7 @@ TVisaoNFSe::TVisaoNFSe(TF_eDoc& form) : TVisaoEDoc(form)
     operacoes_.consultarStatus = [this] { atualizaStatusNFSe(); };
     operacoes_.preview = [this] { previewNFSe(); };
     operacoes_.reenviarEmail = [this] { gerenciaReenvioemailsNFSe(selecionarNFSe()); };
+    operacoes_.inutilizar = [this] { f.visaoNFe->inutilizarNumeracao(1); };
 }
 
 void TVisaoNFSe::montaConsultasNFSe()

@@ -2,6 +2,7 @@
 // the manager read and settled into the invoice's state, the verification key typed for an NFS-e
 // the city hall left without one, the resolve of NFS-e still processing, the discard of rejected
 // ones at the manager, the service-status display and the e-mail through the manager.
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -128,7 +129,7 @@ void TVisaoNFSe::enviarLoteNFSe(TQuery* query)
         for (query->First(); !query->Eof(); query->Next()) {
             TNFe nfe;
             nfe.id_nota = int(query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());
-            f.setarSituacaoNFeProcessamento(nfe.id_nota);
+            f.visaoNFe->setarSituacaoNFeProcessamento(nfe.id_nota);
             lote << nfe.id_nota;
             f.atualizarNumeroDocumento(query);
             gerarNFSe(nfe);
@@ -140,7 +141,7 @@ void TVisaoNFSe::enviarLoteNFSe(TQuery* query)
     } catch (...) {
         for (int id : lote) {
             try {
-                f.setarSituacaoNFeDigitacao(id);
+                f.visaoNFe->setarSituacaoNFeDigitacao(id);
             } catch (const std::exception& e) {
                 f.exibirLog(ExceptionMessage(e), QColor(Qt::red));
             }
@@ -253,17 +254,17 @@ void TVisaoNFSe::aplicarRetornoNFSe(const TRetornoManager& retorno)
         throw Exception(QStringLiteral("Atenção! O Manager eDoc não informou o código de integração da NFSe."));
     const QString& s = retorno.situacao;
     if (s == QLatin1String("A")) {
-        f.setarSituacaoNFeAutorizada(retorno);
+        f.visaoNFe->setarSituacaoNFeAutorizada(retorno);
     } else if (s == QLatin1String("G")) {
-        f.setarSituacaoNFeDenegada(id);
+        f.visaoNFe->setarSituacaoNFeDenegada(id);
     } else if (s == QLatin1String("C")) {
-        f.setarSituacaoNFeCancelada(retorno.chaveAcesso, retorno.protocoloCancelamento, retorno.dataCancelamento, id);
+        f.visaoNFe->setarSituacaoNFeCancelada(retorno.chaveAcesso, retorno.protocoloCancelamento, retorno.dataCancelamento, id);
     } else if (s == QLatin1String("P")) {
-        f.setarSituacaoNFeProcessamento(id);
+        f.visaoNFe->setarSituacaoNFeProcessamento(id);
     } else if (s == QLatin1String("D")) {
         // The manager's copy goes first: without it the invoice could not be sent again.
         descartarNFSe(id);
-        f.setarSituacaoNFeDigitacao(id);
+        f.visaoNFe->setarSituacaoNFeDigitacao(id);
     }
 }
 
@@ -328,7 +329,7 @@ void TVisaoNFSe::resolverNFSe(TQuery* query)
                 aplicarRetornoNFSe(retorno);
                 f.exibirRetornoDocumento(retorno, QStringLiteral("NFS-e"));
             } else {
-                f.setarSituacaoNFeDigitacao(int(id));
+                f.visaoNFe->setarSituacaoNFeDigitacao(int(id));
                 f.exibirLog(QStringLiteral("  NFSe não localizada, envie-a novamente..."), QColor(Qt::black));
             }
         } catch (const EAbort&) {

@@ -219,4 +219,51 @@ void TF_eDoc::verificaDataFaturamentoRomaneio()
     Q_Romaneio->First();
 }
 
+void TF_eDoc::buscarEmailsDestinatario(double id_nota, QString& destinatarios, QString& numero, QString& transportadora)
+{
+    auto q = NovaConsulta(QStringLiteral("SELECT 'D' tipo, e.email, n.numero_documento\n"
+                                         "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.entidade_email e\n"
+                                         " WHERE e.id_entidade = n.id_entidade_dest AND e.tipo_mail = 'FA' AND n.id_nota_fiscal = :id_nota\n"
+                                         "UNION ALL\n"
+                                         "SELECT 'T' tipo, e.email, n.numero_documento\n"
+                                         "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.transportadora t, KORVEL_VEN.entidade_email e\n"
+                                         " WHERE t.sequencial_transportadora = n.sequencial_transportadora AND e.id_entidade = t.id_entidade\n"
+                                         "   AND e.tipo_mail = 'FA' AND n.id_nota_fiscal = :id_nota"));
+    q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
+    q->Open();
+    QStringList d, t;
+    for (; !q->Eof(); q->Next()) {
+        (q->Fields(0)->AsString() == QLatin1String("D") ? d : t) << q->Fields(1)->AsString().trimmed();
+        numero = q->Fields(2)->AsString();
+    }
+    destinatarios = d.join(QLatin1Char(','));
+    transportadora = t.join(QLatin1Char(','));
+}
+
+bool TF_eDoc::verificarDocumentoEmMDFe(double id_cte, double id_nota_fiscal)
+{
+    if (!Q_MDFeDocumentos) {
+        Q_MDFeDocumentos = new TQuery(this);
+        Q_MDFeDocumentos->setObjectName(QStringLiteral("Q_MDFeDocumentos"));
+        Q_MDFeDocumentos->SetDatabaseName(QStringLiteral("Data_Base"));
+        Q_MDFeDocumentos->SQL().SetText(QStringLiteral(
+            "SELECT m.id_mdfe, m.numero_mdfe, m.situacao_mdfe,\n"
+            "       KORVEL_FIS.PKG_MDFE.DESCRICAO_SITUACAO(m.situacao_mdfe) descricao_situacao\n"
+            "  FROM KORVEL_FIS.MDFE_DOCUMENTO d, KORVEL_FIS.MDFE m\n"
+            " WHERE m.id_mdfe = d.id_mdfe\n"
+            "   AND ((:id_cte = 0 AND d.id_nota_fiscal = :id_nota_fiscal) OR (:id_nota_fiscal2 = 0 AND d.id_cte = :id_cte2))\n"
+            " ORDER BY m.id_mdfe DESC"));
+    }
+    Q_MDFeDocumentos->Close();
+    Q_MDFeDocumentos->ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
+    Q_MDFeDocumentos->ParamByName(QStringLiteral("id_cte2"))->SetAsFloat(id_cte);
+    Q_MDFeDocumentos->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsFloat(id_nota_fiscal);
+    Q_MDFeDocumentos->ParamByName(QStringLiteral("id_nota_fiscal2"))->SetAsFloat(id_nota_fiscal);
+    Q_MDFeDocumentos->Open();
+    if (Q_MDFeDocumentos->IsEmpty())
+        return false;
+    const QString s = Q_MDFeDocumentos->FieldByName(QStringLiteral("SITUACAO_MDFE"))->AsString();
+    return s != QLatin1String("D") && s != QLatin1String("C");
+}
+
 } // namespace korvel::edoc

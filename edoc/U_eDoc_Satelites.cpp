@@ -1,9 +1,6 @@
 // The manager's satellite dialogs, each created for one use with the manager as owner, shown
 // modally and released when it closes.
 #include "edoc/U_eDoc.h"
-#include "edoc/U_eDoc_Textos.h"
-#include "edoc/dialogs/U_Inutilizacao_CTe.h"
-#include "edoc/dialogs/U_Inutilizacao_eDoc.h"
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
 
 #include "platform/core/exceptions.h"
@@ -12,26 +9,6 @@
 #include "platform/ui/services.h"
 
 namespace korvel::edoc {
-
-void TF_eDoc::btnInutilizaClick(QObject*)
-{
-    if (abaCTeAtiva()) {
-        auto* cte = ui::CreateForm<TF_Inutilizacao_CTe>(this, this);
-        struct Libera {
-            TF_Inutilizacao_CTe* d;
-            ~Libera() { d->Free(); }
-        } libera{cte};
-        cte->ShowModal();
-        return;
-    }
-    auto* dialogo = ui::CreateForm<TF_Inutilizacao_eDoc>(this, this);
-    struct Libera {
-        TF_Inutilizacao_eDoc* d;
-        ~Libera() { d->Free(); }
-    } libera{dialogo};
-    dialogo->setarTipoInutilizacao(abaNFSeAtiva() ? 1 : 0);
-    dialogo->ShowModal();
-}
 
 void TF_eDoc::btnContingenciaClick(QObject*)
 {

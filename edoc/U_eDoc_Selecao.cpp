@@ -3,7 +3,8 @@
 // switched off while a flow works, and one document's result is written to the progress log.
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
-#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "edoc/U_eDoc_OrdemCompra.h"
+#include "edoc/U_eDoc_Romaneio.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -65,7 +66,7 @@ TQuery* TF_eDoc::selecionarNFe()
                 U_Rotinas_BD::InsereClausulaIn(10, Variant(Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->AsFloat()));
         }
     } else if (p == TabSheetOrdemCompra) {
-        visaoOrdemCompraRomaneio->selecionarNotasOrdemCompra();
+        visaoOrdemCompra->selecionarNotasOrdemCompra();
     }
     Q_NFeSelecionada->Close();
     Q_NFeSelecionada->Open();

@@ -4,6 +4,7 @@
 // announces a romaneio whose billing was undone.
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "integrations/Webhooks.API.Reclassificacao.h"
@@ -78,7 +79,7 @@ void TF_eDoc::enviarFaturamentoSupplierPay()
         } catch (const std::exception& e) {
             // Not billed at the credit service: the invoice waits in processing for the resolve.
             const QString texto = mensagemUsuario(e);
-            setarSituacaoNFeProcessamento(int(id));
+            visaoNFe->setarSituacaoNFeProcessamento(int(id));
             exibirLog(texto, QColor(Qt::red));
         }
     }
@@ -122,7 +123,7 @@ void TF_eDoc::cancelarFaturamentoSupplierPay(double id_nota_fiscal)
         const QString texto = mensagemUsuario(e);
         if (propria && db->InTransaction())
             db->Rollback();
-        setarSituacaoNFeProcessamento(int(id_nota_fiscal));
+        visaoNFe->setarSituacaoNFeProcessamento(int(id_nota_fiscal));
         throw Exception(texto);
     }
     exibirLog(QStringLiteral("Supplier Pay - Cancelamento Ok"), QColor(Qt::darkGreen));
@@ -252,5 +253,7 @@ void TF_eDoc::enviarReclassificacaoWebHook(const QString& sequencial_romaneio, c
         throw Exception(QStringLiteral("Erro ao comunicar com o WebHooks ") + QLatin1Char('\r') + ExceptionMessage(e));
     }
 }
+
+void TF_eDoc::solicitarCancelamentoSupplierPay(double id_nota_fiscal) { cancelarFaturamentoSupplierPay(id_nota_fiscal); }
 
 } // namespace korvel::edoc

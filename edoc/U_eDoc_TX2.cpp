@@ -1,8 +1,9 @@
-// The manager's tx2 request format: the writer of one tag query's row, the batch number, the
-// authorised XML readers' parts, the series of a natural-person issuer and the printing of the
-// taxable unit.
+// The NF-e view's parts of the tx2 request: the batch number, the authorised XML readers' parts,
+// the series of a natural-person issuer, an item's fuel origins and export, the entry category's
+// check, the printing of the taxable unit and the bill; the signer's CSRT hash.
 #include "edoc/U_eDoc_GrupoTX2.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
@@ -18,9 +19,7 @@ QString hashCSRT(const QString& csrt, const QString& chaveAcesso)
         QCryptographicHash::hash(csrt.toUtf8() + chaveAcesso.toUtf8(), QCryptographicHash::Sha1).toBase64());
 }
 
-void TF_eDoc::adicionarCamposTX2(QStringList& lista, TQuery* q) { CamposTX2(lista, *q); }
-
-double TF_eDoc::gerarNumeroLote(QStringList& lista)
+double TVisaoNFe::gerarNumeroLote(QStringList& lista)
 {
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -32,7 +31,7 @@ double TF_eDoc::gerarNumeroLote(QStringList& lista)
 }
 
 
-void TF_eDoc::adicionarParteAutorizacaoXML(QStringList& lista, double id_nota)
+void TVisaoNFe::adicionarParteAutorizacaoXML(QStringList& lista, double id_nota)
 {
     // A reader's tax number of 14 digits is a company's, a shorter one a person's.
     TQuery q(nullptr);
@@ -50,14 +49,14 @@ void TF_eDoc::adicionarParteAutorizacaoXML(QStringList& lista, double id_nota)
     PartesTX2(lista, q, QStringLiteral("AUTXML"));
 }
 
-void TF_eDoc::validarSeriePessoaFisica(int serie, bool pessoaFisica)
+void TVisaoNFe::validarSeriePessoaFisica(int serie, bool pessoaFisica)
 {
     if (pessoaFisica && (serie < 920 || serie > 969))
         throw Exception(QStringLiteral("Atenção! Série ") + QString::number(serie)
                         + QStringLiteral(" não permitida para emitente Pessoa Física. Para este tipo de emitente utilize série entre 920 e 969"));
 }
 
-void TF_eDoc::atualizarUnidadeTributadaManager()
+void TVisaoNFe::atualizarUnidadeTributadaManager()
 {
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -71,20 +70,20 @@ void TF_eDoc::atualizarUnidadeTributadaManager()
     QString instalacao;
     U_Rotinas_BD::RetornaNomeInstalacao(instalacao);
     const bool tributada = q.Fields(0)->AsInteger() > 0 || instalacao.trimmed().toUpper() == QLatin1String("DOBRESK");
-    const QString retorno = requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/modo")
-                                          + montaConsulta({{QStringLiteral("ImprimirUnidadeTributada"),
+    const QString retorno = f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfe/modo")
+                                          + f.montaConsulta({{QStringLiteral("ImprimirUnidadeTributada"),
                                                             tributada ? QStringLiteral("1") : QStringLiteral("0")}}));
-    validaException(retorno);
+    f.validaException(retorno);
 }
 
 
-void TF_eDoc::validarCategoriaEntrada(const QString& tpNF, double id_nota)
+void TVisaoNFe::validarCategoriaEntrada(const QString& tpNF, double id_nota)
 {
     // An entry NF-e of a category that keeps no stock needs the reversing movement of its
     // cancellation set up before it is sent.
     if (tpNF.trimmed() != QLatin1String("0"))
         return;
-    exibirLog(QStringLiteral("Validando Categoria da Nota de Entrada"), QColor(Qt::black));
+    f.exibirLog(QStringLiteral("Validando Categoria da Nota de Entrada"), QColor(Qt::black));
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
     q.SQL().SetText(QStringLiteral("SELECT c.sequencial_categoria_entrada, c.descricao\n"
@@ -100,11 +99,11 @@ void TF_eDoc::validarCategoriaEntrada(const QString& tpNF, double id_nota)
         throw Exception(QStringLiteral("Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) "
                                        "na Categoria da Nota!\rCategoria de Entrada: ")
                         + q.Fields(0)->AsString() + QLatin1Char('-') + q.Fields(1)->AsString());
-    exibirLog(QStringLiteral("Categoria da Nota de Entrada Validada!!"), QColor(Qt::black));
+    f.exibirLog(QStringLiteral("Categoria da Nota de Entrada Validada!!"), QColor(Qt::black));
 }
 
 
-void TF_eDoc::adicionarParteOrigemCombustivel(QStringList& lista, double id_item_nota)
+void TVisaoNFe::adicionarParteOrigemCombustivel(QStringList& lista, double id_item_nota)
 {
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -119,7 +118,7 @@ void TF_eDoc::adicionarParteOrigemCombustivel(QStringList& lista, double id_item
     PartesTX2(lista, q, QStringLiteral("LA18"));
 }
 
-void TF_eDoc::adicionarParteDetExport(QStringList& lista, double id_item_nota)
+void TVisaoNFe::adicionarParteDetExport(QStringList& lista, double id_item_nota)
 {
     auto drawback = [&]() -> QString {
         TQuery d(nullptr);
@@ -159,7 +158,7 @@ void TF_eDoc::adicionarParteDetExport(QStringList& lista, double id_item_nota)
     }
 }
 
-void TF_eDoc::adicionarParteExportacaoItem(QStringList& lista, double id_item_nota)
+void TVisaoNFe::adicionarParteExportacaoItem(QStringList& lista, double id_item_nota)
 {
     // Written straight into the item: the export fields have no group of their own.
     TQuery q(nullptr);
@@ -171,10 +170,10 @@ void TF_eDoc::adicionarParteExportacaoItem(QStringList& lista, double id_item_no
     q.ParamByName(QStringLiteral("id_item_nota"))->SetAsFloat(id_item_nota);
     q.Open();
     if (!q.IsEmpty())
-        adicionarCamposTX2(lista, &q);
+        f.adicionarCamposTX2(lista, &q);
 }
 
-void TF_eDoc::adicionarCobrancaTX2NFe(QStringList& lista, double id_nota)
+void TVisaoNFe::adicionarCobrancaTX2NFe(QStringList& lista, double id_nota)
 {
     // Only installments of a positive value are billed; the discount goes out, as zero when
     // there is none, since the tax authority asks for it (and always in homologation).
@@ -190,10 +189,10 @@ void TF_eDoc::adicionarCobrancaTX2NFe(QStringList& lista, double id_nota)
         "   AND f.vdup > 0\n"
         " GROUP BY n.numero_documento, n.id_nota_fiscal"));
     fatura.ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
-    const bool parametros = Q_Parametros->Active() && !Q_Parametros->IsEmpty()
-                            && Q_Parametros->FindField(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE"));
+    const bool parametros = f.Q_Parametros->Active() && !f.Q_Parametros->IsEmpty()
+                            && f.Q_Parametros->FindField(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE"));
     fatura.ParamByName(QStringLiteral("ambiente"))
-        ->SetAsInteger(parametros ? Q_Parametros->FieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE"))->AsInteger() : 1);
+        ->SetAsInteger(parametros ? f.Q_Parametros->FieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE"))->AsInteger() : 1);
     fatura.Open();
     if (fatura.IsEmpty())
         return;

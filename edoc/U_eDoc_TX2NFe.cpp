@@ -5,6 +5,7 @@
 #include "edoc/U_eDoc_GrupoTX2.h"
 #include "edoc/U_eDoc_LinhaCampo.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -175,15 +176,7 @@ bool existeCST(double id_nota, const QString& lista)
 
 } // namespace
 
-QString TF_eDoc::letraAmbiente(bool maiuscula) const
-{
-    const QString texto = lblAmbiente->Caption().trimmed();
-    if (texto.isEmpty())
-        return QStringLiteral("P");
-    return maiuscula ? texto.left(1).toUpper() : texto.left(1);
-}
-
-QString TF_eDoc::retornaModeloNotaFiscal(double id_nota)
+QString TVisaoNFe::retornaModeloNotaFiscal(double id_nota)
 {
     auto q = NovaConsulta(QStringLiteral("SELECT NVL(m.codigo, '55') FROM KORVEL_NFE.nota_fiscal n\n"
                                          "  LEFT JOIN KORVEL_FIS.modelo_documento_efd m ON m.id_modelo_documento_efd = n.id_modelo_documento_efd\n"
@@ -193,20 +186,7 @@ QString TF_eDoc::retornaModeloNotaFiscal(double id_nota)
     return q->IsEmpty() || q->Fields(0)->AsString().trimmed().isEmpty() ? QStringLiteral("55") : q->Fields(0)->AsString().trimmed();
 }
 
-Variant TF_eDoc::retornaDataVigenciaNotaTecnica(const QString& nota, const QString& modelo, const QString& ambiente, const QString& versao,
-                                                double empresa)
-{
-    auto q = NovaConsulta(QStringLiteral("SELECT KORVEL_PDV.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) FROM dual"));
-    q->ParamByName(QStringLiteral("CODTECNICO"))->SetAsString(nota);
-    q->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(empresa);
-    q->ParamByName(QStringLiteral("MODELO_DOCUMENTO"))->SetAsString(modelo);
-    q->ParamByName(QStringLiteral("VERSAO"))->SetAsString(versao);
-    q->ParamByName(QStringLiteral("AMBIENTE"))->SetAsString(ambiente);
-    q->Open();
-    return q->Fields(0)->Value();
-}
-
-void TF_eDoc::montarTX2NFe(TNFe& nfe)
+void TVisaoNFe::montarTX2NFe(TNFe& nfe)
 {
     nfe.NFe = QStringList{QStringLiteral("INCLUIR")};
     QStringList& lista = nfe.NFe;
@@ -215,8 +195,8 @@ void TF_eDoc::montarTX2NFe(TNFe& nfe)
 
     // The technical responsible's hash covers the document's own key, read before the header.
     QString hash;
-    const bool parametros = Q_Parametros->Active() && !Q_Parametros->IsEmpty();
-    if (parametros && Q_Parametros->FieldByName(QStringLiteral("envia_hash_resp_tecnico"))->AsInteger() == 1) {
+    const bool parametros = f.Q_Parametros->Active() && !f.Q_Parametros->IsEmpty();
+    if (parametros && f.Q_Parametros->FieldByName(QStringLiteral("envia_hash_resp_tecnico"))->AsInteger() == 1) {
         auto chave = NovaConsulta(QStringLiteral("SELECT chave_acesso FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = :id"));
         chave->ParamByName(QStringLiteral("id"))->SetAsFloat(id);
         chave->Open();
@@ -226,29 +206,29 @@ void TF_eDoc::montarTX2NFe(TNFe& nfe)
             hash = hashCSRT(csrt, chave->Fields(0)->AsString().trimmed());
     }
     double naoEnviaTransp = 0;
-    if (Q_ParametrosVendas->Active() && !Q_ParametrosVendas->IsEmpty())
-        naoEnviaTransp = Q_ParametrosVendas->FieldByName(QStringLiteral("NAO_ENVIAR_TRANSP_OP_INTERMUN"))->AsFloat();
+    if (f.Q_ParametrosVendas->Active() && !f.Q_ParametrosVendas->IsEmpty())
+        naoEnviaTransp = f.Q_ParametrosVendas->FieldByName(QStringLiteral("NAO_ENVIAR_TRANSP_OP_INTERMUN"))->AsFloat();
 
     auto q = NovaConsulta(sqlCabecalho());
     try {
         q->ParamByName(QStringLiteral("id_nota"))->SetAsInteger(int(id));
         q->ParamByName(QStringLiteral("existeCST900"))->SetAsInteger(existeCST(id, QStringLiteral("'900'")) ? 1 : 0);
         q->ParamByName(QStringLiteral("existeCSTMonofasica"))->SetAsInteger(existeCST(id, QStringLiteral("'002', '015', '053'")) ? 1 : 0);
-        q->ParamByName(QStringLiteral("impressora_edoc"))->SetAsString(impressoraEDocSelecionada());
+        q->ParamByName(QStringLiteral("impressora_edoc"))->SetAsString(f.impressoraEDocSelecionada());
         q->ParamByName(QStringLiteral("NAO_ENVIA_TRANSP"))->SetAsFloat(naoEnviaTransp);
-        q->ParamByName(QStringLiteral("AMBIENTE"))->SetAsString(letraAmbiente(true));
+        q->ParamByName(QStringLiteral("AMBIENTE"))->SetAsString(f.letraAmbiente(true));
         q->ParamByName(QStringLiteral("MODELO_DOC"))->SetAsString(modelo);
         q->ParamByName(QStringLiteral("hashCSRT"))->SetAsString(hash);
         q->Open();
         nfe.chave_acesso = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("ID_A03"))->AsString().mid(3, 44);
         if (nfe.chave_acesso.trimmed().isEmpty())
             throw Exception(QStringLiteral("Atenção! A Chave de acesso não foi gerada corretamente!"));
-        const bool pessoaFisica = Q_ParametrosVendas->Active() && !Q_ParametrosVendas->IsEmpty()
-                                  && Q_ParametrosVendas->FieldByName(QStringLiteral("TIPO_PESSOA"))->AsString() == QLatin1String("F");
+        const bool pessoaFisica = f.Q_ParametrosVendas->Active() && !f.Q_ParametrosVendas->IsEmpty()
+                                  && f.Q_ParametrosVendas->FieldByName(QStringLiteral("TIPO_PESSOA"))->AsString() == QLatin1String("F");
         for (q->First(); !q->Eof(); q->Next()) {
             validarCategoriaEntrada(q->FieldByName(QStringLiteral("tpNF_B11"))->AsString(), id);
             validarSeriePessoaFisica(int(q->FieldByName(QStringLiteral("serie_B07"))->AsInteger()), pessoaFisica);
-            adicionarCamposTX2(lista, q.get());
+            f.adicionarCamposTX2(lista, q.get());
             adicionarReferenciasTX2NFe(lista, id);
             adicionarCobrancaTX2NFe(lista, id);
             adicionarExportacaoTX2NFe(lista, id);
@@ -264,7 +244,7 @@ void TF_eDoc::montarTX2NFe(TNFe& nfe)
     adicionarPartesPagamento(lista, id);
     adicionarEmailTX2NFe(nfe);
     lista << QStringLiteral("SALVAR");
-    gravarTX2NFe(nfe);
+    f.gravarTX2NFe(nfe);
 }
 
 namespace {
@@ -353,7 +333,7 @@ QStringList colunasComplemento()
 
 } // namespace
 
-void TF_eDoc::adicionarReferenciasTX2NFe(QStringList& lista, double id_nota)
+void TVisaoNFe::adicionarReferenciasTX2NFe(QStringList& lista, double id_nota)
 {
     // In the order the manager expects them, each source with its own fields.
     const std::pair<QStringList, int> fontes[] = {
@@ -368,7 +348,7 @@ void TF_eDoc::adicionarReferenciasTX2NFe(QStringList& lista, double id_nota)
     }
 }
 
-void TF_eDoc::adicionarExportacaoTX2NFe(QStringList& lista, double id_nota)
+void TVisaoNFe::adicionarExportacaoTX2NFe(QStringList& lista, double id_nota)
 {
     // The boarding state and place go out under the exit positions; the boarding ones stay empty.
     auto q = NovaConsulta(QStringLiteral("SELECT NULL UFEmbarq_ZA02, x.uf_embarque UFSaidaPais_ZA02, NULL xLocEmbarq_ZA03,\n"
@@ -378,10 +358,10 @@ void TF_eDoc::adicionarExportacaoTX2NFe(QStringList& lista, double id_nota)
     q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
     q->Open();
     if (!q->IsEmpty())
-        adicionarCamposTX2(lista, q.get());
+        f.adicionarCamposTX2(lista, q.get());
 }
 
-void TF_eDoc::adicionarObservacaoContribuinteTX2(QStringList& lista, double id_nota)
+void TVisaoNFe::adicionarObservacaoContribuinteTX2(QStringList& lista, double id_nota)
 {
     auto q = NovaConsulta(QStringLiteral("SELECT o.campo xCampo_Z05, o.texto xTexto_Z06, o.id_nota_fiscal id_nota\n"
                                          "  FROM KORVEL_NFE.nota_fiscal_obs_contribuinte o\n"
@@ -390,7 +370,7 @@ void TF_eDoc::adicionarObservacaoContribuinteTX2(QStringList& lista, double id_n
     q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
     q->Open();
     if (!q->IsEmpty())
-        adicionarCamposTX2(lista, q.get());
+        f.adicionarCamposTX2(lista, q.get());
 }
 
 namespace {
@@ -477,13 +457,13 @@ QString sqlItem()
 
 } // namespace
 
-void TF_eDoc::adicionarItensTX2NFe(QStringList& lista, double id_nota)
+void TVisaoNFe::adicionarItensTX2NFe(QStringList& lista, double id_nota)
 {
     const QString modelo = retornaModeloNotaFiscal(id_nota);
-    const QString ambiente = letraAmbiente(false);
+    const QString ambiente = f.letraAmbiente(false);
     auto q = NovaConsulta(sqlItem());
     q->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(int(id_nota));
-    q->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(retornaEmpresaDocumento(id_nota));
+    q->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(f.retornaEmpresaDocumento(id_nota));
     q->Open();
     GruposTX2(lista, *q, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM"), [&] {
         const double item = q->FieldByName(QStringLiteral("id_item_nota"))->AsFloat();
@@ -495,7 +475,7 @@ void TF_eDoc::adicionarItensTX2NFe(QStringList& lista, double id_nota)
     });
 }
 
-void TF_eDoc::adicionarDeclaracaoImportacaoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente)
+void TVisaoNFe::adicionarDeclaracaoImportacaoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente)
 {
     // The model and environment choose branches of the declaration's fields that this database's
     // declarations do not have.
@@ -519,7 +499,7 @@ void TF_eDoc::adicionarDeclaracaoImportacaoTX2(QStringList& lista, double id_ite
     ParteTX2(lista, *q, QStringLiteral("DI"), [&] { adicionarAdicoesTX2(lista, id_item_nota); });
 }
 
-void TF_eDoc::adicionarAdicoesTX2(QStringList& lista, double id_item_nota)
+void TVisaoNFe::adicionarAdicoesTX2(QStringList& lista, double id_item_nota)
 {
     // The additions of the entry item the NF-e item came from, numbered in order.
     auto q = NovaConsulta(QStringLiteral(
@@ -536,7 +516,7 @@ void TF_eDoc::adicionarAdicoesTX2(QStringList& lista, double id_item_nota)
     PartesTX2(lista, *q, QStringLiteral("ADI"));
 }
 
-void TF_eDoc::adicionarCreditoPresumidoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente)
+void TVisaoNFe::adicionarCreditoPresumidoTX2(QStringList& lista, double id_item_nota, const QString& modelo, const QString& ambiente)
 {
     // Only a positive credit, outside the 3.x layout, once technical note 2019.001 v1.62 is in force.
     auto q = NovaConsulta(QStringLiteral(
@@ -558,31 +538,10 @@ void TF_eDoc::adicionarCreditoPresumidoTX2(QStringList& lista, double id_item_no
     ParteTX2(lista, *q, QStringLiteral("I05G"));
 }
 
-void TF_eDoc::buscarEmailsDestinatario(double id_nota, QString& destinatarios, QString& numero, QString& transportadora)
-{
-    auto q = NovaConsulta(QStringLiteral("SELECT 'D' tipo, e.email, n.numero_documento\n"
-                                         "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.entidade_email e\n"
-                                         " WHERE e.id_entidade = n.id_entidade_dest AND e.tipo_mail = 'FA' AND n.id_nota_fiscal = :id_nota\n"
-                                         "UNION ALL\n"
-                                         "SELECT 'T' tipo, e.email, n.numero_documento\n"
-                                         "  FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.transportadora t, KORVEL_VEN.entidade_email e\n"
-                                         " WHERE t.sequencial_transportadora = n.sequencial_transportadora AND e.id_entidade = t.id_entidade\n"
-                                         "   AND e.tipo_mail = 'FA' AND n.id_nota_fiscal = :id_nota"));
-    q->ParamByName(QStringLiteral("id_nota"))->SetAsFloat(id_nota);
-    q->Open();
-    QStringList d, t;
-    for (; !q->Eof(); q->Next()) {
-        (q->Fields(0)->AsString() == QLatin1String("D") ? d : t) << q->Fields(1)->AsString().trimmed();
-        numero = q->Fields(2)->AsString();
-    }
-    destinatarios = d.join(QLatin1Char(','));
-    transportadora = t.join(QLatin1Char(','));
-}
-
-void TF_eDoc::adicionarEmailTX2NFe(TNFe& nfe)
+void TVisaoNFe::adicionarEmailTX2NFe(TNFe& nfe)
 {
     QString d, n, t;
-    buscarEmailsDestinatario(nfe.id_nota, d, n, t);
+    f.buscarEmailsDestinatario(nfe.id_nota, d, n, t);
     // Without addresses the subject still names the invoice's own number.
     if (n.isEmpty()) {
         auto q = NovaConsulta(QStringLiteral("SELECT numero_documento FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = :id"));

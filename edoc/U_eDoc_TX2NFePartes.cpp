@@ -2,6 +2,7 @@
 // with the technical notes' dates they follow, and the order category's intermediary.
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_GrupoTX2.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -117,7 +118,7 @@ double dia(double data) { return std::floor(data); }
 
 } // namespace
 
-QString TF_eDoc::retornaCnpjIntermediador(double id_nota)
+QString TVisaoNFe::retornaCnpjIntermediador(double id_nota)
 {
     auto q = NovaConsulta(QStringLiteral("SELECT c.cnpj_intermediador FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.categoria_pedido c\n"
                                          " WHERE c.sequencial_categoria_pedido = n.categoria AND n.id_nota_fiscal = :id"));
@@ -126,7 +127,7 @@ QString TF_eDoc::retornaCnpjIntermediador(double id_nota)
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString().trimmed();
 }
 
-QString TF_eDoc::retornaPerfilIntermediador(double id_nota)
+QString TVisaoNFe::retornaPerfilIntermediador(double id_nota)
 {
     auto q = NovaConsulta(QStringLiteral("SELECT c.identificacao_perfil FROM KORVEL_NFE.nota_fiscal n, KORVEL_VEN.categoria_pedido c\n"
                                          " WHERE c.sequencial_categoria_pedido = n.categoria AND n.id_nota_fiscal = :id"));
@@ -135,7 +136,7 @@ QString TF_eDoc::retornaPerfilIntermediador(double id_nota)
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString().trimmed();
 }
 
-void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
+void TVisaoNFe::adicionarPartesPagamento(QStringList& lista, double id_nota)
 {
     // The header's intermediary line, written in the case the database reports its name.
     auto linhaIntermediador = [&]() -> int {
@@ -151,19 +152,19 @@ void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
             enviou = QStringLiteral("1");
     }
 
-    QString ambienteTexto = lblAmbiente->Caption().trimmed();
+    QString ambienteTexto = f.lblAmbiente->Caption().trimmed();
     if (ambienteTexto.isEmpty()) {
         TStatusNFCe status;
-        ValidarStatusNFeParametros(requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/status")), status);
+        f.ValidarStatusNFeParametros(f.requisicaoGet(QStringLiteral("/ManagerAPIWeb/nfce/status")), status);
         ambienteTexto = status.Ambiente.trimmed();
     }
     const QString letra = ambienteTexto.isEmpty() ? QStringLiteral("P") : ambienteTexto.left(1);
 
-    const double empresa = retornaEmpresaDocumento(id_nota);
+    const double empresa = f.retornaEmpresaDocumento(id_nota);
     const QString modelo = retornaModeloNotaFiscal(id_nota);
     const QString cnpjIntermediador = retornaCnpjIntermediador(id_nota);
     const QString perfil = retornaPerfilIntermediador(id_nota);
-    auto dataNota = [&]() { return retornaDataVigenciaNotaTecnica(QStringLiteral("2020.006"), modelo, letra, QStringLiteral("1"), empresa); };
+    auto dataNota = [&]() { return f.retornaDataVigenciaNotaTecnica(QStringLiteral("2020.006"), modelo, letra, QStringLiteral("1"), empresa); };
     Variant V = dataNota();
     const double hoje = dia(ui::Now());
     auto antesDe = [&](double d, const Variant& v) { return v.IsNull() || d < dia(v.AsDateTime()); };
@@ -181,7 +182,7 @@ void TF_eDoc::adicionarPartesPagamento(QStringList& lista, double id_nota)
     auto recusaAntesDaNota = [&](TQuery* q) {
         if (q->IsEmpty() || !codigoSoDepois(q->FieldByName(QStringLiteral("TPAG_YA02"))->AsString().trimmed()) || !antesDe(hoje, V))
             return;
-        exibirLog(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia ")
+        f.exibirLog(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia ")
                       + (V.IsNull() ? QString() : DateTimeToStr(V.AsDateTime())) + QStringLiteral(" para o ambiente de ") + ambienteTexto
                       + QStringLiteral("."),
                   QColor(Qt::red));

@@ -4,6 +4,7 @@
 // captured.
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "integrations/Cielo.API.Checkout.h"
@@ -34,7 +35,7 @@ void TF_eDoc::verificarPagamentosCartao()
         return;
     Cielo::API::Checkout::TCieloCheckout cartao(this);
     auto recusa = [this](double id, const QString& texto) {
-        setarSituacaoNFeProcessamento(int(id));
+        visaoNFe->setarSituacaoNFeProcessamento(int(id));
         vNotasCartaoRecusadas << id;
         exibirLog(texto, QColor(Qt::red));
     };
@@ -99,7 +100,7 @@ void TF_eDoc::capturarTransacoesCartao()
             throw;
         } catch (const std::exception& e) {
             const QString texto = mensagemUsuario(e);
-            setarSituacaoNFeProcessamento(int(id));
+            visaoNFe->setarSituacaoNFeProcessamento(int(id));
             exibirLog(texto, QColor(Qt::red));
         }
     }

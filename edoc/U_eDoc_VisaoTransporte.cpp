@@ -2,6 +2,7 @@
 #include "edoc/U_eDoc_VisaoTransporte.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_Apoio.h"
 
 #include "platform/core/exceptions.h"
@@ -100,7 +101,7 @@ void resolverDocumentoTransporte(TF_eDoc& f, const TResolveDocumento& r, double 
                     return;
                 throw Exception(falha);
             }
-            f.aplicarRegrasContingencia(id, chave, retorno, true, QString(), resposta);
+            f.visaoNFe->aplicarRegrasContingencia(id, chave, retorno, true, QString(), resposta);
         } else if (retorno.descricaoRetorno.isEmpty()) {
             retorno.descricaoRetorno = r.documento + QStringLiteral(" Resolvido, faça as correções e transmita novamente");
         }

@@ -9,6 +9,7 @@
 #include "framework/forms/screen_helpers.h"
 #include "framework/forms/toolbar_strip.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "framework/print/rotina_exportada.h"
 #include "edoc/nfe_text/U_NFe.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -147,7 +148,7 @@ void TF_Nota_Entrada_Novo::BtneDocClick(QObject*)
             ~Solta() { edoc::F_eDoc = nullptr; }
         } solta;
         manager->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
-        manager->gerenciarNFe(id);
+        manager->visaoNFe->gerenciarNFe(id);
     }
     // Status changes made in the manager show in the list.
     Q_Nota_Entrada->Close();

@@ -3,6 +3,7 @@
 #include "module/U_Modulo.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
@@ -66,7 +67,7 @@ void GerenciarNFe(int idNotaFiscal)
 {
     prepara();
     Gerenciador g;
-    g->gerenciarNFe(idNotaFiscal);
+    g->visaoNFe->gerenciarNFe(idNotaFiscal);
 }
 
 void GerenciarNFSe(const QList<double>& ids)

@@ -5,7 +5,8 @@
 #include "framework/bases/pesquisas_globais.h"
 #include "framework/erro/U_Erro.h"
 #include "edoc/U_eDoc.h"
-#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "edoc/U_eDoc_OrdemCompra.h"
+#include "edoc/U_eDoc_Romaneio.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "integrations/WSIntegracaoSafeTrace.h"
 #include "xml_import/aberturas_lista.h"
@@ -141,12 +142,12 @@ void AbreGerenciador(const std::function<void(korvel::edoc::TF_eDoc*)>& prepara)
 
 void gerenciarOrdemCompra(int id_ordem_compra)
 {
-    AbreGerenciador([id_ordem_compra](korvel::edoc::TF_eDoc* f) { f->visaoOrdemCompraRomaneio->gerenciarOrdemCompra(id_ordem_compra); });
+    AbreGerenciador([id_ordem_compra](korvel::edoc::TF_eDoc* f) { f->visaoOrdemCompra->gerenciarOrdemCompra(id_ordem_compra); });
 }
 
 void gerenciarRomaneio()
 {
-    AbreGerenciador([](korvel::edoc::TF_eDoc* f) { f->visaoOrdemCompraRomaneio->gerenciarRomaneio(); });
+    AbreGerenciador([](korvel::edoc::TF_eDoc* f) { f->visaoRomaneio->gerenciarRomaneio(); });
 }
 
 void LeParametrosSessaoBDE(QString& parametros)

@@ -1,6 +1,7 @@
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/toolbar_strip.h"
@@ -266,7 +267,7 @@ void TF_eDocContingenciaEPEC::processarNotas(bool resolver)
     // The manager resolves the marked documents only: an unmarked one stays as it is.
     manager_->Q_NFeSelecionada->Close();
     manager_->Q_NFeSelecionada->Open();
-    manager_->resolverNFeFacade(manager_->Q_NFeSelecionada);
+    manager_->visaoNFe->resolverNFeFacade(manager_->Q_NFeSelecionada);
     copiarLogGerenciador();
     adicionarProgresso(QStringLiteral("Processo Concluído"), QColor(Qt::black));
 

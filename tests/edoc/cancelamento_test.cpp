@@ -153,10 +153,10 @@ TEST_F(Cancelamento, TheDatabaseCancelsAnInvoiceOnceWhateverSettlesItAfterwards)
         manager.Reply(200, "012345678" + kXmlCancelamento, "text/plain");
     preparaManager();
     form->dadosCancelamento(QStringLiteral("Mercadoria avariada no transporte"), QStringLiteral("D"), 0, 0, 0, true);
-    form->setarSituacaoNFeCancelada(QLatin1String(kChave), QStringLiteral("135260000999888"), QStringLiteral("18/12/2026 11:20:00"),
+    form->visaoNFe->setarSituacaoNFeCancelada(QLatin1String(kChave), QStringLiteral("135260000999888"), QStringLiteral("18/12/2026 11:20:00"),
                                     test::kNFeDemo);
     EXPECT_TRUE(linhaNFe(test::kNFeDemo).startsWith(QStringLiteral("C|Mercadoria avariada no transporte|135260000999888|")));
-    EXPECT_NO_THROW(form->setarSituacaoNFeCancelada(QLatin1String(kChave), QStringLiteral("135260000999889"),
+    EXPECT_NO_THROW(form->visaoNFe->setarSituacaoNFeCancelada(QLatin1String(kChave), QStringLiteral("135260000999889"),
                                                     QStringLiteral("18/12/2026 11:25:00"), test::kNFeDemo));
     EXPECT_EQ(linhaNFe(test::kNFeDemo),
               QStringLiteral("C|Mercadoria avariada no transporte|135260000999889|18/12/2026 11:25:00|") + QString::fromUtf8(kXmlCancelamento));
@@ -190,7 +190,7 @@ TEST_F(Cancelamento, AnInvoiceWithAReturnOccurrenceIsLeftOutOfTheRunAndTheOthers
         d->B_Sair->Click();
     });
     edoc::F_eDocCancelamento = ui::CreateForm<edoc::TF_eDocCancelamento>(form, form);
-    form->gerenciaCancelamento(form->Q_NFeSelecionada);
+    form->visaoNFe->gerenciaCancelamento(form->Q_NFeSelecionada);
     edoc::F_eDocCancelamento->Free();
     edoc::F_eDocCancelamento = nullptr;
     EXPECT_EQ(linhaNFe(9071), QStringLiteral("A|-|-|-|-"));
@@ -345,7 +345,7 @@ TEST_F(Cancelamento, OnTheNFSeViewTheRequestNamesTheRPSAndTheResultIsCancelledTo
     form->TabSheetNFSe->SetTabVisible(true);
     form->PageControl1->SetActivePage(form->TabSheetNFSe);
     form->dadosCancelamento(QStringLiteral("Serviço não prestado ao tomador"), QStringLiteral("D"), 0, 0, 0, true);
-    form->cancelarNFe(QLatin1String(kChave), test::kNFeDemo);
+    form->visaoNFe->cancelarNFe(QLatin1String(kChave), test::kNFeDemo);
     ASSERT_EQ(manager.Requests().size(), 2);
     const test::RecordedRequest pedido = manager.Requests().first();
     EXPECT_EQ(pedido.path, QStringLiteral("/ManagerAPIWeb/nfse/cancela"));

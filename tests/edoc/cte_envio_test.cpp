@@ -2,7 +2,8 @@
 // row, the XML stored only when it is a whole XML document, the per-CT-e send of layout 4.00 and
 // the selection's checks.
 #include "cte_fixture.h"
-#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "edoc/U_eDoc_OrdemCompra.h"
+#include "edoc/U_eDoc_Romaneio.h"
 
 #include <QUrlQuery>
 
@@ -195,7 +196,7 @@ TEST_F(EnvioCTe, FromARomaneioACTeWhoseNFeIsNotAuthorisedIsRefusedWithBoth)
     run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 9071"));
     UiScript script;
     abreViagem({9611}, script, [&](edoc::TF_eDoc* f) {
-        f->visaoOrdemCompraRomaneio->selecionarRomaneio(9900);
+        f->visaoRomaneio->selecionarRomaneio(9900);
         const int antes = manager.RequestCount();
         f->PageControl1->SetActivePage(f->TabSheetViagem);
         f->enviarFacade();

@@ -1,7 +1,8 @@
 // The CT-e, trip and romaneio views: what the entry points list and refuse, the CT-e states the
 // flows write, the trip a romaneio brings up, trip observations and the undoing of CT-e billing.
 #include "cte_fixture.h"
-#include "edoc/U_eDoc_OrdemCompraRomaneio.h"
+#include "edoc/U_eDoc_OrdemCompra.h"
+#include "edoc/U_eDoc_Romaneio.h"
 
 #include "platform/ui/menus.h"
 
@@ -158,7 +159,7 @@ TEST_F(VisaoCTe, ARomaneioWithBilledCTeBringsUpItsTripAndScrollingInsideItDoesNo
     EXPECT_FALSE(form->Q_Viagem->Active()) << "the second invoice of the same romaneio reloaded the trip";
     // A romaneio without billed CT-e leaves the trip tab as it was.
     form->TabSheetViagem->SetTabVisible(false);
-    form->visaoOrdemCompraRomaneio->selecionarRomaneio(1);
+    form->visaoRomaneio->selecionarRomaneio(1);
     EXPECT_FALSE(form->TabSheetViagem->TabVisible());
     EXPECT_EQ(form->v_id_viagem_romaneio, 9611);
 }

@@ -6,6 +6,7 @@
 #include "fake_service.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/timers.h"

@@ -263,7 +263,7 @@ TEST_F(EnvioNFe, AnEpecRegistrationIsDiscardedAndSentAgainAloneOutsideTheMode)
     manager.Reply(texto("OK|Lote recebido"));
     manager.Reply(texto(kAutorizada));
     manager.Reply(texto(kXml));
-    form->tratarRetornoNFe(r, true);
+    form->visaoNFe->tratarRetornoNFe(r, true);
     EXPECT_EQ(caminhos(), (QStringList{kDescarta, kEnvia, kConsulta, kXmlPath}));
     const QString corpo = QUrlQuery(QString::fromUtf8(manager.Requests().at(1).body)).queryItemValue(QStringLiteral("arquivo"), QUrl::FullyDecoded);
     EXPECT_TRUE(corpo.endsWith(QStringLiteral("SALVAR\r\nignorarmodo=true"))) << corpo.right(60).toStdString();
@@ -287,7 +287,7 @@ TEST_F(EnvioNFe, AStoredXmlIsNeverReplacedByBlanksOrAnError)
     };
     for (const QByteArray& resposta : respostas) {
         manager.Reply(texto(resposta));
-        form->gravarXMLNFe(r);
+        form->visaoNFe->gravarXMLNFe(r);
         EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_nfe FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = %1").arg(kNota)),
                   QStringLiteral("<nfeProc>guardado</nfeProc>"))
             << resposta.toStdString();
@@ -299,7 +299,7 @@ TEST_F(EnvioNFe, AStoredXmlIsNeverReplacedByBlanksOrAnError)
     // The authorised document itself is stored, whatever words its text holds.
     const QByteArray autorizado = "<nfeProc versao=\"4.00\"><NFe><infAdic>Exception tratada</infAdic></NFe></nfeProc>";
     manager.Reply(texto(autorizado));
-    form->gravarXMLNFe(r);
+    form->visaoNFe->gravarXMLNFe(r);
     EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_nfe FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = %1").arg(kNota)).toUtf8(), autorizado);
 }
 

@@ -46,7 +46,7 @@ TEST_F(EnvioRoad, TheClerkSendsTheSaleAndSeesItAuthorised)
     });
     form = CreateForm<edoc::TF_eDoc>(nullptr);
     form->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
-    const edoc::TNFe nfe = form->gerenciarNFe(9801);
+    const edoc::TNFe nfe = form->visaoNFe->gerenciarNFe(9801);
     EXPECT_TRUE(aberto);
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();

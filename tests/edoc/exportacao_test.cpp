@@ -32,7 +32,7 @@ TEST_F(Exportacao, TheEMailLinesNameTheRecipientAndTheCarrierInCopy)
     prepara();
     edoc::TNFe semEnderecos;
     semEnderecos.id_nota = 1;
-    form->adicionarEmailTX2NFe(semEnderecos);
+    form->visaoNFe->adicionarEmailTX2NFe(semEnderecos);
     EXPECT_EQ(semEnderecos.NFe, (QStringList{QStringLiteral("Assunto=NOTA FISCAL ELETRÔNICA : 2001"),
                                              QStringLiteral("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica "),
                                              QStringLiteral("AnexaPDF=1")}))
@@ -45,7 +45,7 @@ TEST_F(Exportacao, TheEMailLinesNameTheRecipientAndTheCarrierInCopy)
     run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SEQUENCIAL_TRANSPORTADORA = 9203 WHERE ID_NOTA_FISCAL = 1"));
     edoc::TNFe nfe;
     nfe.id_nota = 1;
-    form->adicionarEmailTX2NFe(nfe);
+    form->visaoNFe->adicionarEmailTX2NFe(nfe);
     EXPECT_EQ(nfe.NFe, (QStringList{QStringLiteral("EmailDestinatario=compras@planalto.com.br,fiscal@planalto.com.br"),
                                     QStringLiteral("EmailCCo=cte@rodosul.com.br"), QStringLiteral("Assunto=NOTA FISCAL ELETRÔNICA : 2001"),
                                     QStringLiteral("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica "),
@@ -61,7 +61,7 @@ TEST_F(Exportacao, TheEMailLinesNameTheRecipientAndTheCarrierInCopy)
     run(QStringLiteral("DELETE FROM KORVEL_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 20"));
     edoc::TNFe transportadora;
     transportadora.id_nota = 1;
-    form->adicionarEmailTX2NFe(transportadora);
+    form->visaoNFe->adicionarEmailTX2NFe(transportadora);
     EXPECT_EQ(transportadora.NFe.first(), QStringLiteral("EmailDestinatario=cte@rodosul.com.br"));
     EXPECT_EQ(transportadora.NFe.size(), 4);
 }
@@ -79,16 +79,15 @@ TEST_F(Exportacao, AnAddressWithALineBreakAddsNoFieldToTheBlock)
     run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET SEQUENCIAL_TRANSPORTADORA = 9203 WHERE ID_NOTA_FISCAL = 1"));
     struct Caso {
         const char* bloco;
-        void (edoc::TF_eDoc::*adiciona)(edoc::TNFe&);
+        std::function<void(edoc::TNFe&)> adiciona;
     };
-    for (const Caso& c : {Caso{"NF-e", &edoc::TF_eDoc::adicionarEmailTX2NFe}, Caso{"NFS-e", &edoc::TF_eDoc::adicionarEmailTX2NFSe}}) {
+    const Caso casos[] = {{"NF-e", [this](edoc::TNFe& n) { form->visaoNFe->adicionarEmailTX2NFe(n); }},
+                          {"NFS-e", [this](edoc::TNFe& n) { form->adicionarEmailTX2NFSe(n); }}};
+    for (const Caso& c : casos) {
         SCOPED_TRACE(c.bloco);
         edoc::TNFe nfe;
         nfe.id_nota = 1;
-        // Called through a local pointer: GCC 12's dynamic-type check of `member->*method` reads
-        // the wrong object and stops the sanitised run.
-        edoc::TF_eDoc* f = form;
-        (f->*c.adiciona)(nfe);
+        c.adiciona(nfe);
         ASSERT_GE(nfe.NFe.size(), 2);
         EXPECT_EQ(nfe.NFe.at(0), QStringLiteral("EmailDestinatario=compras@planalto.com.br EmailCC=intruso@fora.com"));
         EXPECT_EQ(nfe.NFe.at(1), QStringLiteral("EmailCCo=cte@rodosul.com.br Texto=outro"));

@@ -38,7 +38,7 @@ TEST_F(Impressao, ThreeRenderedDocumentsBecomeOneFileOfThreePagesPrintedOnTheCho
         servePDF(QStringLiteral("danfe%1.pdf").arg(i), QStringLiteral("DANFE numero %1").arg(i));
     QStringList baixados;
     for (int i = 1; i <= 3; ++i)
-        baixados << form->baixarPDFManager(form->requisicaoImpressaoNFe(QStringLiteral("5226010000000000000055001000000%1").arg(i), true),
+        baixados << form->baixarPDFManager(form->visaoNFe->requisicaoImpressaoNFe(QStringLiteral("5226010000000000000055001000000%1").arg(i), true),
                                            QStringLiteral("NF-e 200%1").arg(i));
     EXPECT_EQ(QSet<QString>(baixados.begin(), baixados.end()).size(), 3) << "each download gets a file of its own";
     const QString juntado = form->juntarPDFs(baixados, QStringLiteral("Danfe"));
@@ -71,7 +71,7 @@ TEST_F(Impressao, TwoMergesInTheSameSecondNeverShareAFile)
     QStringList juntados;
     for (int i = 0; i < 2; ++i) {
         servePDF(QStringLiteral("d.pdf"), QStringLiteral("Documento %1").arg(i));
-        juntados << form->juntarPDFs({form->baixarPDFManager(form->requisicaoImpressaoNFe(QStringLiteral("1"), true), QStringLiteral("NF-e 1"))},
+        juntados << form->juntarPDFs({form->baixarPDFManager(form->visaoNFe->requisicaoImpressaoNFe(QStringLiteral("1"), true), QStringLiteral("NF-e 1"))},
                                      QStringLiteral("Danfe"));
     }
     EXPECT_NE(juntados[0], juntados[1]);

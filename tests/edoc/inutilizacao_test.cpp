@@ -257,20 +257,32 @@ TEST_F(Inutilizacao, NoIsAnsweredWithoutSending)
 
 // --- the manager's button ------------------------------------------------------------------------
 
-TEST_F(Inutilizacao, TheManagersButtonOpensTheDialogForNFe)
+TEST_F(Inutilizacao, TheManagersButtonClearsTheLogAndOpensTheDialogForItsPagesKind)
 {
     preparaManager();
-    TF_Inutilizacao_eDoc(nullptr).setarTipoInutilizacao(1);
-    bool aberto = false;
-    UiScript script;
-    script.ExpectModal(QStringLiteral("F_Inutilizacao_eDoc"), [&](TForm* f) {
-        aberto = true;
-        EXPECT_EQ(f->Caption(), QStringLiteral("Inutilização"));
-        EXPECT_EQ(TF_Inutilizacao_eDoc::tipoInutilizacao(), 0) << "the NF-e view disables NF-e numbers";
-        f->SetModalResult(mrCancel);
-    });
-    form->btnInutiliza->Click();
-    EXPECT_TRUE(aberto);
+    struct Caso {
+        const char* pagina;
+        TTabSheet* aba;
+        double tipo;
+    } casos[] = {{"NF-e", form->TabSheetNFe, 0}, {"NFS-e", form->TabSheetNFSe, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pagina);
+        TF_Inutilizacao_eDoc(nullptr).setarTipoInutilizacao(c.tipo == 0 ? 1 : 0);
+        c.aba->SetTabVisible(true);
+        form->PageControl1->SetActivePage(c.aba);
+        form->exibirLog(QStringLiteral("linha de uma operação anterior"), QColor(Qt::black));
+        bool aberto = false;
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Inutilizacao_eDoc"), [&](TForm* f) {
+            aberto = true;
+            EXPECT_EQ(f->Caption(), QStringLiteral("Inutilização"));
+            EXPECT_EQ(TF_Inutilizacao_eDoc::tipoInutilizacao(), c.tipo) << "the page's kind of numbers is disabled";
+            EXPECT_TRUE(form->RichProgresso->toPlainText().isEmpty()) << "the click clears the progress log first";
+            f->SetModalResult(mrCancel);
+        });
+        form->btnInutiliza->Click();
+        EXPECT_TRUE(aberto);
+    }
 }
 
 } // namespace edoc_inutilizacao_test

@@ -472,7 +472,7 @@ TEST_F(Manager, TheEMailGoesToEachBillingAddressAsOneEncodedLine)
                        " VALUES (902, 20, 'CO', 'comercial@planalto.com.br')"));
     preparaManager();
     manager.Reply(200, "OK,E-mail enviado", "text/plain");
-    form->enviarEmailNFe(QStringLiteral("52260147382916000117550010000020011000020010"), QStringLiteral("Planalto"), QStringLiteral("2001"), 20);
+    form->visaoNFe->enviarEmailNFe(QStringLiteral("52260147382916000117550010000020011000020010"), QStringLiteral("Planalto"), QStringLiteral("2001"), 20);
     ASSERT_EQ(manager.RequestCount(), 1) << "only the billing address";
     const auto r = manager.Requests().first();
     EXPECT_EQ(r.method, QStringLiteral("POST"));
@@ -491,7 +491,7 @@ TEST_F(Manager, AnAddressWithALineBreakAddsNoFieldToTheEMailRequest)
                        " VALUES (901, 20, 'FA', 'compras@planalto.com.br' || CHR(13) || CHR(10) || 'EmailCCo=intruso@fora.com')"));
     preparaManager();
     manager.Reply(200, "OK,E-mail enviado", "text/plain");
-    form->enviarEmailNFe(QStringLiteral("52260147382916000117550010000020011000020010"), QStringLiteral("Planalto"), QStringLiteral("2001"), 20);
+    form->visaoNFe->enviarEmailNFe(QStringLiteral("52260147382916000117550010000020011000020010"), QStringLiteral("Planalto"), QStringLiteral("2001"), 20);
     ASSERT_EQ(manager.RequestCount(), 1);
     QByteArray corpo = manager.Requests().first().body;
     const QStringList linhas = QUrl::fromPercentEncoding(corpo.replace('+', ' ')).split(QStringLiteral("\r\n"));
@@ -506,13 +506,13 @@ TEST_F(Manager, AnAddressWithALineBreakAddsNoFieldToTheEMailRequest)
 TEST_F(Manager, WithoutABillingAddressNothingIsSentAndAFailureGivesTheButtonsBack)
 {
     preparaManager();
-    form->enviarEmailNFe(QStringLiteral("5226"), QStringLiteral("Planalto"), QStringLiteral("2001"), 20);
+    form->visaoNFe->enviarEmailNFe(QStringLiteral("5226"), QStringLiteral("Planalto"), QStringLiteral("2001"), 20);
     EXPECT_EQ(manager.RequestCount(), 0);
     EXPECT_TRUE(logText().endsWith(QStringLiteral("Não  existe email cadastrado para destinatário: Planalto, nota :2001")));
     run(QStringLiteral("INSERT INTO KORVEL_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (901, 20, 'FA', 'a@b.com')"));
     manager.Reply(200, "EXCEPTION|EEmail|Servidor SMTP recusou", "text/plain");
     form->habilitaBotoes(false, false);
-    form->enviarEmailNFe(QStringLiteral("5226"), QStringLiteral("Planalto"), QStringLiteral("2001"), 20);
+    form->visaoNFe->enviarEmailNFe(QStringLiteral("5226"), QStringLiteral("Planalto"), QStringLiteral("2001"), 20);
     EXPECT_TRUE(logText().endsWith(QStringLiteral("EEmail Servidor SMTP recusou")));
     EXPECT_TRUE(form->btnEnvia->Enabled());
 }
@@ -523,7 +523,7 @@ TEST_F(Manager, TheXmlIsSavedUnderItsKeyAndAnErrorSavesNothing)
     const QString pasta = test::freshTempDir(QStringLiteral("edoc_xml"));
     const QString chave = QStringLiteral("52260147382916000117550010000020011000020010");
     manager.Reply(200, "<nfeProc><NFe/><protNFe>EXCEPTION no texto</protNFe></nfeProc>", "text/xml");
-    form->exportarXmlNFe(chave, pasta, 1);
+    form->visaoNFe->exportarXmlNFe(chave, pasta, 1);
     QFile f(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("<nfeProc><NFe/><protNFe>EXCEPTION no texto</protNFe></nfeProc>"));
@@ -533,12 +533,12 @@ TEST_F(Manager, TheXmlIsSavedUnderItsKeyAndAnErrorSavesNothing)
     UiScript script;
     script.ExpectMessage(QStringLiteral("Problemas ao exportar XML!\rEXml Documento não encontrado"), mrOk);
     const QString outra = QStringLiteral("52260147382916000117550010000020021000020025");
-    EXPECT_THROW(form->exportarXmlNFe(outra, pasta, 1), Exception);
+    EXPECT_THROW(form->visaoNFe->exportarXmlNFe(outra, pasta, 1), Exception);
     EXPECT_FALSE(QFile::exists(QDir(pasta).filePath(outra + QStringLiteral(".xml"))));
     // A key that is no key never names a file, whichever document it is said to be.
     for (int k = 0; k < 3; ++k)
         script.ExpectMessage(QStringLiteral("Problemas ao exportar XML!\rChave de acesso inválida: ../x"), mrOk);
-    EXPECT_THROW(form->exportarXmlNFe(QStringLiteral("../x"), pasta, 1), Exception);
+    EXPECT_THROW(form->visaoNFe->exportarXmlNFe(QStringLiteral("../x"), pasta, 1), Exception);
     EXPECT_THROW(form->exportarXmlCTe(QStringLiteral("../x"), pasta), Exception);
     EXPECT_THROW(form->visaoMDFe->exportarXMLMDFe(QStringLiteral("../x"), pasta), Exception);
     EXPECT_EQ(script.Pending(), 0);

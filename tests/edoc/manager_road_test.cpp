@@ -248,7 +248,7 @@ TEST_F(ManagerRoad, ACompanyWithoutNFeSeesThePrintingPanel)
     });
     form = CreateForm<edoc::TF_eDoc>(nullptr);
     form->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
-    const edoc::TNFe nfe = form->gerenciarNFe(kNFeDemo);
+    const edoc::TNFe nfe = form->visaoNFe->gerenciarNFe(kNFeDemo);
     EXPECT_EQ(nfe.id_nota, kNFeDemo);
     EXPECT_EQ(nfe.situacao, QStringLiteral("A"));
     EXPECT_EQ(nfe.descricao_situacao, QStringLiteral("AUTORIZADA"));
@@ -262,7 +262,7 @@ TEST_F(ManagerRoad, WithoutADocumentTheManagerIsNotShown)
     form->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
     UiScript script;
     script.ExpectMessage(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"), mrOk);
-    const edoc::TNFe nfe = form->gerenciarNFe(999);
+    const edoc::TNFe nfe = form->visaoNFe->gerenciarNFe(999);
     EXPECT_EQ(nfe.id_nota, 0);
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(manager.RequestCount(), 0);
@@ -286,7 +286,7 @@ TEST_F(ManagerRoad, ACancelledNFeShowsItsCancellation)
     });
     form = CreateForm<edoc::TF_eDoc>(nullptr);
     form->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
-    form->gerenciarNFe(kNFeDemo);
+    form->visaoNFe->gerenciarNFe(kNFeDemo);
     EXPECT_EQ(script.Pending(), 0);
 }
 
@@ -318,7 +318,7 @@ TEST_F(ManagerRoad, AnUnreachableManagerLeavesTheFormWithoutControl)
     });
     form = CreateForm<edoc::TF_eDoc>(nullptr);
     form->vIdentificador = QStringLiteral("Ex_F_Nota_Entrada_Novo");
-    form->gerenciarNFe(kNFeDemo);
+    form->visaoNFe->gerenciarNFe(kNFeDemo);
     EXPECT_EQ(script.Pending(), 0);
 }
 

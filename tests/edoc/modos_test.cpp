@@ -112,7 +112,7 @@ TEST_F(Modos, ARefusedModeChangeIsNoSuccessAndTheRealModeIsReadAgain)
     script.ExpectMessage(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r"
                                         "O Manager eDoc não confirmou a alteração do modo: ERRO|SVC não habilitado"),
                          mrOk);
-    form->alterarModoNFe(QStringLiteral("SVC-RS"));
+    form->visaoNFe->alterarModoNFe(QStringLiteral("SVC-RS"));
     EXPECT_EQ(script.Pending(), 0);
     ASSERT_EQ(manager.RequestCount(), 2);
     EXPECT_EQ(manager.Requests()[0].target, QStringLiteral("/ManagerAPIWeb/nfe/modo?Modo=SVCRS"));
@@ -130,7 +130,7 @@ TEST_F(Modos, TheChosenModeAndReasonAreRecordedOnTheNFe)
     form->ComboBoxMotivoContingencia->SetItemIndex(1);
     edoc::TNFe nfe;
     nfe.id_nota = test::kNFeDemo;
-    form->gravarFormaEmissaoNFe(nfe);
+    form->visaoNFe->gravarFormaEmissaoNFe(nfe);
     EXPECT_EQ(nfe.descricaoFormaEmissao, QStringLiteral("FS-DA"));
     const auto r = Rows(QStringLiteral("SELECT FORMA_EMISSAO, JUSTIFICATIVA_CONTINGENCIA FROM KORVEL_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1"));
     ASSERT_EQ(r.size(), 1u);

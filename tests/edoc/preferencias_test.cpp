@@ -47,7 +47,7 @@ TEST_F(Preferencias, TheSavedPrinterIsChosenAgainAndSentToTheManager)
     EXPECT_EQ(form->ComboBoxImpressoras->Items(), (QStringList{QStringLiteral("Fiscal 01"), QStringLiteral("Expedição Laser")}));
     EXPECT_EQ(form->ComboBoxImpressoras->Text(), QStringLiteral("Expedição Laser"));
     EXPECT_EQ(form->impressoraEDocSelecionada(), QStringLiteral("Expedição Laser"));
-    EXPECT_TRUE(form->requisicaoImpressaoNFe(QStringLiteral("5226"), false).contains(QStringLiteral("&Impressora=Expedi%C3%A7%C3%A3o+Laser&")));
+    EXPECT_TRUE(form->visaoNFe->requisicaoImpressaoNFe(QStringLiteral("5226"), false).contains(QStringLiteral("&Impressora=Expedi%C3%A7%C3%A3o+Laser&")));
     fecha();
     EXPECT_EQ(linhas(), QStringLiteral("1:Expedição Laser:77")) << "closing writes the same row again";
 }

@@ -19,11 +19,11 @@ TEST_F(SituacaoNFe, ProcessingAndTypingWriteTheirInvoiceOnly)
     ASSERT_EQ(situacao(9071), QStringLiteral("A"));
     const QString outrasEmDigitacao =
         valor(QStringLiteral("SELECT COUNT(*) FROM KORVEL_NFE.nota_fiscal WHERE situacao = 'D' AND id_nota_fiscal <> 1"));
-    form->setarSituacaoNFeProcessamento(test::kNFeDemo);
+    form->visaoNFe->setarSituacaoNFeProcessamento(test::kNFeDemo);
     EXPECT_EQ(situacao(test::kNFeDemo), QStringLiteral("P"));
     EXPECT_EQ(valor(QStringLiteral("SELECT usuario_transmissao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 1")),
               valor(QStringLiteral("SELECT TRIM(USER) FROM dual")));
-    form->setarSituacaoNFeDigitacao(test::kNFeDemo);
+    form->visaoNFe->setarSituacaoNFeDigitacao(test::kNFeDemo);
     EXPECT_EQ(situacao(test::kNFeDemo), QStringLiteral("D"));
     // The other invoices keep their states.
     EXPECT_EQ(situacao(9071), QStringLiteral("A"));
@@ -41,10 +41,10 @@ TEST_F(SituacaoNFe, AnAuthorisedResultWritesItsProtocolAndDateAndAnyOtherResultN
     r.protocolo = QStringLiteral("135260000123456");
     r.dataAutorizacao = QStringLiteral("18/12/2026 10:15:30");
     r.situacao = QStringLiteral("P");
-    form->setarSituacaoNFeAutorizada(r);
+    form->visaoNFe->setarSituacaoNFeAutorizada(r);
     EXPECT_EQ(situacao(test::kNFeDemo), QStringLiteral("P"));
     r.situacao = QStringLiteral("A");
-    form->setarSituacaoNFeAutorizada(r);
+    form->visaoNFe->setarSituacaoNFeAutorizada(r);
     EXPECT_EQ(valor(QStringLiteral("SELECT situacao || ' ' || numero_protocolo || ' ' || TO_CHAR(data_autorizacao, 'dd/mm/yyyy hh24:mi:ss')"
                                    "  FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 1")),
               QStringLiteral("A 135260000123456 18/12/2026 10:15:30"));
@@ -82,7 +82,7 @@ TEST_P(Contingencia, ARegistrationInItsModeIsProcessingAndAnyOtherReplyIsReadAsI
     const CasoContingencia& c = GetParam();
     preparaManager();
     edoc::TRetornoManager r;
-    form->aplicarRegrasContingencia(test::kNFeDemo, QLatin1String(c.chave), r, false, QLatin1String(c.modo),
+    form->visaoNFe->aplicarRegrasContingencia(test::kNFeDemo, QLatin1String(c.chave), r, false, QLatin1String(c.modo),
                                     linha(c.chave, c.codigo, c.motivo, c.situacao));
     EXPECT_EQ(r.id_documento, test::kNFeDemo);
     EXPECT_EQ(r.codigoRetorno, QLatin1String(c.codigoEsperado));
@@ -116,7 +116,7 @@ TEST_F(SituacaoNFe, ResolvingReadsAFreshConsultByKeyAndADiscardFailureNamesItsel
     preparaManager();
     manager.Reply(200, linha(kChaveNormal, "100", "Autorizado o uso da NF-e", "Autorizada").toUtf8(), "text/plain");
     edoc::TRetornoManager r;
-    form->aplicarRegrasContingencia(test::kNFeDemo, QLatin1String(kChaveNormal), r, true, QString(), QStringLiteral("OK"));
+    form->visaoNFe->aplicarRegrasContingencia(test::kNFeDemo, QLatin1String(kChaveNormal), r, true, QString(), QStringLiteral("OK"));
     ASSERT_EQ(manager.Requests().size(), 1);
     const auto& consulta = manager.Requests().at(0);
     EXPECT_EQ(consulta.method, QStringLiteral("GET"));
@@ -128,7 +128,7 @@ TEST_F(SituacaoNFe, ResolvingReadsAFreshConsultByKeyAndADiscardFailureNamesItsel
 
     manager.Reply(200, "EXCEPTION|EspdManNFeHandleNotFoundException|Nota nao encontrada", "text/plain");
     try {
-        form->descartarNFe(QLatin1String(kChaveNormal));
+        form->visaoNFe->descartarNFe(QLatin1String(kChaveNormal));
         ADD_FAILURE() << "a refused discard was taken for done";
     } catch (const Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Problemas ao descartar NFe do Manager e-Doc!"))) << e.Message().toStdString();
@@ -165,7 +165,7 @@ TEST_P(Desfecho, EachStateOfTheResultIsWrittenAsItsOwn)
     r.protocolo = QStringLiteral("135260000123456");
     r.dataAutorizacao = QStringLiteral("18/12/2026 10:15:30");
     r.xmlDestinatario = QLatin1String(c.xml);
-    form->tratarRetornoNFe(r, true);
+    form->visaoNFe->tratarRetornoNFe(r, true);
     EXPECT_EQ(situacao(test::kNFeDemo), QLatin1String(c.situacaoBanco));
     const auto pedidos = manager.Requests();
     if (QLatin1String(c.pedido).isEmpty()) {
@@ -208,7 +208,7 @@ TEST_F(SituacaoNFe, ARejectionWhoseDiscardFailsIsNotTakenForDone)
     r.id_documento = test::kNFeDemo;
     r.chaveAcesso = QLatin1String(kChaveNormal);
     r.situacao = QStringLiteral("D");
-    EXPECT_THROW(form->tratarRetornoNFe(r, true), Exception);
+    EXPECT_THROW(form->visaoNFe->tratarRetornoNFe(r, true), Exception);
     EXPECT_EQ(situacao(test::kNFeDemo), QStringLiteral("P"));
 }
 
@@ -231,7 +231,7 @@ TEST_P(Resolve, AnInvoiceInProcessingIsResolvedAndAFailureSendsItBackToTyping)
     for (const auto& r : c.respostas)
         manager.Reply(r);
     edoc::TRetornoManager r;
-    EXPECT_NO_THROW(form->resolverNFe(test::kNFeDemo, QLatin1String(kChaveNormal), r));
+    EXPECT_NO_THROW(form->visaoNFe->resolverNFe(test::kNFeDemo, QLatin1String(kChaveNormal), r));
     QStringList caminhos;
     for (const auto& p : manager.Requests())
         caminhos << p.path;

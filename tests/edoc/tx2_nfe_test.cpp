@@ -43,7 +43,7 @@ protected:
         }
         edoc::TNFe nfe;
         nfe.id_nota = id;
-        form->montarTX2NFe(nfe);
+        form->visaoNFe->montarTX2NFe(nfe);
         return nfe;
     }
     static QByteArray esperado(int id)

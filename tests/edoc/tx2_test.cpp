@@ -39,8 +39,8 @@ TEST_F(Tx2, EachBatchDrawsTheNextNumber)
 {
     preparaManager();
     QStringList a, b;
-    const double primeiro = form->gerarNumeroLote(a);
-    const double segundo = form->gerarNumeroLote(b);
+    const double primeiro = form->visaoNFe->gerarNumeroLote(a);
+    const double segundo = form->visaoNFe->gerarNumeroLote(b);
     EXPECT_EQ(segundo, primeiro + 1);
     EXPECT_EQ(a, QStringList{QStringLiteral("NumLote=") + QString::number(qint64(primeiro))});
 }
@@ -55,12 +55,12 @@ TEST_F(Tx2, EachAuthorisedReaderIsAPartByTheLengthOfItsTaxNumber)
     run(QStringLiteral("INSERT INTO KORVEL_NFE.NOTA_FISCAL_AUTORIZA_XML (ID_NOTA_FISCAL_AUTORIZA_XML, ID_NOTA_FISCAL, ID_ENTIDADE) VALUES (2, 1, 7002)"));
     preparaManager();
     QStringList tx2;
-    form->adicionarParteAutorizacaoXML(tx2, test::kNFeDemo);
+    form->visaoNFe->adicionarParteAutorizacaoXML(tx2, test::kNFeDemo);
     EXPECT_EQ(tx2, (QStringList{QStringLiteral("INCLUIRPARTE=AUTXML"), QStringLiteral("CNPJ_GA02=11222333000181"),
                                 QStringLiteral("SALVARPARTE=AUTXML"), QStringLiteral("INCLUIRPARTE=AUTXML"),
                                 QStringLiteral("CPF_GA03=12345678909"), QStringLiteral("SALVARPARTE=AUTXML")}));
     tx2.clear();
-    form->adicionarParteAutorizacaoXML(tx2, 999);
+    form->visaoNFe->adicionarParteAutorizacaoXML(tx2, 999);
     EXPECT_TRUE(tx2.isEmpty());
 }
 
@@ -68,12 +68,12 @@ TEST_F(Tx2, ANaturalPersonIssuerUsesTheSeries920To969)
 {
     preparaManager();
     for (int serie : {919, 970})
-        EXPECT_THROW(form->validarSeriePessoaFisica(serie, true), Exception) << serie;
+        EXPECT_THROW(form->visaoNFe->validarSeriePessoaFisica(serie, true), Exception) << serie;
     for (int serie : {920, 969})
-        EXPECT_NO_THROW(form->validarSeriePessoaFisica(serie, true)) << serie;
-    EXPECT_NO_THROW(form->validarSeriePessoaFisica(1, false));
+        EXPECT_NO_THROW(form->visaoNFe->validarSeriePessoaFisica(serie, true)) << serie;
+    EXPECT_NO_THROW(form->visaoNFe->validarSeriePessoaFisica(1, false));
     try {
-        form->validarSeriePessoaFisica(1, true);
+        form->visaoNFe->validarSeriePessoaFisica(1, true);
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Atenção! Série 1 não permitida para emitente Pessoa Física. Para este tipo de emitente utilize "
                                               "série entre 920 e 969"));
@@ -89,13 +89,13 @@ TEST_F(Tx2, TheTaxableUnitIsPrintedWhenAnItemIsTaxedInAnotherUnit)
     manager.Reply(200, "OK", "text/plain");
     manager.Reply(200, "OK", "text/plain");
     manager.Reply(200, "EXCEPTION|EModo|Opção desconhecida", "text/plain");
-    form->atualizarUnidadeTributadaManager();
+    form->visaoNFe->atualizarUnidadeTributadaManager();
     run(QStringLiteral("UPDATE KORVEL_NFE.ITEM_NOTA SET UNIDADE_TRIBUTAVEL = 'KG' WHERE ID_ITEM_NOTA = 801"));
-    form->atualizarUnidadeTributadaManager();
+    form->visaoNFe->atualizarUnidadeTributadaManager();
     ASSERT_EQ(manager.RequestCount(), 2);
     EXPECT_EQ(manager.Requests()[0].target, QStringLiteral("/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=0"));
     EXPECT_EQ(manager.Requests()[1].target, QStringLiteral("/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=1"));
-    EXPECT_THROW(form->atualizarUnidadeTributadaManager(), Exception) << "an exception reply is no success";
+    EXPECT_THROW(form->visaoNFe->atualizarUnidadeTributadaManager(), Exception) << "an exception reply is no success";
 }
 
 TEST_F(Tx2, AnEntryNFeOfACategoryWithoutStockNeedsItsReversingMovement)
@@ -104,16 +104,16 @@ TEST_F(Tx2, AnEntryNFeOfACategoryWithoutStockNeedsItsReversingMovement)
     run(QStringLiteral("UPDATE KORVEL_NFE.NOTA_FISCAL SET CATEGORIA = 5, ORIGEM = 'ES' WHERE ID_NOTA_FISCAL = 1"));
     preparaManager();
     try {
-        form->validarCategoriaEntrada(QStringLiteral("0"), test::kNFeDemo);
+        form->visaoNFe->validarCategoriaEntrada(QStringLiteral("0"), test::kNFeDemo);
         ADD_FAILURE() << "no refusal";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de "
                                               "Estorno(Saída) na Categoria da Nota!\rCategoria de Entrada: 5-Material de uso e consumo"));
     }
     // An outgoing NF-e is not checked; with the movement set the entry passes.
-    form->validarCategoriaEntrada(QStringLiteral("1"), test::kNFeDemo);
+    form->visaoNFe->validarCategoriaEntrada(QStringLiteral("1"), test::kNFeDemo);
     run(QStringLiteral("UPDATE KORVEL_MAT.CATEGORIA_NOTA_ENTRADA SET TIPO_MOVIMENTACAO_CANCELAMENTO = 12 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 5"));
-    form->validarCategoriaEntrada(QStringLiteral("0"), test::kNFeDemo);
+    form->visaoNFe->validarCategoriaEntrada(QStringLiteral("0"), test::kNFeDemo);
     EXPECT_EQ(logText(), QStringLiteral("Validando Categoria da Nota de Entrada\nValidando Categoria da Nota de Entrada\n"
                                         "Categoria da Nota de Entrada Validada!!"));
 }
@@ -130,7 +130,7 @@ TEST_F(Tx2, AnItemWithTwoFuelOriginsGetsTwoLa18Parts)
     ASSERT_FALSE(go.isEmpty());
     preparaManager();
     QStringList tx2;
-    form->adicionarParteOrigemCombustivel(tx2, 811);
+    form->visaoNFe->adicionarParteOrigemCombustivel(tx2, 811);
     EXPECT_EQ(tx2, (QStringList{QStringLiteral("INCLUIRPARTE=LA18"), QStringLiteral("INDIMPORT_LA19=0"), QStringLiteral("CUFORIG_LA20=") + go,
                                 QStringLiteral("PORIG_LA21=60.0000"), QStringLiteral("SALVARPARTE=LA18"), QStringLiteral("INCLUIRPARTE=LA18"),
                                 QStringLiteral("INDIMPORT_LA19=1"), QStringLiteral("CUFORIG_LA20=") + sp, QStringLiteral("PORIG_LA21=40.5000"),
@@ -146,18 +146,18 @@ TEST_F(Tx2, AnIndirectExportNestsItsPartInDetExportAndADrawbackAloneMakesItsOwn)
                        " VALUES (1, 822, '2612345678901234', '52260147382916000117550010000020011000020010', 1250.5)"));
     preparaManager();
     QStringList so;
-    form->adicionarParteDetExport(so, 821);
+    form->visaoNFe->adicionarParteDetExport(so, 821);
     EXPECT_EQ(so, (QStringList{QStringLiteral("INCLUIRPARTE=detExport"), QStringLiteral("nDraw_I51=20260001"),
                                QStringLiteral("SALVARPARTE=detExport")}));
     QStringList indireta;
-    form->adicionarParteDetExport(indireta, 822);
+    form->visaoNFe->adicionarParteDetExport(indireta, 822);
     EXPECT_EQ(indireta, (QStringList{QStringLiteral("INCLUIRPARTE=detExport"), QStringLiteral("INCLUIRPARTE=ExportInd"),
                                      QStringLiteral("NRE_I53=261234567890"),
                                      QStringLiteral("CHNFE_I54=52260147382916000117550010000020011000020010"),
                                      QStringLiteral("QEXPORT_I55=1250.5000"), QStringLiteral("SALVARPARTE=ExportInd"),
                                      QStringLiteral("SALVARPARTE=detExport")}));
     QStringList nada;
-    form->adicionarParteDetExport(nada, 999);
+    form->visaoNFe->adicionarParteDetExport(nada, 999);
     EXPECT_TRUE(nada.isEmpty());
 }
 
@@ -168,8 +168,8 @@ TEST_F(Tx2, AnItemsExportFieldsGoStraightIntoTheItem)
     run(QStringLiteral("INSERT INTO KORVEL_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA) VALUES (832, 1, 'KG')"));
     preparaManager();
     QStringList item{QStringLiteral("INCLUIRITEM")};
-    form->adicionarParteExportacaoItem(item, 831);
-    form->adicionarParteExportacaoItem(item, 832);
+    form->visaoNFe->adicionarParteExportacaoItem(item, 831);
+    form->visaoNFe->adicionarParteExportacaoItem(item, 832);
     EXPECT_EQ(item, (QStringList{QStringLiteral("INCLUIRITEM"), QStringLiteral("NDRAW_I51=20260001"), QStringLiteral("NRE_I53=261234567890")}));
 }
 
@@ -182,7 +182,7 @@ TEST_F(Tx2, TheBillIsOneEntryWithItsTotalsAndOneNumberedEntryPerPositiveInstallm
     run(QStringLiteral("INSERT INTO KORVEL_NFE.FATURA2 (ID_NOTA_FISCAL, NDUP, DVENC, VDUP) VALUES (1, 'A0', '2026-12-10', 0)"));
     preparaManager();
     QStringList tx2;
-    form->adicionarCobrancaTX2NFe(tx2, test::kNFeDemo);
+    form->visaoNFe->adicionarCobrancaTX2NFe(tx2, test::kNFeDemo);
     EXPECT_EQ(tx2, (QStringList{QStringLiteral("INCLUIRCOBRANCA"), QStringLiteral("NFAT_Y03=2001"), QStringLiteral("VORIG_Y04=250.50"),
                                 QStringLiteral("VDESC_Y05=0.00"), QStringLiteral("VLIQ_Y06=250.50"), QStringLiteral("SALVARCOBRANCA"),
                                 QStringLiteral("INCLUIRCOBRANCA"), QStringLiteral("NDUP_Y08=001"), QStringLiteral("DVENC_Y09=2026-12-20"),
@@ -192,7 +192,7 @@ TEST_F(Tx2, TheBillIsOneEntryWithItsTotalsAndOneNumberedEntryPerPositiveInstallm
     // Without a positive installment nothing is billed.
     run(QStringLiteral("DELETE FROM KORVEL_NFE.FATURA2 WHERE VDUP > 0"));
     tx2.clear();
-    form->adicionarCobrancaTX2NFe(tx2, test::kNFeDemo);
+    form->visaoNFe->adicionarCobrancaTX2NFe(tx2, test::kNFeDemo);
     EXPECT_TRUE(tx2.isEmpty()) << tx2.join(QLatin1Char('|')).toStdString();
 }
 

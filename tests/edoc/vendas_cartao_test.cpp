@@ -213,7 +213,7 @@ TEST_F(VendasCartao, TheResolveCapturesTheInvoiceItFindsAuthorised)
                   "text/plain");
     manager.Reply(200, "<nfeProc versao=\"4.00\"><NFe/><protNFe/></nfeProc>", "text/plain");
     cartao.Reply(200, R"({"status":2})");
-    form->resolverNFeFacade(form->selecionarNFe());
+    form->visaoNFe->resolverNFeFacade(form->selecionarNFe());
     EXPECT_EQ(situacao(9571), QStringLiteral("A")) << logText().toStdString();
     ASSERT_EQ(cartao.RequestCount(), 1);
     EXPECT_EQ(cartao.Requests().back().path, QStringLiteral("/api/public/v2/orders/ON-97501/capture"));
