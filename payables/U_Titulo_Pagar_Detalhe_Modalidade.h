@@ -316,6 +316,13 @@ private:
     std::vector<std::function<void()>> adiados_;
     bool configurando_ = false;
     void montaBancosFebraban();
+    void paginaBrasil();
+    void paginaReal();
+    void paginaUnibanco();
+    void paginaCitibank();
+    void paginaItau();
+    void paginaSantander();
+    void paginaBradesco();
     void montaBancosNovos();
     void montaPagforHsbc();
     void ligaPaginas();
