@@ -324,6 +324,10 @@ private:
     void paginaSantander();
     void paginaBradesco();
     void montaBancosNovos();
+    void paginaBanrisul();
+    void paginaSafra();
+    void paginaSofisa();
+    void paginaSicoob();
     void montaPagforHsbc();
     void ligaPaginas();
     void configuraBrasil(const QString& c);

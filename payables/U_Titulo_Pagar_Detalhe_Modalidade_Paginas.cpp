@@ -209,6 +209,82 @@ struct Paginador {
         contasTributos(m.folha(pc, nome, QStringLiteral("Contas e Tributos com Código de Barras")));
     }
 
+    // The newer banks' pages.
+    TDBLookupComboBox* listaNova(TTabSheet* tab, const QString& nome)
+    {
+        TPanel* p = linhaLista(tab, QString());
+        auto* c = m.novo<TDBLookupComboBox>(p, nome, 140, 5, 410, 22);
+        c->SetDataField(QStringLiteral("MODALIDADE_PAGAMENTO"));
+        c->SetListSource(w->DS_ModalidadePagFor);
+        c->SetKeyField(QStringLiteral("MODALIDADE_PAGAMENTO"));
+        c->SetListField(QStringLiteral("DESCRICAO_MODALIDADE"));
+        return c;
+    }
+    // The payee's name and document in one panel.
+    void favorecidoNovo(QWidget* pai, const QString& nome, const QString& suf)
+    {
+        TPanel* p = m.faixa(pai, nome, 66);
+        m.rotulo(p, QString(), QStringLiteral("Favorecido"), 8, 3);
+        const QString campo = suf == QLatin1String("Sicoob") ? QStringLiteral("dbeFavorecidoSicoob") : QStringLiteral("edt") + suf + QStringLiteral("Favorecido");
+        m.edit(p, campo, "RAZAO_SOCIAL_FAVORECIDO", 200, 3, 420);
+        m.grupoEm(p, QStringLiteral("rgTipoPessoa") + suf, "TIPO_PESSOA_FAVORECIDO", QString(), kPessoa, kPessoaValores, 2, 8, 28, 180, 36);
+        m.rotulo(p, QString(), QStringLiteral("CPF/CNPJ"), 200, 36, 70);
+        m.edit(p, QStringLiteral("dbeCnpjCpfFavorecido") + suf, "CNPJ_CPF_FAVORECIDO", 270, 36, 150);
+    }
+    void transferencia(QWidget* folha, const QString& suf)
+    {
+        auto lookup = [&](const QString& legenda, const QString& nome, const char* coluna, TDataSource* ds, const char* descricao) {
+            TPanel* p = m.faixa(folha, QString());
+            m.rotulo(p, QString(), legenda, 8, 3);
+            auto* c = m.novo<TDBLookupComboBox>(p, nome + suf, 200, 3, 360, 22);
+            c->SetDataField(QString::fromLatin1(coluna));
+            c->SetListSource(ds);
+            c->SetKeyField(QString::fromLatin1(coluna));
+            c->SetListField(QString::fromLatin1(descricao));
+        };
+        lookup(QStringLiteral("Finalidade DOC"), QStringLiteral("cmbFinalidadeDoc"), "FINALIDADE_DOC", w->DS_FinalidadeDocPagto, "DESCRICAO_FINALIDADE_DOC");
+        lookup(QStringLiteral("Finalidade TED"), QStringLiteral("cmbFinalidadeTed"), "FINALIDADE_TED", w->DS_FinalidadeTedPagto, "DESCRICAO_FINALIDADE_TED");
+        lookup(QStringLiteral("Complemento Tipo Serviço"), QStringLiteral("cmbCompTipoServico"), "COMP_TIPO_SERVICO", w->DS_CompTipoServicoPagto,
+               "DESCRICAO_COMP_TIPO_SERVICO");
+    }
+    void tributoNovo(TPageControl* pc, const QString& folha, const QString& legenda, const QString& banco, bool sicoob)
+    {
+        TTabSheet* t = m.folha(pc, folha, legenda);
+        Paginador::Tributo tb;
+        tb.suf = banco;
+        tb.codificacaoB = true;
+        tb.parcela = false;
+        tb.receitaIeDivida = false;
+        tb.codigoPagamento = true;
+        tb.finalidade = 2;
+        tb.fgts = QStringLiteral("CkBPgtoFGTS") + banco;
+        if (sicoob) {
+            tb.lblExercicio = QStringLiteral("LblExercicioSicoob");
+            tb.edtExercicio = QStringLiteral("DBEditExercicioSicoob");
+            tb.lblReferencia = QStringLiteral("Label310");
+            tb.edtReferencia = QStringLiteral("DBEdit189");
+            tb.lblCodigo = QStringLiteral("Label320");
+            tb.edtCodigo = QStringLiteral("Edt_CodigoPagamentoSicoob");
+            tb.btnCodigo = QStringLiteral("SpBCodigoPagamentoSicoob");
+            tb.descCodigo = QStringLiteral("DBText25");
+        } else {
+            tb.lblExercicio = QStringLiteral("LblExercicio") + banco;
+            tb.edtExercicio = QStringLiteral("edtExercicio") + banco;
+            tb.lblReferencia = QStringLiteral("lbl") + banco + QStringLiteral("TributoNumeroReferencia");
+            tb.edtReferencia = QStringLiteral("edt") + banco + QStringLiteral("TributoNumeroReferencia");
+            tb.lblCodigo = QStringLiteral("lbl") + banco + QStringLiteral("TributoCodPagamento");
+            tb.edtCodigo = QStringLiteral("edt") + banco + QStringLiteral("TributoCodPagamento");
+            tb.btnCodigo = QStringLiteral("btn") + banco + QStringLiteral("TributoCodPagamento");
+            tb.descCodigo = QStringLiteral("ett") + banco + QStringLiteral("TributoCodPagamento");
+        }
+        tributo(t, tb);
+    }
+    void contaNova(QWidget* folha, const QString& banco, const QString& busca, const QString& prefixo, const QString& suf)
+    {
+        conta(folha, banco, busca, prefixo + QStringLiteral("AgenciaFornecedor"), prefixo + QStringLiteral("DigitoAgenciaFornecedor"),
+                 prefixo + QStringLiteral("ContaCorrenteFornecedor"), prefixo + QStringLiteral("DigitoContaCorrenteFornecedor"), suf);
+    }
+
     // List row of a page: the caption, the list and the code it wrote.
     TPanel* linhaLista(QWidget* tab, const QString& nomePainel)
     {
@@ -818,170 +894,127 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPagforHsbc()
 }
 
 // Banrisul, Safra, Sofisa and SICOOB: payment forms from the bank's view.
+// The newer banks' pages, one routine per bank.
 void TF_Titulo_Pagar_Detalhe_Modalidade::montaBancosNovos()
 {
-    Montador m{nomeados_};
-    Paginador pg{m, this};
-    auto lista = [&](TTabSheet* tab, const QString& nome) {
-        TPanel* p = pg.linhaLista(tab, QString());
-        auto* c = m.novo<TDBLookupComboBox>(p, nome, 140, 5, 410, 22);
-        c->SetDataField(QStringLiteral("MODALIDADE_PAGAMENTO"));
-        c->SetListSource(DS_ModalidadePagFor);
-        c->SetKeyField(QStringLiteral("MODALIDADE_PAGAMENTO"));
-        c->SetListField(QStringLiteral("DESCRICAO_MODALIDADE"));
-        return c;
-    };
-    // The payee's name and document in one panel.
-    auto favorecido = [&](QWidget* pai, const QString& nome, const QString& suf) {
-        TPanel* p = m.faixa(pai, nome, 66);
-        m.rotulo(p, QString(), QStringLiteral("Favorecido"), 8, 3);
-        const QString campo = suf == QLatin1String("Sicoob") ? QStringLiteral("dbeFavorecidoSicoob") : QStringLiteral("edt") + suf + QStringLiteral("Favorecido");
-        m.edit(p, campo, "RAZAO_SOCIAL_FAVORECIDO", 200, 3, 420);
-        m.grupoEm(p, QStringLiteral("rgTipoPessoa") + suf, "TIPO_PESSOA_FAVORECIDO", QString(), kPessoa, kPessoaValores, 2, 8, 28, 180, 36);
-        m.rotulo(p, QString(), QStringLiteral("CPF/CNPJ"), 200, 36, 70);
-        m.edit(p, QStringLiteral("dbeCnpjCpfFavorecido") + suf, "CNPJ_CPF_FAVORECIDO", 270, 36, 150);
-    };
-    auto transferencia = [&](QWidget* folha, const QString& suf) {
-        auto lookup = [&](const QString& legenda, const QString& nome, const char* coluna, TDataSource* ds, const char* descricao) {
-            TPanel* p = m.faixa(folha, QString());
-            m.rotulo(p, QString(), legenda, 8, 3);
-            auto* c = m.novo<TDBLookupComboBox>(p, nome + suf, 200, 3, 360, 22);
-            c->SetDataField(QString::fromLatin1(coluna));
-            c->SetListSource(ds);
-            c->SetKeyField(QString::fromLatin1(coluna));
-            c->SetListField(QString::fromLatin1(descricao));
-        };
-        lookup(QStringLiteral("Finalidade DOC"), QStringLiteral("cmbFinalidadeDoc"), "FINALIDADE_DOC", DS_FinalidadeDocPagto, "DESCRICAO_FINALIDADE_DOC");
-        lookup(QStringLiteral("Finalidade TED"), QStringLiteral("cmbFinalidadeTed"), "FINALIDADE_TED", DS_FinalidadeTedPagto, "DESCRICAO_FINALIDADE_TED");
-        lookup(QStringLiteral("Complemento Tipo Serviço"), QStringLiteral("cmbCompTipoServico"), "COMP_TIPO_SERVICO", DS_CompTipoServicoPagto,
-               "DESCRICAO_COMP_TIPO_SERVICO");
-    };
-    auto tributoNovo = [&](TPageControl* pc, const QString& folha, const QString& legenda, const QString& banco, bool sicoob) {
-        TTabSheet* t = m.folha(pc, folha, legenda);
-        Paginador::Tributo tb;
-        tb.suf = banco;
-        tb.codificacaoB = true;
-        tb.parcela = false;
-        tb.receitaIeDivida = false;
-        tb.codigoPagamento = true;
-        tb.finalidade = 2;
-        tb.fgts = QStringLiteral("CkBPgtoFGTS") + banco;
-        if (sicoob) {
-            tb.lblExercicio = QStringLiteral("LblExercicioSicoob");
-            tb.edtExercicio = QStringLiteral("DBEditExercicioSicoob");
-            tb.lblReferencia = QStringLiteral("Label310");
-            tb.edtReferencia = QStringLiteral("DBEdit189");
-            tb.lblCodigo = QStringLiteral("Label320");
-            tb.edtCodigo = QStringLiteral("Edt_CodigoPagamentoSicoob");
-            tb.btnCodigo = QStringLiteral("SpBCodigoPagamentoSicoob");
-            tb.descCodigo = QStringLiteral("DBText25");
-        } else {
-            tb.lblExercicio = QStringLiteral("LblExercicio") + banco;
-            tb.edtExercicio = QStringLiteral("edtExercicio") + banco;
-            tb.lblReferencia = QStringLiteral("lbl") + banco + QStringLiteral("TributoNumeroReferencia");
-            tb.edtReferencia = QStringLiteral("edt") + banco + QStringLiteral("TributoNumeroReferencia");
-            tb.lblCodigo = QStringLiteral("lbl") + banco + QStringLiteral("TributoCodPagamento");
-            tb.edtCodigo = QStringLiteral("edt") + banco + QStringLiteral("TributoCodPagamento");
-            tb.btnCodigo = QStringLiteral("btn") + banco + QStringLiteral("TributoCodPagamento");
-            tb.descCodigo = QStringLiteral("ett") + banco + QStringLiteral("TributoCodPagamento");
-        }
-        pg.tributo(t, tb);
-    };
-    auto contaNova = [&](QWidget* folha, const QString& banco, const QString& busca, const QString& prefixo, const QString& suf) {
-        pg.conta(folha, banco, busca, prefixo + QStringLiteral("AgenciaFornecedor"), prefixo + QStringLiteral("DigitoAgenciaFornecedor"),
-                 prefixo + QStringLiteral("ContaCorrenteFornecedor"), prefixo + QStringLiteral("DigitoContaCorrenteFornecedor"), suf);
-    };
-    const QString credito = QStringLiteral("Crédito em Conta Corrente");
-    const QString liquidacao = QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
-    const QString contasCb = QStringLiteral("Contas e Tributos com Código de Barras");
-
-    // Banrisul.
-    {
-        TTabSheet* tab = tabBanrisul;
-        cmbBanrisulModalidade = lista(tab, QStringLiteral("cmbBanrisulModalidade"));
-        favorecido(tab, QStringLiteral("PnlBanrisulFavorecido"), QStringLiteral("Banrisul"));
-        pgcBanrisulTipoDocumentos = m.folhas(tab, QStringLiteral("pgcBanrisulTipoDocumentos"));
-        TTabSheet* c = m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulContaCorrente"), credito);
-        contaNova(c, QStringLiteral("edtBanrisulBancoFornecedor"), QStringLiteral("btnBanrisulBancoFornecedor"), QStringLiteral("edtBanrisul"),
-                  QStringLiteral("Banrisul"));
-        for (const char* n : {"edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", "edtBanrisulAgenciaFornecedor", "edtBanrisulDigitoAgenciaFornecedor",
-                              "edtBanrisulContaCorrenteFornecedor", "edtBanrisulDigitoContaCorrenteFornecedor"})
-            contaBanrisul_ << dynamic_cast<TControl*>(Nomeado(QString::fromLatin1(n)));
-        rgpBanrisulCamaraCompensacao = m.grupo(c, QStringLiteral("rgpBanrisulCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"),
-                                               {"DOC", "TED", "PIX"}, {"700", "018", "009"}, 3, 42);
-        transferencia(c, QStringLiteral("Banrisul"));
-        pnlBanrisulPix = m.faixa(c, QStringLiteral("pnlBanrisulPix"), 156);
-        TTabSheet* tt = m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulTT"), liquidacao);
-        criaCapturaBoleto(tt);
-        pg.datasBoleto(tt);
-        criaContasTributos(m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulContasTributosComCodigoBarras"), contasCb));
-        tributoNovo(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulTributo"), QStringLiteral("Tributo"), QStringLiteral("Banrisul"), false);
-    }
-    // Safra: letter codes.
-    {
-        TTabSheet* tab = tabSafra;
-        cmbSafraModalidade = lista(tab, QStringLiteral("cmbSafraModalidade"));
-        favorecido(tab, QStringLiteral("PnlSafraFavorecido"), QStringLiteral("Safra"));
-        pgcSafraTipoDocumentos = m.folhas(tab, QStringLiteral("pgcSafraTipoDocumentos"));
-        TTabSheet* c = m.folha(pgcSafraTipoDocumentos, QStringLiteral("tabSafraContaCorrente"), credito);
-        contaNova(c, QStringLiteral("edtSafraBancoFornecedor"), QStringLiteral("btnSafraBancoFornecedor"), QStringLiteral("edtSafra"), QStringLiteral("Safra"));
-        TPanel* p = m.faixa(c, QStringLiteral("pnlSafraCamaraCompensacao"), 48);
-        m.grupoEm(p, QStringLiteral("rgpSafraCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED", "CC"},
-                  {"01", "02", "03"}, 3, 8, 2, 840, 42);
-        const QStringList documentos = {"DUP", "NF", "REC", "NFF", "BLQ", "Outros", "NP"};
-        const QStringList documentosValores = {"DUP", "NF", "REC", "NFF", "BLQ", "OUT", "NP"};
-        m.grupo(c, QStringLiteral("rgSafraTipoDocumento"), "TIPO_DOCUMENTO", QStringLiteral("Tipo Documento"), documentos, documentosValores, 7, 42);
-        auto ocorrencia = [&](QWidget* folha, const QString& nome) {
-            TPanel* o = m.faixa(folha, QString(), 48);
-            auto* g = m.novo<TRadioGroup>(o, nome, 8, 2, 300, 42);
-            g->SetCaption(QStringLiteral("Código Ocorrência"));
-            g->SetItems({QStringLiteral("Inclusão")});
-        };
-        ocorrencia(c, QStringLiteral("rgSafraCodigoOcorrencia"));
-        TTabSheet* tt = m.folha(pgcSafraTipoDocumentos, QStringLiteral("tabSafraTitulo"), liquidacao);
-        criaCapturaBoleto(tt);
-        pg.datasBoleto(tt);
-        m.grupo(tt, QStringLiteral("rgSafraTipoDocumentoTT"), "TIPO_DOCUMENTO", QStringLiteral("Tipo Documento"), documentos, documentosValores, 7, 42);
-        ocorrencia(tt, QStringLiteral("rgSafraCodigoOcorrenciaTT"));
-    }
-    // Sofisa.
-    {
-        TTabSheet* tab = tabSofisa;
-        cmbSofisaModalidade = lista(tab, QStringLiteral("cmbSofisaModalidade"));
-        favorecido(tab, QStringLiteral("pnlSofisaFavorecido"), QStringLiteral("Sofisa"));
-        pgcSofisaTipoDocumentos = m.folhas(tab, QStringLiteral("pgcSofisaTipoDocumentos"));
-        TTabSheet* c = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaContaCorrente"), credito);
-        contaNova(c, QStringLiteral("edtSofisaBancoFornecedor"), QStringLiteral("btnSofisaBancoFornecedor"), QStringLiteral("edtSofisa"), QStringLiteral("Sofisa"));
-        m.grupo(c, QStringLiteral("rgpSofisaCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED"},
-                {"700", "018"}, 2, 42);
-        transferencia(c, QStringLiteral("Sofisa"));
-        TTabSheet* tt = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaTT"), liquidacao);
-        criaCapturaBoleto(tt);
-        pg.datasBoleto(tt);
-        criaContasTributos(m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaContasTributosComCodigoBarras"), contasCb));
-        tributoNovo(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaTributo"), QStringLiteral("Tributo"), QStringLiteral("Sofisa"), false);
-        tabSofisaPIX = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaPIX"), QStringLiteral("PIX"));
-    }
-    // SICOOB.
-    {
-        TTabSheet* tab = TbSSicoob;
-        DBLkC_ModalidadeSicoob = lista(tab, QStringLiteral("DBLkC_ModalidadeSicoob"));
-        TPanel* externo = m.faixa(tab, QStringLiteral("PnlFavorecidoSicoob"), 56);
-        favorecido(externo, QStringLiteral("PnlFavorecidoCPF_CNPJSicoob"), QStringLiteral("Sicoob"));
-        PgCSicoob = m.folhas(tab, QStringLiteral("PgCSicoob"));
-        TTabSheet* c = m.folha(PgCSicoob, QStringLiteral("TbSCreditoCCSicoob"), credito);
-        contaNova(c, QStringLiteral("DBEdit156"), QStringLiteral("SpeedButton29"), QStringLiteral("DBEdtSicoob"), QStringLiteral("Sicoob"));
-        m.grupo(c, QStringLiteral("cxDBRadioGroup28"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED"}, {"700", "018"}, 2, 42);
-        transferencia(c, QStringLiteral("Sicoob"));
-        TTabSheet* tt = m.folha(PgCSicoob, QStringLiteral("TbSDupBancariaSicoob"), liquidacao);
-        criaCapturaBoleto(tt);
-        pg.datasBoleto(tt);
-        criaContasTributos(m.folha(PgCSicoob, QStringLiteral("TbSContasTributosComCodigoBarrasSicoob"), contasCb));
-        tributoNovo(PgCSicoob, QStringLiteral("TbSTributoSicoob"), QStringLiteral("Tributo "), QStringLiteral("Sicoob"), true);
-    }
+    paginaBanrisul();
+    paginaSafra();
+    paginaSofisa();
+    paginaSicoob();
     // Of the newer banks only SICOOB's beneficiary-bank search follows a payee of the title's own.
     for (const char* n : {"btnBanrisulBancoFornecedor", "btnSafraBancoFornecedor", "btnSofisaBancoFornecedor"})
         PesquisasBancoFavorecido.removeAll(Ctl<TControl>(QString::fromLatin1(n)));
+}
+
+// Banrisul.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaBanrisul()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    const QString credito = QStringLiteral("Crédito em Conta Corrente");
+    const QString liquidacao = QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
+    const QString contasCb = QStringLiteral("Contas e Tributos com Código de Barras");
+    TTabSheet* tab = tabBanrisul;
+    cmbBanrisulModalidade = pg.listaNova(tab, QStringLiteral("cmbBanrisulModalidade"));
+    pg.favorecidoNovo(tab, QStringLiteral("PnlBanrisulFavorecido"), QStringLiteral("Banrisul"));
+    pgcBanrisulTipoDocumentos = m.folhas(tab, QStringLiteral("pgcBanrisulTipoDocumentos"));
+    TTabSheet* c = m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulContaCorrente"), credito);
+    pg.contaNova(c, QStringLiteral("edtBanrisulBancoFornecedor"), QStringLiteral("btnBanrisulBancoFornecedor"), QStringLiteral("edtBanrisul"),
+              QStringLiteral("Banrisul"));
+    for (const char* n : {"edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", "edtBanrisulAgenciaFornecedor", "edtBanrisulDigitoAgenciaFornecedor",
+                          "edtBanrisulContaCorrenteFornecedor", "edtBanrisulDigitoContaCorrenteFornecedor"})
+        contaBanrisul_ << dynamic_cast<TControl*>(Nomeado(QString::fromLatin1(n)));
+    rgpBanrisulCamaraCompensacao = m.grupo(c, QStringLiteral("rgpBanrisulCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"),
+                                           {"DOC", "TED", "PIX"}, {"700", "018", "009"}, 3, 42);
+    pg.transferencia(c, QStringLiteral("Banrisul"));
+    pnlBanrisulPix = m.faixa(c, QStringLiteral("pnlBanrisulPix"), 156);
+    TTabSheet* tt = m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulTT"), liquidacao);
+    criaCapturaBoleto(tt);
+    pg.datasBoleto(tt);
+    criaContasTributos(m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulContasTributosComCodigoBarras"), contasCb));
+    pg.tributoNovo(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulTributo"), QStringLiteral("Tributo"), QStringLiteral("Banrisul"), false);
+}
+
+// Safra: letter codes.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaSafra()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    const QString credito = QStringLiteral("Crédito em Conta Corrente");
+    const QString liquidacao = QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
+    TTabSheet* tab = tabSafra;
+    cmbSafraModalidade = pg.listaNova(tab, QStringLiteral("cmbSafraModalidade"));
+    pg.favorecidoNovo(tab, QStringLiteral("PnlSafraFavorecido"), QStringLiteral("Safra"));
+    pgcSafraTipoDocumentos = m.folhas(tab, QStringLiteral("pgcSafraTipoDocumentos"));
+    TTabSheet* c = m.folha(pgcSafraTipoDocumentos, QStringLiteral("tabSafraContaCorrente"), credito);
+    pg.contaNova(c, QStringLiteral("edtSafraBancoFornecedor"), QStringLiteral("btnSafraBancoFornecedor"), QStringLiteral("edtSafra"), QStringLiteral("Safra"));
+    TPanel* p = m.faixa(c, QStringLiteral("pnlSafraCamaraCompensacao"), 48);
+    m.grupoEm(p, QStringLiteral("rgpSafraCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED", "CC"},
+              {"01", "02", "03"}, 3, 8, 2, 840, 42);
+    const QStringList documentos = {"DUP", "NF", "REC", "NFF", "BLQ", "Outros", "NP"};
+    const QStringList documentosValores = {"DUP", "NF", "REC", "NFF", "BLQ", "OUT", "NP"};
+    m.grupo(c, QStringLiteral("rgSafraTipoDocumento"), "TIPO_DOCUMENTO", QStringLiteral("Tipo Documento"), documentos, documentosValores, 7, 42);
+    auto ocorrencia = [&](QWidget* folha, const QString& nome) {
+        TPanel* o = m.faixa(folha, QString(), 48);
+        auto* g = m.novo<TRadioGroup>(o, nome, 8, 2, 300, 42);
+        g->SetCaption(QStringLiteral("Código Ocorrência"));
+        g->SetItems({QStringLiteral("Inclusão")});
+    };
+    ocorrencia(c, QStringLiteral("rgSafraCodigoOcorrencia"));
+    TTabSheet* tt = m.folha(pgcSafraTipoDocumentos, QStringLiteral("tabSafraTitulo"), liquidacao);
+    criaCapturaBoleto(tt);
+    pg.datasBoleto(tt);
+    m.grupo(tt, QStringLiteral("rgSafraTipoDocumentoTT"), "TIPO_DOCUMENTO", QStringLiteral("Tipo Documento"), documentos, documentosValores, 7, 42);
+    ocorrencia(tt, QStringLiteral("rgSafraCodigoOcorrenciaTT"));
+}
+
+// Sofisa.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaSofisa()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    const QString credito = QStringLiteral("Crédito em Conta Corrente");
+    const QString liquidacao = QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
+    const QString contasCb = QStringLiteral("Contas e Tributos com Código de Barras");
+    TTabSheet* tab = tabSofisa;
+    cmbSofisaModalidade = pg.listaNova(tab, QStringLiteral("cmbSofisaModalidade"));
+    pg.favorecidoNovo(tab, QStringLiteral("pnlSofisaFavorecido"), QStringLiteral("Sofisa"));
+    pgcSofisaTipoDocumentos = m.folhas(tab, QStringLiteral("pgcSofisaTipoDocumentos"));
+    TTabSheet* c = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaContaCorrente"), credito);
+    pg.contaNova(c, QStringLiteral("edtSofisaBancoFornecedor"), QStringLiteral("btnSofisaBancoFornecedor"), QStringLiteral("edtSofisa"), QStringLiteral("Sofisa"));
+    m.grupo(c, QStringLiteral("rgpSofisaCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED"},
+            {"700", "018"}, 2, 42);
+    pg.transferencia(c, QStringLiteral("Sofisa"));
+    TTabSheet* tt = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaTT"), liquidacao);
+    criaCapturaBoleto(tt);
+    pg.datasBoleto(tt);
+    criaContasTributos(m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaContasTributosComCodigoBarras"), contasCb));
+    pg.tributoNovo(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaTributo"), QStringLiteral("Tributo"), QStringLiteral("Sofisa"), false);
+    tabSofisaPIX = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaPIX"), QStringLiteral("PIX"));
+}
+
+// SICOOB.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaSicoob()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    const QString credito = QStringLiteral("Crédito em Conta Corrente");
+    const QString liquidacao = QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
+    const QString contasCb = QStringLiteral("Contas e Tributos com Código de Barras");
+    TTabSheet* tab = TbSSicoob;
+    DBLkC_ModalidadeSicoob = pg.listaNova(tab, QStringLiteral("DBLkC_ModalidadeSicoob"));
+    TPanel* externo = m.faixa(tab, QStringLiteral("PnlFavorecidoSicoob"), 56);
+    pg.favorecidoNovo(externo, QStringLiteral("PnlFavorecidoCPF_CNPJSicoob"), QStringLiteral("Sicoob"));
+    PgCSicoob = m.folhas(tab, QStringLiteral("PgCSicoob"));
+    TTabSheet* c = m.folha(PgCSicoob, QStringLiteral("TbSCreditoCCSicoob"), credito);
+    pg.contaNova(c, QStringLiteral("DBEdit156"), QStringLiteral("SpeedButton29"), QStringLiteral("DBEdtSicoob"), QStringLiteral("Sicoob"));
+    m.grupo(c, QStringLiteral("cxDBRadioGroup28"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED"}, {"700", "018"}, 2, 42);
+    pg.transferencia(c, QStringLiteral("Sicoob"));
+    TTabSheet* tt = m.folha(PgCSicoob, QStringLiteral("TbSDupBancariaSicoob"), liquidacao);
+    criaCapturaBoleto(tt);
+    pg.datasBoleto(tt);
+    criaContasTributos(m.folha(PgCSicoob, QStringLiteral("TbSContasTributosComCodigoBarrasSicoob"), contasCb));
+    pg.tributoNovo(PgCSicoob, QStringLiteral("TbSTributoSicoob"), QStringLiteral("Tributo "), QStringLiteral("Sicoob"), true);
 }
 
 } // namespace korvel::payables
