@@ -971,6 +971,9 @@ private:
         double restante, retido, total;
         Variant ultimoTitulo;
     };
+    void vinculaAdiantamentos(const Variant& nota, const Variant& empresaNota, double total, double pago);
+    double compensacaoComReceber(const Variant& nota, const Variant& empresaNota);
+    Variant localDosTitulos(const Variant& empresaNota);
     Variant numeroTitulo(const GeracaoTitulos& g);
     void geraParcelasFrete(GeracaoTitulos& g);
     void geraTituloManual(GeracaoTitulos& g);

@@ -225,24 +225,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
         double total = n("VALOR_TOTAL")->AsFloat();
         if (total == 0 && NFE_transferenciaICMS == 1)
             total = ValorNotaTransferenciaICMS(nota.AsFloat());
-        if (pago < total) {
-            F_Nota_Entrada_Detalhe_Titulo_Adiantamento = CreateForm<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento>(nullptr);
-            struct Libera {
-                ~Libera()
-                {
-                    if (F_Nota_Entrada_Detalhe_Titulo_Adiantamento)
-                        F_Nota_Entrada_Detalhe_Titulo_Adiantamento->Free();
-                    F_Nota_Entrada_Detalhe_Titulo_Adiantamento = nullptr;
-                }
-            } libera;
-            TF_Nota_Entrada_Detalhe_Titulo_Adiantamento* picker = F_Nota_Entrada_Detalhe_Titulo_Adiantamento;
-            picker->AbreAdiantamentos(n("CGC_FORNECEDOR")->AsString(), empresaNota);
-            reabre(Q_Ordem_Compra_Entregue);
-            VinculaAdiantamentoOrdemCompra(picker->Q_Titulo_Adiantamento, Q_Ordem_Compra_Entregue, n("VALOR_TOTAL")->AsFloat(), nota.AsFloat());
-            pago = somaVinculos(nota, false);
-            if (pago < total && !picker->Q_Titulo_Adiantamento->IsEmpty())
-                picker->ShowModal();
-        }
+        vinculaAdiantamentos(nota, empresaNota, total, pago);
         // 7. Remaining value.
         const double usado = somaVinculos(nota, true);
         if (usado == 0 && total == 0) {
@@ -255,46 +238,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
         }
         const double restante = total - usado;
         // 8. Compensation with receivables.
-        {
-            Variant atual;
-            U_Rotinas_BD::RetornaEmpresaAtual(atual);
-            auto p = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(UTILIZA_COMPENSACAO_FINANCEIRA, 0) FROM KORVEL_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA")},
-                          {{QStringLiteral("EMPRESA"), atual}});
-            compensacao = p->IsEmpty() ? 0 : p->Fields(0)->AsFloat();
-        }
-        InseriuCompensacao = false;
-        if (inteiro(n("DEVOLUCAO")) == 0) {
-            U_Rotinas_BD::LimpaClausulaIn(3);
-            if (compensacao == 1) {
-                auto aberto = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(R.VALOR_ABERTO), 0) FROM (SELECT KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO"),
-                                    QStringLiteral("  FROM KORVEL_FIN.TITULO_RECEBER T WHERE T.CODIGO_CLIENTE = :CODIGO_CLIENTE AND T.DATA_BAIXA IS NULL) R WHERE R.VALOR_ABERTO > 0")},
-                                   {{QStringLiteral("CODIGO_CLIENTE"), n("CODIGO_CLIENTE_FORNECEDOR")->Value()}});
-                if (aberto->Fields(0)->AsFloat() > 0 && MessageDlg(txt::UsarCompensacao, mtConfirmation, {mbYes, mbNo}) == mrYes) {
-                    F_Nota_Entrada_Detalhe_Titulos_Compensacao = CreateForm<TF_Nota_Entrada_Detalhe_Titulos_Compensacao>(nullptr);
-                    struct Libera {
-                        ~Libera()
-                        {
-                            if (F_Nota_Entrada_Detalhe_Titulos_Compensacao)
-                                F_Nota_Entrada_Detalhe_Titulos_Compensacao->Free();
-                            F_Nota_Entrada_Detalhe_Titulos_Compensacao = nullptr;
-                        }
-                    } libera;
-                    TF_Nota_Entrada_Detalhe_Titulos_Compensacao* dialogo = F_Nota_Entrada_Detalhe_Titulos_Compensacao;
-                    dialogo->SetCaption(QStringLiteral("Adicionar Títulos a Receber"));
-                    dialogo->vSequencialNotaEntrada = nota.AsFloat();
-                    TQuery* c = dialogo->Q_Titulo_Compensacao;
-                    c->Close();
-                    c->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(n("CODIGO_CLIENTE_FORNECEDOR")->Value());
-                    c->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresaNota);
-                    c->ParamByName(QStringLiteral("MOEDA"))->SetValue(n("CODIGO_INDICE")->Value());
-                    c->Open();
-                    if (!c->IsEmpty()) {
-                        dialogo->ShowModal();
-                        InseriuCompensacao = dialogo->InseriuCompensacao;
-                    }
-                }
-            }
-        }
+        compensacao = compensacaoComReceber(nota, empresaNota);
         // 9. Withheld taxes.
         const double retido = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(T.IMPOSTO_CREDITADO), 0) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA T, KORVEL_FIS.TIPO_IMPOSTO TI"),
                                     QStringLiteral(" WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND TI.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"),
@@ -306,19 +250,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
         // 10.
         if (ArredondaValor(2, restante) - ArredondaValor(2, retido) > 0) {
             // 11. Local company of the titles.
-            Variant atual;
-            U_Rotinas_BD::RetornaEmpresaAtual(atual);
-            Variant local;
-            auto p = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KORVEL_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA")},
-                          {{QStringLiteral("EMPRESA"), atual}});
-            if (!p->IsEmpty() && !p->Fields(0)->IsNull()) {
-                local = p->Fields(0)->Value();
-            } else {
-                auto c = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_EMPRESA_LOCAL FROM KORVEL_FIN.PARAMETRO_LOCAL_COBRANCA WHERE USUARIO = TRIM(USER)"),
-                               QStringLiteral("   AND CODIGO_EMPRESA = :EMPRESA")},
-                              {{QStringLiteral("EMPRESA"), empresaNota}});
-                local = !c->IsEmpty() && !c->Fields(0)->IsNull() ? c->Fields(0)->Value() : atual;
-            }
+            const Variant local = localDosTitulos(empresaNota);
             // 12. Creditor.
             Variant credor = n("CODIGO_FORNECEDOR")->Value();
             if (credor.IsNull() || credor.AsFloat() == 0) {
@@ -393,6 +325,97 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
         MainTable = lista()->Q_Nota_Entrada;
     reabre(Q_Titulo_Pagar);
     habilitaDesabilitaCampos();
+}
+
+// 6. The supplier's advances the invoice is not paid by yet, linked to it.
+void TF_Nota_Entrada_Detalhe_Novo::vinculaAdiantamentos(const Variant& nota, const Variant& empresaNota, double total, double pago)
+{
+    auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
+    if (pago < total) {
+        F_Nota_Entrada_Detalhe_Titulo_Adiantamento = CreateForm<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento>(nullptr);
+        struct Libera {
+            ~Libera()
+            {
+                if (F_Nota_Entrada_Detalhe_Titulo_Adiantamento)
+                    F_Nota_Entrada_Detalhe_Titulo_Adiantamento->Free();
+                F_Nota_Entrada_Detalhe_Titulo_Adiantamento = nullptr;
+            }
+        } libera;
+        TF_Nota_Entrada_Detalhe_Titulo_Adiantamento* picker = F_Nota_Entrada_Detalhe_Titulo_Adiantamento;
+        picker->AbreAdiantamentos(n("CGC_FORNECEDOR")->AsString(), empresaNota);
+        reabre(Q_Ordem_Compra_Entregue);
+        VinculaAdiantamentoOrdemCompra(picker->Q_Titulo_Adiantamento, Q_Ordem_Compra_Entregue, n("VALOR_TOTAL")->AsFloat(), nota.AsFloat());
+        pago = somaVinculos(nota, false);
+        if (pago < total && !picker->Q_Titulo_Adiantamento->IsEmpty())
+            picker->ShowModal();
+    }
+}
+
+// 8. Compensation with the supplier's receivables, where the company uses it: whether it does.
+double TF_Nota_Entrada_Detalhe_Novo::compensacaoComReceber(const Variant& nota, const Variant& empresaNota)
+{
+    auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
+    double compensacao = 0;
+    {
+        Variant atual;
+        U_Rotinas_BD::RetornaEmpresaAtual(atual);
+        auto p = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(UTILIZA_COMPENSACAO_FINANCEIRA, 0) FROM KORVEL_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA")},
+                      {{QStringLiteral("EMPRESA"), atual}});
+        compensacao = p->IsEmpty() ? 0 : p->Fields(0)->AsFloat();
+    }
+    InseriuCompensacao = false;
+    if (inteiro(n("DEVOLUCAO")) == 0) {
+        U_Rotinas_BD::LimpaClausulaIn(3);
+        if (compensacao == 1) {
+            auto aberto = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(R.VALOR_ABERTO), 0) FROM (SELECT KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO"),
+                                QStringLiteral("  FROM KORVEL_FIN.TITULO_RECEBER T WHERE T.CODIGO_CLIENTE = :CODIGO_CLIENTE AND T.DATA_BAIXA IS NULL) R WHERE R.VALOR_ABERTO > 0")},
+                               {{QStringLiteral("CODIGO_CLIENTE"), n("CODIGO_CLIENTE_FORNECEDOR")->Value()}});
+            if (aberto->Fields(0)->AsFloat() > 0 && MessageDlg(txt::UsarCompensacao, mtConfirmation, {mbYes, mbNo}) == mrYes) {
+                F_Nota_Entrada_Detalhe_Titulos_Compensacao = CreateForm<TF_Nota_Entrada_Detalhe_Titulos_Compensacao>(nullptr);
+                struct Libera {
+                    ~Libera()
+                    {
+                        if (F_Nota_Entrada_Detalhe_Titulos_Compensacao)
+                            F_Nota_Entrada_Detalhe_Titulos_Compensacao->Free();
+                        F_Nota_Entrada_Detalhe_Titulos_Compensacao = nullptr;
+                    }
+                } libera;
+                TF_Nota_Entrada_Detalhe_Titulos_Compensacao* dialogo = F_Nota_Entrada_Detalhe_Titulos_Compensacao;
+                dialogo->SetCaption(QStringLiteral("Adicionar Títulos a Receber"));
+                dialogo->vSequencialNotaEntrada = nota.AsFloat();
+                TQuery* c = dialogo->Q_Titulo_Compensacao;
+                c->Close();
+                c->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(n("CODIGO_CLIENTE_FORNECEDOR")->Value());
+                c->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresaNota);
+                c->ParamByName(QStringLiteral("MOEDA"))->SetValue(n("CODIGO_INDICE")->Value());
+                c->Open();
+                if (!c->IsEmpty()) {
+                    dialogo->ShowModal();
+                    InseriuCompensacao = dialogo->InseriuCompensacao;
+                }
+            }
+        }
+    }
+    return compensacao;
+}
+
+// 11. The local company of the titles: the company's parameter, else the user's collection place, else the current company.
+Variant TF_Nota_Entrada_Detalhe_Novo::localDosTitulos(const Variant& empresaNota)
+{
+    Variant atual;
+    U_Rotinas_BD::RetornaEmpresaAtual(atual);
+    Variant local;
+    auto p = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KORVEL_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA")},
+                  {{QStringLiteral("EMPRESA"), atual}});
+    if (!p->IsEmpty() && !p->Fields(0)->IsNull()) {
+        local = p->Fields(0)->Value();
+    } else {
+        auto c = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_EMPRESA_LOCAL FROM KORVEL_FIN.PARAMETRO_LOCAL_COBRANCA WHERE USUARIO = TRIM(USER)"),
+                       QStringLiteral("   AND CODIGO_EMPRESA = :EMPRESA")},
+                      {{QStringLiteral("EMPRESA"), empresaNota}});
+        local = !c->IsEmpty() && !c->Fields(0)->IsNull() ? c->Fields(0)->Value() : atual;
+    }
+    return local;
 }
 
 // The number of a title of the invoice, from the stored routine.
