@@ -244,6 +244,12 @@ void TF_IntegracaoMonitoramentoViagens::criaConsultas()
         QStringLiteral("  from korvel_mat.integracao_api api"),
         QStringLiteral(" where api.id_integracao_api = :id_integracao_api")});
 
+    criaConsultasTrafegus();
+}
+
+// The provider Trafegus's trip, vehicle, driver, places and documents.
+void TF_IntegracaoMonitoramentoViagens::criaConsultasTrafegus()
+{
     Q_InserirViagemTrafegus = consulta(this, QStringLiteral("Q_InserirViagemTrafegus"), {
         QStringLiteral("select r.sequencial_romaneio viag_codigo_externo,"),
         QStringLiteral("       case when exists (select 1 from korvel_mat.nota_saida n2"),

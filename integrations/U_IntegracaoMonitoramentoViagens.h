@@ -272,6 +272,7 @@ public:
 private:
     void montaTela();
     void criaConsultas();
+    void criaConsultasTrafegus();
     QString layout() const;
     QString romaneioTexto() const;
     // The monitoring status as the validation read it at the start of the action.
@@ -326,6 +327,7 @@ private:
     struct TMembroRavex;
     bool membroRavex(const TMembroRavex& m, double AIdAPI);
     void criaConsultasRavex();
+    void criaConsultasRavexPedidos();
     void sequenciaViagemFaturada(double AIdAPI);
     void sequenciaPedidos(double AIdAPI);
     void sequenciaVeiculo(double AIdAPI);

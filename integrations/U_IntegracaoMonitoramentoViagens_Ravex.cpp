@@ -300,6 +300,12 @@ void TF_IntegracaoMonitoramentoViagens::criaConsultasRavex()
         kEmpresaDoRomaneio,
         QStringLiteral(" order by n.sequencial_nota_saida, i.id_item_nota) x")});
 
+    criaConsultasRavexPedidos();
+}
+
+// Ravex's orders, their items and weights, the vehicle and what was sent of each order.
+void TF_IntegracaoMonitoramentoViagens::criaConsultasRavexPedidos()
+{
     // The order with its customer (the one the goods are sent to, when set) and its delivery
     // place. The place's address stands whole when the order has one; the state, the city and
     // their ids come from where the state is: the place when it has one, else the customer.

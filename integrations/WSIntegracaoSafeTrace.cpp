@@ -3,6 +3,7 @@
 #include "platform/core/settings.h"
 #include "platform/net/soap.h"
 
+#include <QXmlStreamWriter>
 #include <iterator>
 
 namespace WSIntegracaoSafeTrace {
@@ -11,45 +12,52 @@ namespace {
 
 using namespace ::korvel::net::soap;
 
-// An element with its text escaped; an empty text gives an empty element.
-void elemento(QString& xml, const char* nome, const QString& texto)
+// An element with its text; an empty text gives an empty element. The service reads an
+// apostrophe as &apos; and a carriage return as &#13;, as its reports have always come, where
+// the writer leaves both as they are (a bare CR even reaches a reader as a line feed): those
+// two go as references. Control characters have no place in XML 1.0, not even escaped: they
+// are left out.
+void elemento(QXmlStreamWriter& xml, const char* nome, const QString& texto)
 {
-    const QLatin1String n(nome);
+    const QString n = QLatin1String(nome);
     if (texto.isEmpty()) {
-        xml += QLatin1Char('<') + n + QLatin1String("/>");
+        xml.writeEmptyElement(n);
         return;
     }
-    // Control characters have no place in XML 1.0, not even escaped: they are left out.
-    QString t;
-    t.reserve(texto.size());
+    xml.writeStartElement(n);
+    QString trecho;
+    auto escreveTrecho = [&] {
+        xml.writeCharacters(trecho);
+        trecho.clear();
+    };
     for (const QChar c : texto) {
-        switch (c.unicode()) {
-        case '&': t += QLatin1String("&amp;"); break;
-        case '<': t += QLatin1String("&lt;"); break;
-        case '>': t += QLatin1String("&gt;"); break;
-        case '"': t += QLatin1String("&quot;"); break;
-        case '\'': t += QLatin1String("&apos;"); break;
-        case '\r': t += QLatin1String("&#13;"); break;
-        default:
-            if ((c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF) || c == QLatin1Char('\t') ||
-                c == QLatin1Char('\n'))
-                t += c;
+        if (c == QLatin1Char('\'')) {
+            escreveTrecho();
+            xml.writeEntityReference(QStringLiteral("apos"));
+        } else if (c == QLatin1Char('\r')) {
+            escreveTrecho();
+            xml.writeEntityReference(QStringLiteral("#13"));
+        } else if ((c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF) || c == QLatin1Char('\t') ||
+                   c == QLatin1Char('\n')) {
+            trecho += c;
         }
     }
-    xml += QLatin1Char('<') + n + QLatin1Char('>') + t + QLatin1String("</") + n + QLatin1Char('>');
+    // Even when nothing is left of the text, the element keeps its start and end tags.
+    escreveTrecho();
+    xml.writeEndElement();
 }
 
-void elemento(QString& xml, const char* nome, qint64 valor) { elemento(xml, nome, QString::number(valor)); }
+void elemento(QXmlStreamWriter& xml, const char* nome, qint64 valor) { elemento(xml, nome, QString::number(valor)); }
 
-void abre(QString& xml, const char* nome) { xml += QLatin1Char('<') + QLatin1String(nome) + QLatin1Char('>'); }
-void fecha(QString& xml, const char* nome) { xml += QLatin1String("</") + QLatin1String(nome) + QLatin1Char('>'); }
+void abre(QXmlStreamWriter& xml, const char* nome) { xml.writeStartElement(QLatin1String(nome)); }
+void fecha(QXmlStreamWriter& xml, const char*) { xml.writeEndElement(); }
 
 // A list field: the field's element holding one element per item; an empty list, an empty one.
 template <class T, class F>
-void lista(QString& xml, const char* nome, const Lista<T>& l, F&& item)
+void lista(QXmlStreamWriter& xml, const char* nome, const Lista<T>& l, F&& item)
 {
     if (l.itens().empty()) {
-        xml += QLatin1Char('<') + QLatin1String(nome) + QLatin1String("/>");
+        xml.writeEmptyElement(QLatin1String(nome));
         return;
     }
     abre(xml, nome);
@@ -57,7 +65,7 @@ void lista(QString& xml, const char* nome, const Lista<T>& l, F&& item)
     fecha(xml, nome);
 }
 
-void SerializaObjetoXML(QString& xml, const caixa& c)
+void SerializaObjetoXML(QXmlStreamWriter& xml, const caixa& c)
 {
     abre(xml, "caixa");
     elemento(xml, "codigoArquivo", c.codigoArquivo);
@@ -77,7 +85,7 @@ void SerializaObjetoXML(QString& xml, const caixa& c)
     fecha(xml, "caixa");
 }
 
-void SerializaObjetoXML(QString& xml, const entrada& e)
+void SerializaObjetoXML(QXmlStreamWriter& xml, const entrada& e)
 {
     abre(xml, "entrada");
     elemento(xml, "codigoArquivo", e.codigoArquivo);
@@ -114,7 +122,7 @@ void SerializaObjetoXML(QString& xml, const entrada& e)
     fecha(xml, "entrada");
 }
 
-void SerializaObjetoXML(QString& xml, const pedido& p)
+void SerializaObjetoXML(QXmlStreamWriter& xml, const pedido& p)
 {
     abre(xml, "pedido");
     elemento(xml, "tipoProteina", p.tipoProteina);
@@ -122,15 +130,15 @@ void SerializaObjetoXML(QString& xml, const pedido& p)
     elemento(xml, "emailRetorno", p.emailRetorno);
     elemento(xml, "sifFrigorifico", p.sifFrigorifico);
     elemento(xml, "siglaWebService", p.siglaWebService);
-    lista(xml, "entradas", p.entradas, [](QString& x, const entrada& e) { SerializaObjetoXML(x, e); });
-    lista(xml, "caixas", p.caixas, [](QString& x, const caixa& c) { SerializaObjetoXML(x, c); });
+    lista(xml, "entradas", p.entradas, [](QXmlStreamWriter& x, const entrada& e) { SerializaObjetoXML(x, e); });
+    lista(xml, "caixas", p.caixas, [](QXmlStreamWriter& x, const caixa& c) { SerializaObjetoXML(x, c); });
     fecha(xml, "pedido");
 }
 
-void SerializaObjetoXML(QString& xml, const romaneio& r)
+void SerializaObjetoXML(QXmlStreamWriter& xml, const romaneio& r)
 {
     abre(xml, "romaneio");
-    lista(xml, "pedidos", r.pedidos, [](QString& x, const pedido& p) { SerializaObjetoXML(x, p); });
+    lista(xml, "pedidos", r.pedidos, [](QXmlStreamWriter& x, const pedido& p) { SerializaObjetoXML(x, p); });
     fecha(xml, "romaneio");
 }
 
@@ -139,9 +147,15 @@ void SerializaObjetoXML(QString& xml, const romaneio& r)
 template <class T>
 QString textoDoDocumento(const T& no)
 {
-    QString corpo;
-    SerializaObjetoXML(corpo, no);
-    QString texto = QStringLiteral("<?xml version=\"1.0\"?>\n<Envelope><Body>") + corpo + QStringLiteral("</Body></Envelope>\n");
+    QString texto;
+    QXmlStreamWriter xml(&texto);
+    xml.writeStartDocument();
+    xml.writeCharacters(QStringLiteral("\n"));
+    xml.writeStartElement(QStringLiteral("Envelope"));
+    xml.writeStartElement(QStringLiteral("Body"));
+    SerializaObjetoXML(xml, no);
+    // Closes the envelope and ends the text with its line break.
+    xml.writeEndDocument();
     for (const char* trecho : {"<Envelope><Body><romaneio>", "</romaneio></Body></Envelope>", "<Envelope><Body>", "</Body></Envelope>"}) {
         const int i = texto.indexOf(QLatin1String(trecho));
         if (i >= 0) texto.remove(i, int(qstrlen(trecho)));

@@ -964,6 +964,20 @@ public:
     void edtDataVencimentoExit(QObject* Sender);
 
 private:
+    // What the generation of the invoice's titles carries into the steps that write them.
+    struct GeracaoTitulos {
+        Variant nota, empresaNota, local, credor, especieCategoria, especieEmpresa;
+        QString complemento;
+        double restante, retido, total;
+        Variant ultimoTitulo;
+    };
+    void vinculaAdiantamentos(const Variant& nota, const Variant& empresaNota, double total, double pago);
+    double compensacaoComReceber(const Variant& nota, const Variant& empresaNota);
+    Variant localDosTitulos(const Variant& empresaNota);
+    Variant numeroTitulo(const GeracaoTitulos& g);
+    void geraParcelasFrete(GeracaoTitulos& g);
+    void geraTituloManual(GeracaoTitulos& g);
+    void postaTituloManual(GeracaoTitulos& g, TQuery* q, const Variant& chave, TDateTime entrada);
     // Hands the payables library the reader of the open invoice's state.
     static void registraNotaDeOrigem();
     // The steps of the close handler after its common checks, and the writes that wait for

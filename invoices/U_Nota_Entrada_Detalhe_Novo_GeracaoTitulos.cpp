@@ -225,24 +225,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
         double total = n("VALOR_TOTAL")->AsFloat();
         if (total == 0 && NFE_transferenciaICMS == 1)
             total = ValorNotaTransferenciaICMS(nota.AsFloat());
-        if (pago < total) {
-            F_Nota_Entrada_Detalhe_Titulo_Adiantamento = CreateForm<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento>(nullptr);
-            struct Libera {
-                ~Libera()
-                {
-                    if (F_Nota_Entrada_Detalhe_Titulo_Adiantamento)
-                        F_Nota_Entrada_Detalhe_Titulo_Adiantamento->Free();
-                    F_Nota_Entrada_Detalhe_Titulo_Adiantamento = nullptr;
-                }
-            } libera;
-            TF_Nota_Entrada_Detalhe_Titulo_Adiantamento* picker = F_Nota_Entrada_Detalhe_Titulo_Adiantamento;
-            picker->AbreAdiantamentos(n("CGC_FORNECEDOR")->AsString(), empresaNota);
-            reabre(Q_Ordem_Compra_Entregue);
-            VinculaAdiantamentoOrdemCompra(picker->Q_Titulo_Adiantamento, Q_Ordem_Compra_Entregue, n("VALOR_TOTAL")->AsFloat(), nota.AsFloat());
-            pago = somaVinculos(nota, false);
-            if (pago < total && !picker->Q_Titulo_Adiantamento->IsEmpty())
-                picker->ShowModal();
-        }
+        vinculaAdiantamentos(nota, empresaNota, total, pago);
         // 7. Remaining value.
         const double usado = somaVinculos(nota, true);
         if (usado == 0 && total == 0) {
@@ -255,46 +238,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
         }
         const double restante = total - usado;
         // 8. Compensation with receivables.
-        {
-            Variant atual;
-            U_Rotinas_BD::RetornaEmpresaAtual(atual);
-            auto p = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(UTILIZA_COMPENSACAO_FINANCEIRA, 0) FROM KORVEL_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA")},
-                          {{QStringLiteral("EMPRESA"), atual}});
-            compensacao = p->IsEmpty() ? 0 : p->Fields(0)->AsFloat();
-        }
-        InseriuCompensacao = false;
-        if (inteiro(n("DEVOLUCAO")) == 0) {
-            U_Rotinas_BD::LimpaClausulaIn(3);
-            if (compensacao == 1) {
-                auto aberto = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(R.VALOR_ABERTO), 0) FROM (SELECT KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO"),
-                                    QStringLiteral("  FROM KORVEL_FIN.TITULO_RECEBER T WHERE T.CODIGO_CLIENTE = :CODIGO_CLIENTE AND T.DATA_BAIXA IS NULL) R WHERE R.VALOR_ABERTO > 0")},
-                                   {{QStringLiteral("CODIGO_CLIENTE"), n("CODIGO_CLIENTE_FORNECEDOR")->Value()}});
-                if (aberto->Fields(0)->AsFloat() > 0 && MessageDlg(txt::UsarCompensacao, mtConfirmation, {mbYes, mbNo}) == mrYes) {
-                    F_Nota_Entrada_Detalhe_Titulos_Compensacao = CreateForm<TF_Nota_Entrada_Detalhe_Titulos_Compensacao>(nullptr);
-                    struct Libera {
-                        ~Libera()
-                        {
-                            if (F_Nota_Entrada_Detalhe_Titulos_Compensacao)
-                                F_Nota_Entrada_Detalhe_Titulos_Compensacao->Free();
-                            F_Nota_Entrada_Detalhe_Titulos_Compensacao = nullptr;
-                        }
-                    } libera;
-                    TF_Nota_Entrada_Detalhe_Titulos_Compensacao* dialogo = F_Nota_Entrada_Detalhe_Titulos_Compensacao;
-                    dialogo->SetCaption(QStringLiteral("Adicionar Títulos a Receber"));
-                    dialogo->vSequencialNotaEntrada = nota.AsFloat();
-                    TQuery* c = dialogo->Q_Titulo_Compensacao;
-                    c->Close();
-                    c->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(n("CODIGO_CLIENTE_FORNECEDOR")->Value());
-                    c->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresaNota);
-                    c->ParamByName(QStringLiteral("MOEDA"))->SetValue(n("CODIGO_INDICE")->Value());
-                    c->Open();
-                    if (!c->IsEmpty()) {
-                        dialogo->ShowModal();
-                        InseriuCompensacao = dialogo->InseriuCompensacao;
-                    }
-                }
-            }
-        }
+        compensacao = compensacaoComReceber(nota, empresaNota);
         // 9. Withheld taxes.
         const double retido = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(T.IMPOSTO_CREDITADO), 0) FROM KORVEL_MAT.TRIBUTACAO_ENTRADA T, KORVEL_FIS.TIPO_IMPOSTO TI"),
                                     QStringLiteral(" WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND TI.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"),
@@ -306,19 +250,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
         // 10.
         if (ArredondaValor(2, restante) - ArredondaValor(2, retido) > 0) {
             // 11. Local company of the titles.
-            Variant atual;
-            U_Rotinas_BD::RetornaEmpresaAtual(atual);
-            Variant local;
-            auto p = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KORVEL_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA")},
-                          {{QStringLiteral("EMPRESA"), atual}});
-            if (!p->IsEmpty() && !p->Fields(0)->IsNull()) {
-                local = p->Fields(0)->Value();
-            } else {
-                auto c = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_EMPRESA_LOCAL FROM KORVEL_FIN.PARAMETRO_LOCAL_COBRANCA WHERE USUARIO = TRIM(USER)"),
-                               QStringLiteral("   AND CODIGO_EMPRESA = :EMPRESA")},
-                              {{QStringLiteral("EMPRESA"), empresaNota}});
-                local = !c->IsEmpty() && !c->Fields(0)->IsNull() ? c->Fields(0)->Value() : atual;
-            }
+            const Variant local = localDosTitulos(empresaNota);
             // 12. Creditor.
             Variant credor = n("CODIGO_FORNECEDOR")->Value();
             if (credor.IsNull() || credor.AsFloat() == 0) {
@@ -342,212 +274,13 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
                                   {{QStringLiteral("EMPRESA"), empresaNota}});
             const Variant especieEmpresa = materiais->IsEmpty() ? Variant() : materiais->Fields(0)->Value();
             const QString complemento = materiais->IsEmpty() ? QString() : materiais->Fields(1)->AsString();
-            // The title number routine.
-            auto numeroTitulo = [&]() {
-                SP_ComplementoTitulo->ParamByName(QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota);
-                SP_ComplementoTitulo->ParamByName(QStringLiteral("P_COMPLEMENTO_TITULO"))->SetAsString(complemento);
-                SP_ComplementoTitulo->ParamByName(QStringLiteral("P_NUMERO_COMPLEMENTO"))->SetValue(n("NUMERO_COMPLEMENTO")->Value());
-                SP_ComplementoTitulo->ExecProc();
-                return SP_ComplementoTitulo->ParamByName(QStringLiteral("P_COMPLEMENTO_TITULO_NUMERO"))->Value();
-            };
             // 13.
-            if (geraTituloFreteAutomatico()) {
-                // 13.1 The carrier's instalments.
-                if (!especiePermitida(especieCategoria)) {
-                    MessageDlg(txt::EspecieFrete, mtWarning, {mbOK});
-                    Abort();
-                }
-                std::vector<double> percentuais;
-                std::vector<int> dias, numeros;
-                int ultima = 0;
-                QString criterio;
-                for (TQuery* r = Q_VerificaTransportadora; !r->Eof(); r->Next()) {
-                    if (r->FieldByName(QStringLiteral("NUMERO"))->IsNull())
-                        continue;
-                    percentuais.push_back(r->FieldByName(QStringLiteral("PERCENTUAL"))->AsFloat());
-                    dias.push_back(inteiro(r->FieldByName(QStringLiteral("DIAS_VENCIMENTO"))));
-                    numeros.push_back(inteiro(r->FieldByName(QStringLiteral("NUMERO"))));
-                    ultima = inteiro(r->FieldByName(QStringLiteral("ULTIMA_PARCELA")));
-                    criterio = r->FieldByName(QStringLiteral("CRITERIO_APROVACAO_PARCELAS"))->AsString();
-                }
-                const std::vector<double> valores = parcelasComRetencao(percentuais, restante, retido);
-                const TDateTime entrada = diaDe(n("DATA_ENTRADA")->AsDateTime());
-                for (size_t i = 0; i < valores.size(); ++i) {
-                    if (valores[i] <= 0)
-                        continue;
-                    const Variant chave(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_FIN.SQ_TITULO_PAGAR")));
-                    auto p = [this](const char* c) { return Q_GeraTituloPagar->ParamByName(QString::fromLatin1(c)); };
-                    p("SEQUENCIAL_TITULO_PAGAR")->SetValue(chave);
-                    p("CODIGO_FORNECEDOR")->SetValue(credor);
-                    p("DATA_EMISSAO")->SetAsDateTime(entrada);
-                    p("DATA_VENCIMENTO")->SetAsDateTime(entrada + dias[i]);
-                    p("VALOR")->SetAsFloat(valores[i]);
-                    p("NUMERO_TITULO")->SetValue(numeroTitulo());
-                    p("SEQUENCIAL_ESPECIE_TITULO")->SetValue(especieEmpresa);
-                    p("CODIGO_EMPRESA")->SetValue(empresaNota);
-                    p("CODIGO_EMPRESA_LOCAL")->SetValue(local);
-                    p("CODIGO_INDICE")->SetValue(n("CODIGO_INDICE")->Value());
-                    p("SEQUENCIAL_NOTA_ENTRADA")->SetValue(nota);
-                    Q_GeraTituloPagar->ExecSQL();
-                    const bool aprova = criterio == QLatin1String("S") && numeros[i] == 1 && ultima > 1;
-                    QStringList bloco = {QStringLiteral("BEGIN /*PRG #1754*/"),
-                                         QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA,:SEQUENCIAL_TITULO_PAGAR);")};
-                    if (aprova)
-                        bloco << QStringLiteral("  KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE;")
-                              << QStringLiteral("  UPDATE KORVEL_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"
-                                                " AND NVL(SITUACAO_APROVACAO, 'X') <> 'A';")
-                              << QStringLiteral("  KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE;");
-                    bloco << QStringLiteral("END;");
-                    consulta(bloco, {{kChave, nota}, {QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave}})->ExecSQL();
-                    ultimoTitulo = chave;
-                }
-                reabre(Q_Titulo_Pagar);
-                Q_Titulo_Pagar->Last();
-            } else {
-                // 13.2 One title through the payables forms.
-                if (!especiePermitida(especieCategoria) && !especiePermitida(especieEmpresa)) {
-                    MessageDlg(txt::EspecieManual, mtError, {mbOK});
-                    Abort();
-                }
-                QString proposta;
-                U_Rotinas_BD::LimpaClausulaIn(70);
-                reabre(Q_BO);
-                if (!Q_BO->IsEmpty()) {
-                    for (Q_BO->First(); !Q_BO->Eof(); Q_BO->Next())
-                        U_Rotinas_BD::InsereClausulaIn(70, Q_BO->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->Value());
-                    SugereVencimentoTitulo(false, proposta);
-                } else if (!Q_Ordem_Compra_Entregue->IsEmpty()) {
-                    SugereVencimentoTitulo(true, proposta);
-                }
-                payables::TF_Titulo_Pagar* titulos = CreateForm<payables::TF_Titulo_Pagar>(nullptr);
-                struct Libera {
-                    payables::TF_Titulo_Pagar* f;
-                    ~Libera() { f->Free(); }
-                } libera{titulos};
-                TQuery* q = titulos->Q_TituloPagar;
-                titulos->SQL_INICIAL_Filtro = q->SQL().Text();
-                titulos->Q_Empresa->Close();
-                titulos->Q_Empresa->Open();
-                q->Close();
-                q->ParamByName(QStringLiteral("CHAVE"))->SetValue(Variant(1));
-                q->ParamByName(QStringLiteral("USUARIO"))->SetAsString(usuarioBanco());
-                for (const char* c : {"ABERTO", "LIQUIDADO", "VENCIDO"})
-                    q->ParamByName(QString::fromLatin1(c))->SetAsString(QStringLiteral("S"));
-                titulos->AbreTitulos(Variant(0), Variant(1));
-                q->Open();
-                titulos->titulo = 1;
-                q->Insert();
-                const Variant chave = q->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value();
-                auto t = [q](const char* c) { return q->FieldByName(QString::fromLatin1(c)); };
-                t("SEQUENCIAL_NOTA_ENTRADA")->SetValue(nota);
-                t("CODIGO_EMPRESA")->SetValue(empresaNota);
-                t("CODIGO_EMPRESA_LOCAL")->SetValue(local);
-                // Due date: the minimum term of the finance parameters.
-                const TDateTime entrada = diaDe(n("DATA_ENTRADA")->AsDateTime());
-                TDateTime vencimento = entrada;
-                auto minimo = abre({QStringLiteral("SELECT /*PRG #1754*/ P.DIAS_MINIMO_VENCIMENTO, :DATA_ENTRADA + NVL(P.DIAS_MINIMO_VENCIMENTO, 0) DATA_VENCIMENTO"),
-                                    QStringLiteral("  FROM KORVEL_FIN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA")},
-                                   {{QStringLiteral("DATA_ENTRADA"), Variant::FromDate(entrada)}, {QStringLiteral("CODIGO_EMPRESA"), empresaNota}});
-                if (!minimo->IsEmpty() && minimo->Fields(0)->AsFloat() > 0)
-                    vencimento = diaDe(minimo->Fields(1)->AsDateTime());
-                // Commercial-agreement discount.
-                double desconto = 0, taxa = 0;
-                Q_Parametros->Close();
-                Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(empresaNota);
-                Q_Parametros->Open();
-                TField* acordo = Q_Parametros->FindField(QStringLiteral("GERA_DESC_TIT_ACORDO_COMERCIAL"));
-                if (acordo && inteiro(acordo) == 1) {
-                    reabre(Q_TaxaDescontoContratual);
-                    if (!Q_TaxaDescontoContratual->IsEmpty()) {
-                        taxa = Q_TaxaDescontoContratual->Fields(0)->AsFloat();
-                        desconto = ArredondaValor(2, taxa * total / 100);
-                    }
-                }
-                if (!proposta.isEmpty()) {
-                    InsereDataVencimentoTitulo = QStringLiteral("S");
-                    QDate d = QDate::fromString(proposta, QStringLiteral("dd/MM/yyyy"));
-                    if (!d.isValid())
-                        d = QDate::currentDate();
-                    const TDateTime sugerida = double(QDate(1899, 12, 30).daysTo(d));
-                    if (sugerida > vencimento)
-                        vencimento = sugerida;
-                } else {
-                    InsereDataVencimentoTitulo.clear();
-                }
-                t("CODIGO_FORNECEDOR")->SetValue(credor);
-                t("DATA_EMISSAO")->SetAsDateTime(entrada);
-                t("DATA_VENCIMENTO_ORIGINAL")->SetAsDateTime(vencimento);
-                t("DATA_VENCIMENTO")->SetAsDateTime(vencimento);
-                t("ORIGEM")->SetAsString(QStringLiteral("M"));
-                t("VALOR")->SetAsFloat(restante - retido);
-                t("NUMERO_TITULO_BANCO")->SetAsString(QStringLiteral("."));
-                t("CODIGO_EMPENHO")->SetValue(Q_Empenho->IsEmpty() ? Variant() : Q_Empenho->Fields(0)->Value());
-                t("CODIGO_INDICE")->SetValue(n("CODIGO_INDICE")->Value());
-                if (desconto > 0) {
-                    t("DESCONTO")->SetAsFloat(taxa);
-                    t("TIPO_DESCONTO")->SetAsString(QStringLiteral("P"));
-                    t("DESC_TIPO_DESCONTO")->SetAsString(QStringLiteral("%"));
-                    t("DATA_DESCONTO")->SetAsDateTime(std::max(vencimento, diaDe(U_Rotinas_BD::RetornaDataServidor())));
-                }
-                if (TField* d = q->FindField(QStringLiteral("DESCRICAO_INDICE")))
-                    d->SetValue(n("DESCRICAO_INDICE")->Value());
-                t("NUMERO_TITULO")->SetValue(numeroTitulo());
-                Variant razao;
-                U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.Fornecedor"), QStringLiteral("Razao_Social"), QStringLiteral("Codigo_Fornecedor"),
-                                              razao, credor);
-                if (TField* r = q->FindField(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")))
-                    r->SetValue(razao);
-                payables::TF_Titulo_Pagar_Detalhe* d = titulos->F_Detalhe;
-                d->Novo1->SetShortCut(0);
-                // 13.2.10 Posted at once when the installation says so.
-                if (inteiro(configuracao("insere_titulo_automatico_nf")) == 1) {
-                    if (t("VALOR")->AsFloat() <= 0) {
-                        q->Cancel();
-                    } else {
-                        q->Post();
-                        q->ApplyUpdates();
-                        q->CommitUpdates();
-                        q->Close();
-                        q->ParamByName(QStringLiteral("CHAVE"))->SetValue(chave);
-                        U_Rotinas_BD::AtivaTrechoSQL(*q, {QStringLiteral("CRITERIO-01")}, true);
-                        q->Open();
-                        q->Edit();
-                        ultimoTitulo = chave;
-                        const Variant dataCusto = configuracao("Data_Sistema_Custo_NE");
-                        // The cost row comes from the first delivered purchase order with a commitment.
-                        if (!dataCusto.IsNull() && !n("DATA_ENTRADA")->IsNull() && diaDe(dataCusto.AsDateTime()) <= entrada && total > 0)
-                            consulta({QStringLiteral("INSERT /*+RULE*/ INTO KORVEL_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR,"),
-                                      QStringLiteral("       CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"),
-                                      QStringLiteral("SELECT KORVEL_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :TITULO, E.CODIGO_OBJETO_CUSTO, OC.CODIGO_EMPENHO,"),
-                                      QStringLiteral("       ROUND(OC.VALOR_TOTAL * DECODE(NVL(KORVEL_FIN.VALOR_INDICE(OC.CODIGO_INDICE, :DATA_EMISSAO), 0), 0, 1,"),
-                                      QStringLiteral("             KORVEL_FIN.VALOR_INDICE(OC.CODIGO_INDICE, :DATA_EMISSAO)) / :TOTAL * :VALOR, 2)"),
-                                      QStringLiteral("  FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE O, KORVEL_MAT.ORDEM_COMPRA OC, KORVEL_FIS.EMPRESA E"),
-                                      QStringLiteral(" WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND OC.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA"),
-                                      QStringLiteral("   AND OC.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA AND OC.CODIGO_EMPENHO IS NOT NULL"),
-                                      QStringLiteral("   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA AND E.CODIGO_OBJETO_CUSTO IS NOT NULL AND ROWNUM = 1")},
-                                     {{QStringLiteral("TITULO"), chave},
-                                      {QStringLiteral("DATA_EMISSAO"), n("DATA_EMISSAO")->Value()},
-                                      {QStringLiteral("TOTAL"), Variant(total)},
-                                      {QStringLiteral("VALOR"), t("VALOR")->Value()},
-                                      {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), n("SEQUENCIAL_NOTA_ENTRADA")->Value()},
-                                      {QStringLiteral("CODIGO_EMPRESA"), t("CODIGO_EMPRESA")->Value()}})
-                                ->ExecSQL();
-                    }
-                }
-                // 13.2.11
-                d->AtivaOuDesativa = true;
-                d->B_Novo->SetVisible(false);
-                d->Novo1->SetVisible(false);
-                d->Novo1->SetEnabled(false);
-                d->Novo1->SetShortCut(0);
-                d->RG_Origem->SetReadOnly(true);
-                d->RG_Origem->SetEnabled(false);
-                d->ShowModal();
-                if (ultimoTitulo.IsNull() && !abre({QStringLiteral("SELECT 1 FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE")},
-                                                   {{QStringLiteral("CHAVE"), chave}})
-                                                  ->IsEmpty())
-                    ultimoTitulo = chave;
-            }
+            GeracaoTitulos g{nota, empresaNota, local, credor, especieCategoria, especieEmpresa, complemento, restante, retido, total, ultimoTitulo};
+            if (geraTituloFreteAutomatico())
+                geraParcelasFrete(g);
+            else
+                geraTituloManual(g);
+            ultimoTitulo = g.ultimoTitulo;
         }
         // 14. Compensation link.
         if (compensacao == 1) {
@@ -592,6 +325,322 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
         MainTable = lista()->Q_Nota_Entrada;
     reabre(Q_Titulo_Pagar);
     habilitaDesabilitaCampos();
+}
+
+// 6. The supplier's advances the invoice is not paid by yet, linked to it.
+void TF_Nota_Entrada_Detalhe_Novo::vinculaAdiantamentos(const Variant& nota, const Variant& empresaNota, double total, double pago)
+{
+    auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
+    if (pago < total) {
+        F_Nota_Entrada_Detalhe_Titulo_Adiantamento = CreateForm<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento>(nullptr);
+        struct Libera {
+            ~Libera()
+            {
+                if (F_Nota_Entrada_Detalhe_Titulo_Adiantamento)
+                    F_Nota_Entrada_Detalhe_Titulo_Adiantamento->Free();
+                F_Nota_Entrada_Detalhe_Titulo_Adiantamento = nullptr;
+            }
+        } libera;
+        TF_Nota_Entrada_Detalhe_Titulo_Adiantamento* picker = F_Nota_Entrada_Detalhe_Titulo_Adiantamento;
+        picker->AbreAdiantamentos(n("CGC_FORNECEDOR")->AsString(), empresaNota);
+        reabre(Q_Ordem_Compra_Entregue);
+        VinculaAdiantamentoOrdemCompra(picker->Q_Titulo_Adiantamento, Q_Ordem_Compra_Entregue, n("VALOR_TOTAL")->AsFloat(), nota.AsFloat());
+        pago = somaVinculos(nota, false);
+        if (pago < total && !picker->Q_Titulo_Adiantamento->IsEmpty())
+            picker->ShowModal();
+    }
+}
+
+// 8. Compensation with the supplier's receivables, where the company uses it: whether it does.
+double TF_Nota_Entrada_Detalhe_Novo::compensacaoComReceber(const Variant& nota, const Variant& empresaNota)
+{
+    auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
+    double compensacao = 0;
+    {
+        Variant atual;
+        U_Rotinas_BD::RetornaEmpresaAtual(atual);
+        auto p = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(UTILIZA_COMPENSACAO_FINANCEIRA, 0) FROM KORVEL_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA")},
+                      {{QStringLiteral("EMPRESA"), atual}});
+        compensacao = p->IsEmpty() ? 0 : p->Fields(0)->AsFloat();
+    }
+    InseriuCompensacao = false;
+    if (inteiro(n("DEVOLUCAO")) == 0) {
+        U_Rotinas_BD::LimpaClausulaIn(3);
+        if (compensacao == 1) {
+            auto aberto = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(R.VALOR_ABERTO), 0) FROM (SELECT KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO"),
+                                QStringLiteral("  FROM KORVEL_FIN.TITULO_RECEBER T WHERE T.CODIGO_CLIENTE = :CODIGO_CLIENTE AND T.DATA_BAIXA IS NULL) R WHERE R.VALOR_ABERTO > 0")},
+                               {{QStringLiteral("CODIGO_CLIENTE"), n("CODIGO_CLIENTE_FORNECEDOR")->Value()}});
+            if (aberto->Fields(0)->AsFloat() > 0 && MessageDlg(txt::UsarCompensacao, mtConfirmation, {mbYes, mbNo}) == mrYes) {
+                F_Nota_Entrada_Detalhe_Titulos_Compensacao = CreateForm<TF_Nota_Entrada_Detalhe_Titulos_Compensacao>(nullptr);
+                struct Libera {
+                    ~Libera()
+                    {
+                        if (F_Nota_Entrada_Detalhe_Titulos_Compensacao)
+                            F_Nota_Entrada_Detalhe_Titulos_Compensacao->Free();
+                        F_Nota_Entrada_Detalhe_Titulos_Compensacao = nullptr;
+                    }
+                } libera;
+                TF_Nota_Entrada_Detalhe_Titulos_Compensacao* dialogo = F_Nota_Entrada_Detalhe_Titulos_Compensacao;
+                dialogo->SetCaption(QStringLiteral("Adicionar Títulos a Receber"));
+                dialogo->vSequencialNotaEntrada = nota.AsFloat();
+                TQuery* c = dialogo->Q_Titulo_Compensacao;
+                c->Close();
+                c->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(n("CODIGO_CLIENTE_FORNECEDOR")->Value());
+                c->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresaNota);
+                c->ParamByName(QStringLiteral("MOEDA"))->SetValue(n("CODIGO_INDICE")->Value());
+                c->Open();
+                if (!c->IsEmpty()) {
+                    dialogo->ShowModal();
+                    InseriuCompensacao = dialogo->InseriuCompensacao;
+                }
+            }
+        }
+    }
+    return compensacao;
+}
+
+// 11. The local company of the titles: the company's parameter, else the user's collection place, else the current company.
+Variant TF_Nota_Entrada_Detalhe_Novo::localDosTitulos(const Variant& empresaNota)
+{
+    Variant atual;
+    U_Rotinas_BD::RetornaEmpresaAtual(atual);
+    Variant local;
+    auto p = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KORVEL_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA")},
+                  {{QStringLiteral("EMPRESA"), atual}});
+    if (!p->IsEmpty() && !p->Fields(0)->IsNull()) {
+        local = p->Fields(0)->Value();
+    } else {
+        auto c = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_EMPRESA_LOCAL FROM KORVEL_FIN.PARAMETRO_LOCAL_COBRANCA WHERE USUARIO = TRIM(USER)"),
+                       QStringLiteral("   AND CODIGO_EMPRESA = :EMPRESA")},
+                      {{QStringLiteral("EMPRESA"), empresaNota}});
+        local = !c->IsEmpty() && !c->Fields(0)->IsNull() ? c->Fields(0)->Value() : atual;
+    }
+    return local;
+}
+
+// The number of a title of the invoice, from the stored routine.
+Variant TF_Nota_Entrada_Detalhe_Novo::numeroTitulo(const GeracaoTitulos& g)
+{
+    auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
+    SP_ComplementoTitulo->ParamByName(QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"))->SetValue(g.nota);
+    SP_ComplementoTitulo->ParamByName(QStringLiteral("P_COMPLEMENTO_TITULO"))->SetAsString(g.complemento);
+    SP_ComplementoTitulo->ParamByName(QStringLiteral("P_NUMERO_COMPLEMENTO"))->SetValue(n("NUMERO_COMPLEMENTO")->Value());
+    SP_ComplementoTitulo->ExecProc();
+    return SP_ComplementoTitulo->ParamByName(QStringLiteral("P_COMPLEMENTO_TITULO_NUMERO"))->Value();
+}
+
+// 13.1 The carrier's instalments, posted at once.
+void TF_Nota_Entrada_Detalhe_Novo::geraParcelasFrete(GeracaoTitulos& g)
+{
+    auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
+    // 13.1 The carrier's instalments.
+    if (!especiePermitida(g.especieCategoria)) {
+        MessageDlg(txt::EspecieFrete, mtWarning, {mbOK});
+        Abort();
+    }
+    std::vector<double> percentuais;
+    std::vector<int> dias, numeros;
+    int ultima = 0;
+    QString criterio;
+    for (TQuery* r = Q_VerificaTransportadora; !r->Eof(); r->Next()) {
+        if (r->FieldByName(QStringLiteral("NUMERO"))->IsNull())
+            continue;
+        percentuais.push_back(r->FieldByName(QStringLiteral("PERCENTUAL"))->AsFloat());
+        dias.push_back(inteiro(r->FieldByName(QStringLiteral("DIAS_VENCIMENTO"))));
+        numeros.push_back(inteiro(r->FieldByName(QStringLiteral("NUMERO"))));
+        ultima = inteiro(r->FieldByName(QStringLiteral("ULTIMA_PARCELA")));
+        criterio = r->FieldByName(QStringLiteral("CRITERIO_APROVACAO_PARCELAS"))->AsString();
+    }
+    const std::vector<double> valores = parcelasComRetencao(percentuais, g.restante, g.retido);
+    const TDateTime entrada = diaDe(n("DATA_ENTRADA")->AsDateTime());
+    for (size_t i = 0; i < valores.size(); ++i) {
+        if (valores[i] <= 0)
+            continue;
+        const Variant chave(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_FIN.SQ_TITULO_PAGAR")));
+        auto p = [this](const char* c) { return Q_GeraTituloPagar->ParamByName(QString::fromLatin1(c)); };
+        p("SEQUENCIAL_TITULO_PAGAR")->SetValue(chave);
+        p("CODIGO_FORNECEDOR")->SetValue(g.credor);
+        p("DATA_EMISSAO")->SetAsDateTime(entrada);
+        p("DATA_VENCIMENTO")->SetAsDateTime(entrada + dias[i]);
+        p("VALOR")->SetAsFloat(valores[i]);
+        p("NUMERO_TITULO")->SetValue(numeroTitulo(g));
+        p("SEQUENCIAL_ESPECIE_TITULO")->SetValue(g.especieEmpresa);
+        p("CODIGO_EMPRESA")->SetValue(g.empresaNota);
+        p("CODIGO_EMPRESA_LOCAL")->SetValue(g.local);
+        p("CODIGO_INDICE")->SetValue(n("CODIGO_INDICE")->Value());
+        p("SEQUENCIAL_NOTA_ENTRADA")->SetValue(g.nota);
+        Q_GeraTituloPagar->ExecSQL();
+        const bool aprova = criterio == QLatin1String("S") && numeros[i] == 1 && ultima > 1;
+        QStringList bloco = {QStringLiteral("BEGIN /*PRG #1754*/"),
+                             QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA,:SEQUENCIAL_TITULO_PAGAR);")};
+        if (aprova)
+            bloco << QStringLiteral("  KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE;")
+                  << QStringLiteral("  UPDATE KORVEL_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"
+                                    " AND NVL(SITUACAO_APROVACAO, 'X') <> 'A';")
+                  << QStringLiteral("  KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE;");
+        bloco << QStringLiteral("END;");
+        consulta(bloco, {{kChave, g.nota}, {QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave}})->ExecSQL();
+        g.ultimoTitulo = chave;
+    }
+    reabre(Q_Titulo_Pagar);
+    Q_Titulo_Pagar->Last();
+}
+
+// 13.2 One title through the payables forms.
+void TF_Nota_Entrada_Detalhe_Novo::geraTituloManual(GeracaoTitulos& g)
+{
+    auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
+    // 13.2 One title through the payables forms.
+    if (!especiePermitida(g.especieCategoria) && !especiePermitida(g.especieEmpresa)) {
+        MessageDlg(txt::EspecieManual, mtError, {mbOK});
+        Abort();
+    }
+    QString proposta;
+    U_Rotinas_BD::LimpaClausulaIn(70);
+    reabre(Q_BO);
+    if (!Q_BO->IsEmpty()) {
+        for (Q_BO->First(); !Q_BO->Eof(); Q_BO->Next())
+            U_Rotinas_BD::InsereClausulaIn(70, Q_BO->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->Value());
+        SugereVencimentoTitulo(false, proposta);
+    } else if (!Q_Ordem_Compra_Entregue->IsEmpty()) {
+        SugereVencimentoTitulo(true, proposta);
+    }
+    payables::TF_Titulo_Pagar* titulos = CreateForm<payables::TF_Titulo_Pagar>(nullptr);
+    struct Libera {
+        payables::TF_Titulo_Pagar* f;
+        ~Libera() { f->Free(); }
+    } libera{titulos};
+    TQuery* q = titulos->Q_TituloPagar;
+    titulos->SQL_INICIAL_Filtro = q->SQL().Text();
+    titulos->Q_Empresa->Close();
+    titulos->Q_Empresa->Open();
+    q->Close();
+    q->ParamByName(QStringLiteral("CHAVE"))->SetValue(Variant(1));
+    q->ParamByName(QStringLiteral("USUARIO"))->SetAsString(usuarioBanco());
+    for (const char* c : {"ABERTO", "LIQUIDADO", "VENCIDO"})
+        q->ParamByName(QString::fromLatin1(c))->SetAsString(QStringLiteral("S"));
+    titulos->AbreTitulos(Variant(0), Variant(1));
+    q->Open();
+    titulos->titulo = 1;
+    q->Insert();
+    const Variant chave = q->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value();
+    auto t = [q](const char* c) { return q->FieldByName(QString::fromLatin1(c)); };
+    t("SEQUENCIAL_NOTA_ENTRADA")->SetValue(g.nota);
+    t("CODIGO_EMPRESA")->SetValue(g.empresaNota);
+    t("CODIGO_EMPRESA_LOCAL")->SetValue(g.local);
+    // Due date: the minimum term of the finance parameters.
+    const TDateTime entrada = diaDe(n("DATA_ENTRADA")->AsDateTime());
+    TDateTime vencimento = entrada;
+    auto minimo = abre({QStringLiteral("SELECT /*PRG #1754*/ P.DIAS_MINIMO_VENCIMENTO, :DATA_ENTRADA + NVL(P.DIAS_MINIMO_VENCIMENTO, 0) DATA_VENCIMENTO"),
+                        QStringLiteral("  FROM KORVEL_FIN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA")},
+                       {{QStringLiteral("DATA_ENTRADA"), Variant::FromDate(entrada)}, {QStringLiteral("CODIGO_EMPRESA"), g.empresaNota}});
+    if (!minimo->IsEmpty() && minimo->Fields(0)->AsFloat() > 0)
+        vencimento = diaDe(minimo->Fields(1)->AsDateTime());
+    // Commercial-agreement discount.
+    double desconto = 0, taxa = 0;
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(g.empresaNota);
+    Q_Parametros->Open();
+    TField* acordo = Q_Parametros->FindField(QStringLiteral("GERA_DESC_TIT_ACORDO_COMERCIAL"));
+    if (acordo && inteiro(acordo) == 1) {
+        reabre(Q_TaxaDescontoContratual);
+        if (!Q_TaxaDescontoContratual->IsEmpty()) {
+            taxa = Q_TaxaDescontoContratual->Fields(0)->AsFloat();
+            desconto = ArredondaValor(2, taxa * g.total / 100);
+        }
+    }
+    if (!proposta.isEmpty()) {
+        InsereDataVencimentoTitulo = QStringLiteral("S");
+        QDate d = QDate::fromString(proposta, QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid())
+            d = QDate::currentDate();
+        const TDateTime sugerida = double(QDate(1899, 12, 30).daysTo(d));
+        if (sugerida > vencimento)
+            vencimento = sugerida;
+    } else {
+        InsereDataVencimentoTitulo.clear();
+    }
+    t("CODIGO_FORNECEDOR")->SetValue(g.credor);
+    t("DATA_EMISSAO")->SetAsDateTime(entrada);
+    t("DATA_VENCIMENTO_ORIGINAL")->SetAsDateTime(vencimento);
+    t("DATA_VENCIMENTO")->SetAsDateTime(vencimento);
+    t("ORIGEM")->SetAsString(QStringLiteral("M"));
+    t("VALOR")->SetAsFloat(g.restante - g.retido);
+    t("NUMERO_TITULO_BANCO")->SetAsString(QStringLiteral("."));
+    t("CODIGO_EMPENHO")->SetValue(Q_Empenho->IsEmpty() ? Variant() : Q_Empenho->Fields(0)->Value());
+    t("CODIGO_INDICE")->SetValue(n("CODIGO_INDICE")->Value());
+    if (desconto > 0) {
+        t("DESCONTO")->SetAsFloat(taxa);
+        t("TIPO_DESCONTO")->SetAsString(QStringLiteral("P"));
+        t("DESC_TIPO_DESCONTO")->SetAsString(QStringLiteral("%"));
+        t("DATA_DESCONTO")->SetAsDateTime(std::max(vencimento, diaDe(U_Rotinas_BD::RetornaDataServidor())));
+    }
+    if (TField* d = q->FindField(QStringLiteral("DESCRICAO_INDICE")))
+        d->SetValue(n("DESCRICAO_INDICE")->Value());
+    t("NUMERO_TITULO")->SetValue(numeroTitulo(g));
+    Variant razao;
+    U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.Fornecedor"), QStringLiteral("Razao_Social"), QStringLiteral("Codigo_Fornecedor"),
+                                  razao, g.credor);
+    if (TField* r = q->FindField(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")))
+        r->SetValue(razao);
+    payables::TF_Titulo_Pagar_Detalhe* d = titulos->F_Detalhe;
+    d->Novo1->SetShortCut(0);
+    // 13.2.10 Posted at once when the installation says so.
+    postaTituloManual(g, q, chave, entrada);
+    // 13.2.11
+    d->AtivaOuDesativa = true;
+    d->B_Novo->SetVisible(false);
+    d->Novo1->SetVisible(false);
+    d->Novo1->SetEnabled(false);
+    d->Novo1->SetShortCut(0);
+    d->RG_Origem->SetReadOnly(true);
+    d->RG_Origem->SetEnabled(false);
+    d->ShowModal();
+    if (g.ultimoTitulo.IsNull() && !abre({QStringLiteral("SELECT 1 FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE")},
+                                       {{QStringLiteral("CHAVE"), chave}})
+                                      ->IsEmpty())
+        g.ultimoTitulo = chave;
+}
+
+// 13.2.10 The title posted at once, with its cost row, when the installation says so.
+void TF_Nota_Entrada_Detalhe_Novo::postaTituloManual(GeracaoTitulos& g, TQuery* q, const Variant& chave, TDateTime entrada)
+{
+    auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
+    auto t = [q](const char* c) { return q->FieldByName(QString::fromLatin1(c)); };
+    if (inteiro(configuracao("insere_titulo_automatico_nf")) == 1) {
+        if (t("VALOR")->AsFloat() <= 0) {
+            q->Cancel();
+        } else {
+            q->Post();
+            q->ApplyUpdates();
+            q->CommitUpdates();
+            q->Close();
+            q->ParamByName(QStringLiteral("CHAVE"))->SetValue(chave);
+            U_Rotinas_BD::AtivaTrechoSQL(*q, {QStringLiteral("CRITERIO-01")}, true);
+            q->Open();
+            q->Edit();
+            g.ultimoTitulo = chave;
+            const Variant dataCusto = configuracao("Data_Sistema_Custo_NE");
+            // The cost row comes from the first delivered purchase order with a commitment.
+            if (!dataCusto.IsNull() && !n("DATA_ENTRADA")->IsNull() && diaDe(dataCusto.AsDateTime()) <= entrada && g.total > 0)
+                consulta({QStringLiteral("INSERT /*+RULE*/ INTO KORVEL_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR,"),
+                          QStringLiteral("       CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"),
+                          QStringLiteral("SELECT KORVEL_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :TITULO, E.CODIGO_OBJETO_CUSTO, OC.CODIGO_EMPENHO,"),
+                          QStringLiteral("       ROUND(OC.VALOR_TOTAL * DECODE(NVL(KORVEL_FIN.VALOR_INDICE(OC.CODIGO_INDICE, :DATA_EMISSAO), 0), 0, 1,"),
+                          QStringLiteral("             KORVEL_FIN.VALOR_INDICE(OC.CODIGO_INDICE, :DATA_EMISSAO)) / :TOTAL * :VALOR, 2)"),
+                          QStringLiteral("  FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE O, KORVEL_MAT.ORDEM_COMPRA OC, KORVEL_FIS.EMPRESA E"),
+                          QStringLiteral(" WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND OC.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA"),
+                          QStringLiteral("   AND OC.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA AND OC.CODIGO_EMPENHO IS NOT NULL"),
+                          QStringLiteral("   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA AND E.CODIGO_OBJETO_CUSTO IS NOT NULL AND ROWNUM = 1")},
+                         {{QStringLiteral("TITULO"), chave},
+                          {QStringLiteral("DATA_EMISSAO"), n("DATA_EMISSAO")->Value()},
+                          {QStringLiteral("TOTAL"), Variant(g.total)},
+                          {QStringLiteral("VALOR"), t("VALOR")->Value()},
+                          {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), n("SEQUENCIAL_NOTA_ENTRADA")->Value()},
+                          {QStringLiteral("CODIGO_EMPRESA"), t("CODIGO_EMPRESA")->Value()}})
+                    ->ExecSQL();
+        }
+    }
 }
 
 } // namespace korvel::invoices

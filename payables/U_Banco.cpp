@@ -65,6 +65,17 @@ QString valorEscrito(const QString& c)
     return c == QLatin1String("NUMERO_INICIAL_REMESSA_PAGFOR") ? QStringLiteral("nvl(:NUMERO_INICIAL_REMESSA_PAGFOR,1)") : QLatin1Char(':') + c;
 }
 
+// A field of a page: its edit, the column it shows, the caption before it, its width, its length
+// limit (0 none) and letter case.
+struct CampoDaPagina {
+    const char* nome;
+    const char* coluna;
+    const char* legenda;
+    int largura;
+    int limite;
+    TEditCharCase caixa;
+};
+
 } // namespace
 
 // --- list -------------------------------------------------------------------------------------
@@ -203,6 +214,26 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     setObjectName(QStringLiteral("F_Banco_Detalhe"));
     SetCaption(QStringLiteral("Detalhes do Banco"));
     SetClientSize(720, 520);
+    montaCabecalho();
+    montaPagamentoEletronico();
+    montaCheque();
+    montaExtrato();
+    montaProdutosFinanceiros();
+    criaTiposCodBar();
+
+    AlignControls();
+    FirstTabField = DBEdit1;
+    ultimaPagina_ = tsExtratoBancario;
+    OnCreate = [this](QObject* s) { FormCreate(s); };
+    OnShow = [this](QObject* s) { FormShow(s); };
+    DBEdit1->OnExit = [this](QObject* s) { DBEdit1Exit(s); };
+    edtCodigoISPB->OnKeyPress = [this](QObject* s, QChar& k) { edtCodigoISPBKeyPress(s, k); };
+    PageControl1->OnChange = [this](QObject*) { ultimaPagina_ = PageControl1->ActivePage(); };
+}
+
+// The bank's code, name and page, and the pages below them.
+void TF_Banco_Detalhe::montaCabecalho()
+{
     auto* cabecalho = comum::controle<TPanel>(this, QStringLiteral("Panel1"), 0, 0, 720, 64);
     cabecalho->SetAlign(alTop);
     rotulo(cabecalho, QStringLiteral("Banco"), 8, 8, 60);
@@ -230,11 +261,13 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     tsTiposCodigoBarra = pagina("tsTiposCodigoBarra", "Tipos de Códigos de Barra");
     tsExtratoBancario = pagina("tsExtratoBancario", "Extrato Bancário");
     tsProdutosFinanceiros = pagina("tsProdutosFinanceiros", "Produtos Financeiros");
+}
 
-    // Electronic payment files.
+// Electronic payment files.
+void TF_Banco_Detalhe::montaPagamentoEletronico()
+{
     QWidget* p = tsPagamentoEletronico;
-    struct Campo { const char* nome; const char* coluna; const char* legenda; int largura; int limite; TEditCharCase caixa; };
-    const Campo campos[] = {
+    const CampoDaPagina campos[] = {
         {"edtGeraRemessa", "REMESSA_PAGAMENTO_ELETRONICO", "Gera Remessa", 300, 0, ecLowerCase},
         {"edtProcessaRetorno", "RETORNO_PAGAMENTO_ELETRONICO", "Processa Retorno", 300, 0, ecLowerCase},
         {"edtCodigoISPB", "CODIGO_ISPB", "Codigo ISPB", 100, 0, ecNormal},
@@ -242,7 +275,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
         {"edtDensidade", "DENSIDADE_GRAVACAO_PAGFOR", "Densidade Gravação Remessa", 80, 5, ecLowerCase},
         {"edtNumeroInicial", "NUMERO_INICIAL_REMESSA_PAGFOR", "Número Inícial Remessa", 80, 5, ecUpperCase}};
     int y = 8;
-    for (const Campo& c : campos) {
+    for (const CampoDaPagina& c : campos) {
         rotulo(p, QString::fromUtf8(c.legenda), 8, y, 180);
         TDBEdit* e = campoBanco(p, c.nome, c.coluna, 200, y, c.largura, nullptr);
         if (c.limite > 0)
@@ -256,8 +289,11 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     cbLeiaute = comum::controle<TDBComboBox>(p, QStringLiteral("cbLeiaute"), 200, y, 120, 22);
     cbLeiaute->SetDataField(QStringLiteral("LEIAUTE_PAGFOR"));
     cbLeiaute->SetItems({QStringLiteral("CNAB 240"), QStringLiteral("CNAB 320"), QStringLiteral("CNAB 400"), QStringLiteral("CNAB 500"), QStringLiteral("CNAB 600")});
+}
 
-    // The sample cheque: each button stands where its item prints.
+// The sample cheque: each button stands where its item prints.
+void TF_Banco_Detalhe::montaCheque()
+{
     QWidget* c = tsCheque;
     auto* cheque = comum::controle<TPanel>(c, QStringLiteral("pnlCheque"), 8, 8, 690, 250);
     auto botao = [cheque](const char* nome, const QString& legenda, int x, int y, int w) {
@@ -275,20 +311,23 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     B_Ano = botao("B_Ano", QStringLiteral("&Ano"), 540, 146, 70);
     B_Vencimento = botao("B_Vencimento", QStringLiteral("&Vencimento"), 10, 146, 140);
     rotulo(cheque, QStringLiteral("Assinatura"), 440, 214, 100);
-    const Campo folha[] = {{"edtQuantidadeCheques", "QUANTIDADE_CHEQUES", "Quantidade Cheques", 60, 0, ecNormal},
+    const CampoDaPagina folha[] = {{"edtQuantidadeCheques", "QUANTIDADE_CHEQUES", "Quantidade Cheques", 60, 0, ecNormal},
                            {"edtQuantidadeLinhas", "QUANTIDADE_LINHAS", "Quantidade Linhas", 60, 0, ecNormal},
                            {"edtLargura", "LARGURA", "Largura", 60, 0, ecNormal},
                            {"edtDigitoImpressora", "DIGITO_IMPRESSORA_CHEQUE", "Digito Impressora", 60, 0, ecNormal}};
     int x = 8;
-    for (const Campo& f : folha) {
+    for (const CampoDaPagina& f : folha) {
         rotulo(c, QString::fromUtf8(f.legenda), x, 268, 160);
         campoBanco(c, f.nome, f.coluna, x, 290, f.largura, nullptr);
         x += 170;
     }
     for (TSpeedButton* b : {B_Valor, B_Extenso1, B_Extenso2, B_Nominal, B_Data, B_Ano, B_Vencimento})
         b->OnClick = [this, b](QObject*) { AbreCheque(b); };
+}
 
-    // Statement texts.
+// Statement texts.
+void TF_Banco_Detalhe::montaExtrato()
+{
     Q_HistConcBanco = consultaBanco(this, "Q_HistConcBanco", {
         QStringLiteral("SELECT * FROM (SELECT /*PRG# 3467*/ H.*, HC.DESCRICAO DESC_HIST_CRE, HD.DESCRICAO DESC_HIST_DEB"),
         QStringLiteral("  FROM KORVEL_FIN.HISTORICO_CONCILIACAO_EXTRATO H"),
@@ -337,8 +376,11 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     B_ExcluiHistorico->OnClick = [this](QObject* s) { B_ExcluiHistoricoClick(s); };
     Q_HistConcBanco->AfterInsert = [this](TDataSet* d) { Q_HistConcBancoAfterInsert(d); };
     Q_HistConcBanco->BeforePost = [this](TDataSet* d) { Q_HistConcBancoBeforePost(d); };
+}
 
-    // Financial products, written at once.
+// Financial products, written at once.
+void TF_Banco_Detalhe::montaProdutosFinanceiros()
+{
     Q_ProdutoFinanceiro = consultaBanco(this, "Q_ProdutoFinanceiro", {
         QStringLiteral("SELECT /*PRG# 3466*/ BP.ID_BANCO_PRODUTO_FINANCEIRO, BP.ID_PRODUTO_FINANCEIRO, BP.CODIGO_BANCO, P.DESCRICAO"),
         QStringLiteral("  FROM KORVEL_FIN.BANCO_PRODUTO_FINANCEIRO BP"),
@@ -359,17 +401,6 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(QWidget* owner) : TF_DetailGrid2(owner)
     grdProduto->SetDataSource(DS_ProdutoFinanceiro);
     B_AdicionaProduto->OnClick = [this](QObject* s) { B_AdicionaProdutoClick(s); };
     B_ExcluiProduto->OnClick = [this](QObject* s) { B_ExcluiProdutoClick(s); };
-
-    criaTiposCodBar();
-
-    AlignControls();
-    FirstTabField = DBEdit1;
-    ultimaPagina_ = tsExtratoBancario;
-    OnCreate = [this](QObject* s) { FormCreate(s); };
-    OnShow = [this](QObject* s) { FormShow(s); };
-    DBEdit1->OnExit = [this](QObject* s) { DBEdit1Exit(s); };
-    edtCodigoISPB->OnKeyPress = [this](QObject* s, QChar& k) { edtCodigoISPBKeyPress(s, k); };
-    PageControl1->OnChange = [this](QObject*) { ultimaPagina_ = PageControl1->ActivePage(); };
 }
 
 void TF_Banco_Detalhe::FormCreate(QObject* Sender)

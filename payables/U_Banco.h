@@ -129,6 +129,11 @@ public:
     void reabreTiposCodBar(const Variant& Posicao);
 
 private:
+    void montaCabecalho();
+    void montaPagamentoEletronico();
+    void montaCheque();
+    void montaExtrato();
+    void montaProdutosFinanceiros();
     void criaTiposCodBar();
     void abreTipoCodBar(bool novo);
     bool tipoPadraoNaLinha(int record) const;

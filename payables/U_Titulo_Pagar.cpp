@@ -323,6 +323,61 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner)
     SetClientSize(1100, 560);
     SetKeyPreview(true);
 
+    criaConsultas();
+
+    // The cheque request of the chosen titles: mora for the days past due, and the discount as a
+    // percentage or as a value by its type.
+    criaRelatorioCheque();
+
+    montaFiltros();
+
+    B_Recibo = new TSpeedButton(ToolBar1);
+    B_Recibo->setObjectName(QStringLiteral("B_Recibo"));
+    B_Recibo->SetCaption(QStringLiteral("&Recibo"));
+    B_Recibo->SetHint(QStringLiteral("Imprime o recibo de pagamento"));
+    b_solicitacao = new TSpeedButton(ToolBar1);
+    b_solicitacao->setObjectName(QStringLiteral("b_solicitacao"));
+    b_solicitacao->SetCaption(QStringLiteral("Solicitação de C&heque"));
+    b_solicitacao->SetWidth(2);
+    b_solicitacao->SetVisible(false);
+
+    montaGrade();
+
+    AlignControls();
+    MainTable = Q_TituloPagar;
+
+    Q_TituloPagar->BeforeOpen = [this](TDataSet* d) { Q_TituloPagarBeforeOpen(d); };
+    Q_TituloPagar->AfterOpen = [this](TDataSet* d) { Q_TituloPagarAfterOpen(d); };
+    Q_TituloPagar->AfterInsert = [this](TDataSet* d) { Q_TituloPagarAfterInsert(d); };
+    Q_TituloPagar->BeforePost = [this](TDataSet* d) { Q_TituloPagarBeforePost(d); };
+    Q_TituloPagar->AfterPost = [this](TDataSet* d) { Q_TituloPagarAfterPost(d); };
+    Q_TituloPagar->AfterEdit = [this](TDataSet* d) { Q_TituloPagarAfterEdit(d); };
+    Q_TituloPagar->AfterScroll = [this](TDataSet* d) { Q_TituloPagarAfterScroll(d); };
+    Q_TituloPagar->BeforeDelete = [this](TDataSet* d) { Q_TituloPagarBeforeDelete(d); };
+    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
+    B_Altera->OnClick = [this](QObject* s) { B_AlteraClick(s); };
+    B_Exclui->OnClick = [this](QObject* s) { B_ExcluiClick(s); };
+    // The list prints its own listing.
+    B_Print->SetEnabled(true);
+    B_Print->OnClick = [this](QObject* s) { B_PrintClick(s); };
+    B_Recibo->OnClick = [this](QObject* s) { B_ReciboClick(s); };
+    b_solicitacao->OnClick = [this](QObject* s) { b_solicitacaoClick(s); };
+    B_Pesquisa->OnClick = [this](QObject* s) { B_PesquisaClick(s); };
+    CheckBox4->OnClick = [this](QObject* s) { CheckBox4Click(s); };
+    CheckBox2->OnClick = [this](QObject* s) { CheckBox2Click(s); };
+    ComboBox1->OnChange = [this](QObject* s) { ComboBox1Change(s); };
+    Combo_Empresa->OnSelect = [this](QObject* s) { Combo_EmpresaCloseUp(s); };
+    DBGrid1->OnDblClick = [this](QObject* s) { B_AlteraClick(s); };
+    OnCreate = [this](QObject* s) { FormCreate(s); };
+    OnShow = [this](QObject* s) { FormShow(s); };
+    OnDestroy = [this](QObject* s) { FormDestroy(s); };
+    OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
+    OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { FormKeyDown(s, k, m); };
+}
+
+// The list's query and the look-ups it runs for a title.
+void TF_Titulo_Pagar::criaConsultas()
+{
     Q_TituloPagar = new TQuery(this);
     Q_TituloPagar->setObjectName(QStringLiteral("Q_TituloPagar"));
     Q_TituloPagar->SetDatabaseName(QStringLiteral("Data_Base"));
@@ -374,9 +429,11 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner)
     Q_ValidaEmpresa->setObjectName(QStringLiteral("Q_ValidaEmpresa"));
     Q_ValidaEmpresa->SetDatabaseName(QStringLiteral("Data_Base"));
     Q_ValidaEmpresa->SQL().Add(QStringLiteral("SELECT /*PRG #4043*/ COUNT(*) QTDE FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()) EP WHERE EP.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+}
 
-    // The cheque request of the chosen titles: mora for the days past due, and the discount as a
-    // percentage or as a value by its type.
+// The cheque request's dataset and the fields of its report.
+void TF_Titulo_Pagar::criaRelatorioCheque()
+{
     Q_Relatorio = new TQuery(this);
     Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
     Q_Relatorio->SetDatabaseName(QStringLiteral("Data_Base"));
@@ -405,8 +462,11 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner)
         t->DataField = QString::fromLatin1(nome);
         t->Width = largura;
     }
+}
 
-    // Filters above the grid.
+// Filters above the grid.
+void TF_Titulo_Pagar::montaFiltros()
+{
     Panel1 = new TPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->SetAlign(alTop);
@@ -462,17 +522,11 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner)
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->SetCaption(QStringLiteral("&Pesquisa"));
     B_Pesquisa->SetBounds(792, 44, 90, 24);
+}
 
-    B_Recibo = new TSpeedButton(ToolBar1);
-    B_Recibo->setObjectName(QStringLiteral("B_Recibo"));
-    B_Recibo->SetCaption(QStringLiteral("&Recibo"));
-    B_Recibo->SetHint(QStringLiteral("Imprime o recibo de pagamento"));
-    b_solicitacao = new TSpeedButton(ToolBar1);
-    b_solicitacao->setObjectName(QStringLiteral("b_solicitacao"));
-    b_solicitacao->SetCaption(QStringLiteral("Solicitação de C&heque"));
-    b_solicitacao->SetWidth(2);
-    b_solicitacao->SetVisible(false);
-
+// The grid of titles, coloured by their state.
+void TF_Titulo_Pagar::montaGrade()
+{
     DBGrid1 = new TDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->SetAlign(alClient);
@@ -503,37 +557,6 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner)
             estilo.Icon = cor.iconeRetorno ? Image2 : Image1;
         }
     };
-
-    AlignControls();
-    MainTable = Q_TituloPagar;
-
-    Q_TituloPagar->BeforeOpen = [this](TDataSet* d) { Q_TituloPagarBeforeOpen(d); };
-    Q_TituloPagar->AfterOpen = [this](TDataSet* d) { Q_TituloPagarAfterOpen(d); };
-    Q_TituloPagar->AfterInsert = [this](TDataSet* d) { Q_TituloPagarAfterInsert(d); };
-    Q_TituloPagar->BeforePost = [this](TDataSet* d) { Q_TituloPagarBeforePost(d); };
-    Q_TituloPagar->AfterPost = [this](TDataSet* d) { Q_TituloPagarAfterPost(d); };
-    Q_TituloPagar->AfterEdit = [this](TDataSet* d) { Q_TituloPagarAfterEdit(d); };
-    Q_TituloPagar->AfterScroll = [this](TDataSet* d) { Q_TituloPagarAfterScroll(d); };
-    Q_TituloPagar->BeforeDelete = [this](TDataSet* d) { Q_TituloPagarBeforeDelete(d); };
-    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
-    B_Altera->OnClick = [this](QObject* s) { B_AlteraClick(s); };
-    B_Exclui->OnClick = [this](QObject* s) { B_ExcluiClick(s); };
-    // The list prints its own listing.
-    B_Print->SetEnabled(true);
-    B_Print->OnClick = [this](QObject* s) { B_PrintClick(s); };
-    B_Recibo->OnClick = [this](QObject* s) { B_ReciboClick(s); };
-    b_solicitacao->OnClick = [this](QObject* s) { b_solicitacaoClick(s); };
-    B_Pesquisa->OnClick = [this](QObject* s) { B_PesquisaClick(s); };
-    CheckBox4->OnClick = [this](QObject* s) { CheckBox4Click(s); };
-    CheckBox2->OnClick = [this](QObject* s) { CheckBox2Click(s); };
-    ComboBox1->OnChange = [this](QObject* s) { ComboBox1Change(s); };
-    Combo_Empresa->OnSelect = [this](QObject* s) { Combo_EmpresaCloseUp(s); };
-    DBGrid1->OnDblClick = [this](QObject* s) { B_AlteraClick(s); };
-    OnCreate = [this](QObject* s) { FormCreate(s); };
-    OnShow = [this](QObject* s) { FormShow(s); };
-    OnDestroy = [this](QObject* s) { FormDestroy(s); };
-    OnKeyPress = [this](QObject* s, QChar& k) { FormKeyPress(s, k); };
-    OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers m) { FormKeyDown(s, k, m); };
 }
 
 TF_Titulo_Pagar::~TF_Titulo_Pagar()

@@ -144,6 +144,10 @@ public:
     void AbreTitulos(const Variant& Empresa, const Variant& Chave);
 
 private:
+    void criaConsultas();
+    void criaRelatorioCheque();
+    void montaFiltros();
+    void montaGrade();
     void criaRelatorio();
     double somas_[4] = {};
     // The server's day of the list's last opening, which the overdue colour compares with.

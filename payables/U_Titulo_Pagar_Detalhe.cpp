@@ -78,7 +78,23 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner) : TF_DetailGrid
     ToolButton1 = new TToolButton(ToolBar1);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
 
-    // Header: origin, company, location, species, number, party, dates, currency and value.
+    montaCabecalho();
+    montaPaginas();
+    montaPaginaDocumento();
+    montaBotoesPaginas();
+    criaConsultasTitulo();
+
+    AlignControls();
+    OnCreate = [this](QObject* s) { FormCreate(s); };
+    OnShow = [this](QObject* s) { FormShow(s); };
+    OnDestroy = [this](QObject* s) { FormDestroy(s); };
+    DBEdit13->OnExit = [this](QObject* s) { DBEdit13Exit(s); };
+    DBEdit20->OnExit = [this](QObject* s) { DBEdit20Exit(s); };
+}
+
+// The header: origin, company, location, species, number, party, dates, currency and value.
+void TF_Titulo_Pagar_Detalhe::montaCabecalho()
+{
     Panel1 = controle<TPanel>(this, "Panel1", 0, 0, 900, 210);
     Panel1->SetAlign(alTop);
     RG_Origem = controle<TDBRadioGroup>(Panel1, "RG_Origem", 8, 4, 160, 200);
@@ -130,8 +146,11 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner) : TF_DetailGrid
     pnlOrdemVenda->SetVisible(false);
     pnlFechamentoCambio = controle<TPanel>(h, "pnlFechamentoCambio", 680, 84, 210, 70);
     pnlFechamentoCambio->SetVisible(false);
+}
 
-    // Pages.
+// The pages below the header.
+void TF_Titulo_Pagar_Detalhe::montaPaginas()
+{
     PageControl1 = controle<TPageControl>(this, "PageControl1", 0, 210, 900, 360);
     PageControl1->SetAlign(alClient);
     auto pagina = [this](const char* nome, const QString& legenda) {
@@ -151,7 +170,11 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner) : TF_DetailGrid
     TabSheetConversao = pagina("TabSheetConversao", QStringLiteral("Conversão"));
     TabSheetAdiantamento = pagina("TabSheetAdiantamento", QStringLiteral("Títulos de Adiantamento"));
     TabSheetAnexos = pagina("TabSheetAnexos", QStringLiteral("Anexos"));
+}
 
+// The document page: charges, discounts, the bank and the observations.
+void TF_Titulo_Pagar_Detalhe::montaPaginaDocumento()
+{
     QWidget* d = TabSheet1;
     struct Valor { TDBEdit** e; const char* nome; const char* campo; const char* legenda; int x; int y; };
     const Valor valores[] = {
@@ -188,7 +211,11 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner) : TF_DetailGrid
     edmObservacaoPagEletronico = controle<TDBMemo>(TabSheetObservacaoPagEletronico, "edmObservacaoPagEletronico", 0, 0, 860, 140);
     edmObservacaoPagEletronico->SetDataField(QStringLiteral("OBSERVACAO_PAGFOR"));
     edmObservacaoPagEletronico->SetAlign(alClient);
+}
 
+// The other pages' buttons, panels and boxes.
+void TF_Titulo_Pagar_Detalhe::montaBotoesPaginas()
+{
     Panel12 = controle<TPanel>(TabSheet2, "Panel12", 0, 0, 880, 30);
     b_adiciona = botaoDetalhe(TabSheet2, "b_adiciona", QStringLiteral("&Adiciona"), 8, 36, 80);
     b_modifica = botaoDetalhe(TabSheet2, "b_modifica", QStringLiteral("M&odifica"), 92, 36, 80);
@@ -209,8 +236,11 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner) : TF_DetailGrid
     gbTipoBaixa = controle<TGroupBox>(TabSheet6, "gbTipoBaixa", 0, 172, 880, 150);
     gbTipoBaixa->SetCaption(QStringLiteral("Tipo Baixa"));
     cxGridAnexos = controle<TcxGrid>(TabSheetAnexos, "cxGridAnexos", 0, 0, 880, 320);
+}
 
-    // Satellite datasets, each for the title's key.
+// Satellite datasets, each for the title's key.
+void TF_Titulo_Pagar_Detalhe::criaConsultasTitulo()
+{
     Q_Total = consultaDetalhe(this, "Q_Total", {QStringLiteral("SELECT /*PRG #4044*/ NVL(SUM(P.VALOR_LIQUIDO), 0) TOTAL_PAGO FROM KORVEL_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR = :Chave")});
     Q_Baixa = consultaDetalhe(this, "Q_Baixa", {QStringLiteral("SELECT /*PRG #4044*/ P.DATA, P.VALOR_LIQUIDO FROM KORVEL_FIN.PAGAMENTO_TITULO P"),
                                                 QStringLiteral(" WHERE P.SEQUENCIAL_TITULO_PAGAR = :sequencial AND P.DATA < :HOJE + 1 ORDER BY P.DATA")});
@@ -238,13 +268,6 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner) : TF_DetailGrid
         QStringLiteral(" WHERE I.SEQUENCIAL_CONVERSAO = (SELECT MIN(C.SEQUENCIAL_CONVERSAO) FROM KORVEL_FIN.ITEM_CONVERSAO_PAGAR C"),
         QStringLiteral("        WHERE C.SEQUENCIAL_TITULO_ORIGEM = :SEQUENCIAL_TITULO_PAGAR OR C.SEQUENCIAL_TITULO_DESTINO = :SEQUENCIAL_TITULO_PAGAR)"),
         QStringLiteral("   AND I.SEQUENCIAL_TITULO_DESTINO IS NOT NULL")});
-
-    AlignControls();
-    OnCreate = [this](QObject* s) { FormCreate(s); };
-    OnShow = [this](QObject* s) { FormShow(s); };
-    OnDestroy = [this](QObject* s) { FormDestroy(s); };
-    DBEdit13->OnExit = [this](QObject* s) { DBEdit13Exit(s); };
-    DBEdit20->OnExit = [this](QObject* s) { DBEdit20Exit(s); };
 }
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe()

@@ -417,6 +417,11 @@ public:
     bool desvinculaNotas_ = false;
 
 private:
+    void montaCabecalho();
+    void montaPaginas();
+    void montaPaginaDocumento();
+    void montaBotoesPaginas();
+    void criaConsultasTitulo();
     void reabreOcorrencias();
     void reabreAnexos();
     void habilitaAnexos();

@@ -316,7 +316,18 @@ private:
     std::vector<std::function<void()>> adiados_;
     bool configurando_ = false;
     void montaBancosFebraban();
+    void paginaBrasil();
+    void paginaReal();
+    void paginaUnibanco();
+    void paginaCitibank();
+    void paginaItau();
+    void paginaSantander();
+    void paginaBradesco();
     void montaBancosNovos();
+    void paginaBanrisul();
+    void paginaSafra();
+    void paginaSofisa();
+    void paginaSicoob();
     void montaPagforHsbc();
     void ligaPaginas();
     void configuraBrasil(const QString& c);

@@ -9,6 +9,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 
+#include <functional>
+
 namespace korvel::payables {
 
 using namespace korvel::ui;
@@ -175,8 +177,113 @@ namespace {
 
 // The parts a bank page is made of.
 struct Paginador {
+    Paginador(Montador& montador, TF_Titulo_Pagar_Detalhe_Modalidade* janela) : m(montador), w(janela) {}
+
     Montador& m;
     TF_Titulo_Pagar_Detalhe_Modalidade* w;
+    // The window's own sheets: the boleto capture and the bills and taxes with bar code.
+    std::function<void(TTabSheet*)> capturaBoleto, contasTributos;
+
+    // A FEBRABAN page's payment-form list and payee panels.
+    TDBComboBox* cabecalhoBanco(TTabSheet* tab, const QString& suf, const QString& lista, const std::vector<Entrada>& entradas)
+    {
+        auto* c = listaFixa(tab, lista, entradas);
+        favorecido(tab, QStringLiteral("pnlFavorecido") + suf, QStringLiteral("pnlDadosFavorecido") + suf, suf);
+        return c;
+    }
+    TTabSheet* folhaCredito(TPageControl* pc, const QString& suf, const QString& banco, const QString& busca)
+    {
+        TTabSheet* f = m.folha(pc, QStringLiteral("TabCreditoCC") + suf, QStringLiteral("Crédito em Conta Corrente"));
+        contaFebraban(f, suf, banco, busca);
+        return f;
+    }
+    TTabSheet* folhaDuplicata(TPageControl* pc, const QString& suf)
+    {
+        TTabSheet* f = m.folha(pc, QStringLiteral("TabDupBancaria") + suf, QStringLiteral("Liquidação de Títulos em Carteira de Cobrança"));
+        capturaBoleto(f);
+        datasBoleto(f);
+        return f;
+    }
+    void folhaContasCodigoBarras(TPageControl* pc, const QString& nome)
+    {
+        contasTributos(m.folha(pc, nome, QStringLiteral("Contas e Tributos com Código de Barras")));
+    }
+
+    // The newer banks' pages.
+    TDBLookupComboBox* listaNova(TTabSheet* tab, const QString& nome)
+    {
+        TPanel* p = linhaLista(tab, QString());
+        auto* c = m.novo<TDBLookupComboBox>(p, nome, 140, 5, 410, 22);
+        c->SetDataField(QStringLiteral("MODALIDADE_PAGAMENTO"));
+        c->SetListSource(w->DS_ModalidadePagFor);
+        c->SetKeyField(QStringLiteral("MODALIDADE_PAGAMENTO"));
+        c->SetListField(QStringLiteral("DESCRICAO_MODALIDADE"));
+        return c;
+    }
+    // The payee's name and document in one panel.
+    void favorecidoNovo(QWidget* pai, const QString& nome, const QString& suf)
+    {
+        TPanel* p = m.faixa(pai, nome, 66);
+        m.rotulo(p, QString(), QStringLiteral("Favorecido"), 8, 3);
+        const QString campo = suf == QLatin1String("Sicoob") ? QStringLiteral("dbeFavorecidoSicoob") : QStringLiteral("edt") + suf + QStringLiteral("Favorecido");
+        m.edit(p, campo, "RAZAO_SOCIAL_FAVORECIDO", 200, 3, 420);
+        m.grupoEm(p, QStringLiteral("rgTipoPessoa") + suf, "TIPO_PESSOA_FAVORECIDO", QString(), kPessoa, kPessoaValores, 2, 8, 28, 180, 36);
+        m.rotulo(p, QString(), QStringLiteral("CPF/CNPJ"), 200, 36, 70);
+        m.edit(p, QStringLiteral("dbeCnpjCpfFavorecido") + suf, "CNPJ_CPF_FAVORECIDO", 270, 36, 150);
+    }
+    void transferencia(QWidget* folha, const QString& suf)
+    {
+        auto lookup = [&](const QString& legenda, const QString& nome, const char* coluna, TDataSource* ds, const char* descricao) {
+            TPanel* p = m.faixa(folha, QString());
+            m.rotulo(p, QString(), legenda, 8, 3);
+            auto* c = m.novo<TDBLookupComboBox>(p, nome + suf, 200, 3, 360, 22);
+            c->SetDataField(QString::fromLatin1(coluna));
+            c->SetListSource(ds);
+            c->SetKeyField(QString::fromLatin1(coluna));
+            c->SetListField(QString::fromLatin1(descricao));
+        };
+        lookup(QStringLiteral("Finalidade DOC"), QStringLiteral("cmbFinalidadeDoc"), "FINALIDADE_DOC", w->DS_FinalidadeDocPagto, "DESCRICAO_FINALIDADE_DOC");
+        lookup(QStringLiteral("Finalidade TED"), QStringLiteral("cmbFinalidadeTed"), "FINALIDADE_TED", w->DS_FinalidadeTedPagto, "DESCRICAO_FINALIDADE_TED");
+        lookup(QStringLiteral("Complemento Tipo Serviço"), QStringLiteral("cmbCompTipoServico"), "COMP_TIPO_SERVICO", w->DS_CompTipoServicoPagto,
+               "DESCRICAO_COMP_TIPO_SERVICO");
+    }
+    void tributoNovo(TPageControl* pc, const QString& folha, const QString& legenda, const QString& banco, bool sicoob)
+    {
+        TTabSheet* t = m.folha(pc, folha, legenda);
+        Paginador::Tributo tb;
+        tb.suf = banco;
+        tb.codificacaoB = true;
+        tb.parcela = false;
+        tb.receitaIeDivida = false;
+        tb.codigoPagamento = true;
+        tb.finalidade = 2;
+        tb.fgts = QStringLiteral("CkBPgtoFGTS") + banco;
+        if (sicoob) {
+            tb.lblExercicio = QStringLiteral("LblExercicioSicoob");
+            tb.edtExercicio = QStringLiteral("DBEditExercicioSicoob");
+            tb.lblReferencia = QStringLiteral("Label310");
+            tb.edtReferencia = QStringLiteral("DBEdit189");
+            tb.lblCodigo = QStringLiteral("Label320");
+            tb.edtCodigo = QStringLiteral("Edt_CodigoPagamentoSicoob");
+            tb.btnCodigo = QStringLiteral("SpBCodigoPagamentoSicoob");
+            tb.descCodigo = QStringLiteral("DBText25");
+        } else {
+            tb.lblExercicio = QStringLiteral("LblExercicio") + banco;
+            tb.edtExercicio = QStringLiteral("edtExercicio") + banco;
+            tb.lblReferencia = QStringLiteral("lbl") + banco + QStringLiteral("TributoNumeroReferencia");
+            tb.edtReferencia = QStringLiteral("edt") + banco + QStringLiteral("TributoNumeroReferencia");
+            tb.lblCodigo = QStringLiteral("lbl") + banco + QStringLiteral("TributoCodPagamento");
+            tb.edtCodigo = QStringLiteral("edt") + banco + QStringLiteral("TributoCodPagamento");
+            tb.btnCodigo = QStringLiteral("btn") + banco + QStringLiteral("TributoCodPagamento");
+            tb.descCodigo = QStringLiteral("ett") + banco + QStringLiteral("TributoCodPagamento");
+        }
+        tributo(t, tb);
+    }
+    void contaNova(QWidget* folha, const QString& banco, const QString& busca, const QString& prefixo, const QString& suf)
+    {
+        conta(folha, banco, busca, prefixo + QStringLiteral("AgenciaFornecedor"), prefixo + QStringLiteral("DigitoAgenciaFornecedor"),
+                 prefixo + QStringLiteral("ContaCorrenteFornecedor"), prefixo + QStringLiteral("DigitoContaCorrenteFornecedor"), suf);
+    }
 
     // List row of a page: the caption, the list and the code it wrote.
     TPanel* linhaLista(QWidget* tab, const QString& nomePainel)
@@ -402,275 +509,291 @@ const QStringList kServicosDupValores = {"20", "98", "22"};
 
 // Banco do Brasil, Banco Real, Unibanco, Citibank, Itaú, Santander and Bradesco CNAB 240: fixed
 // lists of the common codes (Citibank and Unibanco their own).
+// The FEBRABAN banks' pages, one routine per bank.
 void TF_Titulo_Pagar_Detalhe_Modalidade::montaBancosFebraban()
+{
+    paginaBrasil();
+    paginaReal();
+    paginaUnibanco();
+    paginaCitibank();
+    paginaItau();
+    paginaSantander();
+    paginaBradesco();
+}
+
+// Banco do Brasil: its list is with the window (DefineModalidadeBancoBrasil).
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaBrasil()
 {
     Montador m{nomeados_};
     Paginador pg{m, this};
-    auto cabecalho = [&](TTabSheet* tab, const QString& suf, const QString& lista, const std::vector<Entrada>& entradas) {
-        auto* c = pg.listaFixa(tab, lista, entradas);
-        pg.favorecido(tab, QStringLiteral("pnlFavorecido") + suf, QStringLiteral("pnlDadosFavorecido") + suf, suf);
-        return c;
-    };
-    auto credito = [&](TPageControl* pc, const QString& suf, const QString& banco, const QString& busca) {
-        TTabSheet* f = m.folha(pc, QStringLiteral("TabCreditoCC") + suf, QStringLiteral("Crédito em Conta Corrente"));
-        pg.contaFebraban(f, suf, banco, busca);
-        return f;
-    };
-    auto duplicata = [&](TPageControl* pc, const QString& suf) {
-        TTabSheet* f = m.folha(pc, QStringLiteral("TabDupBancaria") + suf, QStringLiteral("Liquidação de Títulos em Carteira de Cobrança"));
-        criaCapturaBoleto(f);
-        pg.datasBoleto(f);
-        return f;
-    };
-    auto contasCodigoBarras = [&](TPageControl* pc, const QString& nome) {
-        criaContasTributos(m.folha(pc, nome, QStringLiteral("Contas e Tributos com Código de Barras")));
-    };
-    Paginador::Tributo padrao;
+    pg.capturaBoleto = [this](TTabSheet* f) { criaCapturaBoleto(f); };
+    TTabSheet* tab = TabBrasil;
+    TPanel* p = pg.linhaLista(tab, QString());
+    dbFormaLancamento = m.novo<TDBComboBox>(p, QStringLiteral("dbFormaLancamento"), 140, 5, 410, 22);
+    dbFormaLancamento->SetDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
+    dbFormaLancamento->SetStyle(csDropDownList);
+    dbFormaLancamento->SetItems({"Crédito em Conta Corrente", "Crédito Administrativo", "DOC/TED - Documento de Crédito", "Cartão Salário",
+                                 "Crédito em Conta Poupança", "OP à disposição", "Liquidação de Títulos do próprio Banco",
+                                 "Pagamento de Títulos de outros Bancos", "Pagamento de Contas e Tributos com Código de Barras",
+                                 "Tributo - DARF Normal", "Tributo - GPS (Guia da Previdência Social)", "Tributo - DARF Simples",
+                                 "Tributo - DARJ", "Tributo - GARE-SP ICMS", "Tributo - GARE-SP DR", "Tributo - GARE-SP ITCMD"});
+    auto* ck = m.novo<TDBCheckBox>(p, QStringLiteral("ckPagFGTSBB"), 610, 5, 180, 22);
+    ck->SetCaption(QStringLiteral("Pagamento de FGTS"));
+    ck->SetDataField(QStringLiteral("PAGAMENTO_FGTS"));
+    ck->SetValueChecked(QStringLiteral("1"));
+    ck->SetValueUnchecked(QStringLiteral("0"));
+    pg.favorecido(tab, QStringLiteral("pnlFavorecidoBB"), QStringLiteral("pnlDadosFavorecidoBB"), QStringLiteral("BB"));
+    pgFormaLancBB = m.folhas(tab, QStringLiteral("pgFormaLancBB"));
+    TTabSheet* c = pg.folhaCredito(pgFormaLancBB, QStringLiteral("BB"), QStringLiteral("dbeCodBancoForn"), QStringLiteral("psqBancoBB1"));
+    TPanel* servico = m.faixa(c, QStringLiteral("pnlTipoServPagBB"), 70);
+    m.grupoEm(servico, QStringLiteral("rgTipoServicoBB"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"),
+              {"Pagamento Fornecedor", "30", "50", "60", "70", "75", "80", "90", "98", "22"}, {"20", "30", "50", "60", "70", "75", "80", "90", "98", "22"},
+              5, 8, 2, 840, 64);
+    TTabSheet* d = pg.folhaDuplicata(pgFormaLancBB, QStringLiteral("BB"));
+    m.grupo(d, QStringLiteral("rgTipoServicoDupBB"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosDup, kServicosDupValores, 3, 42);
+    TTabSheet* t = m.folha(pgFormaLancBB, QStringLiteral("TabTributoBB"), QStringLiteral("Tributo"));
+    Paginador::Tributo tb;
+    tb.suf = QStringLiteral("BB");
+    tb.pnlReferencia = QStringLiteral("pnlNumReferenciaBB");
+    pg.tributo(t, tb);
+}
 
-    // Banco do Brasil: its list is with the window (DefineModalidadeBancoBrasil).
-    {
-        TTabSheet* tab = TabBrasil;
-        TPanel* p = pg.linhaLista(tab, QString());
-        dbFormaLancamento = m.novo<TDBComboBox>(p, QStringLiteral("dbFormaLancamento"), 140, 5, 410, 22);
-        dbFormaLancamento->SetDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
-        dbFormaLancamento->SetStyle(csDropDownList);
-        dbFormaLancamento->SetItems({"Crédito em Conta Corrente", "Crédito Administrativo", "DOC/TED - Documento de Crédito", "Cartão Salário",
-                                     "Crédito em Conta Poupança", "OP à disposição", "Liquidação de Títulos do próprio Banco",
-                                     "Pagamento de Títulos de outros Bancos", "Pagamento de Contas e Tributos com Código de Barras",
-                                     "Tributo - DARF Normal", "Tributo - GPS (Guia da Previdência Social)", "Tributo - DARF Simples",
-                                     "Tributo - DARJ", "Tributo - GARE-SP ICMS", "Tributo - GARE-SP DR", "Tributo - GARE-SP ITCMD"});
-        auto* ck = m.novo<TDBCheckBox>(p, QStringLiteral("ckPagFGTSBB"), 610, 5, 180, 22);
-        ck->SetCaption(QStringLiteral("Pagamento de FGTS"));
-        ck->SetDataField(QStringLiteral("PAGAMENTO_FGTS"));
-        ck->SetValueChecked(QStringLiteral("1"));
-        ck->SetValueUnchecked(QStringLiteral("0"));
-        pg.favorecido(tab, QStringLiteral("pnlFavorecidoBB"), QStringLiteral("pnlDadosFavorecidoBB"), QStringLiteral("BB"));
-        pgFormaLancBB = m.folhas(tab, QStringLiteral("pgFormaLancBB"));
-        TTabSheet* c = credito(pgFormaLancBB, QStringLiteral("BB"), QStringLiteral("dbeCodBancoForn"), QStringLiteral("psqBancoBB1"));
-        TPanel* servico = m.faixa(c, QStringLiteral("pnlTipoServPagBB"), 70);
-        m.grupoEm(servico, QStringLiteral("rgTipoServicoBB"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"),
-                  {"Pagamento Fornecedor", "30", "50", "60", "70", "75", "80", "90", "98", "22"}, {"20", "30", "50", "60", "70", "75", "80", "90", "98", "22"},
-                  5, 8, 2, 840, 64);
-        TTabSheet* d = duplicata(pgFormaLancBB, QStringLiteral("BB"));
-        m.grupo(d, QStringLiteral("rgTipoServicoDupBB"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosDup, kServicosDupValores, 3, 42);
-        TTabSheet* t = m.folha(pgFormaLancBB, QStringLiteral("TabTributoBB"), QStringLiteral("Tributo"));
-        Paginador::Tributo tb = padrao;
-        tb.suf = QStringLiteral("BB");
-        tb.pnlReferencia = QStringLiteral("pnlNumReferenciaBB");
-        pg.tributo(t, tb);
-    }
+// Banco Real.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaReal()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    pg.capturaBoleto = [this](TTabSheet* f) { criaCapturaBoleto(f); };
+    TTabSheet* tab = TabReal;
+    dbFormaLancamentoReal = pg.cabecalhoBanco(tab, QStringLiteral("Real"), QStringLiteral("dbFormaLancamentoReal"),
+                                      {{"01", "Crédito em Conta Corrente"}, {"02", "Cheque Pagamento / Administrativo"}, {"03", "DOC / TED"},
+                                       {"10", "Recibo (OP à Disposição)"}, {"11", "Pagamento de Contas e Tributos com Código de Barras"},
+                                       {"16", "Tributo - DARF Normal"}, {"17", "Tributo - GPS (Guia da Previdência Social)"},
+                                       {"18", "Tributo - DARF Simples"}, {"20", "Pagamento com Autenticação"}, {"22", "Tributo - GARE SP ICMS"},
+                                       {"23", "Tributo - GARE SP DR"}, {"24", "Tributo - GARE SP ITCMD"}, {"25", "Tributo - IPVA SP"},
+                                       {"26", "Tributo - Licenciamento SP"}, {"27", "Tributo - DPVAT SP"},
+                                       {"30", "Liquidação de Títulos do Próprio Banco"}, {"31", "Pagamento de Títulos de Outros Bancos"},
+                                       {"41", "TED - Outra Titularidade"}, {"43", "TED - Mesma Titularidade"}});
+    auto* ck = m.novo<TDBCheckBox>(dbFormaLancamentoReal->parentWidget(), QStringLiteral("ckPagFGTSReal"), 610, 5, 180, 22);
+    ck->SetCaption(QStringLiteral("Pagamento de FGTS"));
+    ck->SetDataField(QStringLiteral("PAGAMENTO_FGTS"));
+    ck->SetValueChecked(QStringLiteral("1"));
+    ck->SetValueUnchecked(QStringLiteral("0"));
+    pgFormaLancReal = m.folhas(tab, QStringLiteral("pgFormaLancReal"));
+    TTabSheet* c = pg.folhaCredito(pgFormaLancReal, QStringLiteral("Real"), QStringLiteral("dbeCodBancoFornReal"), QStringLiteral("psqBancoReal1"));
+    m.linha(c, QString(), QStringLiteral("Câmara de Compensação"), QStringLiteral("dbeCamaraCompensacaoReal"), "CODIGO_COMPENSACAO", 60);
+    m.linha(c, QString(), QStringLiteral("Tipo do Serviço"), QStringLiteral("dbeTipoServicoReal"), "FINALIDADE_DOC", 60);
+    TTabSheet* d = pg.folhaDuplicata(pgFormaLancReal, QStringLiteral("Real"));
+    m.grupo(d, QStringLiteral("rgTipoServicoDupReal"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosDup, kServicosDupValores, 3, 42);
+    TTabSheet* t = m.folha(pgFormaLancReal, QStringLiteral("TabTributoReal"), QStringLiteral("Tributo "));
+    Paginador::Tributo tb;
+    tb.suf = QStringLiteral("Real");
+    tb.pnlExercicio = QStringLiteral("pnlDataExercicio");
+    tb.lblExercicio = QStringLiteral("lblExercicio");
+    tb.lblReferencia = QStringLiteral("lblReferenciaTributo");
+    tb.edtReferencia = QStringLiteral("dbeReferenciaTributo");
+    pg.tributo(t, tb);
+    TTabSheet* i = m.folha(pgFormaLancReal, QStringLiteral("TabIpvaReal"), QStringLiteral("Ipva"));
+    Paginador::Tributo ti;
+    ti.suf = QStringLiteral("Real");
+    ti.ipva = true;
+    ti.parcelaIpva = true;
+    pg.tributo(i, ti);
+}
 
-    // Banco Real.
-    {
-        TTabSheet* tab = TabReal;
-        dbFormaLancamentoReal = cabecalho(tab, QStringLiteral("Real"), QStringLiteral("dbFormaLancamentoReal"),
-                                          {{"01", "Crédito em Conta Corrente"}, {"02", "Cheque Pagamento / Administrativo"}, {"03", "DOC / TED"},
-                                           {"10", "Recibo (OP à Disposição)"}, {"11", "Pagamento de Contas e Tributos com Código de Barras"},
-                                           {"16", "Tributo - DARF Normal"}, {"17", "Tributo - GPS (Guia da Previdência Social)"},
-                                           {"18", "Tributo - DARF Simples"}, {"20", "Pagamento com Autenticação"}, {"22", "Tributo - GARE SP ICMS"},
-                                           {"23", "Tributo - GARE SP DR"}, {"24", "Tributo - GARE SP ITCMD"}, {"25", "Tributo - IPVA SP"},
-                                           {"26", "Tributo - Licenciamento SP"}, {"27", "Tributo - DPVAT SP"},
-                                           {"30", "Liquidação de Títulos do Próprio Banco"}, {"31", "Pagamento de Títulos de Outros Bancos"},
-                                           {"41", "TED - Outra Titularidade"}, {"43", "TED - Mesma Titularidade"}});
-        auto* ck = m.novo<TDBCheckBox>(dbFormaLancamentoReal->parentWidget(), QStringLiteral("ckPagFGTSReal"), 610, 5, 180, 22);
-        ck->SetCaption(QStringLiteral("Pagamento de FGTS"));
-        ck->SetDataField(QStringLiteral("PAGAMENTO_FGTS"));
-        ck->SetValueChecked(QStringLiteral("1"));
-        ck->SetValueUnchecked(QStringLiteral("0"));
-        pgFormaLancReal = m.folhas(tab, QStringLiteral("pgFormaLancReal"));
-        TTabSheet* c = credito(pgFormaLancReal, QStringLiteral("Real"), QStringLiteral("dbeCodBancoFornReal"), QStringLiteral("psqBancoReal1"));
-        m.linha(c, QString(), QStringLiteral("Câmara de Compensação"), QStringLiteral("dbeCamaraCompensacaoReal"), "CODIGO_COMPENSACAO", 60);
-        m.linha(c, QString(), QStringLiteral("Tipo do Serviço"), QStringLiteral("dbeTipoServicoReal"), "FINALIDADE_DOC", 60);
-        TTabSheet* d = duplicata(pgFormaLancReal, QStringLiteral("Real"));
-        m.grupo(d, QStringLiteral("rgTipoServicoDupReal"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosDup, kServicosDupValores, 3, 42);
-        TTabSheet* t = m.folha(pgFormaLancReal, QStringLiteral("TabTributoReal"), QStringLiteral("Tributo "));
-        Paginador::Tributo tb = padrao;
-        tb.suf = QStringLiteral("Real");
-        tb.pnlExercicio = QStringLiteral("pnlDataExercicio");
-        tb.lblExercicio = QStringLiteral("lblExercicio");
-        tb.lblReferencia = QStringLiteral("lblReferenciaTributo");
-        tb.edtReferencia = QStringLiteral("dbeReferenciaTributo");
-        pg.tributo(t, tb);
-        TTabSheet* i = m.folha(pgFormaLancReal, QStringLiteral("TabIpvaReal"), QStringLiteral("Ipva"));
-        Paginador::Tributo ti = padrao;
-        ti.suf = QStringLiteral("Real");
-        ti.ipva = true;
-        ti.parcelaIpva = true;
-        pg.tributo(i, ti);
-    }
+// Unibanco: its own code set.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaUnibanco()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    pg.capturaBoleto = [this](TTabSheet* f) { criaCapturaBoleto(f); };
+    TTabSheet* tab = TabUnibanco;
+    dbFormaLancamentoUnb = pg.cabecalhoBanco(tab, QStringLiteral("Unb"), QStringLiteral("dbFormaLancamentoUnb"),
+                                     {{"01", "Crédito em Conta Corrente de Outros Bancos (DOC / TED)"}, {"02", "Crédito em Conta Corrente do Unibanco"},
+                                      {"03", "OCT (Ordem de Créd. por Teleprocessamento)/Cobrança Especial"}, {"04", "Ordem Pagamento/Cheque Administrativo"},
+                                      {"30", "Liquidação de Títulos do Próprio Banco"}, {"31", "Pagamento de Títulos de Outros Bancos"},
+                                      {"05", "Tributo - DARF Simples"}, {"06", "Tributo - DARF Normal"}, {"07", "Tributo - GPS (Guia da Previdência Social)"}});
+    pgFormaLancUnb = m.folhas(tab, QStringLiteral("pgFormaLancUnb"));
+    TTabSheet* c = pg.folhaCredito(pgFormaLancUnb, QStringLiteral("Unb"), QStringLiteral("dbeCodBancoFornUnb"), QStringLiteral("psqBancoUnb1"));
+    m.grupo(c, QStringLiteral("rgCamaraCompensacaoUnb"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"),
+            {"DOC", "TED", "TED Especial"}, {"5", "7", "8"}, 3, 42);
+    m.grupo(c, QStringLiteral("rgTipoServicoUnb"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"),
+            {"Pagamento Salários", "Pagamento de Fornecedores", "Pagamento de Terceiros", "Seviços", "Ordem de Pagamento", "Cheque Administrativo"},
+            {"1", "2", "3", "4", "7", "8"}, 3, 60);
+    pg.folhaDuplicata(pgFormaLancUnb, QStringLiteral("Unb"));
+    TTabSheet* t = m.folha(pgFormaLancUnb, QStringLiteral("TabTributoUnb"), QStringLiteral("Tributo"));
+    Paginador::Tributo tb;
+    tb.suf = QStringLiteral("Unb");
+    tb.codificacaoB = true;
+    tb.tipoDocumento = true;
+    pg.tributo(t, tb);
+    // The reference number waits for the payment form that uses it.
+    Ctl<TLabel>(QStringLiteral("lblReferenciaTributoUnb"))->SetEnabled(false);
+    Ctl<TDBEdit>(QStringLiteral("dbeReferenciaTributoUnb"))->SetEnabled(false);
+}
 
-    // Unibanco: its own code set.
-    {
-        TTabSheet* tab = TabUnibanco;
-        dbFormaLancamentoUnb = cabecalho(tab, QStringLiteral("Unb"), QStringLiteral("dbFormaLancamentoUnb"),
-                                         {{"01", "Crédito em Conta Corrente de Outros Bancos (DOC / TED)"}, {"02", "Crédito em Conta Corrente do Unibanco"},
-                                          {"03", "OCT (Ordem de Créd. por Teleprocessamento)/Cobrança Especial"}, {"04", "Ordem Pagamento/Cheque Administrativo"},
-                                          {"30", "Liquidação de Títulos do Próprio Banco"}, {"31", "Pagamento de Títulos de Outros Bancos"},
-                                          {"05", "Tributo - DARF Simples"}, {"06", "Tributo - DARF Normal"}, {"07", "Tributo - GPS (Guia da Previdência Social)"}});
-        pgFormaLancUnb = m.folhas(tab, QStringLiteral("pgFormaLancUnb"));
-        TTabSheet* c = credito(pgFormaLancUnb, QStringLiteral("Unb"), QStringLiteral("dbeCodBancoFornUnb"), QStringLiteral("psqBancoUnb1"));
-        m.grupo(c, QStringLiteral("rgCamaraCompensacaoUnb"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"),
-                {"DOC", "TED", "TED Especial"}, {"5", "7", "8"}, 3, 42);
-        m.grupo(c, QStringLiteral("rgTipoServicoUnb"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"),
-                {"Pagamento Salários", "Pagamento de Fornecedores", "Pagamento de Terceiros", "Seviços", "Ordem de Pagamento", "Cheque Administrativo"},
-                {"1", "2", "3", "4", "7", "8"}, 3, 60);
-        duplicata(pgFormaLancUnb, QStringLiteral("Unb"));
-        TTabSheet* t = m.folha(pgFormaLancUnb, QStringLiteral("TabTributoUnb"), QStringLiteral("Tributo"));
-        Paginador::Tributo tb = padrao;
-        tb.suf = QStringLiteral("Unb");
-        tb.codificacaoB = true;
-        tb.tipoDocumento = true;
-        pg.tributo(t, tb);
-        // The reference number waits for the payment form that uses it.
-        Ctl<TLabel>(QStringLiteral("lblReferenciaTributoUnb"))->SetEnabled(false);
-        Ctl<TDBEdit>(QStringLiteral("dbeReferenciaTributoUnb"))->SetEnabled(false);
-    }
+// Citibank: three-digit codes and its branch.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaCitibank()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    pg.capturaBoleto = [this](TTabSheet* f) { criaCapturaBoleto(f); };
+    TTabSheet* tab = TabCitibank;
+    dbFormaLancamentoCtb = pg.cabecalhoBanco(tab, QStringLiteral("Ctb"), QStringLiteral("dbFormaLancamentoCtb"),
+                                     {{"071", "DOC COMPE"}, {"072", "Transf. de fundos de uma conta Citibank para outra conta Citibank"},
+                                      {"073", "Cheque administrativo"}, {"081", "Pagamento de título bancário (Ficha de Compensação)"}, {"083", "TED (novo)"}});
+    pgFormaLancCtb = m.folhas(tab, QStringLiteral("pgFormaLancCtb"));
+    TTabSheet* c = pg.folhaCredito(pgFormaLancCtb, QStringLiteral("Ctb"), QStringLiteral("dbeCodBancoFornCtb"), QStringLiteral("psqBancoCtb1"));
+    TPanel* p = m.faixa(c, QStringLiteral("pnlFilialCCCtb"));
+    m.rotulo(p, QString(), QStringLiteral("Filial"), 8, 3);
+    m.edit(p, QStringLiteral("dbeFilialCitiBank"), "CODIGO_FILIAL", 200, 3, 50);
+    m.pesquisa(p, QStringLiteral("psqFilialCitiBank"), 252, 3);
+    m.rotulo(p, QStringLiteral("lblFilialCitiBank"), QString(), 282, 3, 300);
+    pg.folhaDuplicata(pgFormaLancCtb, QStringLiteral("Ctb"));
+}
 
-    // Citibank: three-digit codes and its branch.
-    {
-        TTabSheet* tab = TabCitibank;
-        dbFormaLancamentoCtb = cabecalho(tab, QStringLiteral("Ctb"), QStringLiteral("dbFormaLancamentoCtb"),
-                                         {{"071", "DOC COMPE"}, {"072", "Transf. de fundos de uma conta Citibank para outra conta Citibank"},
-                                          {"073", "Cheque administrativo"}, {"081", "Pagamento de título bancário (Ficha de Compensação)"}, {"083", "TED (novo)"}});
-        pgFormaLancCtb = m.folhas(tab, QStringLiteral("pgFormaLancCtb"));
-        TTabSheet* c = credito(pgFormaLancCtb, QStringLiteral("Ctb"), QStringLiteral("dbeCodBancoFornCtb"), QStringLiteral("psqBancoCtb1"));
-        TPanel* p = m.faixa(c, QStringLiteral("pnlFilialCCCtb"));
-        m.rotulo(p, QString(), QStringLiteral("Filial"), 8, 3);
-        m.edit(p, QStringLiteral("dbeFilialCitiBank"), "CODIGO_FILIAL", 200, 3, 50);
-        m.pesquisa(p, QStringLiteral("psqFilialCitiBank"), 252, 3);
-        m.rotulo(p, QStringLiteral("lblFilialCitiBank"), QString(), 282, 3, 300);
-        duplicata(pgFormaLancCtb, QStringLiteral("Ctb"));
-    }
+// Itaú.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaItau()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    pg.capturaBoleto = [this](TTabSheet* f) { criaCapturaBoleto(f); };
+    TTabSheet* tab = TabItau;
+    dbFormaLancamentoItau = pg.cabecalhoBanco(
+        tab, QStringLiteral("Itau"), QStringLiteral("dbFormaLancamentoItau"),
+        {{"01", "CRÉDITO EM CONTA CORRENTE NO ITAÚ"}, {"02", "CHEQUE PAGAMENTO/ADMINISTRATIVO"}, {"03", "DOC \"C\""},
+         {"05", "CRÉDITO EM CONTA POUPANÇA NO ITAÚ"}, {"06", "CRÉDITO EM CONTA CORRENTE DE MESMA TITULARIDADE"}, {"07", "DOC \"D\""},
+         {"10", "ORDEM DE PAGAMENTO À DISPOSIÇÃO"}, {"13", "PAGAMENTO DE CONCESSIONÁRIAS"}, {"16", "DARF NORMAL"},
+         {"17", "GPS - GUIA DA PREVIDÊNCIA SOCIAL"}, {"18", "DARF SIMPLES"}, {"19", "IPTU"}, {"22", "GARE - SP ICMS"}, {"25", "IPVA"},
+         {"27", "DPVAT"}, {"28", "GR-PR - COM CÓDIGO DE BARRAS"}, {"30", "PAGAMENTO DE TÍTULOS EM COBRANÇA NO ITAÚ"},
+         {"31", "PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS"}, {"41", "TED - OUTRO TITULAR"}, {"43", "TED - MESMO TITULAR"},
+         {"60", "CARTÃO SALÁRIO"}, {"45", "PIX TRANSFERÊNCIA"}, {"47", "PIX QR-CODE"}});
+    pgFormaLancItau = m.folhas(tab, QStringLiteral("pgFormaLancItau"));
+    TTabSheet* c = pg.folhaCredito(pgFormaLancItau, QStringLiteral("Itau"), QStringLiteral("dbeCodBancoFornItau"), QStringLiteral("psqBancoItau1"));
+    m.grupo(c, QStringLiteral("rgTipoServicoItau"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosItau, kServicosItauValores, 4, 80);
+    TTabSheet* d = pg.folhaDuplicata(pgFormaLancItau, QStringLiteral("Itau"));
+    m.grupo(d, QStringLiteral("rgTipoServicoDupItau"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosDup, kServicosDupValores, 3, 42);
+    pnlPagadorItau = m.faixa(d, QStringLiteral("pnlPagadorItau"), 134);
+    m.rotulo(pnlPagadorItau, QString(), QStringLiteral("Pagador"), 8, 3);
+    m.edit(pnlPagadorItau, QStringLiteral("dbePagadorItau"), "RAZAO_SOCIAL_PAGADOR", 200, 3, 420);
+    m.grupoEm(pnlPagadorItau, QStringLiteral("rgTipoPessoaPagadorItau"), "TIPO_PESSOA_PAGADOR", QString(), kPessoa, kPessoaValores, 2, 8, 28, 180, 36);
+    m.edit(pnlPagadorItau, QStringLiteral("dbeCnpjCpfPagadorItau"), "CNPJ_CPF_PAGADOR", 200, 36, 150);
+    m.rotulo(pnlPagadorItau, QString(), QStringLiteral("Sacador"), 8, 68);
+    m.edit(pnlPagadorItau, QStringLiteral("dbeSacadorItau"), "RAZAO_SOCIAL_SACADOR", 200, 68, 420);
+    m.grupoEm(pnlPagadorItau, QStringLiteral("rgTipoPessoaSacadorItau"), "TIPO_PESSOA_SACADOR", QString(), kPessoa, kPessoaValores, 2, 8, 93, 180, 36);
+    m.edit(pnlPagadorItau, QStringLiteral("dbeCnpjCpfSacadorItau"), "CNPJ_CPF_SACADOR", 200, 101, 150);
+    TTabSheet* t = m.folha(pgFormaLancItau, QStringLiteral("TabTributoItau"), QStringLiteral("Tributo"));
+    Paginador::Tributo tb;
+    tb.suf = QStringLiteral("Itau");
+    tb.codificacaoB = true;
+    tb.finalidade = 1;
+    tb.honorario = true;
+    tb.codigoPagamento = true;
+    tb.pnlReferencia = QStringLiteral("pnlNumReferenciaItau");
+    tb.pnlCodigo = QStringLiteral("pnlCodigoPagamento");
+    tb.edtCodigo = QStringLiteral("dbtCodigoPagamentoItau");
+    tb.btnCodigo = QStringLiteral("psqCodigoPagamentoItau");
+    tb.descCodigo = QStringLiteral("lblCodigoPagamentoItau");
+    pg.tributo(t, tb);
+    TTabSheet* i = m.folha(pgFormaLancItau, QStringLiteral("TabIpvaItau"), QStringLiteral("Ipva"));
+    Paginador::Tributo ti;
+    ti.suf = QStringLiteral("Itau");
+    ti.ipva = true;
+    ti.parcelaIpva = true;
+    ti.dpvat = true;
+    pg.tributo(i, ti);
+    tbPIX = m.folha(pgFormaLancItau, QStringLiteral("tbPIX"), QStringLiteral("Pix"));
+}
 
-    // Itaú.
-    {
-        TTabSheet* tab = TabItau;
-        dbFormaLancamentoItau = cabecalho(
-            tab, QStringLiteral("Itau"), QStringLiteral("dbFormaLancamentoItau"),
-            {{"01", "CRÉDITO EM CONTA CORRENTE NO ITAÚ"}, {"02", "CHEQUE PAGAMENTO/ADMINISTRATIVO"}, {"03", "DOC \"C\""},
-             {"05", "CRÉDITO EM CONTA POUPANÇA NO ITAÚ"}, {"06", "CRÉDITO EM CONTA CORRENTE DE MESMA TITULARIDADE"}, {"07", "DOC \"D\""},
-             {"10", "ORDEM DE PAGAMENTO À DISPOSIÇÃO"}, {"13", "PAGAMENTO DE CONCESSIONÁRIAS"}, {"16", "DARF NORMAL"},
-             {"17", "GPS - GUIA DA PREVIDÊNCIA SOCIAL"}, {"18", "DARF SIMPLES"}, {"19", "IPTU"}, {"22", "GARE - SP ICMS"}, {"25", "IPVA"},
-             {"27", "DPVAT"}, {"28", "GR-PR - COM CÓDIGO DE BARRAS"}, {"30", "PAGAMENTO DE TÍTULOS EM COBRANÇA NO ITAÚ"},
-             {"31", "PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS"}, {"41", "TED - OUTRO TITULAR"}, {"43", "TED - MESMO TITULAR"},
-             {"60", "CARTÃO SALÁRIO"}, {"45", "PIX TRANSFERÊNCIA"}, {"47", "PIX QR-CODE"}});
-        pgFormaLancItau = m.folhas(tab, QStringLiteral("pgFormaLancItau"));
-        TTabSheet* c = credito(pgFormaLancItau, QStringLiteral("Itau"), QStringLiteral("dbeCodBancoFornItau"), QStringLiteral("psqBancoItau1"));
-        m.grupo(c, QStringLiteral("rgTipoServicoItau"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosItau, kServicosItauValores, 4, 80);
-        TTabSheet* d = duplicata(pgFormaLancItau, QStringLiteral("Itau"));
-        m.grupo(d, QStringLiteral("rgTipoServicoDupItau"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosDup, kServicosDupValores, 3, 42);
-        pnlPagadorItau = m.faixa(d, QStringLiteral("pnlPagadorItau"), 134);
-        m.rotulo(pnlPagadorItau, QString(), QStringLiteral("Pagador"), 8, 3);
-        m.edit(pnlPagadorItau, QStringLiteral("dbePagadorItau"), "RAZAO_SOCIAL_PAGADOR", 200, 3, 420);
-        m.grupoEm(pnlPagadorItau, QStringLiteral("rgTipoPessoaPagadorItau"), "TIPO_PESSOA_PAGADOR", QString(), kPessoa, kPessoaValores, 2, 8, 28, 180, 36);
-        m.edit(pnlPagadorItau, QStringLiteral("dbeCnpjCpfPagadorItau"), "CNPJ_CPF_PAGADOR", 200, 36, 150);
-        m.rotulo(pnlPagadorItau, QString(), QStringLiteral("Sacador"), 8, 68);
-        m.edit(pnlPagadorItau, QStringLiteral("dbeSacadorItau"), "RAZAO_SOCIAL_SACADOR", 200, 68, 420);
-        m.grupoEm(pnlPagadorItau, QStringLiteral("rgTipoPessoaSacadorItau"), "TIPO_PESSOA_SACADOR", QString(), kPessoa, kPessoaValores, 2, 8, 93, 180, 36);
-        m.edit(pnlPagadorItau, QStringLiteral("dbeCnpjCpfSacadorItau"), "CNPJ_CPF_SACADOR", 200, 101, 150);
-        TTabSheet* t = m.folha(pgFormaLancItau, QStringLiteral("TabTributoItau"), QStringLiteral("Tributo"));
-        Paginador::Tributo tb = padrao;
-        tb.suf = QStringLiteral("Itau");
-        tb.codificacaoB = true;
-        tb.finalidade = 1;
-        tb.honorario = true;
-        tb.codigoPagamento = true;
-        tb.pnlReferencia = QStringLiteral("pnlNumReferenciaItau");
-        tb.pnlCodigo = QStringLiteral("pnlCodigoPagamento");
-        tb.edtCodigo = QStringLiteral("dbtCodigoPagamentoItau");
-        tb.btnCodigo = QStringLiteral("psqCodigoPagamentoItau");
-        tb.descCodigo = QStringLiteral("lblCodigoPagamentoItau");
-        pg.tributo(t, tb);
-        TTabSheet* i = m.folha(pgFormaLancItau, QStringLiteral("TabIpvaItau"), QStringLiteral("Ipva"));
-        Paginador::Tributo ti = padrao;
-        ti.suf = QStringLiteral("Itau");
-        ti.ipva = true;
-        ti.parcelaIpva = true;
-        ti.dpvat = true;
-        pg.tributo(i, ti);
-        tbPIX = m.folha(pgFormaLancItau, QStringLiteral("tbPIX"), QStringLiteral("Pix"));
-    }
+// Santander.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaSantander()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    pg.capturaBoleto = [this](TTabSheet* f) { criaCapturaBoleto(f); };
+    pg.contasTributos = [this](TTabSheet* f) { criaContasTributos(f); };
+    TTabSheet* tab = TabSantander;
+    dbFormaLancamentoSantander = pg.cabecalhoBanco(
+        tab, QStringLiteral("Santander"), QStringLiteral("dbFormaLancamentoSantander"),
+        {{"01", "Crédito em Conta Corrente"}, {"03", "Transferências para outros bancos (DOC, TED CIP e TED STR)"}, {"05", "Crédito em Conta Poupança"},
+         {"10", "Ordem de Pagamento/Recibo"}, {"11", "Pagamento de Contas e Tributos com Código de Barras"}, {"16", "Tributo - DARF Normal"},
+         {"17", "Tributo - GPS (Guia da Previdência Social)"}, {"18", "Tributo - DARF Simples"}, {"20", "Caixa \"Autenticação\""},
+         {"22", "Tributo - GARE SP ICMS"}, {"23", "Tributo - GARE SP DR"}, {"24", "Tributo - GARE SP ITCMD"}, {"25", "Tributo - IPVA SP, RS e MG"},
+         {"26", "Tributo - LICENCIAMENTO SP, RS e MG"}, {"27", "Tributo - DPVAT SP, RS e MG"}, {"30", "Liquidação de Títulos do Próprio Banco"},
+         {"31", "Liquidação de Títulos outros Bancos"}, {"35", "Ordem de Crédito por Teleprocessamento - OCT"}});
+    pgFormaLancSantander = m.folhas(tab, QStringLiteral("pgFormaLancSantander"));
+    TTabSheet* c = pg.folhaCredito(pgFormaLancSantander, QStringLiteral("Santander"), QStringLiteral("dbeCodBancoFornSantander"),
+                           QStringLiteral("psqBancoSantander1"));
+    m.linha(c, QStringLiteral("pnlTipoContaSantander"), QStringLiteral("Tipo de Conta"), QStringLiteral("dbeTipoContaSantander"), "TIPO_CONTA", 40);
+    m.linha(c, QStringLiteral("pnlCamaraCompensacaoSantander"), QStringLiteral("Câmara de Compensação"), QStringLiteral("dbeCamaraSantander"),
+            "CODIGO_COMPENSACAO", 60);
+    m.linha(c, QStringLiteral("pnlTipoServicoSantander"), QStringLiteral("Tipo do Serviço"), QStringLiteral("dbeTipoServicoSantander"),
+            "FINALIDADE_DOC", 60);
+    pg.folhaDuplicata(pgFormaLancSantander, QStringLiteral("Santander"));
+    TTabSheet* t = m.folha(pgFormaLancSantander, QStringLiteral("TabTributoSantander"), QStringLiteral("Tributo"));
+    Paginador::Tributo tb;
+    tb.suf = QStringLiteral("Santander");
+    tb.codificacaoB = true;
+    pg.tributo(t, tb);
+    TTabSheet* i = m.folha(pgFormaLancSantander, QStringLiteral("TabIpvaSantander"), QStringLiteral("Ipva"));
+    Paginador::Tributo ti;
+    ti.suf = QStringLiteral("Santander");
+    ti.ipva = true;
+    ti.parcela = false;
+    ti.novoRenavam = true;
+    pg.tributo(i, ti);
+    pg.folhaContasCodigoBarras(pgFormaLancSantander, QStringLiteral("TabContasTributosComCodigoBarrasSantander"));
+}
 
-    // Santander.
-    {
-        TTabSheet* tab = TabSantander;
-        dbFormaLancamentoSantander = cabecalho(
-            tab, QStringLiteral("Santander"), QStringLiteral("dbFormaLancamentoSantander"),
-            {{"01", "Crédito em Conta Corrente"}, {"03", "Transferências para outros bancos (DOC, TED CIP e TED STR)"}, {"05", "Crédito em Conta Poupança"},
-             {"10", "Ordem de Pagamento/Recibo"}, {"11", "Pagamento de Contas e Tributos com Código de Barras"}, {"16", "Tributo - DARF Normal"},
-             {"17", "Tributo - GPS (Guia da Previdência Social)"}, {"18", "Tributo - DARF Simples"}, {"20", "Caixa \"Autenticação\""},
-             {"22", "Tributo - GARE SP ICMS"}, {"23", "Tributo - GARE SP DR"}, {"24", "Tributo - GARE SP ITCMD"}, {"25", "Tributo - IPVA SP, RS e MG"},
-             {"26", "Tributo - LICENCIAMENTO SP, RS e MG"}, {"27", "Tributo - DPVAT SP, RS e MG"}, {"30", "Liquidação de Títulos do Próprio Banco"},
-             {"31", "Liquidação de Títulos outros Bancos"}, {"35", "Ordem de Crédito por Teleprocessamento - OCT"}});
-        pgFormaLancSantander = m.folhas(tab, QStringLiteral("pgFormaLancSantander"));
-        TTabSheet* c = credito(pgFormaLancSantander, QStringLiteral("Santander"), QStringLiteral("dbeCodBancoFornSantander"),
-                               QStringLiteral("psqBancoSantander1"));
-        m.linha(c, QStringLiteral("pnlTipoContaSantander"), QStringLiteral("Tipo de Conta"), QStringLiteral("dbeTipoContaSantander"), "TIPO_CONTA", 40);
-        m.linha(c, QStringLiteral("pnlCamaraCompensacaoSantander"), QStringLiteral("Câmara de Compensação"), QStringLiteral("dbeCamaraSantander"),
-                "CODIGO_COMPENSACAO", 60);
-        m.linha(c, QStringLiteral("pnlTipoServicoSantander"), QStringLiteral("Tipo do Serviço"), QStringLiteral("dbeTipoServicoSantander"),
-                "FINALIDADE_DOC", 60);
-        duplicata(pgFormaLancSantander, QStringLiteral("Santander"));
-        TTabSheet* t = m.folha(pgFormaLancSantander, QStringLiteral("TabTributoSantander"), QStringLiteral("Tributo"));
-        Paginador::Tributo tb = padrao;
-        tb.suf = QStringLiteral("Santander");
-        tb.codificacaoB = true;
-        pg.tributo(t, tb);
-        TTabSheet* i = m.folha(pgFormaLancSantander, QStringLiteral("TabIpvaSantander"), QStringLiteral("Ipva"));
-        Paginador::Tributo ti = padrao;
-        ti.suf = QStringLiteral("Santander");
-        ti.ipva = true;
-        ti.parcela = false;
-        ti.novoRenavam = true;
-        pg.tributo(i, ti);
-        contasCodigoBarras(pgFormaLancSantander, QStringLiteral("TabContasTributosComCodigoBarrasSantander"));
-    }
-
-    // Bradesco, CNAB 240 layout.
-    {
-        TTabSheet* tab = TabBradescoCNAB240;
-        DBCBFormaLancamentoBradesco = cabecalho(
-            tab, QStringLiteral("Bradesco"), QStringLiteral("DBCBFormaLancamentoBradesco"),
-            {{"99", "Cadastro de favorecidos"}, {"04", "Cartão Salário"}, {"02", "Cheque Pagamento / Administrativo"}, {"01", "Crédito em Conta Corrente"},
-             {"05", "Crédito em Conta Poupança"}, {"50", "Débito em Conta Corrente"}, {"71", "Depósito Judicial em Conta Corrente"},
-             {"72", "Depósito Judicial em Poupança"}, {"03", "DOC/TED"}, {"40", "Extrato de Conta Corrente"}, {"73", "Extrato de Conta Investimento"},
-             {"70", "Extrato para Gestão de Caixa"}, {"30", "Liquidação de Títulos do Próprio Banco"}, {"10", "OP à Disposição"},
-             {"20", "Pagamento com Autenticação"}, {"11", "Pagamento de Contas e Tributos com Código de Barras"},
-             {"31", "Pagamento de Títulos de Outros Bancos"}, {"47", "Pix QR-CODE"}, {"45", "Pix Transferência"}, {"43", "TED - Mesma Titularidade"},
-             {"41", "TED - Outra Titularidade"}, {"44", "TED para Transferência de Conta Investimento"}, {"16", "Tributo - DARF Normal"},
-             {"18", "Tributo - DARF Simples"}, {"21", "Tributo - DARJ"}, {"27", "Tributo - DPVAT"}, {"23", "Tributo - GARE-SP DR"},
-             {"22", "Tributo - GARE-SP ICMS"}, {"24", "Tributo - GARE-SP ITCMD"}, {"17", "Tributo - GPS (Guia da Previdência Social)"},
-             {"19", "Tributo - IPTU - Prefeituras"}, {"25", "Tributo - IPVA"}, {"26", "Tributo - Licenciamento"}});
-        pgFormaLancBradesco = m.folhas(tab, QStringLiteral("pgFormaLancBradesco"));
-        TTabSheet* c = credito(pgFormaLancBradesco, QStringLiteral("Bradesco"), QStringLiteral("dbeCodBancoFornBradesco"),
-                               QStringLiteral("psqBancoBradesco"));
-        // Two columns: the long service names ("Repasse de Arrecadação/...") need half the width.
-        m.grupo(c, QStringLiteral("rgTipoServicoBradesco"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), servicosCreditoBradesco(),
-                kServicosBradescoValores, 2, 190);
-        TTabSheet* d = duplicata(pgFormaLancBradesco, QStringLiteral("Bradesco"));
-        m.grupo(d, QStringLiteral("rgTipoServicoDupBradesco"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosDup, kServicosDupValores, 3, 42);
-        TTabSheet* t = m.folha(pgFormaLancBradesco, QStringLiteral("TabTributoBradesco"), QStringLiteral("Tributo"));
-        Paginador::Tributo tb = padrao;
-        tb.suf = QStringLiteral("Bradesco");
-        tb.finalidade = 1;
-        tb.honorario = true;
-        tb.codigoPagamento = true;
-        tb.pnlReferencia = QStringLiteral("pnlNumReferenciaBradesco");
-        tb.pnlCodigo = QStringLiteral("pnlCodigoPagamentoBradesco");
-        tb.edtCodigo = QStringLiteral("dbtCodigoPagamentoBradesco");
-        tb.btnCodigo = QStringLiteral("psqCodigoPagamentoBradesco");
-        tb.descCodigo = QStringLiteral("DBText22");
-        pg.tributo(t, tb);
-        TTabSheet* i = m.folha(pgFormaLancBradesco, QStringLiteral("TabIpvaBradeco"), QStringLiteral("Ipva"));
-        Paginador::Tributo ti = padrao;
-        ti.suf = QStringLiteral("Bradesco");
-        ti.ipva = true;
-        ti.parcelaIpva = true;
-        ti.dpvat = true;
-        pg.tributo(i, ti);
-        contasCodigoBarras(pgFormaLancBradesco, QStringLiteral("TabContasTributosComCodigoBarras"));
-        TabPix = m.folha(pgFormaLancBradesco, QStringLiteral("TabPix"), QStringLiteral("Pix"));
-    }
+// Bradesco, CNAB 240 layout.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaBradesco()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    pg.capturaBoleto = [this](TTabSheet* f) { criaCapturaBoleto(f); };
+    pg.contasTributos = [this](TTabSheet* f) { criaContasTributos(f); };
+    TTabSheet* tab = TabBradescoCNAB240;
+    DBCBFormaLancamentoBradesco = pg.cabecalhoBanco(
+        tab, QStringLiteral("Bradesco"), QStringLiteral("DBCBFormaLancamentoBradesco"),
+        {{"99", "Cadastro de favorecidos"}, {"04", "Cartão Salário"}, {"02", "Cheque Pagamento / Administrativo"}, {"01", "Crédito em Conta Corrente"},
+         {"05", "Crédito em Conta Poupança"}, {"50", "Débito em Conta Corrente"}, {"71", "Depósito Judicial em Conta Corrente"},
+         {"72", "Depósito Judicial em Poupança"}, {"03", "DOC/TED"}, {"40", "Extrato de Conta Corrente"}, {"73", "Extrato de Conta Investimento"},
+         {"70", "Extrato para Gestão de Caixa"}, {"30", "Liquidação de Títulos do Próprio Banco"}, {"10", "OP à Disposição"},
+         {"20", "Pagamento com Autenticação"}, {"11", "Pagamento de Contas e Tributos com Código de Barras"},
+         {"31", "Pagamento de Títulos de Outros Bancos"}, {"47", "Pix QR-CODE"}, {"45", "Pix Transferência"}, {"43", "TED - Mesma Titularidade"},
+         {"41", "TED - Outra Titularidade"}, {"44", "TED para Transferência de Conta Investimento"}, {"16", "Tributo - DARF Normal"},
+         {"18", "Tributo - DARF Simples"}, {"21", "Tributo - DARJ"}, {"27", "Tributo - DPVAT"}, {"23", "Tributo - GARE-SP DR"},
+         {"22", "Tributo - GARE-SP ICMS"}, {"24", "Tributo - GARE-SP ITCMD"}, {"17", "Tributo - GPS (Guia da Previdência Social)"},
+         {"19", "Tributo - IPTU - Prefeituras"}, {"25", "Tributo - IPVA"}, {"26", "Tributo - Licenciamento"}});
+    pgFormaLancBradesco = m.folhas(tab, QStringLiteral("pgFormaLancBradesco"));
+    TTabSheet* c = pg.folhaCredito(pgFormaLancBradesco, QStringLiteral("Bradesco"), QStringLiteral("dbeCodBancoFornBradesco"),
+                           QStringLiteral("psqBancoBradesco"));
+    // Two columns: the long service names ("Repasse de Arrecadação/...") need half the width.
+    m.grupo(c, QStringLiteral("rgTipoServicoBradesco"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), servicosCreditoBradesco(),
+            kServicosBradescoValores, 2, 190);
+    TTabSheet* d = pg.folhaDuplicata(pgFormaLancBradesco, QStringLiteral("Bradesco"));
+    m.grupo(d, QStringLiteral("rgTipoServicoDupBradesco"), "FINALIDADE_DOC", QStringLiteral("Tipo do Serviço"), kServicosDup, kServicosDupValores, 3, 42);
+    TTabSheet* t = m.folha(pgFormaLancBradesco, QStringLiteral("TabTributoBradesco"), QStringLiteral("Tributo"));
+    Paginador::Tributo tb;
+    tb.suf = QStringLiteral("Bradesco");
+    tb.finalidade = 1;
+    tb.honorario = true;
+    tb.codigoPagamento = true;
+    tb.pnlReferencia = QStringLiteral("pnlNumReferenciaBradesco");
+    tb.pnlCodigo = QStringLiteral("pnlCodigoPagamentoBradesco");
+    tb.edtCodigo = QStringLiteral("dbtCodigoPagamentoBradesco");
+    tb.btnCodigo = QStringLiteral("psqCodigoPagamentoBradesco");
+    tb.descCodigo = QStringLiteral("DBText22");
+    pg.tributo(t, tb);
+    TTabSheet* i = m.folha(pgFormaLancBradesco, QStringLiteral("TabIpvaBradeco"), QStringLiteral("Ipva"));
+    Paginador::Tributo ti;
+    ti.suf = QStringLiteral("Bradesco");
+    ti.ipva = true;
+    ti.parcelaIpva = true;
+    ti.dpvat = true;
+    pg.tributo(i, ti);
+    pg.folhaContasCodigoBarras(pgFormaLancBradesco, QStringLiteral("TabContasTributosComCodigoBarras"));
+    TabPix = m.folha(pgFormaLancBradesco, QStringLiteral("TabPix"), QStringLiteral("Pix"));
 }
 
 // Bradesco with its PAGFOR layout and HSBC: their lists arrange their pages themselves.
@@ -771,170 +894,127 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPagforHsbc()
 }
 
 // Banrisul, Safra, Sofisa and SICOOB: payment forms from the bank's view.
+// The newer banks' pages, one routine per bank.
 void TF_Titulo_Pagar_Detalhe_Modalidade::montaBancosNovos()
 {
-    Montador m{nomeados_};
-    Paginador pg{m, this};
-    auto lista = [&](TTabSheet* tab, const QString& nome) {
-        TPanel* p = pg.linhaLista(tab, QString());
-        auto* c = m.novo<TDBLookupComboBox>(p, nome, 140, 5, 410, 22);
-        c->SetDataField(QStringLiteral("MODALIDADE_PAGAMENTO"));
-        c->SetListSource(DS_ModalidadePagFor);
-        c->SetKeyField(QStringLiteral("MODALIDADE_PAGAMENTO"));
-        c->SetListField(QStringLiteral("DESCRICAO_MODALIDADE"));
-        return c;
-    };
-    // The payee's name and document in one panel.
-    auto favorecido = [&](QWidget* pai, const QString& nome, const QString& suf) {
-        TPanel* p = m.faixa(pai, nome, 66);
-        m.rotulo(p, QString(), QStringLiteral("Favorecido"), 8, 3);
-        const QString campo = suf == QLatin1String("Sicoob") ? QStringLiteral("dbeFavorecidoSicoob") : QStringLiteral("edt") + suf + QStringLiteral("Favorecido");
-        m.edit(p, campo, "RAZAO_SOCIAL_FAVORECIDO", 200, 3, 420);
-        m.grupoEm(p, QStringLiteral("rgTipoPessoa") + suf, "TIPO_PESSOA_FAVORECIDO", QString(), kPessoa, kPessoaValores, 2, 8, 28, 180, 36);
-        m.rotulo(p, QString(), QStringLiteral("CPF/CNPJ"), 200, 36, 70);
-        m.edit(p, QStringLiteral("dbeCnpjCpfFavorecido") + suf, "CNPJ_CPF_FAVORECIDO", 270, 36, 150);
-    };
-    auto transferencia = [&](QWidget* folha, const QString& suf) {
-        auto lookup = [&](const QString& legenda, const QString& nome, const char* coluna, TDataSource* ds, const char* descricao) {
-            TPanel* p = m.faixa(folha, QString());
-            m.rotulo(p, QString(), legenda, 8, 3);
-            auto* c = m.novo<TDBLookupComboBox>(p, nome + suf, 200, 3, 360, 22);
-            c->SetDataField(QString::fromLatin1(coluna));
-            c->SetListSource(ds);
-            c->SetKeyField(QString::fromLatin1(coluna));
-            c->SetListField(QString::fromLatin1(descricao));
-        };
-        lookup(QStringLiteral("Finalidade DOC"), QStringLiteral("cmbFinalidadeDoc"), "FINALIDADE_DOC", DS_FinalidadeDocPagto, "DESCRICAO_FINALIDADE_DOC");
-        lookup(QStringLiteral("Finalidade TED"), QStringLiteral("cmbFinalidadeTed"), "FINALIDADE_TED", DS_FinalidadeTedPagto, "DESCRICAO_FINALIDADE_TED");
-        lookup(QStringLiteral("Complemento Tipo Serviço"), QStringLiteral("cmbCompTipoServico"), "COMP_TIPO_SERVICO", DS_CompTipoServicoPagto,
-               "DESCRICAO_COMP_TIPO_SERVICO");
-    };
-    auto tributoNovo = [&](TPageControl* pc, const QString& folha, const QString& legenda, const QString& banco, bool sicoob) {
-        TTabSheet* t = m.folha(pc, folha, legenda);
-        Paginador::Tributo tb;
-        tb.suf = banco;
-        tb.codificacaoB = true;
-        tb.parcela = false;
-        tb.receitaIeDivida = false;
-        tb.codigoPagamento = true;
-        tb.finalidade = 2;
-        tb.fgts = QStringLiteral("CkBPgtoFGTS") + banco;
-        if (sicoob) {
-            tb.lblExercicio = QStringLiteral("LblExercicioSicoob");
-            tb.edtExercicio = QStringLiteral("DBEditExercicioSicoob");
-            tb.lblReferencia = QStringLiteral("Label310");
-            tb.edtReferencia = QStringLiteral("DBEdit189");
-            tb.lblCodigo = QStringLiteral("Label320");
-            tb.edtCodigo = QStringLiteral("Edt_CodigoPagamentoSicoob");
-            tb.btnCodigo = QStringLiteral("SpBCodigoPagamentoSicoob");
-            tb.descCodigo = QStringLiteral("DBText25");
-        } else {
-            tb.lblExercicio = QStringLiteral("LblExercicio") + banco;
-            tb.edtExercicio = QStringLiteral("edtExercicio") + banco;
-            tb.lblReferencia = QStringLiteral("lbl") + banco + QStringLiteral("TributoNumeroReferencia");
-            tb.edtReferencia = QStringLiteral("edt") + banco + QStringLiteral("TributoNumeroReferencia");
-            tb.lblCodigo = QStringLiteral("lbl") + banco + QStringLiteral("TributoCodPagamento");
-            tb.edtCodigo = QStringLiteral("edt") + banco + QStringLiteral("TributoCodPagamento");
-            tb.btnCodigo = QStringLiteral("btn") + banco + QStringLiteral("TributoCodPagamento");
-            tb.descCodigo = QStringLiteral("ett") + banco + QStringLiteral("TributoCodPagamento");
-        }
-        pg.tributo(t, tb);
-    };
-    auto contaNova = [&](QWidget* folha, const QString& banco, const QString& busca, const QString& prefixo, const QString& suf) {
-        pg.conta(folha, banco, busca, prefixo + QStringLiteral("AgenciaFornecedor"), prefixo + QStringLiteral("DigitoAgenciaFornecedor"),
-                 prefixo + QStringLiteral("ContaCorrenteFornecedor"), prefixo + QStringLiteral("DigitoContaCorrenteFornecedor"), suf);
-    };
-    const QString credito = QStringLiteral("Crédito em Conta Corrente");
-    const QString liquidacao = QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
-    const QString contasCb = QStringLiteral("Contas e Tributos com Código de Barras");
-
-    // Banrisul.
-    {
-        TTabSheet* tab = tabBanrisul;
-        cmbBanrisulModalidade = lista(tab, QStringLiteral("cmbBanrisulModalidade"));
-        favorecido(tab, QStringLiteral("PnlBanrisulFavorecido"), QStringLiteral("Banrisul"));
-        pgcBanrisulTipoDocumentos = m.folhas(tab, QStringLiteral("pgcBanrisulTipoDocumentos"));
-        TTabSheet* c = m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulContaCorrente"), credito);
-        contaNova(c, QStringLiteral("edtBanrisulBancoFornecedor"), QStringLiteral("btnBanrisulBancoFornecedor"), QStringLiteral("edtBanrisul"),
-                  QStringLiteral("Banrisul"));
-        for (const char* n : {"edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", "edtBanrisulAgenciaFornecedor", "edtBanrisulDigitoAgenciaFornecedor",
-                              "edtBanrisulContaCorrenteFornecedor", "edtBanrisulDigitoContaCorrenteFornecedor"})
-            contaBanrisul_ << dynamic_cast<TControl*>(Nomeado(QString::fromLatin1(n)));
-        rgpBanrisulCamaraCompensacao = m.grupo(c, QStringLiteral("rgpBanrisulCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"),
-                                               {"DOC", "TED", "PIX"}, {"700", "018", "009"}, 3, 42);
-        transferencia(c, QStringLiteral("Banrisul"));
-        pnlBanrisulPix = m.faixa(c, QStringLiteral("pnlBanrisulPix"), 156);
-        TTabSheet* tt = m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulTT"), liquidacao);
-        criaCapturaBoleto(tt);
-        pg.datasBoleto(tt);
-        criaContasTributos(m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulContasTributosComCodigoBarras"), contasCb));
-        tributoNovo(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulTributo"), QStringLiteral("Tributo"), QStringLiteral("Banrisul"), false);
-    }
-    // Safra: letter codes.
-    {
-        TTabSheet* tab = tabSafra;
-        cmbSafraModalidade = lista(tab, QStringLiteral("cmbSafraModalidade"));
-        favorecido(tab, QStringLiteral("PnlSafraFavorecido"), QStringLiteral("Safra"));
-        pgcSafraTipoDocumentos = m.folhas(tab, QStringLiteral("pgcSafraTipoDocumentos"));
-        TTabSheet* c = m.folha(pgcSafraTipoDocumentos, QStringLiteral("tabSafraContaCorrente"), credito);
-        contaNova(c, QStringLiteral("edtSafraBancoFornecedor"), QStringLiteral("btnSafraBancoFornecedor"), QStringLiteral("edtSafra"), QStringLiteral("Safra"));
-        TPanel* p = m.faixa(c, QStringLiteral("pnlSafraCamaraCompensacao"), 48);
-        m.grupoEm(p, QStringLiteral("rgpSafraCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED", "CC"},
-                  {"01", "02", "03"}, 3, 8, 2, 840, 42);
-        const QStringList documentos = {"DUP", "NF", "REC", "NFF", "BLQ", "Outros", "NP"};
-        const QStringList documentosValores = {"DUP", "NF", "REC", "NFF", "BLQ", "OUT", "NP"};
-        m.grupo(c, QStringLiteral("rgSafraTipoDocumento"), "TIPO_DOCUMENTO", QStringLiteral("Tipo Documento"), documentos, documentosValores, 7, 42);
-        auto ocorrencia = [&](QWidget* folha, const QString& nome) {
-            TPanel* o = m.faixa(folha, QString(), 48);
-            auto* g = m.novo<TRadioGroup>(o, nome, 8, 2, 300, 42);
-            g->SetCaption(QStringLiteral("Código Ocorrência"));
-            g->SetItems({QStringLiteral("Inclusão")});
-        };
-        ocorrencia(c, QStringLiteral("rgSafraCodigoOcorrencia"));
-        TTabSheet* tt = m.folha(pgcSafraTipoDocumentos, QStringLiteral("tabSafraTitulo"), liquidacao);
-        criaCapturaBoleto(tt);
-        pg.datasBoleto(tt);
-        m.grupo(tt, QStringLiteral("rgSafraTipoDocumentoTT"), "TIPO_DOCUMENTO", QStringLiteral("Tipo Documento"), documentos, documentosValores, 7, 42);
-        ocorrencia(tt, QStringLiteral("rgSafraCodigoOcorrenciaTT"));
-    }
-    // Sofisa.
-    {
-        TTabSheet* tab = tabSofisa;
-        cmbSofisaModalidade = lista(tab, QStringLiteral("cmbSofisaModalidade"));
-        favorecido(tab, QStringLiteral("pnlSofisaFavorecido"), QStringLiteral("Sofisa"));
-        pgcSofisaTipoDocumentos = m.folhas(tab, QStringLiteral("pgcSofisaTipoDocumentos"));
-        TTabSheet* c = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaContaCorrente"), credito);
-        contaNova(c, QStringLiteral("edtSofisaBancoFornecedor"), QStringLiteral("btnSofisaBancoFornecedor"), QStringLiteral("edtSofisa"), QStringLiteral("Sofisa"));
-        m.grupo(c, QStringLiteral("rgpSofisaCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED"},
-                {"700", "018"}, 2, 42);
-        transferencia(c, QStringLiteral("Sofisa"));
-        TTabSheet* tt = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaTT"), liquidacao);
-        criaCapturaBoleto(tt);
-        pg.datasBoleto(tt);
-        criaContasTributos(m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaContasTributosComCodigoBarras"), contasCb));
-        tributoNovo(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaTributo"), QStringLiteral("Tributo"), QStringLiteral("Sofisa"), false);
-        tabSofisaPIX = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaPIX"), QStringLiteral("PIX"));
-    }
-    // SICOOB.
-    {
-        TTabSheet* tab = TbSSicoob;
-        DBLkC_ModalidadeSicoob = lista(tab, QStringLiteral("DBLkC_ModalidadeSicoob"));
-        TPanel* externo = m.faixa(tab, QStringLiteral("PnlFavorecidoSicoob"), 56);
-        favorecido(externo, QStringLiteral("PnlFavorecidoCPF_CNPJSicoob"), QStringLiteral("Sicoob"));
-        PgCSicoob = m.folhas(tab, QStringLiteral("PgCSicoob"));
-        TTabSheet* c = m.folha(PgCSicoob, QStringLiteral("TbSCreditoCCSicoob"), credito);
-        contaNova(c, QStringLiteral("DBEdit156"), QStringLiteral("SpeedButton29"), QStringLiteral("DBEdtSicoob"), QStringLiteral("Sicoob"));
-        m.grupo(c, QStringLiteral("cxDBRadioGroup28"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED"}, {"700", "018"}, 2, 42);
-        transferencia(c, QStringLiteral("Sicoob"));
-        TTabSheet* tt = m.folha(PgCSicoob, QStringLiteral("TbSDupBancariaSicoob"), liquidacao);
-        criaCapturaBoleto(tt);
-        pg.datasBoleto(tt);
-        criaContasTributos(m.folha(PgCSicoob, QStringLiteral("TbSContasTributosComCodigoBarrasSicoob"), contasCb));
-        tributoNovo(PgCSicoob, QStringLiteral("TbSTributoSicoob"), QStringLiteral("Tributo "), QStringLiteral("Sicoob"), true);
-    }
+    paginaBanrisul();
+    paginaSafra();
+    paginaSofisa();
+    paginaSicoob();
     // Of the newer banks only SICOOB's beneficiary-bank search follows a payee of the title's own.
     for (const char* n : {"btnBanrisulBancoFornecedor", "btnSafraBancoFornecedor", "btnSofisaBancoFornecedor"})
         PesquisasBancoFavorecido.removeAll(Ctl<TControl>(QString::fromLatin1(n)));
+}
+
+// Banrisul.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaBanrisul()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    const QString credito = QStringLiteral("Crédito em Conta Corrente");
+    const QString liquidacao = QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
+    const QString contasCb = QStringLiteral("Contas e Tributos com Código de Barras");
+    TTabSheet* tab = tabBanrisul;
+    cmbBanrisulModalidade = pg.listaNova(tab, QStringLiteral("cmbBanrisulModalidade"));
+    pg.favorecidoNovo(tab, QStringLiteral("PnlBanrisulFavorecido"), QStringLiteral("Banrisul"));
+    pgcBanrisulTipoDocumentos = m.folhas(tab, QStringLiteral("pgcBanrisulTipoDocumentos"));
+    TTabSheet* c = m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulContaCorrente"), credito);
+    pg.contaNova(c, QStringLiteral("edtBanrisulBancoFornecedor"), QStringLiteral("btnBanrisulBancoFornecedor"), QStringLiteral("edtBanrisul"),
+              QStringLiteral("Banrisul"));
+    for (const char* n : {"edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", "edtBanrisulAgenciaFornecedor", "edtBanrisulDigitoAgenciaFornecedor",
+                          "edtBanrisulContaCorrenteFornecedor", "edtBanrisulDigitoContaCorrenteFornecedor"})
+        contaBanrisul_ << dynamic_cast<TControl*>(Nomeado(QString::fromLatin1(n)));
+    rgpBanrisulCamaraCompensacao = m.grupo(c, QStringLiteral("rgpBanrisulCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"),
+                                           {"DOC", "TED", "PIX"}, {"700", "018", "009"}, 3, 42);
+    pg.transferencia(c, QStringLiteral("Banrisul"));
+    pnlBanrisulPix = m.faixa(c, QStringLiteral("pnlBanrisulPix"), 156);
+    TTabSheet* tt = m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulTT"), liquidacao);
+    criaCapturaBoleto(tt);
+    pg.datasBoleto(tt);
+    criaContasTributos(m.folha(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulContasTributosComCodigoBarras"), contasCb));
+    pg.tributoNovo(pgcBanrisulTipoDocumentos, QStringLiteral("tabBanrisulTributo"), QStringLiteral("Tributo"), QStringLiteral("Banrisul"), false);
+}
+
+// Safra: letter codes.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaSafra()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    const QString credito = QStringLiteral("Crédito em Conta Corrente");
+    const QString liquidacao = QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
+    TTabSheet* tab = tabSafra;
+    cmbSafraModalidade = pg.listaNova(tab, QStringLiteral("cmbSafraModalidade"));
+    pg.favorecidoNovo(tab, QStringLiteral("PnlSafraFavorecido"), QStringLiteral("Safra"));
+    pgcSafraTipoDocumentos = m.folhas(tab, QStringLiteral("pgcSafraTipoDocumentos"));
+    TTabSheet* c = m.folha(pgcSafraTipoDocumentos, QStringLiteral("tabSafraContaCorrente"), credito);
+    pg.contaNova(c, QStringLiteral("edtSafraBancoFornecedor"), QStringLiteral("btnSafraBancoFornecedor"), QStringLiteral("edtSafra"), QStringLiteral("Safra"));
+    TPanel* p = m.faixa(c, QStringLiteral("pnlSafraCamaraCompensacao"), 48);
+    m.grupoEm(p, QStringLiteral("rgpSafraCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED", "CC"},
+              {"01", "02", "03"}, 3, 8, 2, 840, 42);
+    const QStringList documentos = {"DUP", "NF", "REC", "NFF", "BLQ", "Outros", "NP"};
+    const QStringList documentosValores = {"DUP", "NF", "REC", "NFF", "BLQ", "OUT", "NP"};
+    m.grupo(c, QStringLiteral("rgSafraTipoDocumento"), "TIPO_DOCUMENTO", QStringLiteral("Tipo Documento"), documentos, documentosValores, 7, 42);
+    auto ocorrencia = [&](QWidget* folha, const QString& nome) {
+        TPanel* o = m.faixa(folha, QString(), 48);
+        auto* g = m.novo<TRadioGroup>(o, nome, 8, 2, 300, 42);
+        g->SetCaption(QStringLiteral("Código Ocorrência"));
+        g->SetItems({QStringLiteral("Inclusão")});
+    };
+    ocorrencia(c, QStringLiteral("rgSafraCodigoOcorrencia"));
+    TTabSheet* tt = m.folha(pgcSafraTipoDocumentos, QStringLiteral("tabSafraTitulo"), liquidacao);
+    criaCapturaBoleto(tt);
+    pg.datasBoleto(tt);
+    m.grupo(tt, QStringLiteral("rgSafraTipoDocumentoTT"), "TIPO_DOCUMENTO", QStringLiteral("Tipo Documento"), documentos, documentosValores, 7, 42);
+    ocorrencia(tt, QStringLiteral("rgSafraCodigoOcorrenciaTT"));
+}
+
+// Sofisa.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaSofisa()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    const QString credito = QStringLiteral("Crédito em Conta Corrente");
+    const QString liquidacao = QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
+    const QString contasCb = QStringLiteral("Contas e Tributos com Código de Barras");
+    TTabSheet* tab = tabSofisa;
+    cmbSofisaModalidade = pg.listaNova(tab, QStringLiteral("cmbSofisaModalidade"));
+    pg.favorecidoNovo(tab, QStringLiteral("pnlSofisaFavorecido"), QStringLiteral("Sofisa"));
+    pgcSofisaTipoDocumentos = m.folhas(tab, QStringLiteral("pgcSofisaTipoDocumentos"));
+    TTabSheet* c = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaContaCorrente"), credito);
+    pg.contaNova(c, QStringLiteral("edtSofisaBancoFornecedor"), QStringLiteral("btnSofisaBancoFornecedor"), QStringLiteral("edtSofisa"), QStringLiteral("Sofisa"));
+    m.grupo(c, QStringLiteral("rgpSofisaCamaraCompensacao"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED"},
+            {"700", "018"}, 2, 42);
+    pg.transferencia(c, QStringLiteral("Sofisa"));
+    TTabSheet* tt = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaTT"), liquidacao);
+    criaCapturaBoleto(tt);
+    pg.datasBoleto(tt);
+    criaContasTributos(m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaContasTributosComCodigoBarras"), contasCb));
+    pg.tributoNovo(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaTributo"), QStringLiteral("Tributo"), QStringLiteral("Sofisa"), false);
+    tabSofisaPIX = m.folha(pgcSofisaTipoDocumentos, QStringLiteral("tabSofisaPIX"), QStringLiteral("PIX"));
+}
+
+// SICOOB.
+void TF_Titulo_Pagar_Detalhe_Modalidade::paginaSicoob()
+{
+    Montador m{nomeados_};
+    Paginador pg{m, this};
+    const QString credito = QStringLiteral("Crédito em Conta Corrente");
+    const QString liquidacao = QStringLiteral("Liquidação de Títulos em Carteira de Cobrança");
+    const QString contasCb = QStringLiteral("Contas e Tributos com Código de Barras");
+    TTabSheet* tab = TbSSicoob;
+    DBLkC_ModalidadeSicoob = pg.listaNova(tab, QStringLiteral("DBLkC_ModalidadeSicoob"));
+    TPanel* externo = m.faixa(tab, QStringLiteral("PnlFavorecidoSicoob"), 56);
+    pg.favorecidoNovo(externo, QStringLiteral("PnlFavorecidoCPF_CNPJSicoob"), QStringLiteral("Sicoob"));
+    PgCSicoob = m.folhas(tab, QStringLiteral("PgCSicoob"));
+    TTabSheet* c = m.folha(PgCSicoob, QStringLiteral("TbSCreditoCCSicoob"), credito);
+    pg.contaNova(c, QStringLiteral("DBEdit156"), QStringLiteral("SpeedButton29"), QStringLiteral("DBEdtSicoob"), QStringLiteral("Sicoob"));
+    m.grupo(c, QStringLiteral("cxDBRadioGroup28"), "CODIGO_COMPENSACAO", QStringLiteral("Câmara de Compensação"), {"DOC", "TED"}, {"700", "018"}, 2, 42);
+    pg.transferencia(c, QStringLiteral("Sicoob"));
+    TTabSheet* tt = m.folha(PgCSicoob, QStringLiteral("TbSDupBancariaSicoob"), liquidacao);
+    criaCapturaBoleto(tt);
+    pg.datasBoleto(tt);
+    criaContasTributos(m.folha(PgCSicoob, QStringLiteral("TbSContasTributosComCodigoBarrasSicoob"), contasCb));
+    pg.tributoNovo(PgCSicoob, QStringLiteral("TbSTributoSicoob"), QStringLiteral("Tributo "), QStringLiteral("Sicoob"), true);
 }
 
 } // namespace korvel::payables

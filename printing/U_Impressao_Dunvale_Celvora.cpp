@@ -216,6 +216,54 @@ void cabecalhoCelvora(TRDprint* p, TQuery& cab)
     p->Imp(18, 63, texto("IE_FORNECEDOR"));
 }
 
+// The totals block of a page that goes on: asterisks in every field.
+void preenchimentoCelvora(TRDprint* p)
+{
+    for (int l : {58, 60})
+        for (int c : {8, 24, 50, 70, 82})
+            p->Imp(l, c, QStringLiteral("******"));
+    p->Imp(63, 4, QStringLiteral("****************"));
+    p->Imp(63, 56, QStringLiteral("*"));
+    p->Imp(63, 60, QStringLiteral("********"));
+    p->Imp(63, 75, QStringLiteral("********"));
+    p->Imp(65, 4, QStringLiteral("****************"));
+    p->Imp(65, 48, QStringLiteral("****************"));
+    p->Imp(65, 70, QStringLiteral("**"));
+    p->Imp(65, 75, QStringLiteral("*********"));
+    p->Imp(67, 10, QStringLiteral("***"));
+    p->Imp(67, 20, QStringLiteral("*****"));
+    p->Imp(67, 72, QStringLiteral("*******"));
+    p->Imp(67, 85, QStringLiteral("*******"));
+}
+
+// The totals, the carrier and the volumes of the invoice's last page, and its number.
+void totaisCelvora(TRDprint* p, TQuery& cab)
+{
+    auto texto = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsString(); };
+    auto valor = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsFloat(); };
+    p->Imp(58, 8, Dinheiro(valor("BASE_CALCULO_ICMS")));
+    p->Imp(58, 24, Dinheiro(valor("VALOR_ICMS")));
+    p->Imp(58, 50, QStringLiteral("0,00"));
+    p->Imp(58, 70, QStringLiteral("0,00"));
+    p->Imp(58, 82, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
+    p->Imp(60, 8, Dinheiro(valor("FRETE")));
+    p->Imp(60, 24, QStringLiteral("0,00"));
+    p->Imp(60, 70, Dinheiro(valor("VALOR_IPI")));
+    p->Imp(60, 82, DinheiroAlinhado(valor("VALOR_TOTAL")));
+    p->Imp(63, 4, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
+    p->Imp(63, 56, texto("TIPO_FRETE"));
+    p->Imp(63, 75, MascaraCGC(texto("CGC_TRANSPORTADORA")));
+    p->Imp(65, 4, texto("ENDERECO_TRANSPORTADORA"));
+    p->Imp(65, 48, texto("CIDADE_TRANSPORTADORA"));
+    p->Imp(65, 70, texto("UF_TRANSPORTADORA"));
+    p->Imp(65, 75, texto("IE_TRANSPORTADORA"));
+    p->Imp(67, 10, texto("QUANTIDADE_VOLUMES"));
+    p->Imp(67, 20, texto("ESPECIE_VOLUMES"));
+    p->Imp(67, 72, DinheiroAlinhado(valor("PESO_BRUTO")));
+    p->Imp(67, 85, DinheiroAlinhado(valor("PESO_LIQUIDO")));
+    p->Imp(84, 87, NumeroNota(valor("NOTA_ENTRADA")));
+}
+
 // Composes every page of the invoice: goods and services in their areas, the carry-over between
 // pages, and the last page's totals.
 void compoeCelvora(QObject* owner, TRDprint* p, double chave, TQuery& cab, std::unique_ptr<TQuery>& produtos,
@@ -297,21 +345,7 @@ void compoeCelvora(QObject* owner, TRDprint* p, double chave, TQuery& cab, std::
                 p->Imp(53, 86, QStringLiteral("******"));
                 p->Imp(48, 86, QStringLiteral("******"));
             }
-            for (int l : {58, 60})
-                for (int c : {8, 24, 50, 70, 82})
-                    p->Imp(l, c, QStringLiteral("******"));
-            p->Imp(63, 4, QStringLiteral("****************"));
-            p->Imp(63, 56, QStringLiteral("*"));
-            p->Imp(63, 60, QStringLiteral("********"));
-            p->Imp(63, 75, QStringLiteral("********"));
-            p->Imp(65, 4, QStringLiteral("****************"));
-            p->Imp(65, 48, QStringLiteral("****************"));
-            p->Imp(65, 70, QStringLiteral("**"));
-            p->Imp(65, 75, QStringLiteral("*********"));
-            p->Imp(67, 10, QStringLiteral("***"));
-            p->Imp(67, 20, QStringLiteral("*****"));
-            p->Imp(67, 72, QStringLiteral("*******"));
-            p->Imp(67, 85, QStringLiteral("*******"));
+            preenchimentoCelvora(p);
             p->Imp(84, 87, texto("NOTA_ENTRADA").right(6));
             p->Novapagina();
             cabecalhoCelvora(p, cab);
@@ -353,27 +387,7 @@ void compoeCelvora(QObject* owner, TRDprint* p, double chave, TQuery& cab, std::
         p->Imp(48, 84, AlinhaDireita(Dinheiro(valorIss), 10));
     }
 
-    p->Imp(58, 8, Dinheiro(valor("BASE_CALCULO_ICMS")));
-    p->Imp(58, 24, Dinheiro(valor("VALOR_ICMS")));
-    p->Imp(58, 50, QStringLiteral("0,00"));
-    p->Imp(58, 70, QStringLiteral("0,00"));
-    p->Imp(58, 82, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
-    p->Imp(60, 8, Dinheiro(valor("FRETE")));
-    p->Imp(60, 24, QStringLiteral("0,00"));
-    p->Imp(60, 70, Dinheiro(valor("VALOR_IPI")));
-    p->Imp(60, 82, DinheiroAlinhado(valor("VALOR_TOTAL")));
-    p->Imp(63, 4, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
-    p->Imp(63, 56, texto("TIPO_FRETE"));
-    p->Imp(63, 75, MascaraCGC(texto("CGC_TRANSPORTADORA")));
-    p->Imp(65, 4, texto("ENDERECO_TRANSPORTADORA"));
-    p->Imp(65, 48, texto("CIDADE_TRANSPORTADORA"));
-    p->Imp(65, 70, texto("UF_TRANSPORTADORA"));
-    p->Imp(65, 75, texto("IE_TRANSPORTADORA"));
-    p->Imp(67, 10, texto("QUANTIDADE_VOLUMES"));
-    p->Imp(67, 20, texto("ESPECIE_VOLUMES"));
-    p->Imp(67, 72, DinheiroAlinhado(valor("PESO_BRUTO")));
-    p->Imp(67, 85, DinheiroAlinhado(valor("PESO_LIQUIDO")));
-    p->Imp(84, 87, NumeroNota(valor("NOTA_ENTRADA")));
+    totaisCelvora(p, cab);
 }
 
 void imprimeCelvora(QObject* owner, TRDprint* p, double chave)

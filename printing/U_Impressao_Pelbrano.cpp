@@ -107,6 +107,78 @@ QStringList linhasObservacaoPelbrano(const QString& obs)
     return linhas;
 }
 
+// The header block of a page.
+void cabecalhoPelbrano(TRDprint* p, TQuery& cab)
+{
+    auto texto = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsString(); };
+    p->Imp(2, 75, QStringLiteral("XX"));
+    p->Imp(7, 1, texto("DESCRICAO_NATUREZA_OPERACAO").left(25));
+    p->Imp(7, 33, texto("CODIGO_NATUREZA_OPERACAO"));
+    p->Imp(10, 2, texto("RAZAO_SOCIAL_CLIENTE"));
+    p->Imp(10, 63, texto("CGC_CLIENTE"));
+    p->Imp(10, 86, texto("DATA_EMISSAO"));
+    p->Imp(12, 2, texto("ENDERECO_CLIENTE"));
+    p->Imp(12, 48, texto("BAIRRO_CLIENTE"));
+    p->Imp(12, 73, texto("CEP_CLIENTE"));
+    p->Imp(12, 86, texto("DATA_ENTRADA").left(10));
+    p->Imp(14, 2, texto("CIDADE_CLIENTE"));
+    p->Imp(14, 45, texto("FONE_CLIENTE"));
+    p->Imp(14, 59, texto("UF_CLIENTE"));
+    p->Imp(14, 63, texto("INSCRICAO_ESTADUAL_CLIENTE"));
+}
+
+// The totals block of a page that goes on: asterisks in every field.
+void preenchimentoPelbrano(TRDprint* p)
+{
+    for (int c : {8, 24, 50, 70, 82}) {
+        p->Imp(42, c, QStringLiteral("******"));
+        p->Imp(44, c, QStringLiteral("******"));
+    }
+    p->Imp(47, 4, QStringLiteral("****************"));
+    p->Imp(47, 58, QStringLiteral("***"));
+    p->Imp(47, 60, QStringLiteral("********"));
+    p->Imp(47, 75, QStringLiteral("***"));
+    p->Imp(49, 4, QStringLiteral("****************"));
+    p->Imp(49, 48, QStringLiteral("****************"));
+    p->Imp(49, 71, QStringLiteral("***"));
+    p->Imp(49, 75, QStringLiteral("*********"));
+    p->Imp(51, 10, QStringLiteral("***"));
+    p->Imp(51, 20, QStringLiteral("*****"));
+    p->Imp(51, 72, QStringLiteral("*******"));
+    p->Imp(51, 85, QStringLiteral("*******"));
+}
+
+// The totals, the carrier and the volumes of the invoice's last page.
+void totaisPelbrano(TRDprint* p, TQuery& cab)
+{
+    auto texto = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsString(); };
+    auto valor = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsFloat(); };
+    auto moeda = [](double v, int largura) {
+        return PreencheEspacosEsquerda(FormatFloat(QStringLiteral("###,###,##0.00"), v), largura);
+    };
+    p->Imp(42, 8, moeda(valor("BASE_ICMS"), 12));
+    p->Imp(42, 24, moeda(valor("IMPOSTO_ICMS"), 11));
+    p->Imp(42, 50, QStringLiteral("0,00"));
+    p->Imp(42, 70, QStringLiteral("0,00"));
+    p->Imp(42, 80, moeda(valor("TOTAL_PRODUTOS"), 16));
+    p->Imp(44, 8, moeda(valor("FRETE"), 12));
+    p->Imp(44, 24, QStringLiteral("0,00"));
+    p->Imp(44, 50, QStringLiteral("0,00"));
+    p->Imp(44, 70, QStringLiteral("0,00"));
+    p->Imp(44, 80, moeda(valor("VALOR_TOTAL"), 16));
+    p->Imp(47, 4, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
+    p->Imp(47, 58, texto("TIPO_FRETE"));
+    p->Imp(47, 75, texto("CGC_TRANSPORTADORA"));
+    p->Imp(49, 4, texto("ENDERECO_TRANSPORTADORA"));
+    p->Imp(49, 48, texto("CIDADE_TRANSPORTADORA"));
+    p->Imp(49, 71, texto("UF_TRANSPORTADORA"));
+    p->Imp(49, 75, texto("INSCRICAO_ESTADUAL_TRANSP"));
+    p->Imp(51, 10, texto("QUANTIDADE_VOLUMES"));
+    p->Imp(51, 20, texto("ESPECIE_VOLUMES"));
+    p->Imp(51, 72, PreencheEspacosEsquerda(FormatFloat(QStringLiteral("#,##0.000"), valor("PESO_BRUTO")), 11));
+    p->Imp(51, 85, PreencheEspacosEsquerda(FormatFloat(QStringLiteral("#,##0.000"), valor("PESO_LIQUIDO")), 11));
+}
+
 void imprimePelbrano(QObject* owner, TRDprint* p, double chave)
 {
     TQuery* registro = numeracao::RegistroDoChamador(owner);
@@ -134,10 +206,6 @@ void imprimePelbrano(QObject* owner, TRDprint* p, double chave)
 
     auto texto = [&](const char* nome) { return cab->FieldByName(QString::fromLatin1(nome))->AsString(); };
     auto valor = [&](const char* nome) { return cab->FieldByName(QString::fromLatin1(nome))->AsFloat(); };
-    auto moeda = [](double v, int largura) {
-        return PreencheEspacosEsquerda(FormatFloat(QStringLiteral("###,###,##0.00"), v), largura);
-    };
-
     int deslocamento = 0;
     bool transportePendente = false;
     double acumulado = 0;
@@ -160,40 +228,7 @@ void imprimePelbrano(QObject* owner, TRDprint* p, double chave)
         const int total = itens->RecordCount();
         const int paginas = total / 15 + (total % 15 ? 1 : 0);
 
-        auto cabecalho = [&]() {
-            p->Imp(2, 75, QStringLiteral("XX"));
-            p->Imp(7, 1, texto("DESCRICAO_NATUREZA_OPERACAO").left(25));
-            p->Imp(7, 33, texto("CODIGO_NATUREZA_OPERACAO"));
-            p->Imp(10, 2, texto("RAZAO_SOCIAL_CLIENTE"));
-            p->Imp(10, 63, texto("CGC_CLIENTE"));
-            p->Imp(10, 86, texto("DATA_EMISSAO"));
-            p->Imp(12, 2, texto("ENDERECO_CLIENTE"));
-            p->Imp(12, 48, texto("BAIRRO_CLIENTE"));
-            p->Imp(12, 73, texto("CEP_CLIENTE"));
-            p->Imp(12, 86, texto("DATA_ENTRADA").left(10));
-            p->Imp(14, 2, texto("CIDADE_CLIENTE"));
-            p->Imp(14, 45, texto("FONE_CLIENTE"));
-            p->Imp(14, 59, texto("UF_CLIENTE"));
-            p->Imp(14, 63, texto("INSCRICAO_ESTADUAL_CLIENTE"));
-        };
-        auto preenchimento = [&]() {
-            for (int c : {8, 24, 50, 70, 82}) {
-                p->Imp(42, c, QStringLiteral("******"));
-                p->Imp(44, c, QStringLiteral("******"));
-            }
-            p->Imp(47, 4, QStringLiteral("****************"));
-            p->Imp(47, 58, QStringLiteral("***"));
-            p->Imp(47, 60, QStringLiteral("********"));
-            p->Imp(47, 75, QStringLiteral("***"));
-            p->Imp(49, 4, QStringLiteral("****************"));
-            p->Imp(49, 48, QStringLiteral("****************"));
-            p->Imp(49, 71, QStringLiteral("***"));
-            p->Imp(49, 75, QStringLiteral("*********"));
-            p->Imp(51, 10, QStringLiteral("***"));
-            p->Imp(51, 20, QStringLiteral("*****"));
-            p->Imp(51, 72, QStringLiteral("*******"));
-            p->Imp(51, 85, QStringLiteral("*******"));
-        };
+        auto cabecalho = [&]() { cabecalhoPelbrano(p, *cab); };
 
         int linha = kLinhaAntesDosItensPelbrano;
         int itensNaPagina = 0;
@@ -201,7 +236,7 @@ void imprimePelbrano(QObject* owner, TRDprint* p, double chave)
         auto quebraPagina = [&](int linhaTransporte) {
             transportePendente = true;
             p->Imp(linhaTransporte, 28, QStringLiteral("A TRANSPORTAR....    ") + FormatFloat(QStringLiteral("##,###,##0.00"), acumulado));
-            preenchimento();
+            preenchimentoPelbrano(p);
             p->Novapagina();
             cabecalho();
             linha = kLinhaAntesDosItensContinuacaoPelbrano;
@@ -254,27 +289,7 @@ void imprimePelbrano(QObject* owner, TRDprint* p, double chave)
         for (int k = 0; k < obs.size() && primeiraObs + k <= kUltimaLinhaObsPelbrano; ++k)
             p->Imp(primeiraObs + k, 20, obs[k]);
 
-        p->Imp(42, 8, moeda(valor("BASE_ICMS"), 12));
-        p->Imp(42, 24, moeda(valor("IMPOSTO_ICMS"), 11));
-        p->Imp(42, 50, QStringLiteral("0,00"));
-        p->Imp(42, 70, QStringLiteral("0,00"));
-        p->Imp(42, 80, moeda(valor("TOTAL_PRODUTOS"), 16));
-        p->Imp(44, 8, moeda(valor("FRETE"), 12));
-        p->Imp(44, 24, QStringLiteral("0,00"));
-        p->Imp(44, 50, QStringLiteral("0,00"));
-        p->Imp(44, 70, QStringLiteral("0,00"));
-        p->Imp(44, 80, moeda(valor("VALOR_TOTAL"), 16));
-        p->Imp(47, 4, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
-        p->Imp(47, 58, texto("TIPO_FRETE"));
-        p->Imp(47, 75, texto("CGC_TRANSPORTADORA"));
-        p->Imp(49, 4, texto("ENDERECO_TRANSPORTADORA"));
-        p->Imp(49, 48, texto("CIDADE_TRANSPORTADORA"));
-        p->Imp(49, 71, texto("UF_TRANSPORTADORA"));
-        p->Imp(49, 75, texto("INSCRICAO_ESTADUAL_TRANSP"));
-        p->Imp(51, 10, texto("QUANTIDADE_VOLUMES"));
-        p->Imp(51, 20, texto("ESPECIE_VOLUMES"));
-        p->Imp(51, 72, PreencheEspacosEsquerda(FormatFloat(QStringLiteral("#,##0.000"), valor("PESO_BRUTO")), 11));
-        p->Imp(51, 85, PreencheEspacosEsquerda(FormatFloat(QStringLiteral("#,##0.000"), valor("PESO_LIQUIDO")), 11));
+        totaisPelbrano(p, *cab);
 
         cab->Next();
         if (!cab->Eof())

@@ -181,6 +181,60 @@ void impF(TRDprint* p, const Pos& pos, const QString& texto, const TFonte& fonte
         p->ImpF(pos.l, pos.c, texto, fonte);
 }
 
+// The invoice's header: its number, nature of the operation, supplier and dates.
+void cabecalhoSondrel(TRDprint* p, TQuery& cab, const TLayoutSondrel& l)
+{
+    auto campo = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome)); };
+    auto texto = [&](const char* nome) { return campo(nome)->AsString(); };
+    auto valor = [&](const char* nome) { return campo(nome)->AsFloat(); };
+    impF(p, l.numero, NumeroNota(valor("NOTA_ENTRADA")), {expandido});
+    imp(p, l.xx, QStringLiteral("XX"));
+    imp(p, l.natDescricao, texto("DESCRICAO_NATUREZA_OPERACAO").left(40));
+    imp(p, l.natCodigo, texto("CODIGO_NATUREZA_OPERACAO"));
+    imp(p, l.razao, texto("RAZAO_SOCIAL_FORNECEDOR"));
+    imp(p, l.cgc, MascaraCGC(texto("CGC_FORNECEDOR")));
+    imp(p, l.emissao, texto("DATA_EMISSAO"));
+    imp(p, l.endereco, texto("ENDERECO_FORNECEDOR"));
+    imp(p, l.bairro, texto("BAIRRO_FORNECEDOR"));
+    imp(p, l.cep, texto("CEP_FORNECEDOR"));
+    imp(p, l.entrada, texto("DATA_ENTRADA"));
+    imp(p, l.cidade, texto("CIDADE_FORNECEDOR"));
+    imp(p, l.fone, texto("FONE_FORNECEDOR"));
+    imp(p, l.uf, texto("UF_FORNECEDOR"));
+    imp(p, l.ie, texto("IE_FORNECEDOR"));
+    imp(p, l.hora, texto("HORA_ENTRADA"));
+}
+
+// The totals, the carrier and the volumes.
+void totaisSondrel(TRDprint* p, TQuery& cab, const TLayoutSondrel& l)
+{
+    auto campo = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome)); };
+    auto texto = [&](const char* nome) { return campo(nome)->AsString(); };
+    auto valor = [&](const char* nome) { return campo(nome)->AsFloat(); };
+    imp(p, l.baseIcms, Dinheiro(valor("BASE_CALCULO_ICMS")));
+    imp(p, l.valorIcms, Dinheiro(valor("VALOR_ICMS")));
+    imp(p, l.zero1, QStringLiteral("0,00"));
+    imp(p, l.zero2, QStringLiteral("0,00"));
+    imp(p, l.totalProdutos, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
+    imp(p, l.frete, Dinheiro(valor("FRETE")));
+    imp(p, l.zero3, QStringLiteral("0,00"));
+    imp(p, l.zero4, QStringLiteral("0,00"));
+    imp(p, l.valorIpi, Dinheiro(valor("VALOR_IPI")));
+    imp(p, l.valorTotal, DinheiroAlinhado(valor("VALOR_TOTAL")));
+    imp(p, l.transportadora, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
+    imp(p, l.tipoFrete, texto("TIPO_FRETE"));
+    impF(p, l.placa, texto("PLACA_CAMINHAO"), {comp12});
+    imp(p, l.cgcTransportadora, MascaraCGC(texto("CGC_TRANSPORTADORA")));
+    imp(p, l.enderecoTransportadora, texto("ENDERECO_TRANSPORTADORA"));
+    imp(p, l.cidadeTransportadora, texto("CIDADE_TRANSPORTADORA"));
+    imp(p, l.ufTransportadora, texto("UF_TRANSPORTADORA"));
+    imp(p, l.ieTransportadora, texto("IE_TRANSPORTADORA"));
+    imp(p, l.volumes, texto("QUANTIDADE_VOLUMES"));
+    imp(p, l.especie, texto("ESPECIE_VOLUMES"));
+    imp(p, l.pesoBruto, DinheiroAlinhado(valor("PESO_BRUTO")));
+    imp(p, l.pesoLiquido, DinheiroAlinhado(valor("PESO_LIQUIDO")));
+}
+
 void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutSondrel& l)
 {
     std::unique_ptr<korvel::printing::TExtenso> extenso;
@@ -200,23 +254,7 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutSondrel& l)
     auto valor = [&](const char* nome) { return campo(nome)->AsFloat(); };
 
     while (!cab->Eof()) {
-        // Header.
-        impF(p, l.numero, NumeroNota(valor("NOTA_ENTRADA")), {expandido});
-        imp(p, l.xx, QStringLiteral("XX"));
-        imp(p, l.natDescricao, texto("DESCRICAO_NATUREZA_OPERACAO").left(40));
-        imp(p, l.natCodigo, texto("CODIGO_NATUREZA_OPERACAO"));
-        imp(p, l.razao, texto("RAZAO_SOCIAL_FORNECEDOR"));
-        imp(p, l.cgc, MascaraCGC(texto("CGC_FORNECEDOR")));
-        imp(p, l.emissao, texto("DATA_EMISSAO"));
-        imp(p, l.endereco, texto("ENDERECO_FORNECEDOR"));
-        imp(p, l.bairro, texto("BAIRRO_FORNECEDOR"));
-        imp(p, l.cep, texto("CEP_FORNECEDOR"));
-        imp(p, l.entrada, texto("DATA_ENTRADA"));
-        imp(p, l.cidade, texto("CIDADE_FORNECEDOR"));
-        imp(p, l.fone, texto("FONE_FORNECEDOR"));
-        imp(p, l.uf, texto("UF_FORNECEDOR"));
-        imp(p, l.ie, texto("IE_FORNECEDOR"));
-        imp(p, l.hora, texto("HORA_ENTRADA"));
+        cabecalhoSondrel(p, *cab, l);
 
         // Amount in words: pieces of 80, the line counter on the last one printed.
         int linha = l.extenso.l;
@@ -287,29 +325,7 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutSondrel& l)
             Abort();
         }
 
-        // Totals, carrier and volumes.
-        imp(p, l.baseIcms, Dinheiro(valor("BASE_CALCULO_ICMS")));
-        imp(p, l.valorIcms, Dinheiro(valor("VALOR_ICMS")));
-        imp(p, l.zero1, QStringLiteral("0,00"));
-        imp(p, l.zero2, QStringLiteral("0,00"));
-        imp(p, l.totalProdutos, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
-        imp(p, l.frete, Dinheiro(valor("FRETE")));
-        imp(p, l.zero3, QStringLiteral("0,00"));
-        imp(p, l.zero4, QStringLiteral("0,00"));
-        imp(p, l.valorIpi, Dinheiro(valor("VALOR_IPI")));
-        imp(p, l.valorTotal, DinheiroAlinhado(valor("VALOR_TOTAL")));
-        imp(p, l.transportadora, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
-        imp(p, l.tipoFrete, texto("TIPO_FRETE"));
-        impF(p, l.placa, texto("PLACA_CAMINHAO"), {comp12});
-        imp(p, l.cgcTransportadora, MascaraCGC(texto("CGC_TRANSPORTADORA")));
-        imp(p, l.enderecoTransportadora, texto("ENDERECO_TRANSPORTADORA"));
-        imp(p, l.cidadeTransportadora, texto("CIDADE_TRANSPORTADORA"));
-        imp(p, l.ufTransportadora, texto("UF_TRANSPORTADORA"));
-        imp(p, l.ieTransportadora, texto("IE_TRANSPORTADORA"));
-        imp(p, l.volumes, texto("QUANTIDADE_VOLUMES"));
-        imp(p, l.especie, texto("ESPECIE_VOLUMES"));
-        imp(p, l.pesoBruto, DinheiroAlinhado(valor("PESO_BRUTO")));
-        imp(p, l.pesoLiquido, DinheiroAlinhado(valor("PESO_LIQUIDO")));
+        totaisSondrel(p, *cab, l);
 
         // Stub.
         impF(p, l.numeroCanhoto, NumeroNota(valor("NOTA_ENTRADA")), {expandido});

@@ -176,18 +176,10 @@ QString semMarcadorTrovila(const QString& texto)
     return texto == QLatin1String("null") ? QString() : texto;
 }
 
-void imprimeTrovila(QObject* owner, TRDprint* p, double chave, bool novo)
+// The invoice's header, with the property's address in place of the customer's when it has one.
+std::unique_ptr<TQuery> abreCabecalhoTrovila(QObject* owner, TQuery& propriedade, bool temPropriedade, bool novo, double chave, double cliente)
 {
-    TQuery* registro = numeracao::RegistroDoChamador(owner);
-    const double cliente = registro->FieldByName(QStringLiteral("codigo_cliente"))->AsFloat();
-    const double idPropriedade = numeracao::PropriedadeDoChamador(owner);
-
-    std::unique_ptr<TQuery> propriedade = consultaTrovila(owner, sqlPropriedadeTrovila());
-    propriedade->ParamByName(QStringLiteral("propriedade"))->SetAsFloat(idPropriedade);
-    propriedade->Open();
-    const bool temPropriedade = !propriedade->IsEmpty();
-    auto prop = [&](const char* nome) { return propriedade->FieldByName(QString::fromLatin1(nome))->AsString(); };
-
+    auto prop = [&](const char* nome) { return propriedade.FieldByName(QString::fromLatin1(nome))->AsString(); };
     std::unique_ptr<TQuery> cab = consultaTrovila(owner, sqlCabecalhoTrovila(temPropriedade, novo));
     if (temPropriedade) {
         cab->ParamByName(QStringLiteral("ENDERECO_CLIENTE"))->SetAsString(prop("endereco"));
@@ -204,6 +196,100 @@ void imprimeTrovila(QObject* owner, TRDprint* p, double chave, bool novo)
     cab->First();
     if (cab->IsEmpty())
         numeracao::NotaSemCabecalhoCliente(chave, cliente, -1);
+    return cab;
+}
+
+// The header block of a page; a repeated one writes the CEP with its hyphen.
+void cabecalhoTrovila(TRDprint* p, TQuery& cab, bool temPropriedade, const QString& numeroImpresso, bool repetido)
+{
+    auto texto = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsString(); };
+    p->Imp(3, 130, numeroImpresso);
+    p->Imp(3, 112, QStringLiteral("X"));
+    p->Imp(8, 24, texto("DESCRICAO_NATUREZA_OPERACAO").left(25));
+    p->Imp(8, 50, texto("CODIGO_NATUREZA_OPERACAO"));
+    p->Imp(11, 24, texto("CODIGO_CLIENTE") + QStringLiteral("- ") + texto("RAZAO_SOCIAL_CLIENTE"));
+    const QString cnpjPropriedade = temPropriedade ? texto("CNPJ_PROPRIEDADE") : QString();
+    p->Imp(11, 101, cnpjPropriedade.isEmpty() ? texto("CGC_CLIENTE") : cnpjPropriedade);
+    p->Imp(11, 126, texto("DATA_EMISSAO"));
+    p->Imp(13, 24, texto("ENDERECO_CLIENTE"));
+    p->Imp(13, 81, semMarcadorTrovila(texto("BAIRRO_CLIENTE")));
+    const QString cep = texto("CEP_CLIENTE");
+    p->Imp(13, 109, repetido ? cep.mid(0, 5) + QLatin1Char('-') + cep.mid(5, 3) : cep);
+    const QString entrada = texto("DATA_ENTRADA");
+    p->Imp(13, 126, entrada.mid(0, 10));
+    p->Imp(15, 24, semMarcadorTrovila(texto("CIDADE_CLIENTE")));
+    p->Imp(15, 75, texto("FONE_CLIENTE"));
+    p->Imp(15, 92, semMarcadorTrovila(texto("UF_CLIENTE")));
+    p->Imp(15, 102, texto("INSCRICAO_ESTADUAL_CLIENTE"));
+    p->Imp(15, 126, entrada.mid(10, 20));
+}
+
+// The totals block of a page that goes on: asterisks in every field.
+void rodapeContinuadoTrovila(TRDprint* p, const QString& numeroImpresso)
+{
+    for (int c : {24, 52, 72, 94, 114})
+        p->Imp(41, c, QStringLiteral("******"));
+    for (int c : {24, 52, 94, 114})
+        p->Imp(43, c, QStringLiteral("******"));
+    p->Imp(46, 24, QStringLiteral("****************"));
+    p->Imp(46, 109, QStringLiteral("***"));
+    p->Imp(46, 114, QStringLiteral("********"));
+    p->Imp(48, 24, QStringLiteral("****************"));
+    p->Imp(48, 81, QStringLiteral("*******"));
+    p->Imp(48, 114, QStringLiteral("*********"));
+    p->Imp(50, 30, QStringLiteral("***"));
+    p->Imp(50, 46, QStringLiteral("*****"));
+    p->Imp(50, 64, QStringLiteral("DIVERSAS"));
+    p->Imp(50, 102, QStringLiteral("*******"));
+    p->Imp(50, 119, QStringLiteral("*******"));
+    p->Imp(53, 78, QStringLiteral("CODIGO DO POSTO FISCAL: 521-6"));
+    p->Imp(64, 124, numeroImpresso);
+}
+
+// The observation text, the totals, the carrier and the volumes of the invoice's last page.
+void totaisTrovila(TRDprint* p, TQuery& cab, const QString& obs, const QString& numeroImpresso)
+{
+    auto texto = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsString(); };
+    auto valor = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsFloat(); };
+    auto moeda = [](double v, int largura) { return PreencheEspacosEsquerda(FormatFloat(kMoedaTrovila, v), largura); };
+    p->Imp(36, 33, obs.mid(0, 80));
+    p->Imp(37, 33, obs.mid(80, 80));
+    p->Imp(38, 33, obs.mid(160, 80).trimmed());
+    p->Imp(41, 24, moeda(valor("BASE_ICMS"), 15));
+    p->Imp(41, 41, moeda(valor("IMPOSTO_ICMS"), 15));
+    p->Imp(41, 72, QStringLiteral("0,00"));
+    p->Imp(41, 94, QStringLiteral("0,00"));
+    p->Imp(41, 105, moeda(valor("TOTAL_PRODUTOS"), 21));
+    p->Imp(43, 24, moeda(valor("FRETE"), 15));
+    p->Imp(43, 52, QStringLiteral("0,00"));
+    p->Imp(43, 94, QStringLiteral("0,00"));
+    p->Imp(43, 105, moeda(valor("VALOR_TOTAL"), 21));
+    p->Imp(46, 24, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
+    p->Imp(46, 91, texto("TIPO_FRETE"));
+    p->Imp(46, 109, texto("UF_TRANSPORTADORA"));
+    p->Imp(46, 114, texto("CGC_TRANSPORTADORA"));
+    p->Imp(48, 24, texto("ENDERECO_TRANSPORTADORA"));
+    p->Imp(48, 81, texto("CIDADE_TRANSPORTADORA"));
+    p->Imp(50, 30, texto("QUANTIDADE_VOLUMES"));
+    p->Imp(50, 46, texto("ESPECIE_VOLUMES"));
+    p->Imp(50, 102, PreencheEspacosEsquerda(FormatFloat(QStringLiteral("#,##0.000"), valor("PESO_BRUTO")), 9));
+    p->Imp(50, 119, PreencheEspacosEsquerda(FormatFloat(QStringLiteral("#,##0.000"), valor("PESO_LIQUIDO")), 9));
+    p->Imp(53, 78, QStringLiteral("CODIGO DO POSTO FISCAL: 521-6"));
+    p->Imp(64, 124, numeroImpresso);
+}
+
+void imprimeTrovila(QObject* owner, TRDprint* p, double chave, bool novo)
+{
+    TQuery* registro = numeracao::RegistroDoChamador(owner);
+    const double cliente = registro->FieldByName(QStringLiteral("codigo_cliente"))->AsFloat();
+    const double idPropriedade = numeracao::PropriedadeDoChamador(owner);
+
+    std::unique_ptr<TQuery> propriedade = consultaTrovila(owner, sqlPropriedadeTrovila());
+    propriedade->ParamByName(QStringLiteral("propriedade"))->SetAsFloat(idPropriedade);
+    propriedade->Open();
+    const bool temPropriedade = !propriedade->IsEmpty();
+
+    std::unique_ptr<TQuery> cab = abreCabecalhoTrovila(owner, *propriedade, temPropriedade, novo, chave, cliente);
 
     p->FonteTamanhoPadrao = S17cpp;
     p->TamanhoQteColunas = 137;
@@ -240,46 +326,7 @@ void imprimeTrovila(QObject* owner, TRDprint* p, double chave, bool novo)
         const int total = itens->RecordCount();
         const int paginas = total / 20 + (total % 20 ? 1 : 0);
 
-        auto cabecalho = [&](bool repetido) {
-            p->Imp(3, 130, numeroImpresso);
-            p->Imp(3, 112, QStringLiteral("X"));
-            p->Imp(8, 24, texto("DESCRICAO_NATUREZA_OPERACAO").left(25));
-            p->Imp(8, 50, texto("CODIGO_NATUREZA_OPERACAO"));
-            p->Imp(11, 24, texto("CODIGO_CLIENTE") + QStringLiteral("- ") + texto("RAZAO_SOCIAL_CLIENTE"));
-            const QString cnpjPropriedade = temPropriedade ? texto("CNPJ_PROPRIEDADE") : QString();
-            p->Imp(11, 101, cnpjPropriedade.isEmpty() ? texto("CGC_CLIENTE") : cnpjPropriedade);
-            p->Imp(11, 126, texto("DATA_EMISSAO"));
-            p->Imp(13, 24, texto("ENDERECO_CLIENTE"));
-            p->Imp(13, 81, semMarcadorTrovila(texto("BAIRRO_CLIENTE")));
-            const QString cep = texto("CEP_CLIENTE");
-            p->Imp(13, 109, repetido ? cep.mid(0, 5) + QLatin1Char('-') + cep.mid(5, 3) : cep);
-            const QString entrada = texto("DATA_ENTRADA");
-            p->Imp(13, 126, entrada.mid(0, 10));
-            p->Imp(15, 24, semMarcadorTrovila(texto("CIDADE_CLIENTE")));
-            p->Imp(15, 75, texto("FONE_CLIENTE"));
-            p->Imp(15, 92, semMarcadorTrovila(texto("UF_CLIENTE")));
-            p->Imp(15, 102, texto("INSCRICAO_ESTADUAL_CLIENTE"));
-            p->Imp(15, 126, entrada.mid(10, 20));
-        };
-        auto rodapeContinuado = [&]() {
-            for (int c : {24, 52, 72, 94, 114})
-                p->Imp(41, c, QStringLiteral("******"));
-            for (int c : {24, 52, 94, 114})
-                p->Imp(43, c, QStringLiteral("******"));
-            p->Imp(46, 24, QStringLiteral("****************"));
-            p->Imp(46, 109, QStringLiteral("***"));
-            p->Imp(46, 114, QStringLiteral("********"));
-            p->Imp(48, 24, QStringLiteral("****************"));
-            p->Imp(48, 81, QStringLiteral("*******"));
-            p->Imp(48, 114, QStringLiteral("*********"));
-            p->Imp(50, 30, QStringLiteral("***"));
-            p->Imp(50, 46, QStringLiteral("*****"));
-            p->Imp(50, 64, QStringLiteral("DIVERSAS"));
-            p->Imp(50, 102, QStringLiteral("*******"));
-            p->Imp(50, 119, QStringLiteral("*******"));
-            p->Imp(53, 78, QStringLiteral("CODIGO DO POSTO FISCAL: 521-6"));
-            p->Imp(64, 124, numeroImpresso);
-        };
+        auto cabecalho = [&](bool repetido) { cabecalhoTrovila(p, *cab, temPropriedade, numeroImpresso, repetido); };
 
         int linha = kLinhaAntesDosItensTrovila;
         int itensNaPagina = 0;
@@ -287,7 +334,7 @@ void imprimeTrovila(QObject* owner, TRDprint* p, double chave, bool novo)
         auto quebraPagina = [&](int linhaTransporte) {
             transportePendente = true;
             p->Imp(linhaTransporte, 32, QStringLiteral("A TRANSPORTAR....    ") + FormatFloat(QStringLiteral("##,###,##0.00"), acumulado));
-            rodapeContinuado();
+            rodapeContinuadoTrovila(p, numeroImpresso);
             p->Novapagina();
             cabecalho(true);
             linha = kLinhaAntesDosItensTrovila;
@@ -345,30 +392,7 @@ void imprimeTrovila(QObject* owner, TRDprint* p, double chave, bool novo)
         if (temObs && itensNaPagina > 0 && linha >= kPrimeiraLinhaObsTrovila)
             quebraPagina(std::min(linha + 1, kUltimaLinhaObsTrovila + 1));
 
-        p->Imp(36, 33, obs.mid(0, 80));
-        p->Imp(37, 33, obs.mid(80, 80));
-        p->Imp(38, 33, obs.mid(160, 80).trimmed());
-        p->Imp(41, 24, moeda(valor("BASE_ICMS"), 15));
-        p->Imp(41, 41, moeda(valor("IMPOSTO_ICMS"), 15));
-        p->Imp(41, 72, QStringLiteral("0,00"));
-        p->Imp(41, 94, QStringLiteral("0,00"));
-        p->Imp(41, 105, moeda(valor("TOTAL_PRODUTOS"), 21));
-        p->Imp(43, 24, moeda(valor("FRETE"), 15));
-        p->Imp(43, 52, QStringLiteral("0,00"));
-        p->Imp(43, 94, QStringLiteral("0,00"));
-        p->Imp(43, 105, moeda(valor("VALOR_TOTAL"), 21));
-        p->Imp(46, 24, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
-        p->Imp(46, 91, texto("TIPO_FRETE"));
-        p->Imp(46, 109, texto("UF_TRANSPORTADORA"));
-        p->Imp(46, 114, texto("CGC_TRANSPORTADORA"));
-        p->Imp(48, 24, texto("ENDERECO_TRANSPORTADORA"));
-        p->Imp(48, 81, texto("CIDADE_TRANSPORTADORA"));
-        p->Imp(50, 30, texto("QUANTIDADE_VOLUMES"));
-        p->Imp(50, 46, texto("ESPECIE_VOLUMES"));
-        p->Imp(50, 102, PreencheEspacosEsquerda(FormatFloat(QStringLiteral("#,##0.000"), valor("PESO_BRUTO")), 9));
-        p->Imp(50, 119, PreencheEspacosEsquerda(FormatFloat(QStringLiteral("#,##0.000"), valor("PESO_LIQUIDO")), 9));
-        p->Imp(53, 78, QStringLiteral("CODIGO DO POSTO FISCAL: 521-6"));
-        p->Imp(64, 124, numeroImpresso);
+        totaisTrovila(p, *cab, obs, numeroImpresso);
 
         cab->Next();
         if (!cab->Eof())

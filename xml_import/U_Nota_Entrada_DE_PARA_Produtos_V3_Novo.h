@@ -474,6 +474,9 @@ private:
     void gravaPesquisa(const char* campo, const QString& valor, bool posta);
     bool pesquisaImpostoLiberada(QObject* Sender) const;
     void associaItemNFe(int indice);
+    void ipiDaUltimaEntrada(const QString& cfopMapeado);
+    void mapeiaPisCofins();
+    void valoresIcmsIpiDocumento();
     void associaFreteCTe();
     int enquadramentoRegra(QString& descricao) const;
     comum::ContextoRegra contextoRegra() const;

@@ -163,6 +163,86 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::leImpostosICMSNFe(const Ref<IXMLN
                        AliquotaICMSReducaoST, CstICMS);
 }
 
+// No IPI in the document: the row's IPI code is that of the newest earlier entry of the material.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ipiDaUltimaEntrada(const QString& cfopMapeado)
+{
+    TRxMemoryData* t = RxMemoryData;
+    auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
+    Q_UltimoLancamento->Close();
+    Q_UltimoLancamento->ParamByName(QStringLiteral("codigo_fornecedor"))
+        ->SetValue(Q_MaterialFornecedor->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value());
+    Q_UltimoLancamento->ParamByName(QStringLiteral("codigo_material"))
+        ->SetValue(Q_MaterialFornecedor->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->Value());
+    Q_UltimoLancamento->ParamByName(QStringLiteral("codigo_natureza_operacao"))
+        ->SetAsString(cfopMapeado.isEmpty() ? QStringLiteral("0") : cfopMapeado);
+    Q_UltimoLancamento->Open();
+    if (!Q_UltimoLancamento->IsEmpty())
+        f("IpiPara")->SetAsString(Q_UltimoLancamento->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_IPI"))->AsString());
+}
+
+// The PIS and COFINS code the document's maps to, with its standard rates where it has them.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mapeiaPisCofins()
+{
+    TRxMemoryData* t = RxMemoryData;
+    auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
+    abreMapeamento(Q_PISCofinsPara, "CODIGO_ST_PIS_COFINS_DE", CstCOFINS);
+    if (Q_PISCofinsPara->IsEmpty()) {
+        f("CofinsPara")->SetAsString(QString());
+    } else {
+        // A standard rate of the mapped code: its value over the row's base (the net value when
+        // the document gave none), to cents with halves to the even digit.
+        auto padrao = [&](const char* coluna, const char* aliquota, const char* base, const char* valor) {
+            const Valor taxa = Valor::De(Q_PISCofinsPara->FieldByName(QString::fromLatin1(coluna)));
+            if (!(taxa > Valor(0)))
+                return;
+            f(aliquota)->SetValue(taxa.AsVariant());
+            if (Valor::De(f(base)).Zero())
+                f(base)->SetValue(f("ProdutoValorLiquido")->Value());
+            f(valor)->SetValue((taxa * Valor::De(f(base)) / Valor(100)).ArredondaPar(2).AsVariant());
+            permiteAlterarAliqPISCOFINS = true;
+        };
+        padrao("ALIQ_PIS_DEFAULT", "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
+        padrao("ALIQ_COFINS_DEFAULT", "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
+        f("CofinsPara")->SetAsString(Q_PISCofinsPara->FieldByName(QStringLiteral("CODIGO_ST_PIS_COFINS_PARA"))->AsString());
+    }
+}
+
+// The document's ICMS and IPI values, where it gives them; its IPI adds to the net value.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::valoresIcmsIpiDocumento()
+{
+    TRxMemoryData* t = RxMemoryData;
+    auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
+    auto numero = [&f](const char* campo, const QString& texto) {
+        const Variant v = NumeroDocumento(texto);
+        if (!v.IsNull())
+            f(campo)->SetValue(v);
+    };
+    numero("AliquotaIcms", AliquotaICMS);
+    numero("AliquotaIcmsST", AliquotaICMSST);
+    numero("AliquotaIPI", AliquotaIPI);
+    numero("ReducaoIcms", AliquotaICMSReducao);
+    numero("BaseCalculoIcms", BaseICMS);
+    numero("BaseCalculoIcmsST", BaseICMSST);
+    numero("BaseCalculoIPI", BaseIPI);
+    numero("ValorIcms", ValorICMS);
+    numero("ValorIcmsST", ValorICMSST);
+    numero("VALOR_ICMS_ST_RETIDO", ValorICMSST);
+    numero("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST);
+    numero("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
+    numero("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
+    if (!ValorICMSST.isEmpty() && ValorICMSST != QLatin1String("0"))
+        f("FORMATO_ICMS_ST_RETIDO")->SetAsInteger(1);
+    else
+        f("FORMATO_ICMS_ST_RETIDO")->Clear();
+    if (!ValorIPI.isEmpty()) {
+        const Valor ipi = Valor::De(NumeroDocumento(ValorIPI));
+        f("ValorIPI")->SetValue(ipi.AsVariant());
+        f("ProdutoValorLiquido")->SetValue((Valor::De(f("ProdutoValorLiquido")) + ipi).AsVariant());
+        if (!Valor::De(f("BaseCalculoPIS")).Zero())
+            f("BaseCalculoPIS")->SetValue((Valor::De(f("BaseCalculoPIS")) + ipi).AsVariant());
+    }
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
 {
     TRxMemoryData* t = RxMemoryData;
@@ -242,17 +322,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
     } else {
         f("IpiPara")->SetAsString(primeiro(Q_IPIPara, "CODIGO_SITUACAO_IPI_PARA"));
         if (CstIPI.isEmpty() && produtoAchado) {
-            // No IPI in the document: the code of the newest earlier entry of that material.
-            Q_UltimoLancamento->Close();
-            Q_UltimoLancamento->ParamByName(QStringLiteral("codigo_fornecedor"))
-                ->SetValue(Q_MaterialFornecedor->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value());
-            Q_UltimoLancamento->ParamByName(QStringLiteral("codigo_material"))
-                ->SetValue(Q_MaterialFornecedor->FieldByName(QStringLiteral("CODIGO_MATERIAL"))->Value());
-            Q_UltimoLancamento->ParamByName(QStringLiteral("codigo_natureza_operacao"))
-                ->SetAsString(cfopMapeado.isEmpty() ? QStringLiteral("0") : cfopMapeado);
-            Q_UltimoLancamento->Open();
-            if (!Q_UltimoLancamento->IsEmpty())
-                f("IpiPara")->SetAsString(Q_UltimoLancamento->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_IPI"))->AsString());
+            ipiDaUltimaEntrada(cfopMapeado);
         }
     }
 
@@ -284,52 +354,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
     numero("AliquotaPis", AliquotaPIS);
     numero("BaseCalculoPIS", BasePIS);
     numero("ValorPIS", ValorPIS);
-    abreMapeamento(Q_PISCofinsPara, "CODIGO_ST_PIS_COFINS_DE", CstCOFINS);
-    if (Q_PISCofinsPara->IsEmpty()) {
-        f("CofinsPara")->SetAsString(QString());
-    } else {
-        // A standard rate of the mapped code: its value over the row's base (the net value when
-        // the document gave none), to cents with halves to the even digit.
-        auto padrao = [&](const char* coluna, const char* aliquota, const char* base, const char* valor) {
-            const Valor taxa = Valor::De(Q_PISCofinsPara->FieldByName(QString::fromLatin1(coluna)));
-            if (!(taxa > Valor(0)))
-                return;
-            f(aliquota)->SetValue(taxa.AsVariant());
-            if (Valor::De(f(base)).Zero())
-                f(base)->SetValue(f("ProdutoValorLiquido")->Value());
-            f(valor)->SetValue((taxa * Valor::De(f(base)) / Valor(100)).ArredondaPar(2).AsVariant());
-            permiteAlterarAliqPISCOFINS = true;
-        };
-        padrao("ALIQ_PIS_DEFAULT", "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
-        padrao("ALIQ_COFINS_DEFAULT", "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
-        f("CofinsPara")->SetAsString(Q_PISCofinsPara->FieldByName(QStringLiteral("CODIGO_ST_PIS_COFINS_PARA"))->AsString());
-    }
+    mapeiaPisCofins();
 
-    // The document's ICMS and IPI values, where it gives them.
-    numero("AliquotaIcms", AliquotaICMS);
-    numero("AliquotaIcmsST", AliquotaICMSST);
-    numero("AliquotaIPI", AliquotaIPI);
-    numero("ReducaoIcms", AliquotaICMSReducao);
-    numero("BaseCalculoIcms", BaseICMS);
-    numero("BaseCalculoIcmsST", BaseICMSST);
-    numero("BaseCalculoIPI", BaseIPI);
-    numero("ValorIcms", ValorICMS);
-    numero("ValorIcmsST", ValorICMSST);
-    numero("VALOR_ICMS_ST_RETIDO", ValorICMSST);
-    numero("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST);
-    numero("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
-    numero("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
-    if (!ValorICMSST.isEmpty() && ValorICMSST != QLatin1String("0"))
-        f("FORMATO_ICMS_ST_RETIDO")->SetAsInteger(1);
-    else
-        f("FORMATO_ICMS_ST_RETIDO")->Clear();
-    if (!ValorIPI.isEmpty()) {
-        const Valor ipi = Valor::De(NumeroDocumento(ValorIPI));
-        f("ValorIPI")->SetValue(ipi.AsVariant());
-        f("ProdutoValorLiquido")->SetValue((Valor::De(f("ProdutoValorLiquido")) + ipi).AsVariant());
-        if (!Valor::De(f("BaseCalculoPIS")).Zero())
-            f("BaseCalculoPIS")->SetValue((Valor::De(f("BaseCalculoPIS")) + ipi).AsVariant());
-    }
+    valoresIcmsIpiDocumento();
     btnVisualizaRegrasImpostos->SetVisible(false);
     postaItem();
 }

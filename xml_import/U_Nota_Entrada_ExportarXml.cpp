@@ -72,6 +72,32 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner) : TF_De
         B_Grava->SetHint(QStringLiteral("Exportar XML para o caminho configurado nos Parâmetros Fiscais"));
     };
 
+    criaConsultas();
+    montaFiltros();
+    montaRodape();
+    montaGrade();
+    AlignControls();
+
+    B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
+    b_SelecionarTodos->OnClick = [this](QObject*) { marca(1); };
+    b_DesmarcarTodos->OnClick = [this](QObject*) { marca(0); };
+    b_InverterSelecao->OnClick = [this](QObject*) { marca(-1); };
+    DataInicialEd->OnChange = [this](QObject*) { if (Q_Empresa->Active()) AtualizaDados(); };
+    DataFinalEd->OnChange = [this](QObject*) { if (Q_Empresa->Active()) AtualizaDados(); };
+    Combo_Empresa->OnChange = [this](QObject* s) { Combo_EmpresaCloseUp(s); };
+    Q_Empresa->AfterScroll = [this](TDataSet* d) { lbCaminho->SetCaption(d->FieldByName(QStringLiteral("CAMINHO_BASE"))->AsString()); lbCaminho->adjustSize(); };
+    view_NotasEntrada->OnGetContentStyle = [this](TcxGridTableView*, int r, TcxGridColumn*, TcxCellStyle& s) { view_NotasEntradaCustomDrawCell(r, s); };
+    auto exibicaoBase = OnShow;
+    OnShow = [this, exibicaoBase](QObject* s) {
+        if (exibicaoBase)
+            exibicaoBase(s);
+        FormShow(s);
+    };
+}
+
+// The companies and the period's entry invoices with their stored XML.
+void TF_Nota_Entrada_ExportarXml::criaConsultas()
+{
     Q_Empresa = consultaExportacao(this, "Q_Empresa", {
         QStringLiteral("SELECT E.CODIGO_EMPRESA, '(' || LPAD(E.CODIGO_EMPRESA, 2, '0') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL,"),
         QStringLiteral("       P.CAMINHO_BASE, E.CGC"),
@@ -124,7 +150,11 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner) : TF_De
     Q_Nota_Entrada->SetRequestLive(true);
     DS_Nota_Entrada = new TDataSource(this);
     DS_Nota_Entrada->SetDataSet(Q_Nota_Entrada);
+}
 
+// The period, the company and the folder the files go to.
+void TF_Nota_Entrada_ExportarXml::montaFiltros()
+{
     auto* topo = new TPanel(this);
     topo->setObjectName(QStringLiteral("pnlFiltroExportacao"));
     topo->SetAlign(alTop);
@@ -155,7 +185,11 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner) : TF_De
     lbCaminho->setObjectName(QStringLiteral("lbCaminho"));
     lbCaminho->move(630, 30);
     lbCaminho->setMinimumWidth(500);
+}
 
+// The selection buttons and the colour legend.
+void TF_Nota_Entrada_ExportarXml::montaRodape()
+{
     auto* rodape = new TPanel(this);
     rodape->setObjectName(QStringLiteral("pnlRodapeExportacao"));
     rodape->SetAlign(alBottom);
@@ -173,7 +207,11 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner) : TF_De
     lbLegendaFechadas = legendaExportacao(rodape, "lbLegendaFechadas", QStringLiteral("Fechadas"), Qt::blue, 720);
     lbLegendaAdvertencias = legendaExportacao(rodape, "lbLegendaAdvertencias", QStringLiteral("Advertências"), QColor(0xCC, 0x66, 0x00), 800);
     lbLegendaDenegadas = legendaExportacao(rodape, "lbLegendaDenegadas", QStringLiteral("Denegadas"), Qt::darkMagenta, 910);
+}
 
+// The invoices' grid, its mark the only column edited.
+void TF_Nota_Entrada_ExportarXml::montaGrade()
+{
     grd_NotasEntrada = new TcxGrid(this);
     grd_NotasEntrada->setObjectName(QStringLiteral("grd_NotasEntrada"));
     grd_NotasEntrada->SetAlign(alClient);
@@ -222,23 +260,6 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner) : TF_De
     marcaCol->SetEditing(true);
     marcaCol->SetImmediatePost(true);
     grd_NotasEntrada->SetView(view_NotasEntrada);
-    AlignControls();
-
-    B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
-    b_SelecionarTodos->OnClick = [this](QObject*) { marca(1); };
-    b_DesmarcarTodos->OnClick = [this](QObject*) { marca(0); };
-    b_InverterSelecao->OnClick = [this](QObject*) { marca(-1); };
-    DataInicialEd->OnChange = [this](QObject*) { if (Q_Empresa->Active()) AtualizaDados(); };
-    DataFinalEd->OnChange = [this](QObject*) { if (Q_Empresa->Active()) AtualizaDados(); };
-    Combo_Empresa->OnChange = [this](QObject* s) { Combo_EmpresaCloseUp(s); };
-    Q_Empresa->AfterScroll = [this](TDataSet* d) { lbCaminho->SetCaption(d->FieldByName(QStringLiteral("CAMINHO_BASE"))->AsString()); lbCaminho->adjustSize(); };
-    view_NotasEntrada->OnGetContentStyle = [this](TcxGridTableView*, int r, TcxGridColumn*, TcxCellStyle& s) { view_NotasEntradaCustomDrawCell(r, s); };
-    auto exibicaoBase = OnShow;
-    OnShow = [this, exibicaoBase](QObject* s) {
-        if (exibicaoBase)
-            exibicaoBase(s);
-        FormShow(s);
-    };
 }
 
 void TF_Nota_Entrada_ExportarXml::FormShow(QObject*) { framework::ReorganizaBotoesToolBar(ToolBar1); }

@@ -55,6 +55,10 @@ public:
     void view_NotasEntradaCustomDrawCell(int Record, ui::TcxCellStyle& Style);
 
 private:
+    void criaConsultas();
+    void montaFiltros();
+    void montaRodape();
+    void montaGrade();
     void reabreNotas();
     void marca(int modo);  // 1 all, 0 none, -1 invert
 };

@@ -143,6 +143,193 @@ qint64 DiasEntre(TDateTime de, TDateTime ate)
 // titles is refused whole, with the message of its first record past the numbering.
 constexpr int kMaximoTitulos = 49999;
 
+namespace {
+
+// The file's header record.
+QString CabecalhoArquivo(const TbeCobranca& cob, const TbeCedente& ced, const TbeContaBancaria& cp, const QString& dv)
+{
+    return TRegistro(240, 1)
+           .Literal(1, 3, kCodigo)
+           .Literal(4, 7, QStringLiteral("0000"))
+           .Literal(8, 8, QStringLiteral("0"))
+           .Brancos(9, 17)
+           .Literal(18, 18, InscricaoCabecalho(ced.TipoInscricao))
+           .Num(19, 32, QStringLiteral("Cedente->NumeroCPFCGC"), ced.NumeroCPFCGC)
+           .Num(33, 48, QStringLiteral("Cedente->CodigoCedente"), ced.CodigoCedente)
+           .Brancos(49, 52)
+           .Num(53, 57, QStringLiteral("CodigoAgencia"), cp.CodigoAgencia)
+           .Num(58, 58, QStringLiteral("DigitoAgencia"), cp.DigitoAgencia)
+           .Num(59, 70, QStringLiteral("NumeroConta"), cp.NumeroConta)
+           .Num(71, 71, QStringLiteral("DigitoConta"), cp.DigitoConta)
+           .Literal(72, 72, dv)
+           .Alfa(73, 102, ced.Nome)
+           .Alfa(103, 132, QStringLiteral("CAIXA ECONOMICA FEDERAL"))
+           .Brancos(133, 142)
+           .Literal(143, 143, QStringLiteral("1"))
+           .Data(144, 151, cob.DataArquivo)
+           .Hora(152, 157, cob.DataArquivo)
+           .Num(158, 163, QStringLiteral("NumeroArquivo"), cob.NumeroArquivo)
+           .Literal(164, 166, QStringLiteral("030"))
+           .Zeros(167, 171)
+           .Brancos(172, 191)
+           .Alfa(192, 211, cob.TipoMovimento == tmRemessaTeste ? QStringLiteral("REMESSA-TESTE") : QString())
+           .Brancos(212, 240)
+           .Texto();
+}
+
+// The batch's header record.
+QString CabecalhoLote(const TbeCobranca& cob, const TbeCedente& ced, const TbeContaBancaria& cp, const QString& dv)
+{
+    return TRegistro(240, 2)
+           .Literal(1, 3, kCodigo)
+           .Literal(4, 7, kLote)
+           .Literal(8, 8, QStringLiteral("1"))
+           .Literal(9, 9, QStringLiteral("R"))
+           .Literal(10, 11, QStringLiteral("01"))
+           .Literal(12, 13, QStringLiteral("00"))
+           .Literal(14, 16, QStringLiteral("020"))
+           .Brancos(17, 17)
+           .Literal(18, 18, InscricaoCabecalho(ced.TipoInscricao))
+           .Num(19, 33, QStringLiteral("Cedente->NumeroCPFCGC"), ced.NumeroCPFCGC)
+           .Num(34, 49, QStringLiteral("Cedente->CodigoCedente"), ced.CodigoCedente)
+           .Brancos(50, 53)
+           .Num(54, 58, QStringLiteral("CodigoAgencia"), cp.CodigoAgencia)
+           .Num(59, 59, QStringLiteral("DigitoAgencia"), cp.DigitoAgencia)
+           .Num(60, 71, QStringLiteral("NumeroConta"), cp.NumeroConta)
+           .Num(72, 72, QStringLiteral("DigitoConta"), cp.DigitoConta)
+           .Literal(73, 73, dv)
+           .Alfa(74, 103, ced.Nome)
+           .Brancos(104, 183)
+           .Num(184, 191, QStringLiteral("NumeroArquivo"), cob.NumeroArquivo)
+           .Data(192, 199, cob.DataArquivo)
+           .Brancos(200, 240)
+           .Texto();
+}
+
+// Segment P of the i-th title: the title, its interest, discount, protest and write-off.
+QString SegmentoP(const TbeTitulo& t, int i, int linha, const QString& movimento, const QString& emissao)
+{
+    const TbeContaBancaria& c = t.Cedente->ContaBancaria;
+    const bool juros = t.ValorMoraJuros > 0;
+    const bool desconto = t.ValorDesconto > 0;
+    const bool protesto = t.Remessa->DataProtesto != 0 && t.DataVencimento < t.Remessa->DataProtesto;
+    const bool baixa = t.Remessa->DataBaixa != 0 && t.DataVencimento < t.Remessa->DataBaixa;
+    TRegistro p(240, linha);
+    p.Literal(1, 3, kCodigo)
+        .Literal(4, 7, kLote)
+        .Literal(8, 8, QStringLiteral("3"))
+        .Num(9, 13, QStringLiteral("registro do lote"), 2 * i + 1)
+        .Literal(14, 14, QStringLiteral("P"))
+        .Brancos(15, 15)
+        .Literal(16, 17, movimento)
+        .Num(18, 22, QStringLiteral("CodigoAgencia"), c.CodigoAgencia)
+        .Num(23, 23, QStringLiteral("DigitoAgencia"), c.DigitoAgencia)
+        .Num(24, 35, QStringLiteral("NumeroConta"), c.NumeroConta)
+        .Num(36, 36, QStringLiteral("DigitoConta"), c.DigitoConta)
+        .Literal(37, 37, DigitoAgenciaConta(c))
+        .Brancos(38, 46)
+        .Num(47, 57, QStringLiteral("NossoNumero"), t.NossoNumero)
+        .Literal(58, 60, QStringLiteral("111"))
+        .Literal(61, 62, emissao)
+        .Num(63, 73, QStringLiteral("SeuNumero"), t.SeuNumero)
+        .Brancos(74, 77)
+        .Data(78, 85, t.DataVencimento)
+        .Valor(86, 100, QStringLiteral("ValorDocumento"), t.ValorDocumento)
+        .Zeros(101, 105)
+        .Brancos(106, 106)
+        .Literal(107, 108, Especie(t.EspecieDocumento))
+        .Literal(109, 109, t.Remessa->AceiteDocumento == adSim ? QStringLiteral("A") : QStringLiteral("N"))
+        .Data(110, 117, t.Remessa->DataDocumento);
+    if (juros)
+        p.Literal(118, 118, QStringLiteral("1"))
+            .Data(119, 126, t.Remessa->DataMoraJuros)
+            .Valor(127, 141, QStringLiteral("ValorMoraJuros"), t.ValorMoraJuros);
+    else
+        p.Literal(118, 118, QStringLiteral("4")).Zeros(119, 126).Zeros(127, 141);
+    if (desconto)
+        p.Literal(142, 142, QStringLiteral("1"))
+            .Data(143, 150, t.Remessa->DataDesconto)
+            .Valor(151, 165, QStringLiteral("ValorDesconto"), t.ValorDesconto);
+    else
+        p.Literal(142, 142, QStringLiteral("0")).Zeros(143, 150).Zeros(151, 165);
+    p.Valor(166, 180, QStringLiteral("ValorIOF"), t.ValorIOF)
+        .Valor(181, 195, QStringLiteral("ValorAbatimento"), t.ValorAbatimento)
+        .Alfa(196, 220, t.SeuNumero);
+    if (protesto)
+        p.Literal(221, 221, QStringLiteral("1"))
+            .Num(222, 223, QStringLiteral("dias para protesto"),
+                 DiasEntre(t.DataVencimento, t.Remessa->DataProtesto));
+    else
+        p.Literal(221, 221, QStringLiteral("3")).Literal(222, 223, QStringLiteral("00"));
+    if (baixa)
+        p.Literal(224, 224, QStringLiteral("1"))
+            .Num(225, 227, QStringLiteral("dias para baixa"), DiasEntre(t.DataVencimento, t.Remessa->DataBaixa));
+    else
+        p.Literal(224, 224, QStringLiteral("2")).Literal(225, 227, QStringLiteral("000"));
+    p.Literal(228, 229, QStringLiteral("09")).Brancos(230, 240);
+    return p.Texto();
+}
+
+// Segment Q of the i-th title: its payer.
+QString SegmentoQ(const TbeTitulo& t, int i, int linha, const QString& movimento)
+{
+    const TbePessoa& s = t.Sacado;
+    return TRegistro(240, linha)
+           .Literal(1, 3, kCodigo)
+           .Literal(4, 7, kLote)
+           .Literal(8, 8, QStringLiteral("3"))
+           .Num(9, 13, QStringLiteral("registro do lote"), 2 * i + 2)
+           .Literal(14, 14, QStringLiteral("Q"))
+           .Brancos(15, 15)
+           .Literal(16, 17, movimento)
+           .Literal(18, 18, beCnab::CodigoInscricao(s.TipoInscricao, "1", "2", "9"))
+           .Num(19, 33, QStringLiteral("Sacado->NumeroCPFCGC"), s.NumeroCPFCGC)
+           .Alfa(34, 73, s.Nome)
+           .Alfa(74, 113, beCnab::EnderecoSacado(s))
+           .Alfa(114, 128, s.Endereco->Bairro)
+           .EsquerdaZeros(129, 136, s.Endereco->CEP)
+           .Alfa(137, 151, s.Endereco->Cidade)
+           .DireitaBrancos(152, 153, s.Endereco->Estado)
+           .Literal(154, 154, QStringLiteral("0"))
+           .Zeros(155, 169)
+           .Brancos(170, 240)
+           .Texto();
+}
+
+// The batch's trailer record, after the n titles' segments.
+QString RodapeLote(int linha, int n)
+{
+    return TRegistro(240, linha)
+           .Literal(1, 3, kCodigo)
+           .Literal(4, 7, kLote)
+           .Literal(8, 8, QStringLiteral("5"))
+           .Brancos(9, 17)
+           .Num(18, 23, QStringLiteral("registros do lote"), 2 * n + 2)
+           .Zeros(24, 29)
+           .Zeros(30, 46)
+           .Brancos(47, 69)
+           .Zeros(70, 75)
+           .Zeros(76, 92)
+           .Brancos(93, 240)
+           .Texto();
+}
+
+// The file's trailer record.
+QString RodapeArquivo(int linha, int n)
+{
+    return TRegistro(240, linha)
+           .Literal(1, 3, kCodigo)
+           .Literal(4, 7, QStringLiteral("9999"))
+           .Literal(8, 8, QStringLiteral("9"))
+           .Brancos(9, 17)
+           .Num(18, 23, QStringLiteral("lotes"), 1)
+           .Num(24, 29, QStringLiteral("registros do arquivo"), 2 * n + 4)
+           .Brancos(30, 240)
+           .Texto();
+}
+
+} // namespace
+
 bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
 {
     Remessa.clear();
@@ -157,170 +344,22 @@ bool GerarRemessa(TbeCobranca* ACobranca, QStringList& Remessa)
     const TbeContaBancaria& cp = ced.ContaBancaria;
     const QString dvPrimeiro = DigitoAgenciaConta(cp);
 
-    Remessa << TRegistro(240, 1)
-                   .Literal(1, 3, kCodigo)
-                   .Literal(4, 7, QStringLiteral("0000"))
-                   .Literal(8, 8, QStringLiteral("0"))
-                   .Brancos(9, 17)
-                   .Literal(18, 18, InscricaoCabecalho(ced.TipoInscricao))
-                   .Num(19, 32, QStringLiteral("Cedente->NumeroCPFCGC"), ced.NumeroCPFCGC)
-                   .Num(33, 48, QStringLiteral("Cedente->CodigoCedente"), ced.CodigoCedente)
-                   .Brancos(49, 52)
-                   .Num(53, 57, QStringLiteral("CodigoAgencia"), cp.CodigoAgencia)
-                   .Num(58, 58, QStringLiteral("DigitoAgencia"), cp.DigitoAgencia)
-                   .Num(59, 70, QStringLiteral("NumeroConta"), cp.NumeroConta)
-                   .Num(71, 71, QStringLiteral("DigitoConta"), cp.DigitoConta)
-                   .Literal(72, 72, dvPrimeiro)
-                   .Alfa(73, 102, ced.Nome)
-                   .Alfa(103, 132, QStringLiteral("CAIXA ECONOMICA FEDERAL"))
-                   .Brancos(133, 142)
-                   .Literal(143, 143, QStringLiteral("1"))
-                   .Data(144, 151, ACobranca->DataArquivo)
-                   .Hora(152, 157, ACobranca->DataArquivo)
-                   .Num(158, 163, QStringLiteral("NumeroArquivo"), ACobranca->NumeroArquivo)
-                   .Literal(164, 166, QStringLiteral("030"))
-                   .Zeros(167, 171)
-                   .Brancos(172, 191)
-                   .Alfa(192, 211, ACobranca->TipoMovimento == tmRemessaTeste ? QStringLiteral("REMESSA-TESTE") : QString())
-                   .Brancos(212, 240)
-                   .Texto();
-    Remessa << TRegistro(240, 2)
-                   .Literal(1, 3, kCodigo)
-                   .Literal(4, 7, kLote)
-                   .Literal(8, 8, QStringLiteral("1"))
-                   .Literal(9, 9, QStringLiteral("R"))
-                   .Literal(10, 11, QStringLiteral("01"))
-                   .Literal(12, 13, QStringLiteral("00"))
-                   .Literal(14, 16, QStringLiteral("020"))
-                   .Brancos(17, 17)
-                   .Literal(18, 18, InscricaoCabecalho(ced.TipoInscricao))
-                   .Num(19, 33, QStringLiteral("Cedente->NumeroCPFCGC"), ced.NumeroCPFCGC)
-                   .Num(34, 49, QStringLiteral("Cedente->CodigoCedente"), ced.CodigoCedente)
-                   .Brancos(50, 53)
-                   .Num(54, 58, QStringLiteral("CodigoAgencia"), cp.CodigoAgencia)
-                   .Num(59, 59, QStringLiteral("DigitoAgencia"), cp.DigitoAgencia)
-                   .Num(60, 71, QStringLiteral("NumeroConta"), cp.NumeroConta)
-                   .Num(72, 72, QStringLiteral("DigitoConta"), cp.DigitoConta)
-                   .Literal(73, 73, dvPrimeiro)
-                   .Alfa(74, 103, ced.Nome)
-                   .Brancos(104, 183)
-                   .Num(184, 191, QStringLiteral("NumeroArquivo"), ACobranca->NumeroArquivo)
-                   .Data(192, 199, ACobranca->DataArquivo)
-                   .Brancos(200, 240)
-                   .Texto();
+    Remessa << CabecalhoArquivo(*ACobranca, ced, cp, dvPrimeiro);
+    Remessa << CabecalhoLote(*ACobranca, ced, cp, dvPrimeiro);
 
     for (int i = 0; i < titulos.Count(); ++i) {
         const TbeTitulo& t = *titulos.GetItem(i);
         ExigirBanco(t);
         const QString movimento = Movimento(t);
         const QString emissao = Emissao(t);
-        const TbeContaBancaria& c = t.Cedente->ContaBancaria;
-        const bool juros = t.ValorMoraJuros > 0;
-        const bool desconto = t.ValorDesconto > 0;
-        const bool protesto = t.Remessa->DataProtesto != 0 && t.DataVencimento < t.Remessa->DataProtesto;
-        const bool baixa = t.Remessa->DataBaixa != 0 && t.DataVencimento < t.Remessa->DataBaixa;
         const int linha = Remessa.size() + 1;
-        TRegistro p(240, linha);
-        p.Literal(1, 3, kCodigo)
-            .Literal(4, 7, kLote)
-            .Literal(8, 8, QStringLiteral("3"))
-            .Num(9, 13, QStringLiteral("registro do lote"), 2 * i + 1)
-            .Literal(14, 14, QStringLiteral("P"))
-            .Brancos(15, 15)
-            .Literal(16, 17, movimento)
-            .Num(18, 22, QStringLiteral("CodigoAgencia"), c.CodigoAgencia)
-            .Num(23, 23, QStringLiteral("DigitoAgencia"), c.DigitoAgencia)
-            .Num(24, 35, QStringLiteral("NumeroConta"), c.NumeroConta)
-            .Num(36, 36, QStringLiteral("DigitoConta"), c.DigitoConta)
-            .Literal(37, 37, DigitoAgenciaConta(c))
-            .Brancos(38, 46)
-            .Num(47, 57, QStringLiteral("NossoNumero"), t.NossoNumero)
-            .Literal(58, 60, QStringLiteral("111"))
-            .Literal(61, 62, emissao)
-            .Num(63, 73, QStringLiteral("SeuNumero"), t.SeuNumero)
-            .Brancos(74, 77)
-            .Data(78, 85, t.DataVencimento)
-            .Valor(86, 100, QStringLiteral("ValorDocumento"), t.ValorDocumento)
-            .Zeros(101, 105)
-            .Brancos(106, 106)
-            .Literal(107, 108, Especie(t.EspecieDocumento))
-            .Literal(109, 109, t.Remessa->AceiteDocumento == adSim ? QStringLiteral("A") : QStringLiteral("N"))
-            .Data(110, 117, t.Remessa->DataDocumento);
-        if (juros)
-            p.Literal(118, 118, QStringLiteral("1"))
-                .Data(119, 126, t.Remessa->DataMoraJuros)
-                .Valor(127, 141, QStringLiteral("ValorMoraJuros"), t.ValorMoraJuros);
-        else
-            p.Literal(118, 118, QStringLiteral("4")).Zeros(119, 126).Zeros(127, 141);
-        if (desconto)
-            p.Literal(142, 142, QStringLiteral("1"))
-                .Data(143, 150, t.Remessa->DataDesconto)
-                .Valor(151, 165, QStringLiteral("ValorDesconto"), t.ValorDesconto);
-        else
-            p.Literal(142, 142, QStringLiteral("0")).Zeros(143, 150).Zeros(151, 165);
-        p.Valor(166, 180, QStringLiteral("ValorIOF"), t.ValorIOF)
-            .Valor(181, 195, QStringLiteral("ValorAbatimento"), t.ValorAbatimento)
-            .Alfa(196, 220, t.SeuNumero);
-        if (protesto)
-            p.Literal(221, 221, QStringLiteral("1"))
-                .Num(222, 223, QStringLiteral("dias para protesto"),
-                     DiasEntre(t.DataVencimento, t.Remessa->DataProtesto));
-        else
-            p.Literal(221, 221, QStringLiteral("3")).Literal(222, 223, QStringLiteral("00"));
-        if (baixa)
-            p.Literal(224, 224, QStringLiteral("1"))
-                .Num(225, 227, QStringLiteral("dias para baixa"), DiasEntre(t.DataVencimento, t.Remessa->DataBaixa));
-        else
-            p.Literal(224, 224, QStringLiteral("2")).Literal(225, 227, QStringLiteral("000"));
-        p.Literal(228, 229, QStringLiteral("09")).Brancos(230, 240);
-        Remessa << p.Texto();
-
-        const TbePessoa& s = t.Sacado;
-        Remessa << TRegistro(240, linha + 1)
-                       .Literal(1, 3, kCodigo)
-                       .Literal(4, 7, kLote)
-                       .Literal(8, 8, QStringLiteral("3"))
-                       .Num(9, 13, QStringLiteral("registro do lote"), 2 * i + 2)
-                       .Literal(14, 14, QStringLiteral("Q"))
-                       .Brancos(15, 15)
-                       .Literal(16, 17, movimento)
-                       .Literal(18, 18, beCnab::CodigoInscricao(s.TipoInscricao, "1", "2", "9"))
-                       .Num(19, 33, QStringLiteral("Sacado->NumeroCPFCGC"), s.NumeroCPFCGC)
-                       .Alfa(34, 73, s.Nome)
-                       .Alfa(74, 113, beCnab::EnderecoSacado(s))
-                       .Alfa(114, 128, s.Endereco->Bairro)
-                       .EsquerdaZeros(129, 136, s.Endereco->CEP)
-                       .Alfa(137, 151, s.Endereco->Cidade)
-                       .DireitaBrancos(152, 153, s.Endereco->Estado)
-                       .Literal(154, 154, QStringLiteral("0"))
-                       .Zeros(155, 169)
-                       .Brancos(170, 240)
-                       .Texto();
+        Remessa << SegmentoP(t, i, linha, movimento, emissao);
+        Remessa << SegmentoQ(t, i, linha + 1, movimento);
     }
 
     const int n = titulos.Count();
-    Remessa << TRegistro(240, Remessa.size() + 1)
-                   .Literal(1, 3, kCodigo)
-                   .Literal(4, 7, kLote)
-                   .Literal(8, 8, QStringLiteral("5"))
-                   .Brancos(9, 17)
-                   .Num(18, 23, QStringLiteral("registros do lote"), 2 * n + 2)
-                   .Zeros(24, 29)
-                   .Zeros(30, 46)
-                   .Brancos(47, 69)
-                   .Zeros(70, 75)
-                   .Zeros(76, 92)
-                   .Brancos(93, 240)
-                   .Texto();
-    Remessa << TRegistro(240, Remessa.size() + 1)
-                   .Literal(1, 3, kCodigo)
-                   .Literal(4, 7, QStringLiteral("9999"))
-                   .Literal(8, 8, QStringLiteral("9"))
-                   .Brancos(9, 17)
-                   .Num(18, 23, QStringLiteral("lotes"), 1)
-                   .Num(24, 29, QStringLiteral("registros do arquivo"), 2 * n + 4)
-                   .Brancos(30, 240)
-                   .Texto();
+    Remessa << RodapeLote(Remessa.size() + 1, n);
+    Remessa << RodapeArquivo(Remessa.size() + 1, n);
     return true;
 }
 

@@ -322,7 +322,17 @@ void TBoletoForm::montarGrade(TQRBand* b, const QString& s)
     caixa(b, RX, r4, RW, 26, QStringLiteral("(=) Valor do Documento"), "lblValorDocumento" + s,
           "txtValorDocumento" + s, 9, true, taRightJustify);
 
-    // Row 5: instructions and the amount boxes of the right-hand column.
+    montarInstrucoes(b, s, r5, instr);
+
+    const int fim = montarPagador(b, s, r6);
+
+    montarAutenticacao(b, s, fim);
+}
+
+// Row 5: the instructions and the amount boxes of the right-hand column.
+void TBoletoForm::montarInstrucoes(TQRBand* b, const QString& s, int r5, int instr)
+{
+    const bool v104 = variante_ == vb104;
     linha(b, 0, r5, RX, instr, qrsRectangle);
     texto(b, "lblInstrucoes" + s, QString(), 2, r5 + 1, RX - 4, 9, 5);
     auto* memo = b->Add<TQRMemo>();
@@ -345,8 +355,15 @@ void TBoletoForm::montarGrade(TQRBand* b, const QString& s)
     for (int i = 0; i < 5; ++i)
         caixa(b, RX, r5 + i * alt, RW, i == 4 ? instr - 4 * alt : alt, QString::fromUtf8(legendas[i][v104 ? 1 : 0]),
               QStringLiteral("lbl") + nomes[i] + s, QStringLiteral("txt") + nomes[i] + s, 8, false, taRightJustify);
+}
 
-    // Row 6: payer, its tax number, the write-off code and the guarantor.
+// Row 6: the payer, its tax number, the write-off code and the guarantor; gives where it ends.
+int TBoletoForm::montarPagador(TQRBand* b, const QString& s, int r6)
+{
+    const bool recibo = s.isEmpty(), ficha = s == QLatin1String("2");
+    auto cap = [&](const char* geral, const char* antigo) {
+        return QString::fromUtf8(variante_ == vbSemRegistro && antigo ? antigo : geral);
+    };
     const bool avalista = !ficha;
     const int alturaPagador = avalista ? 52 : 44;
     linha(b, 0, r6, W, alturaPagador, qrsRectangle);
@@ -367,8 +384,18 @@ void TBoletoForm::montarGrade(TQRBand* b, const QString& s)
         texto(b, "txtSacadoAvalistaNome" + s, QString(), 84, r6 + 36, 360, 11, 7);
         texto(b, "txtSacadoAvalistaCPFCGC" + s, QString(), 450, r6 + 36, 260, 11, 7);
     }
-    const int fim = r6 + alturaPagador;
+    return r6 + alturaPagador;
+}
 
+// Below the grid: the receipt's authentication and cheque notes, or the compensation slip's
+// authentication and bar code, or the cutting line.
+void TBoletoForm::montarAutenticacao(TQRBand* b, const QString& s, int fim)
+{
+    const bool recibo = s.isEmpty(), compensacao = s == QLatin1String("3");
+    const bool v104 = variante_ == vb104;
+    auto cap = [&](const char* geral, const char* antigo) {
+        return QString::fromUtf8(variante_ == vbSemRegistro && antigo ? antigo : geral);
+    };
     if (recibo) {
         texto(b, "lblAutenticacao", QStringLiteral("Autenticação mecânica"), 480, fim + 2, W - 482, 9, 6, false,
               taRightJustify);

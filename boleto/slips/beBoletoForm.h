@@ -51,6 +51,9 @@ protected:
 private:
     void montarEntrega(report::TQRBand* b);
     void montarGrade(report::TQRBand* b, const QString& s);
+    void montarInstrucoes(report::TQRBand* b, const QString& s, int r5, int instr);
+    int montarPagador(report::TQRBand* b, const QString& s, int r6);
+    void montarAutenticacao(report::TQRBand* b, const QString& s, int fim);
     void montarCabecalho(report::TQRBand* b, const QString& s);
     void montarLogos(report::TQRBand* b, const QString& s);
     report::TQRLabel* caixa(report::TQRBand* b, int x, int y, int w, int h, const QString& legenda,

@@ -398,269 +398,13 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
     exec(QStringLiteral("SAVEPOINT krv_ddl"));
     try {
         switch (st.k) {
-        case K::CreateTable: {
-            const QString schema = schemaOf(st.name, currentSchemaName);
-            const QString name = st.name.last();
-            if (tables.contains(QStringLiteral("main:") + schema + QLatin1Char('.') + name))
-                raiseOra(955, QStringLiteral("name is already used by an existing object"));
-            auto t = std::make_shared<TableMeta>();
-            t->schema = schema;
-            t->name = name;
-            t->sqliteName = schema + QLatin1Char('.') + name;
-            t->dbAlias = QStringLiteral("main");
-            t->kind = st.globalTemporary ? TableMeta::Kind::TemporaryTable : TableMeta::Kind::Table;
-            t->preserveRows = st.preserveRows;
-            QStringList defs, pk = st.primaryKey;
-            std::vector<QStringList> uniques = st.uniqueKeys;
-            std::shared_ptr<Translation> asQuery;
-            if (st.query) {
-                asQuery = translateQuery(text, *st.query, *this);
-                for (const auto& c : asQuery->columns) {
-                    ColumnMeta m;
-                    m.name = c.name;
-                    m.type = c.type;
-                    m.oracleType = c.type == ColumnType::Date ? QStringLiteral("DATE") : c.type == ColumnType::Number ? QStringLiteral("NUMBER")
-                                 : c.type == ColumnType::Clob ? QStringLiteral("CLOB") : c.type == ColumnType::Blob ? QStringLiteral("BLOB") : QStringLiteral("VARCHAR2(4000)");
-                    t->columns.push_back(m);
-                }
-            }
-            for (const auto& c : st.columnDefs) {
-                ColumnMeta m;
-                m.name = c.name;
-                m.oracleType = c.type;
-                m.type = columnTypeOf(c.baseType);
-                m.size = c.size;
-                m.scale = c.scale;
-                m.notNull = c.notNull || c.primaryKey;
-                QString def = quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(m.type);
-                if (m.notNull) def += QStringLiteral(" NOT NULL");
-                if (c.defaultValue) {
-                    if (isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
-                    else m.defaultSql = c.defaultText;
-                }
-                if (c.primaryKey) pk = QStringList{c.name};
-                if (c.unique) uniques.push_back({c.name});
-                defs << def;
-                t->columns.push_back(m);
-            }
-            if (t->kind == TableMeta::Kind::TemporaryTable) {
-                ColumnMeta sid;
-                sid.name = sessionColumnName();
-                sid.oracleType = QStringLiteral("NUMBER");
-                sid.type = ColumnType::Number;
-                sid.hidden = true;
-                t->columns.push_back(sid);
-                defs << quoteId(sid.name) + QStringLiteral(" INTEGER");
-                // Keys hold per session.
-                if (!pk.isEmpty()) pk.prepend(sid.name);
-                for (auto& u : uniques) u.prepend(sid.name);
-            }
-            auto keyList = [](const QStringList& cols) {
-                QStringList q;
-                for (const auto& c : cols) q << quoteId(c);
-                return q.join(QStringLiteral(", "));
-            };
-            if (!pk.isEmpty()) defs << QStringLiteral("PRIMARY KEY (") + keyList(pk) + QLatin1Char(')');
-            for (const auto& u : uniques) defs << QStringLiteral("UNIQUE (") + keyList(u) + QLatin1Char(')');
-            if (asQuery) {
-                QStringList cols;
-                for (const auto& c : t->columns) cols << quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(c.type);
-                exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(t->sqliteName), cols.join(QStringLiteral(", "))));
-                // The copied rows are committed with the DDL: nothing to undo, no row locks.
-                Session::Impl* prev = current;
-                current = &s;
-                sqlite3_stmt* ins = nullptr;
-                const QString insSql = QStringLiteral("INSERT INTO %1 %2").arg(quoteId(t->sqliteName), asQuery->sql);
-                if (sqlite3_prepare_v2(db, insSql.toUtf8().constData(), -1, &ins, nullptr) != SQLITE_OK) { current = prev; raiseSqlite(SQLITE_ERROR, insSql); }
-                const int rc = sqlite3_step(ins);
-                sqlite3_finalize(ins);
-                current = prev;
-                if (rc != SQLITE_DONE) raiseSqlite(rc, insSql);
-            } else {
-                exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(t->sqliteName), defs.join(QStringLiteral(", "))));
-            }
-            if (t->kind == TableMeta::Kind::TemporaryTable && pk.isEmpty())
-                exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(quoteId(t->sqliteName + QStringLiteral(".KRV$SID")), quoteId(t->sqliteName), quoteId(sessionColumnName())));
-            shadowTemporary(*t);
-            saveTableMeta(*t);
-            addTableMeta(t);
-            break;
-        }
-        case K::CreateView: {
-            const QString schema = schemaOf(st.name, currentSchemaName);
-            const QString name = st.name.last();
-            const QString key = QStringLiteral("main:") + schema + QLatin1Char('.') + name;
-            auto q = translateQuery(text, *st.query, *this);
-            if (!st.columns.isEmpty() && st.columns.size() != int(q->columns.size())) raiseOra(1730, QStringLiteral("invalid number of column names specified"));
-            auto t = std::make_shared<TableMeta>();
-            t->kind = TableMeta::Kind::View;
-            t->schema = schema;
-            t->name = name;
-            t->sqliteName = schema + QLatin1Char('.') + name;
-            t->dbAlias = QStringLiteral("main");
-            QStringList names;
-            for (size_t i = 0; i < q->columns.size(); ++i) {
-                ColumnMeta m;
-                m.name = st.columns.isEmpty() ? q->columns[i].name : st.columns[int(i)];
-                m.type = q->columns[i].type;
-                m.size = q->columns[i].size;
-                m.scale = q->columns[i].scale;
-                m.oracleType = m.type == ColumnType::Date ? QStringLiteral("DATE") : m.type == ColumnType::Number ? QStringLiteral("NUMBER")
-                             : m.type == ColumnType::Clob ? QStringLiteral("CLOB") : m.type == ColumnType::Blob ? QStringLiteral("BLOB")
-                             : m.type == ColumnType::Text ? QStringLiteral("VARCHAR2(%1)").arg(m.size > 0 ? m.size : 4000) : QString();
-                names << quoteId(m.name);
-                t->columns.push_back(m);
-            }
-            if (tables.contains(key)) {
-                if (!st.orReplace || tables.value(key)->kind != TableMeta::Kind::View) raiseOra(955, QStringLiteral("name is already used by an existing object"));
-                exec(QStringLiteral("DROP VIEW IF EXISTS ") + quoteId(t->sqliteName));
-            }
-            exec(QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(quoteId(t->sqliteName), names.join(QStringLiteral(", ")), q->sql));
-            saveTableMeta(*t);
-            addTableMeta(t);
-            break;
-        }
-        case K::CreateSequence: {
-            QStringList n = st.name;
-            if (n.size() == 1) n.prepend(currentSchemaName);
-            const QString name = n.join(QLatin1Char('.'));
-            if (sequences.contains(name)) raiseOra(955, QStringLiteral("name is already used by an existing object"));
-            Sequence seq;
-            seq.last = st.seqStart;
-            seq.increment = st.seqIncrement;
-            sqlite3_stmt* q = nullptr;
-            sqlite3_prepare_v2(db, "INSERT INTO \"KRV$SEQUENCES\" VALUES (?1, ?2, ?3, 0)", -1, &q, nullptr);
-            const QByteArray nb = name.toUtf8();
-            sqlite3_bind_text(q, 1, nb.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(q, 2, seq.last);
-            sqlite3_bind_int64(q, 3, seq.increment);
-            sqlite3_step(q);
-            sqlite3_finalize(q);
-            sequences.insert(name, seq);
-            ++catalogVersion;
-            break;
-        }
-        case K::CreateIndex: {
-            const TableMeta* t = findTable(st.indexTable.size() > 1 ? st.indexTable[0] : QString(), st.indexTable.last(), QString());
-            if (!t) raiseMissingObject(st.indexTable);
-            QStringList cols;
-            if (t->kind == TableMeta::Kind::TemporaryTable) cols << quoteId(sessionColumnName());
-            for (const auto& c : st.indexColumns) {
-                if (!t->column(c)) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(quoteId(c)));
-                cols << quoteId(c);
-            }
-            const QString schema = schemaOf(st.name, t->schema);
-            exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)").arg(st.uniqueIndex ? QStringLiteral("UNIQUE ") : QString(),
-                 quoteId(schema + QLatin1Char('.') + st.name.last()), quoteId(t->sqliteName), cols.join(QStringLiteral(", "))));
-            // A translation may rest on the table's unique keys.
-            ++catalogVersion;
-            break;
-        }
-        case K::AlterTableAdd: {
-            const TableMeta* found = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
-            if (!found || found->kind == TableMeta::Kind::View) raiseMissingObject(st.name);
-            auto t = std::make_shared<TableMeta>(*found);
-            if (!st.primaryKey.isEmpty() || !st.uniqueKeys.empty()) {
-                std::vector<QStringList> keys = st.uniqueKeys;
-                if (!st.primaryKey.isEmpty()) keys.push_back(st.primaryKey);
-                int k = 0;
-                for (auto cols : keys) {
-                    if (t->kind == TableMeta::Kind::TemporaryTable) cols.prepend(sessionColumnName());
-                    QStringList q;
-                    for (const auto& c : cols) q << quoteId(c);
-                    exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(quoteId(QStringLiteral("%1.KEY%2_%3").arg(t->sqliteName).arg(catalogVersion.load()).arg(k++)), quoteId(t->sqliteName), q.join(QStringLiteral(", "))));
-                }
-                ++catalogVersion;
-                break;
-            }
-            // Stored columns must stay in order: the session column of a temporary table is last
-            // in storage but the new ones follow it, which the catalog's order keeps.
-            QStringList added;
-            for (const auto& c : st.columnDefs) {
-                if (t->column(c.name)) raiseOra(1430, QStringLiteral("column being added already exists in table"));
-                ColumnMeta m;
-                m.name = c.name;
-                m.oracleType = c.type;
-                m.type = columnTypeOf(c.baseType);
-                m.size = c.size;
-                m.scale = c.scale;
-                m.notNull = c.notNull;
-                QString def = quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(m.type);
-                if (c.defaultValue) {
-                    if (isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
-                    else m.defaultSql = c.defaultText;
-                }
-                // SQLite adds NOT NULL columns only with a default; Oracle requires an empty table.
-                if (m.notNull && c.defaultValue && isLiteralDefault(c.defaultValue)) def += QStringLiteral(" NOT NULL");
-                added << def;
-                t->columns.push_back(m);
-            }
-            const bool temporary = t->kind == TableMeta::Kind::TemporaryTable && t->dbAlias == QLatin1String("main");
-            QStringList kept;   // a temporary table's columns, whose rows are kept across the change
-            struct Restore { bool& c; bool was; ~Restore() { c = was; } } restore{capture, capture};
-            if (temporary) {
-                capture = false;
-                sqlite3_stmt* info = nullptr;
-                sqlite3_prepare_v2(db, ("PRAGMA temp.table_info(" + quoteId(t->sqliteName) + ")").toUtf8().constData(), -1, &info, nullptr);
-                while (info && sqlite3_step(info) == SQLITE_ROW) kept << quoteId(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))));
-                sqlite3_finalize(info);
-                exec(QStringLiteral("DROP TABLE IF EXISTS temp.\"KRV$KEEP\"; CREATE TEMP TABLE \"KRV$KEEP\" AS SELECT rowid AS \"KRV$ROWID\", * FROM temp.%1;"
-                                    " DROP TABLE temp.%1").arg(quoteId(t->sqliteName)));
-            }
-            addColumns(*t, added);
-            if (temporary) {
-                shadowTemporary(*t);
-                const QString cols = kept.join(QStringLiteral(", "));
-                exec(QStringLiteral("INSERT INTO temp.%1 (rowid, %2) SELECT \"KRV$ROWID\", %2 FROM temp.\"KRV$KEEP\"; DROP TABLE temp.\"KRV$KEEP\"")
-                         .arg(quoteId(t->sqliteName), cols));
-            }
-            saveTableMeta(*t);
-            addTableMeta(t);
-            break;
-        }
-        case K::Drop: {
-            if (st.objectKind == QLatin1String("SEQUENCE")) {
-                QStringList n = st.name;
-                if (n.size() == 1) n.prepend(currentSchemaName);
-                const QString name = n.join(QLatin1Char('.')).toUpper();
-                if (!sequences.remove(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
-                exec(QStringLiteral("DELETE FROM \"KRV$SEQUENCES\" WHERE SEQUENCE_NAME = '%1'").arg(QString(name).replace(QLatin1Char('\''), QLatin1String("''"))));
-                ++catalogVersion;
-                break;
-            }
-            if (st.objectKind == QLatin1String("INDEX")) {
-                const QString schema = schemaOf(st.name, currentSchemaName);
-                exec(QStringLiteral("DROP INDEX ") + quoteId(schema + QLatin1Char('.') + st.name.last()));
-                ++catalogVersion;
-                break;
-            }
-            const TableMeta* t = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
-            const bool view = st.objectKind == QLatin1String("VIEW");
-            if (!t || (view != (t->kind == TableMeta::Kind::View)) || t->schema == QLatin1String("SYS"))
-                raiseMissingObject(st.name);
-            if (!view) refuseIfHeldByOthers(s, *t);
-            const QString key = QStringLiteral("main:") + t->schema + QLatin1Char('.') + t->name;
-            if (t->kind == TableMeta::Kind::TemporaryTable) exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + quoteId(t->sqliteName));
-            exec(QStringLiteral("DROP %1 %2").arg(view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoteId(t->sqliteName)));
-            exec(QStringLiteral("DELETE FROM \"KRV$OBJECTS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'; DELETE FROM \"KRV$COLUMNS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'")
-                     .arg(t->schema, t->name));
-            byName[t->name].removeAll(key);
-            tables.remove(key);
-            ++catalogVersion;
-            break;
-        }
-        case K::Truncate: {
-            const TableMeta* t = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
-            if (!t || t->kind == TableMeta::Kind::View) raiseMissingObject(st.name);
-            // Emptying a table under another session's open transaction would let its rollback
-            // bring rows back into it, or leave it unable to restore what it changed.
-            if (t->kind != TableMeta::Kind::TemporaryTable) refuseIfHeldByOthers(s, *t);
-            if (t->kind == TableMeta::Kind::TemporaryTable)
-                exec(QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(s.id));
-            else
-                exec(QStringLiteral("DELETE FROM ") + quoteId(t->sqliteName));
-            break;
-        }
+        case K::CreateTable: createTable(s, st, text); break;
+        case K::CreateView: createView(st, text); break;
+        case K::CreateSequence: createSequence(st); break;
+        case K::CreateIndex: createIndex(st); break;
+        case K::AlterTableAdd: alterTableAdd(st); break;
+        case K::Drop: dropObject(s, st); break;
+        case K::Truncate: truncateTable(s, st); break;
         default:
             raiseOra(3001, QStringLiteral("unimplemented feature: statement in \"%1\"").arg(text.simplified()));
         }
@@ -677,6 +421,276 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
         ++catalogVersion;
         throw;
     }
+}
+
+void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, const QString& text)
+{
+    const QString schema = schemaOf(st.name, currentSchemaName);
+    const QString name = st.name.last();
+    if (tables.contains(QStringLiteral("main:") + schema + QLatin1Char('.') + name))
+        raiseOra(955, QStringLiteral("name is already used by an existing object"));
+    auto t = std::make_shared<TableMeta>();
+    t->schema = schema;
+    t->name = name;
+    t->sqliteName = schema + QLatin1Char('.') + name;
+    t->dbAlias = QStringLiteral("main");
+    t->kind = st.globalTemporary ? TableMeta::Kind::TemporaryTable : TableMeta::Kind::Table;
+    t->preserveRows = st.preserveRows;
+    QStringList defs, pk = st.primaryKey;
+    std::vector<QStringList> uniques = st.uniqueKeys;
+    std::shared_ptr<Translation> asQuery;
+    if (st.query) {
+        asQuery = translateQuery(text, *st.query, *this);
+        for (const auto& c : asQuery->columns) {
+            ColumnMeta m;
+            m.name = c.name;
+            m.type = c.type;
+            m.oracleType = c.type == ColumnType::Date ? QStringLiteral("DATE") : c.type == ColumnType::Number ? QStringLiteral("NUMBER")
+                         : c.type == ColumnType::Clob ? QStringLiteral("CLOB") : c.type == ColumnType::Blob ? QStringLiteral("BLOB") : QStringLiteral("VARCHAR2(4000)");
+            t->columns.push_back(m);
+        }
+    }
+    for (const auto& c : st.columnDefs) {
+        ColumnMeta m;
+        m.name = c.name;
+        m.oracleType = c.type;
+        m.type = columnTypeOf(c.baseType);
+        m.size = c.size;
+        m.scale = c.scale;
+        m.notNull = c.notNull || c.primaryKey;
+        QString def = quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(m.type);
+        if (m.notNull) def += QStringLiteral(" NOT NULL");
+        if (c.defaultValue) {
+            if (isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
+            else m.defaultSql = c.defaultText;
+        }
+        if (c.primaryKey) pk = QStringList{c.name};
+        if (c.unique) uniques.push_back({c.name});
+        defs << def;
+        t->columns.push_back(m);
+    }
+    if (t->kind == TableMeta::Kind::TemporaryTable) {
+        ColumnMeta sid;
+        sid.name = sessionColumnName();
+        sid.oracleType = QStringLiteral("NUMBER");
+        sid.type = ColumnType::Number;
+        sid.hidden = true;
+        t->columns.push_back(sid);
+        defs << quoteId(sid.name) + QStringLiteral(" INTEGER");
+        // Keys hold per session.
+        if (!pk.isEmpty()) pk.prepend(sid.name);
+        for (auto& u : uniques) u.prepend(sid.name);
+    }
+    auto keyList = [](const QStringList& cols) {
+        QStringList q;
+        for (const auto& c : cols) q << quoteId(c);
+        return q.join(QStringLiteral(", "));
+    };
+    if (!pk.isEmpty()) defs << QStringLiteral("PRIMARY KEY (") + keyList(pk) + QLatin1Char(')');
+    for (const auto& u : uniques) defs << QStringLiteral("UNIQUE (") + keyList(u) + QLatin1Char(')');
+    if (asQuery) {
+        QStringList cols;
+        for (const auto& c : t->columns) cols << quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(c.type);
+        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(t->sqliteName), cols.join(QStringLiteral(", "))));
+        // The copied rows are committed with the DDL: nothing to undo, no row locks.
+        Session::Impl* prev = current;
+        current = &s;
+        sqlite3_stmt* ins = nullptr;
+        const QString insSql = QStringLiteral("INSERT INTO %1 %2").arg(quoteId(t->sqliteName), asQuery->sql);
+        if (sqlite3_prepare_v2(db, insSql.toUtf8().constData(), -1, &ins, nullptr) != SQLITE_OK) { current = prev; raiseSqlite(SQLITE_ERROR, insSql); }
+        const int rc = sqlite3_step(ins);
+        sqlite3_finalize(ins);
+        current = prev;
+        if (rc != SQLITE_DONE) raiseSqlite(rc, insSql);
+    } else {
+        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(t->sqliteName), defs.join(QStringLiteral(", "))));
+    }
+    if (t->kind == TableMeta::Kind::TemporaryTable && pk.isEmpty())
+        exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(quoteId(t->sqliteName + QStringLiteral(".KRV$SID")), quoteId(t->sqliteName), quoteId(sessionColumnName())));
+    shadowTemporary(*t);
+    saveTableMeta(*t);
+    addTableMeta(t);
+}
+
+void Database::Impl::createView(const sql::Statement& st, const QString& text)
+{
+    const QString schema = schemaOf(st.name, currentSchemaName);
+    const QString name = st.name.last();
+    const QString key = QStringLiteral("main:") + schema + QLatin1Char('.') + name;
+    auto q = translateQuery(text, *st.query, *this);
+    if (!st.columns.isEmpty() && st.columns.size() != int(q->columns.size())) raiseOra(1730, QStringLiteral("invalid number of column names specified"));
+    auto t = std::make_shared<TableMeta>();
+    t->kind = TableMeta::Kind::View;
+    t->schema = schema;
+    t->name = name;
+    t->sqliteName = schema + QLatin1Char('.') + name;
+    t->dbAlias = QStringLiteral("main");
+    QStringList names;
+    for (size_t i = 0; i < q->columns.size(); ++i) {
+        ColumnMeta m;
+        m.name = st.columns.isEmpty() ? q->columns[i].name : st.columns[int(i)];
+        m.type = q->columns[i].type;
+        m.size = q->columns[i].size;
+        m.scale = q->columns[i].scale;
+        m.oracleType = m.type == ColumnType::Date ? QStringLiteral("DATE") : m.type == ColumnType::Number ? QStringLiteral("NUMBER")
+                     : m.type == ColumnType::Clob ? QStringLiteral("CLOB") : m.type == ColumnType::Blob ? QStringLiteral("BLOB")
+                     : m.type == ColumnType::Text ? QStringLiteral("VARCHAR2(%1)").arg(m.size > 0 ? m.size : 4000) : QString();
+        names << quoteId(m.name);
+        t->columns.push_back(m);
+    }
+    if (tables.contains(key)) {
+        if (!st.orReplace || tables.value(key)->kind != TableMeta::Kind::View) raiseOra(955, QStringLiteral("name is already used by an existing object"));
+        exec(QStringLiteral("DROP VIEW IF EXISTS ") + quoteId(t->sqliteName));
+    }
+    exec(QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(quoteId(t->sqliteName), names.join(QStringLiteral(", ")), q->sql));
+    saveTableMeta(*t);
+    addTableMeta(t);
+}
+
+void Database::Impl::createSequence(const sql::Statement& st)
+{
+    QStringList n = st.name;
+    if (n.size() == 1) n.prepend(currentSchemaName);
+    const QString name = n.join(QLatin1Char('.'));
+    if (sequences.contains(name)) raiseOra(955, QStringLiteral("name is already used by an existing object"));
+    Sequence seq;
+    seq.last = st.seqStart;
+    seq.increment = st.seqIncrement;
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO \"KRV$SEQUENCES\" VALUES (?1, ?2, ?3, 0)", -1, &q, nullptr);
+    const QByteArray nb = name.toUtf8();
+    sqlite3_bind_text(q, 1, nb.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(q, 2, seq.last);
+    sqlite3_bind_int64(q, 3, seq.increment);
+    sqlite3_step(q);
+    sqlite3_finalize(q);
+    sequences.insert(name, seq);
+    ++catalogVersion;
+}
+
+void Database::Impl::createIndex(const sql::Statement& st)
+{
+    const TableMeta* t = findTable(st.indexTable.size() > 1 ? st.indexTable[0] : QString(), st.indexTable.last(), QString());
+    if (!t) raiseMissingObject(st.indexTable);
+    QStringList cols;
+    if (t->kind == TableMeta::Kind::TemporaryTable) cols << quoteId(sessionColumnName());
+    for (const auto& c : st.indexColumns) {
+        if (!t->column(c)) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(quoteId(c)));
+        cols << quoteId(c);
+    }
+    const QString schema = schemaOf(st.name, t->schema);
+    exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)").arg(st.uniqueIndex ? QStringLiteral("UNIQUE ") : QString(),
+         quoteId(schema + QLatin1Char('.') + st.name.last()), quoteId(t->sqliteName), cols.join(QStringLiteral(", "))));
+    // A translation may rest on the table's unique keys.
+    ++catalogVersion;
+}
+
+void Database::Impl::alterTableAdd(const sql::Statement& st)
+{
+    const TableMeta* found = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
+    if (!found || found->kind == TableMeta::Kind::View) raiseMissingObject(st.name);
+    auto t = std::make_shared<TableMeta>(*found);
+    if (!st.primaryKey.isEmpty() || !st.uniqueKeys.empty()) {
+        std::vector<QStringList> keys = st.uniqueKeys;
+        if (!st.primaryKey.isEmpty()) keys.push_back(st.primaryKey);
+        int k = 0;
+        for (auto cols : keys) {
+            if (t->kind == TableMeta::Kind::TemporaryTable) cols.prepend(sessionColumnName());
+            QStringList q;
+            for (const auto& c : cols) q << quoteId(c);
+            exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(quoteId(QStringLiteral("%1.KEY%2_%3").arg(t->sqliteName).arg(catalogVersion.load()).arg(k++)), quoteId(t->sqliteName), q.join(QStringLiteral(", "))));
+        }
+        ++catalogVersion;
+        return;
+    }
+    // Stored columns must stay in order: the session column of a temporary table is last
+    // in storage but the new ones follow it, which the catalog's order keeps.
+    QStringList added;
+    for (const auto& c : st.columnDefs) {
+        if (t->column(c.name)) raiseOra(1430, QStringLiteral("column being added already exists in table"));
+        ColumnMeta m;
+        m.name = c.name;
+        m.oracleType = c.type;
+        m.type = columnTypeOf(c.baseType);
+        m.size = c.size;
+        m.scale = c.scale;
+        m.notNull = c.notNull;
+        QString def = quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(m.type);
+        if (c.defaultValue) {
+            if (isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
+            else m.defaultSql = c.defaultText;
+        }
+        // SQLite adds NOT NULL columns only with a default; Oracle requires an empty table.
+        if (m.notNull && c.defaultValue && isLiteralDefault(c.defaultValue)) def += QStringLiteral(" NOT NULL");
+        added << def;
+        t->columns.push_back(m);
+    }
+    const bool temporary = t->kind == TableMeta::Kind::TemporaryTable && t->dbAlias == QLatin1String("main");
+    QStringList kept;   // a temporary table's columns, whose rows are kept across the change
+    struct Restore { bool& c; bool was; ~Restore() { c = was; } } restore{capture, capture};
+    if (temporary) {
+        capture = false;
+        sqlite3_stmt* info = nullptr;
+        sqlite3_prepare_v2(db, ("PRAGMA temp.table_info(" + quoteId(t->sqliteName) + ")").toUtf8().constData(), -1, &info, nullptr);
+        while (info && sqlite3_step(info) == SQLITE_ROW) kept << quoteId(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))));
+        sqlite3_finalize(info);
+        exec(QStringLiteral("DROP TABLE IF EXISTS temp.\"KRV$KEEP\"; CREATE TEMP TABLE \"KRV$KEEP\" AS SELECT rowid AS \"KRV$ROWID\", * FROM temp.%1;"
+                            " DROP TABLE temp.%1").arg(quoteId(t->sqliteName)));
+    }
+    addColumns(*t, added);
+    if (temporary) {
+        shadowTemporary(*t);
+        const QString cols = kept.join(QStringLiteral(", "));
+        exec(QStringLiteral("INSERT INTO temp.%1 (rowid, %2) SELECT \"KRV$ROWID\", %2 FROM temp.\"KRV$KEEP\"; DROP TABLE temp.\"KRV$KEEP\"")
+                 .arg(quoteId(t->sqliteName), cols));
+    }
+    saveTableMeta(*t);
+    addTableMeta(t);
+}
+
+void Database::Impl::dropObject(Session::Impl& s, const sql::Statement& st)
+{
+    if (st.objectKind == QLatin1String("SEQUENCE")) {
+        QStringList n = st.name;
+        if (n.size() == 1) n.prepend(currentSchemaName);
+        const QString name = n.join(QLatin1Char('.')).toUpper();
+        if (!sequences.remove(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
+        exec(QStringLiteral("DELETE FROM \"KRV$SEQUENCES\" WHERE SEQUENCE_NAME = '%1'").arg(QString(name).replace(QLatin1Char('\''), QLatin1String("''"))));
+        ++catalogVersion;
+        return;
+    }
+    if (st.objectKind == QLatin1String("INDEX")) {
+        const QString schema = schemaOf(st.name, currentSchemaName);
+        exec(QStringLiteral("DROP INDEX ") + quoteId(schema + QLatin1Char('.') + st.name.last()));
+        ++catalogVersion;
+        return;
+    }
+    const TableMeta* t = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
+    const bool view = st.objectKind == QLatin1String("VIEW");
+    if (!t || (view != (t->kind == TableMeta::Kind::View)) || t->schema == QLatin1String("SYS"))
+        raiseMissingObject(st.name);
+    if (!view) refuseIfHeldByOthers(s, *t);
+    const QString key = QStringLiteral("main:") + t->schema + QLatin1Char('.') + t->name;
+    if (t->kind == TableMeta::Kind::TemporaryTable) exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + quoteId(t->sqliteName));
+    exec(QStringLiteral("DROP %1 %2").arg(view ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), quoteId(t->sqliteName)));
+    exec(QStringLiteral("DELETE FROM \"KRV$OBJECTS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'; DELETE FROM \"KRV$COLUMNS\" WHERE SCHEMA_NAME = '%1' AND OBJECT_NAME = '%2'")
+             .arg(t->schema, t->name));
+    byName[t->name].removeAll(key);
+    tables.remove(key);
+    ++catalogVersion;
+}
+
+void Database::Impl::truncateTable(Session::Impl& s, const sql::Statement& st)
+{
+    const TableMeta* t = findTable(st.name.size() > 1 ? st.name[0] : QString(), st.name.last(), QString());
+    if (!t || t->kind == TableMeta::Kind::View) raiseMissingObject(st.name);
+    // Emptying a table under another session's open transaction would let its rollback
+    // bring rows back into it, or leave it unable to restore what it changed.
+    if (t->kind != TableMeta::Kind::TemporaryTable) refuseIfHeldByOthers(s, *t);
+    if (t->kind == TableMeta::Kind::TemporaryTable)
+        exec(QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(quoteId(t->sqliteName), quoteId(sessionColumnName())).arg(s.id));
+    else
+        exec(QStringLiteral("DELETE FROM ") + quoteId(t->sqliteName));
 }
 
 // SQLite reads its whole schema again after each ALTER TABLE ADD COLUMN, which made a schema of a

@@ -784,6 +784,14 @@ struct Database::Impl : public Catalog {
     void loadCatalog(const QString& dbAlias);
     void addTableMeta(std::shared_ptr<TableMeta> t);
     void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);
+    // One per kind of DDL statement, each inside runDdl's savepoint.
+    void createTable(Session::Impl& s, const sql::Statement& st, const QString& text);
+    void createView(const sql::Statement& st, const QString& text);
+    void createSequence(const sql::Statement& st);
+    void createIndex(const sql::Statement& st);
+    void alterTableAdd(const sql::Statement& st);
+    void dropObject(Session::Impl& s, const sql::Statement& st);
+    void truncateTable(Session::Impl& s, const sql::Statement& st);
     void saveTableMeta(const TableMeta& t);
     void addColumns(const TableMeta& t, const QStringList& defs);
     // A temporary table's rows live in the connection's temporary schema, in memory, so they never

@@ -592,22 +592,7 @@ private:
         }
         if (acceptKw("CASE")) return caseStatement(s);
         if (acceptKw("RETURN")) { expectSym(";"); s->k = PStmt::K::Return; return s; }
-        if (acceptKw("IF")) {
-            s->k = PStmt::K::If;
-            QString cond = conditionTo({"THEN"});
-            expectKw("THEN");
-            s->branches.emplace_back(cond, statements());
-            while (acceptKw("ELSIF")) {
-                cond = conditionTo({"THEN"});
-                expectKw("THEN");
-                s->branches.emplace_back(cond, statements());
-            }
-            if (acceptKw("ELSE")) s->branches.emplace_back(QString(), statements());
-            expectKw("END");
-            expectKw("IF");
-            expectSym(";");
-            return s;
-        }
+        if (acceptKw("IF")) return ifStatement(s);
         if (acceptKw("LOOP")) {
             s->k = PStmt::K::Loop;
             s->body = loopBody();
@@ -620,34 +605,7 @@ private:
             s->body = loopBody();
             return s;
         }
-        if (acceptKw("FOR")) {
-            s->target = take().text;
-            expectKw("IN");
-            if (acceptKw("REVERSE")) s->reverse = true;
-            if (isSym("(")) {
-                s->k = PStmt::K::ForQuery;
-                take();
-                const size_t end = scanTo({}, {")"});
-                s->sql = sqlText(p_, end);
-                p_ = end;
-                expectSym(")");
-            } else if (peek().t == Token::T::Ident && lookup(peek().text) && *lookup(peek().text) == Decl::K::Cursor) {
-                s->k = PStmt::K::ForQuery;
-                s->sql2 = take().text;   // the cursor, whose query is read at run time
-                s->args = cursorArguments();
-            } else {
-                s->k = PStmt::K::ForRange;
-                s->sql = expressionTo({}, {".."});
-                expectSym("..");
-                s->sql2 = expressionTo({"LOOP"});
-            }
-            expectKw("LOOP");
-            openScope();
-            scopes_.back().insert(s->target, s->k == PStmt::K::ForQuery ? Decl::K::Record : Decl::K::Variable);
-            s->body = loopBody();
-            closeScope();
-            return s;
-        }
+        if (acceptKw("FOR")) return forStatement(s);
         if (acceptKw("EXIT")) {
             s->k = PStmt::K::Exit;
             if (acceptKw("WHEN")) s->sql = conditionTo({}, {";"});
@@ -668,14 +626,7 @@ private:
             return s;
         }
         if (acceptKw("CLOSE")) { s->k = PStmt::K::Close; s->target = take().text; expectSym(";"); return s; }
-        if (acceptKw("FETCH")) {
-            s->k = PStmt::K::Fetch;
-            s->target = take().text;
-            expectKw("INTO");
-            do { s->targets << targetName(); } while (acceptSym(","));
-            expectSym(";");
-            return s;
-        }
+        if (acceptKw("FETCH")) return fetchStatement(s);
         if (isKw("EXECUTE")) unsupported(QStringLiteral("EXECUTE IMMEDIATE"));
         if (isKw("SELECT") || isKw("WITH")) return selectStatement(s);
         if (isKw("INSERT") || isKw("UPDATE") || isKw("DELETE") || isKw("LOCK") || isKw("MERGE")) {
@@ -686,47 +637,113 @@ private:
             expectSym(";");
             return s;
         }
-        // Assignment or procedure call.
-        const size_t start = p_;
-        if (peek().t == Token::T::Bind || peek().t == Token::T::Ident) {
-            const QString target = targetName();
-            if (acceptSym(":=")) {
-                s->k = PStmt::K::Assign;
-                s->target = target;
-                s->sql = expressionTo({}, {";"});
-                expectSym(";");
-                return s;
-            }
-            p_ = start;
+        return assignmentOrCall(s);
+    }
+
+    // IF ... THEN, its ELSIF branches and ELSE, after the IF.
+    PStmtP ifStatement(PStmtP s)
+    {
+        s->k = PStmt::K::If;
+        QString cond = conditionTo({"THEN"});
+        expectKw("THEN");
+        s->branches.emplace_back(cond, statements());
+        while (acceptKw("ELSIF")) {
+            cond = conditionTo({"THEN"});
+            expectKw("THEN");
+            s->branches.emplace_back(cond, statements());
         }
-        s->k = PStmt::K::Call;
-        QStringList name{take().text};
-        while (acceptSym(".")) name << take().text;
-        s->routine = name.join(QLatin1Char('.'));
-        // A procedure of a linked database is the routine registered under "NAME@LINK".
-        if (acceptSym("@")) s->routine += QLatin1Char('@') + take().text.toUpper();
-        if (acceptSym("(")) {
-            if (!isSym(")")) {
-                do {
-                    if (peek().t == Token::T::Ident && isSym("=>", 1)) unsupported(QStringLiteral("named arguments"));
-                    const size_t argStart = p_;
-                    QString writable;
-                    // A plain variable, record field or bind can receive an OUT value.
-                    const bool single = (peek().t == Token::T::Bind && (isSym(",", 1) || isSym(")", 1)))
-                        || (peek().t == Token::T::Ident && lookup(peek().text) && (isSym(",", 1) || isSym(")", 1)))
-                        || (peek().t == Token::T::Ident && lookup(peek().text) && isSym(".", 1) && (isSym(",", 3) || isSym(")", 3)));
-                    if (single) {
-                        writable = targetName();
-                        p_ = argStart;
-                    }
-                    s->args.push_back(expressionTo({}, {",", ")"}));
-                    s->argTargets.push_back(writable);
-                } while (acceptSym(","));
-            }
-            expectSym(")");
-        }
+        if (acceptKw("ELSE")) s->branches.emplace_back(QString(), statements());
+        expectKw("END");
+        expectKw("IF");
         expectSym(";");
         return s;
+    }
+
+    // FOR over a range, a query or a cursor, after the FOR: its variable is known inside the loop only.
+    PStmtP forStatement(PStmtP s)
+    {
+        s->target = take().text;
+        expectKw("IN");
+        if (acceptKw("REVERSE")) s->reverse = true;
+        if (isSym("(")) {
+            s->k = PStmt::K::ForQuery;
+            take();
+            const size_t end = scanTo({}, {")"});
+            s->sql = sqlText(p_, end);
+            p_ = end;
+            expectSym(")");
+        } else if (peek().t == Token::T::Ident && lookup(peek().text) && *lookup(peek().text) == Decl::K::Cursor) {
+            s->k = PStmt::K::ForQuery;
+            s->sql2 = take().text;   // the cursor, whose query is read at run time
+            s->args = cursorArguments();
+        } else {
+            s->k = PStmt::K::ForRange;
+            s->sql = expressionTo({}, {".."});
+            expectSym("..");
+            s->sql2 = expressionTo({"LOOP"});
+        }
+        expectKw("LOOP");
+        openScope();
+        scopes_.back().insert(s->target, s->k == PStmt::K::ForQuery ? Decl::K::Record : Decl::K::Variable);
+        s->body = loopBody();
+        closeScope();
+        return s;
+    }
+
+    // FETCH cursor INTO targets, after the FETCH.
+    PStmtP fetchStatement(PStmtP s)
+    {
+        s->k = PStmt::K::Fetch;
+        s->target = take().text;
+        expectKw("INTO");
+        do { s->targets << targetName(); } while (acceptSym(","));
+        expectSym(";");
+        return s;
+    }
+
+    // An assignment, or a call of a procedure with its arguments (those that can receive an OUT value noted).
+    PStmtP assignmentOrCall(PStmtP s)
+    {
+    const size_t start = p_;
+    if (peek().t == Token::T::Bind || peek().t == Token::T::Ident) {
+        const QString target = targetName();
+        if (acceptSym(":=")) {
+            s->k = PStmt::K::Assign;
+            s->target = target;
+            s->sql = expressionTo({}, {";"});
+            expectSym(";");
+            return s;
+        }
+        p_ = start;
+    }
+    s->k = PStmt::K::Call;
+    QStringList name{take().text};
+    while (acceptSym(".")) name << take().text;
+    s->routine = name.join(QLatin1Char('.'));
+    // A procedure of a linked database is the routine registered under "NAME@LINK".
+    if (acceptSym("@")) s->routine += QLatin1Char('@') + take().text.toUpper();
+    if (acceptSym("(")) {
+        if (!isSym(")")) {
+            do {
+                if (peek().t == Token::T::Ident && isSym("=>", 1)) unsupported(QStringLiteral("named arguments"));
+                const size_t argStart = p_;
+                QString writable;
+                // A plain variable, record field or bind can receive an OUT value.
+                const bool single = (peek().t == Token::T::Bind && (isSym(",", 1) || isSym(")", 1)))
+                    || (peek().t == Token::T::Ident && lookup(peek().text) && (isSym(",", 1) || isSym(")", 1)))
+                    || (peek().t == Token::T::Ident && lookup(peek().text) && isSym(".", 1) && (isSym(",", 3) || isSym(")", 3)));
+                if (single) {
+                    writable = targetName();
+                    p_ = argStart;
+                }
+                s->args.push_back(expressionTo({}, {",", ")"}));
+                s->argTargets.push_back(writable);
+            } while (acceptSym(","));
+        }
+        expectSym(")");
+    }
+    expectSym(";");
+    return s;
     }
 
     PStmtP selectStatement(PStmtP s)

@@ -4,11 +4,16 @@
 // session's SYSDATE and USER, a text's length checked against its column).
 #include "platform/oracle/server_library.h"
 
+#include <QByteArray>
+
 namespace oracle::server {
 
 int libraryVersion() { return 15; }
 
-const char* librarySql()
+namespace {
+
+// The catalogue of Oracle objects, DUAL, and the session's clock and user.
+const char* catalogueSql()
 {
     return R"SQL(
 CREATE EXTENSION IF NOT EXISTS orafce;
@@ -37,7 +42,13 @@ CREATE OR REPLACE FUNCTION krv.session_user() RETURNS text LANGUAGE sql STABLE A
 $$ SELECT krv.setting('korvel.user', upper(session_user::text)) $$;
 CREATE OR REPLACE FUNCTION krv.session_uid() RETURNS numeric LANGUAGE sql STABLE AS
 $$ SELECT krv.setting('korvel.uid', '0')::numeric $$;
+)SQL";
+}
 
+// Numbers and dates as text and back, by the session's NLS settings.
+const char* textsSql()
+{
+    return R"SQL(
 -- The power of ten of a number's first digit, counted from its text (log() rounds near powers of ten).
 CREATE OR REPLACE FUNCTION krv.exp10(n numeric) RETURNS integer LANGUAGE sql IMMUTABLE AS
 $$ SELECT CASE WHEN abs(n) >= 1 THEN length(trunc(abs(n))::text) - 1
@@ -132,7 +143,13 @@ BEGIN
     END IF;
     RETURN v::numeric;
 END $$;
+)SQL";
+}
 
+// Binds that may be a date, a number or a text; NEXT_DAY, TRUNC and ROUND of dates; EXTRACTVALUE.
+const char* bindsSql()
+{
+    return R"SQL(
 
 -- A bind plus or minus a number: a date moves by days, a number (or a number's text) adds.
 CREATE OR REPLACE FUNCTION krv.plus_value(d timestamp, n numeric) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT (d + n * interval '1 day')::timestamp(0) $$;
@@ -214,7 +231,13 @@ BEGIN
     v := (xpath(path, d))[1]::text;
     RETURN NULLIF(replace(replace(replace(replace(replace(v, '&lt;', '<'), '&gt;', '>'), '&quot;', '"'), '&apos;', ''''), '&amp;', '&'), '');
 END $$;
+)SQL";
+}
 
+// Paths read at run time, and the database links' sequences and catalogue.
+const char* linksSql()
+{
+    return R"SQL(
 -- A path not written in the statement (a bind, a column): each step's name matched by its local
 -- name, as the emitter writes a path it reads in the statement, and the node's text.
 CREATE OR REPLACE FUNCTION krv.local_name_path(path text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
@@ -255,7 +278,13 @@ CREATE OR REPLACE VIEW "SYS"."ALL_DB_LINKS" AS
 INSERT INTO krv.objects VALUES ('SYS', 'ALL_DB_LINKS', 'VIEW', 0) ON CONFLICT DO NOTHING;
 INSERT INTO krv.columns VALUES ('SYS', 'ALL_DB_LINKS', 0, 'OWNER', 'VARCHAR2(128)', 0, 0, NULL), ('SYS', 'ALL_DB_LINKS', 1, 'DB_LINK', 'VARCHAR2(128)', 0, 0, NULL),
     ('SYS', 'ALL_DB_LINKS', 2, 'USERNAME', 'VARCHAR2(128)', 0, 0, NULL), ('SYS', 'ALL_DB_LINKS', 3, 'HOST', 'VARCHAR2(2000)', 0, 0, NULL) ON CONFLICT DO NOTHING;
+)SQL";
+}
 
+// Values handed to a routine or written into a column.
+const char* writesSql()
+{
+    return R"SQL(
 -- A bind handed to a routine that takes a date: a date as it is, a text by the session's format.
 CREATE OR REPLACE FUNCTION krv.date_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT d::timestamp(0) $$;
 CREATE OR REPLACE FUNCTION krv.date_value(t text) RETURNS timestamp(0) LANGUAGE sql STABLE AS $$ SELECT krv.to_date(t) $$;
@@ -274,6 +303,15 @@ BEGIN
     RETURN v;
 END $$;
 )SQL";
+}
+
+} // namespace
+
+// The pieces once, in the order they install: later functions call earlier ones.
+const char* librarySql()
+{
+    static const QByteArray sql = QByteArray(catalogueSql()) + textsSql() + bindsSql() + linksSql() + writesSql();
+    return sql.constData();
 }
 
 } // namespace oracle::server

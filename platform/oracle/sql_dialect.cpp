@@ -76,185 +76,224 @@ QString arithmetic(const char* op, const Args& a, const Types& t)
     return QStringLiteral("((%1)::numeric %2 %3)").arg(asNumber(a, t, 0), QLatin1String(op), asNumber(a, t, 1));
 }
 
+// Nulls and choices: NVL, DECODE and the like, as Oracle treats a Null among them.
+QHash<QString, Render> choiceRenderings()
+{
+    return {
+    {QStringLiteral("NVL"), [](const Args& a, const Types&) { return QStringLiteral("COALESCE(%1)").arg(a.join(QStringLiteral(", "))); }},
+    {QStringLiteral("IFNULL"), [](const Args& a, const Types&) { return QStringLiteral("COALESCE(%1)").arg(a.join(QStringLiteral(", "))); }},
+    {QStringLiteral("NVL2"), [](const Args& a, const Types&) {
+         return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END").arg(a[0], a[1], a.value(2, QStringLiteral("NULL")));
+     }},
+    // DECODE matches Null with Null, and compares in the type of the first search value.
+    {QStringLiteral("DECODE"), [](const Args& a, const Types& t) {
+         QString s = QStringLiteral("CASE");
+         const ColumnType first = typeAt(t, 1);
+         const bool asText = first == ColumnType::Text && typeAt(t, 0) != ColumnType::Text;
+         const bool asNum = first == ColumnType::Number && typeAt(t, 0) == ColumnType::Text;
+         const QString x = asText ? QStringLiteral("krv.to_char(%1)").arg(a[0]) : asNum ? QStringLiteral("krv.to_number(%1)").arg(a[0]) : a[0];
+         // Every result is given in the type of the first, as Oracle converts them.
+         const ColumnType result = typeAt(t, 2);
+         auto value = [&](int j) {
+             const ColumnType k = typeAt(t, j);
+             if (result == ColumnType::Text && k != ColumnType::Text && k != ColumnType::Clob) return asTextOf(a, t, j);
+             if (result == ColumnType::Number && (k == ColumnType::Text || k == ColumnType::Clob)) return asNumber(a, t, j);
+             return a[j];
+         };
+         int i = 1;
+         for (; i + 1 < a.size(); i += 2) {
+             const QString v = asText ? asTextOf(a, t, i) : asNum ? asNumber(a, t, i) : a[i];
+             s += QStringLiteral(" WHEN %1 IS NOT DISTINCT FROM %2 THEN %3").arg(x, v, value(i + 1));
+         }
+         if (i < a.size()) s += QStringLiteral(" ELSE ") + value(i);
+         return s + QStringLiteral(" END");
+     }},
+    // Oracle's GREATEST and LEAST are Null when any argument is.
+    {QStringLiteral("GREATEST"), [](const Args& a, const Types&) {
+         QStringList nulls;
+         for (const auto& x : a) nulls << QStringLiteral("%1 IS NULL").arg(x);
+         return QStringLiteral("CASE WHEN %1 THEN NULL ELSE GREATEST(%2) END").arg(nulls.join(QStringLiteral(" OR ")), a.join(QStringLiteral(", ")));
+     }},
+    {QStringLiteral("LEAST"), [](const Args& a, const Types&) {
+         QStringList nulls;
+         for (const auto& x : a) nulls << QStringLiteral("%1 IS NULL").arg(x);
+         return QStringLiteral("CASE WHEN %1 THEN NULL ELSE LEAST(%2) END").arg(nulls.join(QStringLiteral(" OR ")), a.join(QStringLiteral(", ")));
+     }},
+    };
+}
+
+// Text functions: an empty result is Null, as on Oracle.
+QHash<QString, Render> textRenderings()
+{
+    return {
+    {QStringLiteral("SUBSTR"), [](const Args& a, const Types& t) {
+         QString s = QStringLiteral("oracle.substr(%1, %2").arg(asText(a, t, 0), asInt(a, t, 1));
+         if (a.size() > 2) s += QStringLiteral(", ") + asInt(a, t, 2);
+         return nullIfEmpty(s + QLatin1Char(')'));
+     }},
+    {QStringLiteral("INSTR"), [](const Args& a, const Types& t) {
+         QString s = QStringLiteral("oracle.instr(%1, %2").arg(asText(a, t, 0), asText(a, t, 1));
+         for (int i = 2; i < a.size(); ++i) s += QStringLiteral(", ") + asInt(a, t, i);
+         return s + QLatin1Char(')');
+     }},
+    {QStringLiteral("LENGTH"), [](const Args& a, const Types& t) { return QStringLiteral("length(%1)").arg(asText(a, t, 0)); }},
+    {QStringLiteral("UPPER"), [](const Args& a, const Types& t) { return textCall("upper", a, t); }},
+    {QStringLiteral("LOWER"), [](const Args& a, const Types& t) { return textCall("lower", a, t); }},
+    {QStringLiteral("INITCAP"), [](const Args& a, const Types& t) { return textCall("initcap", a, t); }},
+    {QStringLiteral("TRANSLATE"), [](const Args& a, const Types& t) { return nullIfEmpty(textCall("translate", a, t)); }},
+    {QStringLiteral("LTRIM"), [](const Args& a, const Types& t) { return nullIfEmpty(textCall("ltrim", a, t)); }},
+    {QStringLiteral("RTRIM"), [](const Args& a, const Types& t) { return nullIfEmpty(textCall("rtrim", a, t)); }},
+    {QStringLiteral("TRIM"), [](const Args& a, const Types& t) { return nullIfEmpty(textCall("btrim", a, t)); }},
+    {QStringLiteral("ORA_TRIM"), [](const Args& a, const Types& t) {
+         QString mode = a[0];
+         mode.remove(QLatin1Char('\''));
+         if (mode != QLatin1String("LEADING") && mode != QLatin1String("TRAILING")) mode = QStringLiteral("BOTH");
+         return nullIfEmpty(QStringLiteral("trim(%1 %2 FROM %3)").arg(mode, asText(a, t, 1), asText(a, t, 2)));
+     }},
+    {QStringLiteral("LPAD"), [](const Args& a, const Types& t) {
+         QString s = QStringLiteral("lpad(%1, %2").arg(asText(a, t, 0), asInt(a, t, 1));
+         if (a.size() > 2) s += QStringLiteral(", ") + asText(a, t, 2);
+         return nullIfEmpty(s + QLatin1Char(')'));
+     }},
+    {QStringLiteral("RPAD"), [](const Args& a, const Types& t) {
+         QString s = QStringLiteral("rpad(%1, %2").arg(asText(a, t, 0), asInt(a, t, 1));
+         if (a.size() > 2) s += QStringLiteral(", ") + asText(a, t, 2);
+         return nullIfEmpty(s + QLatin1Char(')'));
+     }},
+    // REPLACE without a replacement, or of a Null, keeps the text.
+    {QStringLiteral("REPLACE"), [](const Args& a, const Types& t) {
+         const QString by = a.size() > 2 ? QStringLiteral("COALESCE(%1, '')").arg(asText(a, t, 2)) : QStringLiteral("''");
+         return nullIfEmpty(QStringLiteral("CASE WHEN %2 IS NULL THEN %1 ELSE replace(%1, %2, %3) END").arg(asText(a, t, 0), asText(a, t, 1), by));
+     }},
+    {QStringLiteral("CHR"), [](const Args& a, const Types& t) { return QStringLiteral("chr(%1)").arg(asInt(a, t, 0)); }},
+    {QStringLiteral("ASCII"), [](const Args& a, const Types& t) { return QStringLiteral("ascii(%1)").arg(asText(a, t, 0)); }},
+    {QStringLiteral("REGEXP_LIKE"), [](const Args& a, const Types& t) { return textCall("regexp_like", a, t); }},
+    // Oracle replaces every match.
+    {QStringLiteral("REGEXP_REPLACE"), [](const Args& a, const Types& t) {
+         return nullIfEmpty(QStringLiteral("regexp_replace(%1, %2, %3, 'g')").arg(asText(a, t, 0), asText(a, t, 1), a.size() > 2 ? QStringLiteral("COALESCE(%1, '')").arg(asText(a, t, 2)) : QStringLiteral("''")));
+     }},
+    {QStringLiteral("REGEXP_SUBSTR"), [](const Args& a, const Types& t) {
+         QStringList parts{asText(a, t, 0), asText(a, t, 1)};
+         for (int i = 2; i < a.size() && i < 4; ++i) parts << asInt(a, t, i);
+         for (int i = 4; i < a.size(); ++i) parts << (i == 5 ? asInt(a, t, i) : asText(a, t, i));
+         return nullIfEmpty(QStringLiteral("regexp_substr(%1)").arg(parts.join(QStringLiteral(", "))));
+     }},
+    };
+}
+
+// Numbers, in numeric as Oracle's NUMBER.
+QHash<QString, Render> numberRenderings()
+{
+    return {
+    // MOD(n, 0) is n on Oracle.
+    {QStringLiteral("MOD"), [](const Args& a, const Types& t) {
+         return QStringLiteral("CASE WHEN %2 = 0 THEN %1 ELSE mod(%1, %2) END").arg(asNumber(a, t, 0), asNumber(a, t, 1));
+     }},
+    // A bind's value decides, as on Oracle: a date's day, or a number's integer part.
+    {QStringLiteral("ROUND"), [](const Args& a, const Types& t) {
+         if (typeAt(t, 0) == ColumnType::Unknown && a.size() == 1) return QStringLiteral("krv.round_value(%1)").arg(a[0]);
+         if (typeAt(t, 0) == ColumnType::Date)
+             return a.size() > 1 ? QStringLiteral("krv.round_date(%1, %2)").arg(a[0], a[1]) : QStringLiteral("krv.round_date(%1)").arg(a[0]);
+         return a.size() > 1 ? QStringLiteral("round(%1, %2)").arg(asNumber(a, t, 0), asPlaces(a, t, 1)) : QStringLiteral("round(%1)").arg(asNumber(a, t, 0));
+     }},
+    {QStringLiteral("TRUNC"), [](const Args& a, const Types& t) {
+         if (typeAt(t, 0) == ColumnType::Unknown && a.size() == 1) return QStringLiteral("krv.trunc_value(%1)").arg(a[0]);
+         if (typeAt(t, 0) == ColumnType::Date)
+             return a.size() > 1 ? QStringLiteral("krv.trunc_date(%1, %2)").arg(a[0], a[1]) : QStringLiteral("krv.trunc_date(%1)").arg(a[0]);
+         return a.size() > 1 ? QStringLiteral("trunc(%1, %2)").arg(asNumber(a, t, 0), asPlaces(a, t, 1)) : QStringLiteral("trunc(%1)").arg(asNumber(a, t, 0));
+     }},
+    {QStringLiteral("ABS"), [](const Args& a, const Types& t) { return QStringLiteral("abs(%1)").arg(asNumber(a, t, 0)); }},
+    {QStringLiteral("SIGN"), [](const Args& a, const Types& t) { return QStringLiteral("sign(%1)").arg(asNumber(a, t, 0)); }},
+    {QStringLiteral("FLOOR"), [](const Args& a, const Types& t) { return QStringLiteral("floor(%1)").arg(asNumber(a, t, 0)); }},
+    {QStringLiteral("CEIL"), [](const Args& a, const Types& t) { return QStringLiteral("ceil(%1)").arg(asNumber(a, t, 0)); }},
+    // In numeric, as Oracle's NUMBER, never the server's double precision.
+    {QStringLiteral("POWER"), [](const Args& a, const Types& t) { return QStringLiteral("power((%1)::numeric, %2)").arg(asNumber(a, t, 0), asNumber(a, t, 1)); }},
+    {QStringLiteral("SQRT"), [](const Args& a, const Types& t) { return QStringLiteral("sqrt((%1)::numeric)").arg(asNumber(a, t, 0)); }},
+    {QStringLiteral("LN"), [](const Args& a, const Types& t) { return QStringLiteral("ln((%1)::numeric)").arg(asNumber(a, t, 0)); }},
+    // The nearest quotient, the even one on a tie, as Oracle takes it.
+    {QStringLiteral("REMAINDER"), [](const Args& a, const Types& t) {
+         const QString m = QStringLiteral("(%1)::numeric").arg(asNumber(a, t, 0)), n = QStringLiteral("(%1)::numeric").arg(asNumber(a, t, 1));
+         return QStringLiteral("(%1 - %2 * CASE WHEN abs(%1 / %2 - trunc(%1 / %2)) = 0.5 THEN 2 * round(%1 / %2 / 2) ELSE round(%1 / %2) END)").arg(m, n);
+     }},
+    {QStringLiteral("ORA_ADD"), [](const Args& a, const Types& t) { return arithmetic("+", a, t); }},
+    {QStringLiteral("ORA_SUB"), [](const Args& a, const Types& t) { return arithmetic("-", a, t); }},
+    {QStringLiteral("ORA_MUL"), [](const Args& a, const Types& t) { return arithmetic("*", a, t); }},
+    // To Oracle's 40 significant digits (the server's own quotient keeps about 20).
+    {QStringLiteral("ORA_DIV"), [](const Args& a, const Types& t) { return QStringLiteral("krv.div(%1, %2)").arg(asNumber(a, t, 0), asNumber(a, t, 1)); }},
+    {QStringLiteral("ORA_LITERAL"), [](const Args& a, const Types&) { QString n = a[0]; n.remove(QLatin1Char('\'')); return QStringLiteral("(%1)::numeric").arg(n); }},
+    // The column's numeric(p,s) rounds and refuses on write (22003, ORA-01438).
+    {QStringLiteral("ORA_FIT_NUMBER"), [](const Args& a, const Types& t) { return asNumber(a, t, 0); }},
+    };
+}
+
+// Dates.
+QHash<QString, Render> dateRenderings()
+{
+    return {
+    {QStringLiteral("ADD_MONTHS"), [](const Args& a, const Types& t) {
+         return QStringLiteral("(oracle.add_months((%1)::date, %2) + (%1)::time)::timestamp(0)").arg(a[0], asInt(a, t, 1));
+     }},
+    {QStringLiteral("LAST_DAY"), [](const Args& a, const Types&) {
+         return QStringLiteral("(oracle.last_day((%1)::date) + (%1)::time)::timestamp(0)").arg(a[0]);
+     }},
+    {QStringLiteral("MONTHS_BETWEEN"), [](const Args& a, const Types&) {
+         return QStringLiteral("oracle.months_between((%1)::date, (%2)::date)").arg(a[0], a[1]);
+     }},
+    {QStringLiteral("NEXT_DAY"), [](const Args& a, const Types& t) { return QStringLiteral("krv.next_day(%1, %2)").arg(a[0], asText(a, t, 1)); }},
+    {QStringLiteral("ORA_EXTRACT"), [](const Args& a, const Types&) {
+         QString part = a[0];
+         part.remove(QLatin1Char('\''));
+         return QStringLiteral("EXTRACT(%1 FROM %2)::numeric").arg(part, a[1]);
+     }},
+    };
+}
+
+// Conversions by the session's NLS settings, aggregates, and the engine's own calls.
+QHash<QString, Render> conversionRenderings()
+{
+    return {
+    // To a NUMBER's digits, as Oracle's SUM and AVG give them.
+    {QStringLiteral("ORA_SUM"), [](const Args& a, const Types& t) { return QStringLiteral("krv.sig40(sum(%1))").arg(asNumber(a, t, 0)); }},
+    {QStringLiteral("ORA_AVG"), [](const Args& a, const Types& t) { return QStringLiteral("krv.div(sum(%1), count(%1))").arg(asNumber(a, t, 0)); }},
+    {QStringLiteral("group_concat"), [](const Args& a, const Types& t) { return QStringLiteral("string_agg(%1, %2)").arg(asText(a, t, 0), a.value(1)); }},
+    {QStringLiteral("TO_CHAR"), [](const Args& a, const Types& t) {
+         // With a format, a bind's value picks the date's or the number's (a text is read as a number).
+         QStringList parts{typeAt(t, 0) == ColumnType::Unknown && a.size() == 1 ? QStringLiteral("(%1)::text").arg(a[0]) : a[0]};
+         for (int i = 1; i < a.size(); ++i) parts << asText(a, t, i);
+         return QStringLiteral("krv.to_char(%1)").arg(parts.join(QStringLiteral(", ")));
+     }},
+    {QStringLiteral("ORA_TO_CHAR_DATE"), [](const Args& a, const Types& t) {
+         QStringList parts{QStringLiteral("(%1)::timestamp(0)").arg(a[0])};
+         for (int i = 1; i < a.size(); ++i) parts << asText(a, t, i);
+         return QStringLiteral("krv.to_char(%1)").arg(parts.join(QStringLiteral(", ")));
+     }},
+    {QStringLiteral("TO_NUMBER"), [](const Args& a, const Types& t) {
+         if (typeAt(t, 0) == ColumnType::Number && a.size() == 1) return a[0];
+         QStringList parts;
+         for (int i = 0; i < a.size(); ++i) parts << asText(a, t, i);
+         return QStringLiteral("krv.to_number(%1)").arg(parts.join(QStringLiteral(", ")));
+     }},
+    {QStringLiteral("TO_DATE"), [](const Args& a, const Types& t) {
+         if (typeAt(t, 0) == ColumnType::Date && a.size() == 1) return a[0];
+         QStringList parts;
+         for (int i = 0; i < a.size(); ++i) parts << asText(a, t, i);
+         return QStringLiteral("krv.to_date(%1)").arg(parts.join(QStringLiteral(", ")));
+     }},
+    {QStringLiteral("ORA_FIT_TEXT"), [](const Args& a, const Types& t) { return QStringLiteral("krv.fit_text(%1, %2, %3)").arg(asText(a, t, 0), a[1], a[2]); }},
+    // More than one row of a scalar subquery is the server's 21000 (ORA-01427).
+    {QStringLiteral("ORA_SINGLE_ROW"), [](const Args& a, const Types&) { return a[0]; }},
+    {QStringLiteral("randomblob"), [](const Args&, const Types&) { return QStringLiteral("decode(replace(gen_random_uuid()::text, '-', ''), 'hex')"); }},
+    };
+}
+
 const QHash<QString, Render>& renderings()
 {
-    static const QHash<QString, Render> table = {
-        {QStringLiteral("NVL"), [](const Args& a, const Types&) { return QStringLiteral("COALESCE(%1)").arg(a.join(QStringLiteral(", "))); }},
-        {QStringLiteral("IFNULL"), [](const Args& a, const Types&) { return QStringLiteral("COALESCE(%1)").arg(a.join(QStringLiteral(", "))); }},
-        {QStringLiteral("NVL2"), [](const Args& a, const Types&) {
-             return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END").arg(a[0], a[1], a.value(2, QStringLiteral("NULL")));
-         }},
-        // DECODE matches Null with Null, and compares in the type of the first search value.
-        {QStringLiteral("DECODE"), [](const Args& a, const Types& t) {
-             QString s = QStringLiteral("CASE");
-             const ColumnType first = typeAt(t, 1);
-             const bool asText = first == ColumnType::Text && typeAt(t, 0) != ColumnType::Text;
-             const bool asNum = first == ColumnType::Number && typeAt(t, 0) == ColumnType::Text;
-             const QString x = asText ? QStringLiteral("krv.to_char(%1)").arg(a[0]) : asNum ? QStringLiteral("krv.to_number(%1)").arg(a[0]) : a[0];
-             // Every result is given in the type of the first, as Oracle converts them.
-             const ColumnType result = typeAt(t, 2);
-             auto value = [&](int j) {
-                 const ColumnType k = typeAt(t, j);
-                 if (result == ColumnType::Text && k != ColumnType::Text && k != ColumnType::Clob) return asTextOf(a, t, j);
-                 if (result == ColumnType::Number && (k == ColumnType::Text || k == ColumnType::Clob)) return asNumber(a, t, j);
-                 return a[j];
-             };
-             int i = 1;
-             for (; i + 1 < a.size(); i += 2) {
-                 const QString v = asText ? asTextOf(a, t, i) : asNum ? asNumber(a, t, i) : a[i];
-                 s += QStringLiteral(" WHEN %1 IS NOT DISTINCT FROM %2 THEN %3").arg(x, v, value(i + 1));
-             }
-             if (i < a.size()) s += QStringLiteral(" ELSE ") + value(i);
-             return s + QStringLiteral(" END");
-         }},
-        // Oracle's GREATEST and LEAST are Null when any argument is.
-        {QStringLiteral("GREATEST"), [](const Args& a, const Types&) {
-             QStringList nulls;
-             for (const auto& x : a) nulls << QStringLiteral("%1 IS NULL").arg(x);
-             return QStringLiteral("CASE WHEN %1 THEN NULL ELSE GREATEST(%2) END").arg(nulls.join(QStringLiteral(" OR ")), a.join(QStringLiteral(", ")));
-         }},
-        {QStringLiteral("LEAST"), [](const Args& a, const Types&) {
-             QStringList nulls;
-             for (const auto& x : a) nulls << QStringLiteral("%1 IS NULL").arg(x);
-             return QStringLiteral("CASE WHEN %1 THEN NULL ELSE LEAST(%2) END").arg(nulls.join(QStringLiteral(" OR ")), a.join(QStringLiteral(", ")));
-         }},
-        {QStringLiteral("SUBSTR"), [](const Args& a, const Types& t) {
-             QString s = QStringLiteral("oracle.substr(%1, %2").arg(asText(a, t, 0), asInt(a, t, 1));
-             if (a.size() > 2) s += QStringLiteral(", ") + asInt(a, t, 2);
-             return nullIfEmpty(s + QLatin1Char(')'));
-         }},
-        {QStringLiteral("INSTR"), [](const Args& a, const Types& t) {
-             QString s = QStringLiteral("oracle.instr(%1, %2").arg(asText(a, t, 0), asText(a, t, 1));
-             for (int i = 2; i < a.size(); ++i) s += QStringLiteral(", ") + asInt(a, t, i);
-             return s + QLatin1Char(')');
-         }},
-        {QStringLiteral("LENGTH"), [](const Args& a, const Types& t) { return QStringLiteral("length(%1)").arg(asText(a, t, 0)); }},
-        {QStringLiteral("UPPER"), [](const Args& a, const Types& t) { return textCall("upper", a, t); }},
-        {QStringLiteral("LOWER"), [](const Args& a, const Types& t) { return textCall("lower", a, t); }},
-        {QStringLiteral("INITCAP"), [](const Args& a, const Types& t) { return textCall("initcap", a, t); }},
-        {QStringLiteral("TRANSLATE"), [](const Args& a, const Types& t) { return nullIfEmpty(textCall("translate", a, t)); }},
-        {QStringLiteral("LTRIM"), [](const Args& a, const Types& t) { return nullIfEmpty(textCall("ltrim", a, t)); }},
-        {QStringLiteral("RTRIM"), [](const Args& a, const Types& t) { return nullIfEmpty(textCall("rtrim", a, t)); }},
-        {QStringLiteral("TRIM"), [](const Args& a, const Types& t) { return nullIfEmpty(textCall("btrim", a, t)); }},
-        {QStringLiteral("ORA_TRIM"), [](const Args& a, const Types& t) {
-             QString mode = a[0];
-             mode.remove(QLatin1Char('\''));
-             if (mode != QLatin1String("LEADING") && mode != QLatin1String("TRAILING")) mode = QStringLiteral("BOTH");
-             return nullIfEmpty(QStringLiteral("trim(%1 %2 FROM %3)").arg(mode, asText(a, t, 1), asText(a, t, 2)));
-         }},
-        {QStringLiteral("LPAD"), [](const Args& a, const Types& t) {
-             QString s = QStringLiteral("lpad(%1, %2").arg(asText(a, t, 0), asInt(a, t, 1));
-             if (a.size() > 2) s += QStringLiteral(", ") + asText(a, t, 2);
-             return nullIfEmpty(s + QLatin1Char(')'));
-         }},
-        {QStringLiteral("RPAD"), [](const Args& a, const Types& t) {
-             QString s = QStringLiteral("rpad(%1, %2").arg(asText(a, t, 0), asInt(a, t, 1));
-             if (a.size() > 2) s += QStringLiteral(", ") + asText(a, t, 2);
-             return nullIfEmpty(s + QLatin1Char(')'));
-         }},
-        // REPLACE without a replacement, or of a Null, keeps the text.
-        {QStringLiteral("REPLACE"), [](const Args& a, const Types& t) {
-             const QString by = a.size() > 2 ? QStringLiteral("COALESCE(%1, '')").arg(asText(a, t, 2)) : QStringLiteral("''");
-             return nullIfEmpty(QStringLiteral("CASE WHEN %2 IS NULL THEN %1 ELSE replace(%1, %2, %3) END").arg(asText(a, t, 0), asText(a, t, 1), by));
-         }},
-        {QStringLiteral("CHR"), [](const Args& a, const Types& t) { return QStringLiteral("chr(%1)").arg(asInt(a, t, 0)); }},
-        {QStringLiteral("ASCII"), [](const Args& a, const Types& t) { return QStringLiteral("ascii(%1)").arg(asText(a, t, 0)); }},
-        // MOD(n, 0) is n on Oracle.
-        {QStringLiteral("MOD"), [](const Args& a, const Types& t) {
-             return QStringLiteral("CASE WHEN %2 = 0 THEN %1 ELSE mod(%1, %2) END").arg(asNumber(a, t, 0), asNumber(a, t, 1));
-         }},
-        // A bind's value decides, as on Oracle: a date's day, or a number's integer part.
-        {QStringLiteral("ROUND"), [](const Args& a, const Types& t) {
-             if (typeAt(t, 0) == ColumnType::Unknown && a.size() == 1) return QStringLiteral("krv.round_value(%1)").arg(a[0]);
-             if (typeAt(t, 0) == ColumnType::Date)
-                 return a.size() > 1 ? QStringLiteral("krv.round_date(%1, %2)").arg(a[0], a[1]) : QStringLiteral("krv.round_date(%1)").arg(a[0]);
-             return a.size() > 1 ? QStringLiteral("round(%1, %2)").arg(asNumber(a, t, 0), asPlaces(a, t, 1)) : QStringLiteral("round(%1)").arg(asNumber(a, t, 0));
-         }},
-        {QStringLiteral("TRUNC"), [](const Args& a, const Types& t) {
-             if (typeAt(t, 0) == ColumnType::Unknown && a.size() == 1) return QStringLiteral("krv.trunc_value(%1)").arg(a[0]);
-             if (typeAt(t, 0) == ColumnType::Date)
-                 return a.size() > 1 ? QStringLiteral("krv.trunc_date(%1, %2)").arg(a[0], a[1]) : QStringLiteral("krv.trunc_date(%1)").arg(a[0]);
-             return a.size() > 1 ? QStringLiteral("trunc(%1, %2)").arg(asNumber(a, t, 0), asPlaces(a, t, 1)) : QStringLiteral("trunc(%1)").arg(asNumber(a, t, 0));
-         }},
-        {QStringLiteral("ABS"), [](const Args& a, const Types& t) { return QStringLiteral("abs(%1)").arg(asNumber(a, t, 0)); }},
-        {QStringLiteral("SIGN"), [](const Args& a, const Types& t) { return QStringLiteral("sign(%1)").arg(asNumber(a, t, 0)); }},
-        {QStringLiteral("FLOOR"), [](const Args& a, const Types& t) { return QStringLiteral("floor(%1)").arg(asNumber(a, t, 0)); }},
-        {QStringLiteral("CEIL"), [](const Args& a, const Types& t) { return QStringLiteral("ceil(%1)").arg(asNumber(a, t, 0)); }},
-        // In numeric, as Oracle's NUMBER, never the server's double precision.
-        {QStringLiteral("POWER"), [](const Args& a, const Types& t) { return QStringLiteral("power((%1)::numeric, %2)").arg(asNumber(a, t, 0), asNumber(a, t, 1)); }},
-        {QStringLiteral("SQRT"), [](const Args& a, const Types& t) { return QStringLiteral("sqrt((%1)::numeric)").arg(asNumber(a, t, 0)); }},
-        {QStringLiteral("LN"), [](const Args& a, const Types& t) { return QStringLiteral("ln((%1)::numeric)").arg(asNumber(a, t, 0)); }},
-        // The nearest quotient, the even one on a tie, as Oracle takes it.
-        {QStringLiteral("REMAINDER"), [](const Args& a, const Types& t) {
-             const QString m = QStringLiteral("(%1)::numeric").arg(asNumber(a, t, 0)), n = QStringLiteral("(%1)::numeric").arg(asNumber(a, t, 1));
-             return QStringLiteral("(%1 - %2 * CASE WHEN abs(%1 / %2 - trunc(%1 / %2)) = 0.5 THEN 2 * round(%1 / %2 / 2) ELSE round(%1 / %2) END)").arg(m, n);
-         }},
-        {QStringLiteral("ADD_MONTHS"), [](const Args& a, const Types& t) {
-             return QStringLiteral("(oracle.add_months((%1)::date, %2) + (%1)::time)::timestamp(0)").arg(a[0], asInt(a, t, 1));
-         }},
-        {QStringLiteral("LAST_DAY"), [](const Args& a, const Types&) {
-             return QStringLiteral("(oracle.last_day((%1)::date) + (%1)::time)::timestamp(0)").arg(a[0]);
-         }},
-        {QStringLiteral("MONTHS_BETWEEN"), [](const Args& a, const Types&) {
-             return QStringLiteral("oracle.months_between((%1)::date, (%2)::date)").arg(a[0], a[1]);
-         }},
-        {QStringLiteral("NEXT_DAY"), [](const Args& a, const Types& t) { return QStringLiteral("krv.next_day(%1, %2)").arg(a[0], asText(a, t, 1)); }},
-        {QStringLiteral("ORA_EXTRACT"), [](const Args& a, const Types&) {
-             QString part = a[0];
-             part.remove(QLatin1Char('\''));
-             return QStringLiteral("EXTRACT(%1 FROM %2)::numeric").arg(part, a[1]);
-         }},
-        // To a NUMBER's digits, as Oracle's SUM and AVG give them.
-        {QStringLiteral("ORA_SUM"), [](const Args& a, const Types& t) { return QStringLiteral("krv.sig40(sum(%1))").arg(asNumber(a, t, 0)); }},
-        {QStringLiteral("ORA_AVG"), [](const Args& a, const Types& t) { return QStringLiteral("krv.div(sum(%1), count(%1))").arg(asNumber(a, t, 0)); }},
-        {QStringLiteral("group_concat"), [](const Args& a, const Types& t) { return QStringLiteral("string_agg(%1, %2)").arg(asText(a, t, 0), a.value(1)); }},
-        {QStringLiteral("TO_CHAR"), [](const Args& a, const Types& t) {
-             // With a format, a bind's value picks the date's or the number's (a text is read as a number).
-             QStringList parts{typeAt(t, 0) == ColumnType::Unknown && a.size() == 1 ? QStringLiteral("(%1)::text").arg(a[0]) : a[0]};
-             for (int i = 1; i < a.size(); ++i) parts << asText(a, t, i);
-             return QStringLiteral("krv.to_char(%1)").arg(parts.join(QStringLiteral(", ")));
-         }},
-        {QStringLiteral("ORA_TO_CHAR_DATE"), [](const Args& a, const Types& t) {
-             QStringList parts{QStringLiteral("(%1)::timestamp(0)").arg(a[0])};
-             for (int i = 1; i < a.size(); ++i) parts << asText(a, t, i);
-             return QStringLiteral("krv.to_char(%1)").arg(parts.join(QStringLiteral(", ")));
-         }},
-        {QStringLiteral("TO_NUMBER"), [](const Args& a, const Types& t) {
-             if (typeAt(t, 0) == ColumnType::Number && a.size() == 1) return a[0];
-             QStringList parts;
-             for (int i = 0; i < a.size(); ++i) parts << asText(a, t, i);
-             return QStringLiteral("krv.to_number(%1)").arg(parts.join(QStringLiteral(", ")));
-         }},
-        {QStringLiteral("TO_DATE"), [](const Args& a, const Types& t) {
-             if (typeAt(t, 0) == ColumnType::Date && a.size() == 1) return a[0];
-             QStringList parts;
-             for (int i = 0; i < a.size(); ++i) parts << asText(a, t, i);
-             return QStringLiteral("krv.to_date(%1)").arg(parts.join(QStringLiteral(", ")));
-         }},
-        {QStringLiteral("ORA_ADD"), [](const Args& a, const Types& t) { return arithmetic("+", a, t); }},
-        {QStringLiteral("ORA_SUB"), [](const Args& a, const Types& t) { return arithmetic("-", a, t); }},
-        {QStringLiteral("ORA_MUL"), [](const Args& a, const Types& t) { return arithmetic("*", a, t); }},
-        // To Oracle's 40 significant digits (the server's own quotient keeps about 20).
-        {QStringLiteral("ORA_DIV"), [](const Args& a, const Types& t) { return QStringLiteral("krv.div(%1, %2)").arg(asNumber(a, t, 0), asNumber(a, t, 1)); }},
-        {QStringLiteral("ORA_LITERAL"), [](const Args& a, const Types&) { QString n = a[0]; n.remove(QLatin1Char('\'')); return QStringLiteral("(%1)::numeric").arg(n); }},
-        // The column's numeric(p,s) rounds and refuses on write (22003, ORA-01438).
-        {QStringLiteral("ORA_FIT_NUMBER"), [](const Args& a, const Types& t) { return asNumber(a, t, 0); }},
-        {QStringLiteral("ORA_FIT_TEXT"), [](const Args& a, const Types& t) { return QStringLiteral("krv.fit_text(%1, %2, %3)").arg(asText(a, t, 0), a[1], a[2]); }},
-        // More than one row of a scalar subquery is the server's 21000 (ORA-01427).
-        {QStringLiteral("ORA_SINGLE_ROW"), [](const Args& a, const Types&) { return a[0]; }},
-        {QStringLiteral("randomblob"), [](const Args&, const Types&) { return QStringLiteral("decode(replace(gen_random_uuid()::text, '-', ''), 'hex')"); }},
-        {QStringLiteral("REGEXP_LIKE"), [](const Args& a, const Types& t) { return textCall("regexp_like", a, t); }},
-        // Oracle replaces every match.
-        {QStringLiteral("REGEXP_REPLACE"), [](const Args& a, const Types& t) {
-             return nullIfEmpty(QStringLiteral("regexp_replace(%1, %2, %3, 'g')").arg(asText(a, t, 0), asText(a, t, 1), a.size() > 2 ? QStringLiteral("COALESCE(%1, '')").arg(asText(a, t, 2)) : QStringLiteral("''")));
-         }},
-        {QStringLiteral("REGEXP_SUBSTR"), [](const Args& a, const Types& t) {
-             QStringList parts{asText(a, t, 0), asText(a, t, 1)};
-             for (int i = 2; i < a.size() && i < 4; ++i) parts << asInt(a, t, i);
-             for (int i = 4; i < a.size(); ++i) parts << (i == 5 ? asInt(a, t, i) : asText(a, t, i));
-             return nullIfEmpty(QStringLiteral("regexp_substr(%1)").arg(parts.join(QStringLiteral(", "))));
-         }},
-    };
+    static const QHash<QString, Render> table = [] {
+        QHash<QString, Render> all = choiceRenderings();
+        for (const auto& part : {textRenderings(), numberRenderings(), dateRenderings(), conversionRenderings()})
+            all.insert(part);
+        return all;
+    }();
     return table;
 }
 

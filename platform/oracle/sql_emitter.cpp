@@ -374,31 +374,94 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         routine = cat_.registry().find(name);
         if (!routine && e.parts.size() < 3) routine = cat_.registry().find(cat_.currentSchema() + QLatin1Char('.') + name);
     }
-    if (routine) {
-        if (!routine->function) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(quoteId(name)));
-        if (routine->argCount >= 0 && routine->argCount != int(e.args.size()))
-            raiseOra(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(name.section(QLatin1Char('.'), -1)));
-        if (dialect_ && routine->serverTwin) {
-            QStringList args;
-            for (size_t i = 0; i < e.args.size(); ++i) {
-                const Emitted a = expr(e.args[i], scope);
-                args << dialect_->argumentAs(a.sql, a.type.type, i < routine->serverArgs.size() ? routine->serverArgs[i] : ColumnType::Text);
-            }
-            return {dialect_->twin(routine->name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'), {routine->resultType}};
-        }
-        if (dialect_) return hoisted(*routine, e, scope);
-        QStringList args{QString::number(cat_.registry().idOf(routine->name))};
-        for (const auto& a : e.args) args << expr(a, scope).sql;
-        return {QStringLiteral("KRV_CALL(%1)").arg(args.join(QStringLiteral(", "))), {routine->resultType}};
-    }
+    if (routine) return routineCall(*routine, e, scope);
     if (e.parts.size() > 1) invalidIdentifier(e.parts);
     auto it = builtinFunctions().find(name);
     if (it == builtinFunctions().end()) invalidIdentifier(e.parts);
+    bool lazyNumber = false;   // DECODE's value is converted after it is chosen
+    const std::vector<Emitted> args = functionArguments(e, scope, hint, lazyNumber);
+    const TypeInfo type = functionType(e, *it, args);
+    // NVL of a bind or of a base table's NUMBER column and a number literal is SQLite's own
+    // IFNULL, run inside the statement instead of a call per row: an empty text or blob is bound
+    // as Null, and such a column holds a number or Null (empty binds, '' and empty function
+    // results are written as Null), so neither has the empty value NVL also replaces.
+    static const QRegularExpression bareBind(QStringLiteral("^\\?[0-9]+$"));
+    if (name == QLatin1String("NVL") && args.size() == 2 && e.args[1]->k == Expr::K::Number && args[1].sql == e.args[1]->text
+        && ((e.args[0]->k == Expr::K::Bind && bareBind.match(args[0].sql).hasMatch()) || (args[0].type.type == ColumnType::Number && storedColumn(*e.args[0], args[0], scope))))
+        return {fnCall(QStringLiteral("IFNULL"), {args[0].sql, args[1].sql}), type};
+    QStringList argSql;
+    for (const auto& a : args) argSql << a.sql;
+    QString fn = name;
+    if (name == QLatin1String("EXTRACT")) fn = QStringLiteral("ORA_EXTRACT");
+    else if (name == QLatin1String("SUM")) fn = QStringLiteral("ORA_SUM");
+    else if (name == QLatin1String("AVG")) fn = QStringLiteral("ORA_AVG");
+    // The least and greatest of computed numbers by their exact decimals, in a window too.
+    else if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && args.size() == 1 && exactKey(args[0]) != args[0].sql)
+        fn = (e.over ? QStringLiteral("ORA_W") : QStringLiteral("ORA_")) + name;
+    else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) && !args.empty() && args[0].type.type == ColumnType::Number
+             && std::any_of(args.begin(), args.end(), [&](const Emitted& a) { return exactKey(a) != a.sql; }))
+        fn = QStringLiteral("ORA_") + name;
+    // SUM(a * b) and AVG(a * b) add each product exactly in one step (ORA_SUM_MUL(a, b)).
+    if (fn.startsWith(QLatin1String("ORA_")) && (name == QLatin1String("SUM") || name == QLatin1String("AVG")) && !e.distinct && !e.starArg
+        && e.args.size() == 1 && e.args[0]->k == Expr::K::Binary && e.args[0]->text == QLatin1String("*") && e.args[0]->args.size() == 2
+        && argSql.size() == 1 && argSql[0].startsWith(QLatin1String("ORA_MUL("))) {
+        fn += QStringLiteral("_MUL");
+        argSql[0] = argSql[0].mid(8).chopped(1);
+    }
+    else if (name == QLatin1String("CONCAT") && dialect_) return {concatSql(args), type};
+    else if (name == QLatin1String("CONCAT")) fn = QStringLiteral("ORA_CONCAT");
+    else if (name == QLatin1String("LISTAGG")) {
+        // Without a separator Oracle joins the values with nothing between them.
+        fn = QStringLiteral("group_concat");
+        if (argSql.size() < 2) argSql << QStringLiteral("''");
+    }
+    else if (name == QLatin1String("TO_CHAR") && !args.empty() && args[0].type.type == ColumnType::Date) fn = QStringLiteral("ORA_TO_CHAR_DATE");
+    else if (name == QLatin1String("EXTRACTVALUE") && dialect_) {
+        // The server's XPath needs each name matched by its local name (the documents use a
+        // default namespace): a path written in the statement is rewritten here, any other (a
+        // bind, a column) by the server when the statement runs.
+        if (e.args.size() != 2) notOnServer(QStringLiteral("EXTRACTVALUE com espaços de nomes"));
+        if (e.args[1]->k != Expr::K::String)
+            return {QStringLiteral("krv.extract_value(%1, krv.local_name_path(%2))").arg(args[0].sql, QStringLiteral("(%1)::text").arg(args[1].sql)),
+                    {ColumnType::Text}};
+        return {QStringLiteral("krv.extract_value(%1, '%2')").arg(args[0].sql, localNamePath(e.args[1]->text).replace(QLatin1Char('\''), QLatin1String("''"))),
+                {ColumnType::Text}};
+    }
+    else if (name == QLatin1String("EXTRACTVALUE")) fn = QStringLiteral("KRV_XPATH");
+    else if (name == QLatin1String("XMLTYPE")) return {argSql.value(0), {ColumnType::Clob}};
+    else if (name == QLatin1String("EMPTY_CLOB") || name == QLatin1String("EMPTY_BLOB")) return {QStringLiteral("NULL"), type};
+    else if (name == QLatin1String("SYS_GUID")) return {QStringLiteral("randomblob(16)"), type};
+    return functionCall(e, scope, fn, argSql, args, type, lazyNumber);
+}
+
+// A call of a routine registered on the database side.
+Emitter::Emitted Emitter::routineCall(const RoutineInfo& routine, const Expr& e, Scope* scope)
+{
+    const QString& name = e.text;
+    if (!routine.function) raiseOra(904, QStringLiteral("%1: invalid identifier").arg(quoteId(name)));
+    if (routine.argCount >= 0 && routine.argCount != int(e.args.size()))
+        raiseOra(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'").arg(name.section(QLatin1Char('.'), -1)));
+    if (dialect_ && routine.serverTwin) {
+        QStringList args;
+        for (size_t i = 0; i < e.args.size(); ++i) {
+            const Emitted a = expr(e.args[i], scope);
+            args << dialect_->argumentAs(a.sql, a.type.type, i < routine.serverArgs.size() ? routine.serverArgs[i] : ColumnType::Text);
+        }
+        return {dialect_->twin(routine.name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'), {routine.resultType}};
+    }
+    if (dialect_) return hoisted(routine, e, scope);
+    QStringList args{QString::number(cat_.registry().idOf(routine.name))};
+    for (const auto& a : e.args) args << expr(a, scope).sql;
+    return {QStringLiteral("KRV_CALL(%1)").arg(args.join(QStringLiteral(", "))), {routine.resultType}};
+}
+
+std::vector<Emitter::Emitted> Emitter::functionArguments(const Expr& e, Scope* scope, ColumnType hint, bool& lazyNumber)
+{
+    const QString& name = e.text;
     // Arguments that Oracle converts to the type of another: NVL's and GREATEST's to the first,
     // DECODE's search values to the expression and its results to the first result.
     std::vector<Emitted> args;
     const ColumnType outer = hint == ColumnType::Number || hint == ColumnType::Date ? hint : ColumnType::Unknown;
-    bool lazyNumber = false;   // DECODE's value is converted after it is chosen
     struct Aggregating {
         std::vector<const Scope*>& stack;
         bool on;
@@ -459,8 +522,15 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         }
     }
     if ((name == QLatin1String("SUM") || name == QLatin1String("AVG")) && !args.empty()) refuseNumberDateMix(ColumnType::Number, args[0].type.type);
-    TypeInfo type{it->type};
-    if (it->followArg >= 0 && it->followArg < int(args.size())) type = args[it->followArg].type;
+    return args;
+}
+
+// The type of a built-in function's result: fixed, or its arguments'.
+TypeInfo Emitter::functionType(const Expr& e, const FuncType& f, const std::vector<Emitted>& args)
+{
+    const QString& name = e.text;
+    TypeInfo type{f.type};
+    if (f.followArg >= 0 && f.followArg < int(args.size())) type = args[f.followArg].type;
     if (name == QLatin1String("DECODE") && type.type == ColumnType::Unknown && args.size() > 3) type = args[3].type;
     if ((name == QLatin1String("NVL") || name == QLatin1String("COALESCE")) && type.type == ColumnType::Unknown && args.size() > 1) type = args[1].type;
     // A text result is as wide as the widest of the values it can take, as Oracle sizes it.
@@ -475,64 +545,22 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         for (size_t i = name == QLatin1String("NVL2") ? 1 : 0; i < args.size(); ++i) results.push_back(args[i].type);
         type.size = widestText(type, results);
     }
-    // NVL of a bind or of a base table's NUMBER column and a number literal is SQLite's own
-    // IFNULL, run inside the statement instead of a call per row: an empty text or blob is bound
-    // as Null, and such a column holds a number or Null (empty binds, '' and empty function
-    // results are written as Null), so neither has the empty value NVL also replaces.
-    static const QRegularExpression bareBind(QStringLiteral("^\\?[0-9]+$"));
-    if (name == QLatin1String("NVL") && args.size() == 2 && e.args[1]->k == Expr::K::Number && args[1].sql == e.args[1]->text
-        && ((e.args[0]->k == Expr::K::Bind && bareBind.match(args[0].sql).hasMatch()) || (args[0].type.type == ColumnType::Number && storedColumn(*e.args[0], args[0], scope))))
-        return {fnCall(QStringLiteral("IFNULL"), {args[0].sql, args[1].sql}), type};
     if (name == QLatin1String("SUBSTR") || name == QLatin1String("UPPER") || name == QLatin1String("LOWER") || name == QLatin1String("TRIM")
         || name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM"))
         type.size = args.empty() ? 0 : args[0].type.size;
-    QStringList argSql;
-    for (const auto& a : args) argSql << a.sql;
-    QString fn = name;
-    if (name == QLatin1String("EXTRACT")) fn = QStringLiteral("ORA_EXTRACT");
-    else if (name == QLatin1String("SUM")) fn = QStringLiteral("ORA_SUM");
-    else if (name == QLatin1String("AVG")) fn = QStringLiteral("ORA_AVG");
-    // The least and greatest of computed numbers by their exact decimals, in a window too.
-    else if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && args.size() == 1 && exactKey(args[0]) != args[0].sql)
-        fn = (e.over ? QStringLiteral("ORA_W") : QStringLiteral("ORA_")) + name;
-    else if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) && !args.empty() && args[0].type.type == ColumnType::Number
-             && std::any_of(args.begin(), args.end(), [&](const Emitted& a) { return exactKey(a) != a.sql; }))
-        fn = QStringLiteral("ORA_") + name;
-    // SUM(a * b) and AVG(a * b) add each product exactly in one step (ORA_SUM_MUL(a, b)).
-    if (fn.startsWith(QLatin1String("ORA_")) && (name == QLatin1String("SUM") || name == QLatin1String("AVG")) && !e.distinct && !e.starArg
-        && e.args.size() == 1 && e.args[0]->k == Expr::K::Binary && e.args[0]->text == QLatin1String("*") && e.args[0]->args.size() == 2
-        && argSql.size() == 1 && argSql[0].startsWith(QLatin1String("ORA_MUL("))) {
-        fn += QStringLiteral("_MUL");
-        argSql[0] = argSql[0].mid(8).chopped(1);
-    }
-    else if (name == QLatin1String("CONCAT") && dialect_) return {concatSql(args), type};
-    else if (name == QLatin1String("CONCAT")) fn = QStringLiteral("ORA_CONCAT");
-    else if (name == QLatin1String("LISTAGG")) {
-        // Without a separator Oracle joins the values with nothing between them.
-        fn = QStringLiteral("group_concat");
-        if (argSql.size() < 2) argSql << QStringLiteral("''");
-    }
-    else if (name == QLatin1String("TO_CHAR") && !args.empty() && args[0].type.type == ColumnType::Date) fn = QStringLiteral("ORA_TO_CHAR_DATE");
-    else if (name == QLatin1String("EXTRACTVALUE") && dialect_) {
-        // The server's XPath needs each name matched by its local name (the documents use a
-        // default namespace): a path written in the statement is rewritten here, any other (a
-        // bind, a column) by the server when the statement runs.
-        if (e.args.size() != 2) notOnServer(QStringLiteral("EXTRACTVALUE com espaços de nomes"));
-        if (e.args[1]->k != Expr::K::String)
-            return {QStringLiteral("krv.extract_value(%1, krv.local_name_path(%2))").arg(args[0].sql, QStringLiteral("(%1)::text").arg(args[1].sql)),
-                    {ColumnType::Text}};
-        return {QStringLiteral("krv.extract_value(%1, '%2')").arg(args[0].sql, localNamePath(e.args[1]->text).replace(QLatin1Char('\''), QLatin1String("''"))),
-                {ColumnType::Text}};
-    }
-    else if (name == QLatin1String("EXTRACTVALUE")) fn = QStringLiteral("KRV_XPATH");
-    else if (name == QLatin1String("XMLTYPE")) return {argSql.value(0), {ColumnType::Clob}};
-    else if (name == QLatin1String("EMPTY_CLOB") || name == QLatin1String("EMPTY_BLOB")) return {QStringLiteral("NULL"), type};
-    else if (name == QLatin1String("SYS_GUID")) return {QStringLiteral("randomblob(16)"), type};
     if ((name == QLatin1String("RPAD") || name == QLatin1String("LPAD")) && e.args.size() >= 2 && e.args[1]->k == Expr::K::Number)
         type.size = e.args[1]->text.toInt();
     if (name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) {
         if (type.type != ColumnType::Date) type = {ColumnType::Number};
     }
+    return type;
+}
+
+// The call as written: the server's rendering where it has one, and the window it runs over.
+Emitter::Emitted Emitter::functionCall(const Expr& e, Scope* scope, QString fn, QStringList argSql, const std::vector<Emitted>& args,
+                                       const TypeInfo& type, bool lazyNumber)
+{
+    const QString& name = e.text;
     QString call;
     std::vector<TypeInfo> argTypes;
     for (const auto& a : args) argTypes.push_back(a.type);
@@ -806,457 +834,210 @@ Emitter::Emitted Emitter::exprNode(const ExprP& ep, Scope* scope, ColumnType hin
 {
     const Expr& e = *ep;
     switch (e.k) {
-    case Expr::K::Number: {
-        // A literal of more digits than a double keeps is read exactly, as Oracle reads it.
-        const QString mantissa = e.text.section(QLatin1Char('E'), 0, 0, QString::SectionCaseInsensitiveSeps);
-        int digits = 0;
-        bool seen = false;
-        for (QChar c : mantissa) {
-            if (!c.isDigit()) continue;
-            if (c != QLatin1Char('0')) seen = true;
-            if (seen) ++digits;
-        }
-        const bool integer = !e.text.contains(QLatin1Char('.')) && mantissa == e.text;
-        if (integer ? digits > 18 : digits > 15) return {fnCall(QStringLiteral("ORA_LITERAL"), {QStringLiteral("'%1'").arg(e.text)}), {ColumnType::Number}};
-        return {e.text, {ColumnType::Number}};
-    }
-    case Expr::K::String:
-        // '' is Null in Oracle.
-        if (e.text.isEmpty()) return {QStringLiteral("NULL"), {ColumnType::Text}};
-        if (hint == ColumnType::Date) return {fnCall(QStringLiteral("TO_DATE"), {quoteText(e.text)}, {{ColumnType::Text}}), {ColumnType::Date}};
-        // Converted when the statement runs, by the NLS settings of the session that runs it.
-        if (hint == ColumnType::Number) return {fnCall(QStringLiteral("TO_NUMBER"), {quoteText(e.text)}, {{ColumnType::Text}}), {ColumnType::Number}};
-        return {quoteText(e.text), {ColumnType::Text, int(e.text.size())}};
-    case Expr::K::Null:
-        return {QStringLiteral("NULL"), {}};
-    case Expr::K::Bind: {
-        // Inside a PL/SQL block's SQL a column wins over a variable of the same name, as on Oracle.
-        static const QString plsqlVariable = QStringLiteral("KRV$V_");
-        if (e.text.startsWith(plsqlVariable) && e.text.indexOf(QLatin1Char('$'), plsqlVariable.size()) < 0 && scope) {
-            Emitted col;
-            if (findColumn(scope, QString(), e.text.mid(plsqlVariable.size()), col)) return col;
-        }
-        const int n = param(e.text, hint);
-        if (noting_) notedBinds_.insert(&e, n - 1);
-        // A bind first met as text and here as a number converts here, as Oracle converts it
-        // for the comparison only.
-        if (hint == ColumnType::Number && out_.paramHints[n - 1] == ColumnType::Text)
-            return {fnCall(QStringLiteral("TO_NUMBER"), {QStringLiteral("?%1").arg(n)}, {{ColumnType::Text}}), {hint}};
-        return {QStringLiteral("?%1").arg(n), {hint == ColumnType::Clob ? ColumnType::Text : hint}};
-    }
-    case Expr::K::Column:
-        if (!e.dbLink.isEmpty() && e.parts.size() >= 2
-            && (e.parts.last().toUpper() == QLatin1String("NEXTVAL") || e.parts.last().toUpper() == QLatin1String("CURRVAL"))) {
-            // A sequence of a linked database: its values are drawn and kept in that database.
-            QStringList seq = e.parts.mid(0, e.parts.size() - 1);
-            for (QString& part : seq) part = part.toUpper();
-            if (seq.size() == 1) seq.prepend(cat_.currentSchema());
-            const QString name = seq.join(QLatin1Char('.')) + QLatin1Char('@') + e.dbLink.toUpper();
-            if (!cat_.hasSequence(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
-            if (!sequencesAllowed_) raiseOra(2287, QStringLiteral("sequence number not allowed here"));
-            QString fn = e.parts.last().toUpper();
-            if (fn == QLatin1String("NEXTVAL") && nextvalDrawn_.contains(name)) fn = QStringLiteral("CURRVAL");
-            if (fn == QLatin1String("NEXTVAL")) nextvalDrawn_.insert(name);
-            if (dialect_) return {dialect_->linkSequence(fn == QLatin1String("NEXTVAL"), e.dbLink.toUpper(), seq.join(QLatin1Char('.'))), {ColumnType::Number}};
-            return {QStringLiteral("KRV_%1(%2)").arg(fn, quoteText(name)), {ColumnType::Number}};
-        }
-        if (!e.dbLink.isEmpty()) unsupported(QStringLiteral("remote function or column reference"));
-        return column(e, scope);
-    case Expr::K::Star:
-        unsupported(QStringLiteral("* in an expression"));
+    case Expr::K::Number: return numberLiteral(e);
+    case Expr::K::String: return textLiteral(e, hint);
+    case Expr::K::Null: return {QStringLiteral("NULL"), {}};
+    case Expr::K::Bind: return bindValue(e, scope, hint);
+    case Expr::K::Column: return columnValue(e, scope);
+    case Expr::K::Star: unsupported(QStringLiteral("* in an expression"));
     case Expr::K::Func:
         if (!e.dbLink.isEmpty()) unsupported(QStringLiteral("remote function call"));
         return function(e, scope, hint);
-    case Expr::K::Unary: {
-        Emitted a = expr(e.args[0], scope, hint == ColumnType::Date ? ColumnType::Date : ColumnType::Number);
-        if (e.text == QLatin1String("+")) return a;
-        // Text meets a sign as a number, by the session's decimal character.
-        if (a.type.type == ColumnType::Number || a.type.type == ColumnType::Date) return {QStringLiteral("(-%1)").arg(a.sql), {ColumnType::Number}};
-        return {fnCall(QStringLiteral("ORA_SUB"), {QStringLiteral("0"), a.sql}, {{ColumnType::Number}, a.type}), {ColumnType::Number}};
-    }
-    case Expr::K::Binary: {
-        // SQLite takes at most 127 arguments a call, and its parser few nested calls: a longer
-        // chain is cut into calls of 100 terms, and those calls again, so 10,000 terms nest twice.
-        constexpr int kChunk = 100;
-        auto chunked = [&](QStringList terms, QString signs, const QString& fn) {
-            do {
-                QStringList calls;
-                QString callSigns;
-                for (int i = 0; i < terms.size(); i += kChunk) {
-                    const QStringList part = terms.mid(i, kChunk);
-                    calls << (signs.isEmpty() ? QStringLiteral("%1(%2)").arg(fn, part.join(QStringLiteral(", ")))
-                                              : QStringLiteral("%1('%2', %3)").arg(fn, signs.mid(i, kChunk), part.join(QStringLiteral(", "))));
-                    if (!signs.isEmpty()) callSigns += QLatin1Char('+');
-                }
-                terms = calls;
-                signs = callSigns;
-            } while (terms.size() > 1);
-            return terms.first();
-        };
-        if (e.text == QLatin1String("||")) {
-            // a || b || c is one call: the operands of a chain, left to right.
-            QStringList parts, nativeParts;
-            // SQLite's own || where the text of every operand is certain: a text literal that is not
-            // empty makes the result never Null, and the others are each a short text or Null, which
-            // IFNULL makes the nothing Oracle adds for it.
-            bool native = true, literal = false;
-            // A bind keeps its own type here (a number bind still compares as a number elsewhere
-            // in the statement); only a date bind becomes its text (the Clob hint).
-            for (const auto& x : e.args) {
-                const Emitted v = expr(x, scope, x->k == Expr::K::Bind ? ColumnType::Clob : ColumnType::Text);
-                parts << textOf(v);
-                if (x->k == Expr::K::String && !x->text.isEmpty() && parts.last() == quoteText(x->text)) {
-                    literal = true;
-                    nativeParts << parts.last();
-                } else {
-                    native = native && shortText(*x, v, scope);
-                    nativeParts << QStringLiteral("IFNULL(%1, '')").arg(parts.last());
-                }
-            }
-            if (dialect_) {
-                std::vector<Emitted> vals;
-                for (const auto& x : e.args) vals.push_back(expr(x, scope, x->k == Expr::K::Bind ? ColumnType::Clob : ColumnType::Text));
-                return {concatSql(vals), {ColumnType::Text}};
-            }
-            if (native && literal && parts.size() <= kChunk)
-                return {QLatin1Char('(') + nativeParts.join(QStringLiteral(" || ")) + QLatin1Char(')'), {ColumnType::Text}};
-            return {chunked(parts, QString(), QStringLiteral("ORA_CONCAT")), {ColumnType::Text}};
-        }
-        if (e.args.size() > 2) {
-            // A run of + and -: one decimal sum of signed terms, unless a date takes part.
-            std::vector<Emitted> terms;
-            bool dates = false;
-            for (const auto& x : e.args) {
-                terms.push_back(expr(x, scope));
-                dates = dates || terms.back().type.type == ColumnType::Date;
-            }
-            if (dates) {
-                Emitted acc = terms[0];
-                for (size_t i = 1; i < terms.size(); ++i) {
-                    const QString& op = e.parts[int(i - 1)];
-                    if (acc.type.type == ColumnType::Date || terms[i].type.type == ColumnType::Date) {
-                        if (op == QLatin1String("+") && acc.type.type == ColumnType::Date && terms[i].type.type == ColumnType::Date)
-                            raiseOra(975, QStringLiteral("date + date not allowed"));
-                        const TypeInfo t = op == QLatin1String("+") || terms[i].type.type != ColumnType::Date ? TypeInfo{ColumnType::Date} : TypeInfo{ColumnType::Number};
-                        acc = {dialect_ ? dialect_->dateArithmetic(acc.sql, op, terms[i].sql, acc.type.type == ColumnType::Date && terms[i].type.type == ColumnType::Date)
-                                        : QStringLiteral("(%1 %2 %3)").arg(acc.sql, op, terms[i].sql), t};
-                    } else {
-                        acc = {fnCall(op == QLatin1String("+") ? QStringLiteral("ORA_ADD") : QStringLiteral("ORA_SUB"), {acc.sql, terms[i].sql}, {acc.type, terms[i].type}), {ColumnType::Number}};
-                    }
-                }
-                return acc;
-            }
-            if (dialect_) {
-                // The server adds a run of terms exactly in numeric.
-                // Its parser nests each operator: a long run is added in parenthesised groups.
-                QStringList groups;
-                QString sum;
-                for (size_t i = 0; i < terms.size(); ++i) {
-                    if (i % kChunk == 0 && i > 0) {
-                        groups << QLatin1Char('(') + sum + QLatin1Char(')');
-                        sum.clear();
-                    }
-                    const QString term = fnCall(QStringLiteral("TO_NUMBER"), {terms[i].sql}, {terms[i].type});
-                    if (i == 0) sum = QStringLiteral("(%1)::numeric").arg(term);
-                    else if (sum.isEmpty()) sum = (e.parts[int(i - 1)] == QLatin1String("-") ? QStringLiteral("0 - ") : QString()) + term;
-                    else sum += QLatin1Char(' ') + e.parts[int(i - 1)] + QLatin1Char(' ') + term;
-                }
-                groups << QLatin1Char('(') + sum + QLatin1Char(')');
-                while (groups.size() > 1) {
-                    QStringList outer;
-                    for (int i = 0; i < groups.size(); i += kChunk) outer << QLatin1Char('(') + groups.mid(i, kChunk).join(QStringLiteral(" + ")) + QLatin1Char(')');
-                    groups = outer;
-                }
-                return {groups.first(), {ColumnType::Number}};
-            }
-            QStringList parts;
-            QString signs;
-            for (size_t i = 0; i < terms.size(); ++i) {
-                parts << terms[i].sql;
-                signs += i == 0 ? QLatin1Char('+') : e.parts[int(i - 1)][0];
-            }
-            return {chunked(parts, signs, QStringLiteral("ORA_ADD_TERMS")), {ColumnType::Number}};
-        }
-        if (!dialect_ && (e.text == QLatin1String("*") || e.text == QLatin1String("/"))) {
-            // A long chain of * and / (a tree as deep as it is long, read here without recursion)
-            // is one call from the left: SQLite's parser takes few nested calls.
-            std::vector<const Expr*> chain;
-            const Expr* x = &e;
-            while (x->k == Expr::K::Binary && x->args.size() == 2 && (x->text == QLatin1String("*") || x->text == QLatin1String("/"))) {
-                chain.push_back(x);
-                x = x->args[0].get();
-            }
-            if (chain.size() > 8) {
-                QStringList terms{expr(chain.back()->args[0], scope).sql};
-                QString ops = QStringLiteral("*");
-                for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-                    terms << expr((*it)->args[1], scope).sql;
-                    ops += (*it)->text;
-                }
-                // At most 100 terms a call, each call the first term of the next one.
-                QString call;
-                for (int i = 0; i < terms.size();) {
-                    const int n = i == 0 ? kChunk : kChunk - 1;
-                    QStringList part = terms.mid(i, n);
-                    QString partOps = ops.mid(i, n);
-                    if (i > 0) {
-                        part.prepend(call);
-                        partOps.prepend(QLatin1Char('*'));
-                    }
-                    call = QStringLiteral("ORA_MUL_TERMS('%1', %2)").arg(partOps, part.join(QStringLiteral(", ")));
-                    i += n;
-                }
-                return {call, {ColumnType::Number}};
-            }
-        }
-        Emitted a = expr(e.args[0], scope);
-        Emitted b = expr(e.args[1], scope);
-        const bool dates = a.type.type == ColumnType::Date || b.type.type == ColumnType::Date;
-        if (dates && (e.text == QLatin1String("+") || e.text == QLatin1String("-"))) {
-            // Date arithmetic: date +/- days is a date, date - date a number of days (the stored
-            // day fractions, as they are).
-            if (e.text == QLatin1String("+") && a.type.type == ColumnType::Date && b.type.type == ColumnType::Date)
-                raiseOra(975, QStringLiteral("date + date not allowed"));
-            TypeInfo t{ColumnType::Number};
-            if (e.text == QLatin1String("+") || b.type.type != ColumnType::Date) t = {ColumnType::Date};
-            if (dialect_) {
-                // n + d is d + n.
-                const bool swap = a.type.type != ColumnType::Date;
-                return {dialect_->dateArithmetic(swap ? b.sql : a.sql, e.text, swap ? a.sql : b.sql, a.type.type == ColumnType::Date && b.type.type == ColumnType::Date), t};
-            }
-            return {QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql), t};
-        }
-        // NUMBER arithmetic is decimal; text operands convert by NLS or raise ORA-01722.
-        const QString fn = e.text == QLatin1String("+") ? QStringLiteral("ORA_ADD") : e.text == QLatin1String("-") ? QStringLiteral("ORA_SUB")
-                         : e.text == QLatin1String("*") ? QStringLiteral("ORA_MUL") : QStringLiteral("ORA_DIV");
-        return {fnCall(fn, {a.sql, b.sql}, {a.type, b.type}), {ColumnType::Number}};
-    }
+    case Expr::K::Unary: return unaryValue(e, scope, hint);
+    case Expr::K::Binary: return binaryValue(e, scope);
     case Expr::K::And:
-    case Expr::K::Or:
-        return {logicalChain(e, scope), {ColumnType::Number}};
-    case Expr::K::Not:
-        return {QStringLiteral("(NOT %1)").arg(condition(e.args[0], scope)), {ColumnType::Number}};
-    case Expr::K::Compare: {
-        // Each side's type tells a bind or a text literal on the other side what to become.
-        const bool leftLoose = e.args[0]->k == Expr::K::Bind || e.args[0]->k == Expr::K::String;
-        Emitted a, b;
-        if (leftLoose) {
-            b = expr(e.args[1], scope);
-            a = expr(e.args[0], scope, b.type.type);
-        } else {
-            a = expr(e.args[0], scope);
-            b = expr(e.args[1], scope, a.type.type);
-        }
-        // Two text literals compare blank-padded, as Oracle's CHAR literals do ('a' = 'a ').
-        if (e.args[0]->k == Expr::K::String && e.args[1]->k == Expr::K::String && !e.args[0]->text.isEmpty() && !e.args[1]->text.isEmpty()) {
-            auto unpadded = [](QString t) {
-                while (t.endsWith(QLatin1Char(' '))) t.chop(1);
-                return quoteText(t);
-            };
-            a.sql = unpadded(e.args[0]->text);
-            b.sql = unpadded(e.args[1]->text);
-        }
-        // A CHAR column against a CHAR column or a literal compares blank-padded: the literal is
-        // padded to the column's width (the column's index still serves), two columns unpadded.
-        if (a.type.blankPadded || b.type.blankPadded) {
-            const bool aLiteral = e.args[0]->k == Expr::K::String && !e.args[0]->text.isEmpty();
-            const bool bLiteral = e.args[1]->k == Expr::K::String && !e.args[1]->text.isEmpty();
-            if (a.type.blankPadded && bLiteral) b.sql = paddedLiteral(e.args[1]->text, a.type.size);
-            else if (b.type.blankPadded && aLiteral) a.sql = paddedLiteral(e.args[0]->text, b.type.size);
-            else if (a.type.blankPadded && b.type.blankPadded && a.type.size != b.type.size) {
-                a.sql = fnCall(QStringLiteral("RTRIM"), {a.sql}, {a.type});
-                b.sql = fnCall(QStringLiteral("RTRIM"), {b.sql}, {b.type});
-            }
-        }
-        // A number against a date is ORA-00932 where both types are certain (columns, literals,
-        // the conversion functions); a bind or a function of one may still be either.
-        if (typeFamily(a.type.type) != typeFamily(b.type.type) && (a.type.type == ColumnType::Date || b.type.type == ColumnType::Date)
-            && typeFamily(a.type.type) != 0 && typeFamily(b.type.type) != 0 && a.type.type != ColumnType::Text && b.type.type != ColumnType::Text
-            && certainType(e.args[0]) && certainType(e.args[1]))
-            raiseOra(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(a.type.type), typeName(b.type.type)));
-        // A number against text compares as numbers (the text converted by NLS, never silently).
-        if (a.type.type == ColumnType::Number && b.type.type == ColumnType::Text) b.sql = fnCall(QStringLiteral("TO_NUMBER"), {b.sql}, {b.type});
-        else if (b.type.type == ColumnType::Number && a.type.type == ColumnType::Text) a.sql = fnCall(QStringLiteral("TO_NUMBER"), {a.sql}, {a.type});
-        // A date against text compares as text in the NLS date format.
-        else if (a.type.type == ColumnType::Date && b.type.type == ColumnType::Text) a.sql = textOf(a);
-        else if (b.type.type == ColumnType::Date && a.type.type == ColumnType::Text) b.sql = textOf(b);
-        if (exactComparison(a, b)) {
-            const QString exact = QStringLiteral("(ORA_CMP(%1, %2) %3 0)").arg(a.sql, b.sql, e.text);
-            // Against a stored column, SQLite's own comparison of the doubles goes first, so that
-            // the column's index still narrows the rows: the doubles keep the decimals' order.
-            static const QHash<QString, QString> implied = {{QStringLiteral("="), QStringLiteral("=")}, {QStringLiteral("<"), QStringLiteral("<=")},
-                                                            {QStringLiteral("<="), QStringLiteral("<=")}, {QStringLiteral(">"), QStringLiteral(">=")},
-                                                            {QStringLiteral(">="), QStringLiteral(">=")}};
-            if (implied.contains(e.text) && (storedColumn(*e.args[0], a, scope) || storedColumn(*e.args[1], b, scope)))
-                return {QStringLiteral("(%1 %2 %3 AND %4)").arg(a.sql, implied.value(e.text), b.sql, exact), {ColumnType::Number}};
-            return {exact, {ColumnType::Number}};
-        }
-        return {QStringLiteral("(%1 %2 %3)").arg(a.sql, e.text, b.sql), {ColumnType::Number}};
-    }
-    case Expr::K::Case: {
-        QString s = QStringLiteral("CASE");
-        TypeInfo t;
-        std::vector<TypeInfo> results;
-        // The values compared take the operand's type, the results the type the CASE meets or
-        // else the first result's, as Oracle converts text to them.
-        auto convertible = [](ColumnType c) { return c == ColumnType::Number || c == ColumnType::Date ? c : ColumnType::Unknown; };
-        ColumnType operand = ColumnType::Unknown;
-        TypeInfo operandType;
-        if (e.args.front()) {
-            const Emitted op = expr(e.args.front(), scope);
-            operand = convertible(op.type.type);
-            operandType = op.type;
-            s += QLatin1Char(' ') + op.sql;
-        }
-        // A CHAR operand meets a literal blank-padded, as = does.
-        auto whenValue = [&](const ExprP& x) {
-            if (operandType.blankPadded && x->k == Expr::K::String && !x->text.isEmpty()) return paddedLiteral(x->text, operandType.size);
-            return expr(x, scope, operand).sql;
-        };
-        auto resultHint = [&] { return convertible(hint) != ColumnType::Unknown ? convertible(hint) : convertible(t.type); };
-        // Every result is of one type: Oracle converts none of them to another's (ORA-00932).
-        ColumnType firstKnown = ColumnType::Unknown;
-        auto sameType = [&](const ExprP& x, const Emitted& v) {
-            if (!knownType(x)) return;
-            const ColumnType own = x->k == Expr::K::String ? ColumnType::Text : v.type.type == ColumnType::Clob ? ColumnType::Text : v.type.type;
-            if (typeFamily(own) == 0) return;
-            if (firstKnown == ColumnType::Unknown) firstKnown = own;
-            else if (typeFamily(own) != typeFamily(firstKnown))
-                raiseOra(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(firstKnown), typeName(own)));
-        };
-        for (size_t i = 1; i + 1 < e.args.size(); i += 2) {
-            s += QStringLiteral(" WHEN ") + (e.args.front() ? whenValue(e.args[i]) : condition(e.args[i], scope));
-            Emitted then = expr(e.args[i + 1], scope, resultHint());
-            sameType(e.args[i + 1], then);
-            if (t.type == ColumnType::Unknown) t = then.type;
-            results.push_back(then.type);
-            s += QStringLiteral(" THEN ") + then.sql;
-        }
-        if (e.args.back()) {
-            Emitted el = expr(e.args.back(), scope, resultHint());
-            sameType(e.args.back(), el);
-            if (t.type == ColumnType::Unknown) t = el.type;
-            results.push_back(el.type);
-            s += QStringLiteral(" ELSE ") + el.sql;
-        }
-        t.size = widestText(t, results);
-        return {s + QStringLiteral(" END"), t};
-    }
-    case Expr::K::Cast: {
-        Emitted a = expr(e.args[0], scope);
-        const ColumnType target = columnTypeOf(e.text);
-        TypeInfo t{target};
-        const QString inside = e.text.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
-        t.size = inside.section(QLatin1Char(','), 0, 0).toInt();
-        t.scale = inside.section(QLatin1Char(','), 1, 1).toInt();
-        switch (target) {
-        case ColumnType::Number:
-            // Text becomes a number by the session's decimal character, as Oracle converts it.
-            if (a.type.type == ColumnType::Text) return {fnCall(QStringLiteral("TO_NUMBER"), {a.sql}, {a.type}), t};
-            return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
-        case ColumnType::Text: {
-            QString text = QStringLiteral("CAST(%1 AS TEXT)").arg(a.sql);
-            if (a.type.type == ColumnType::Date) text = fnCall(QStringLiteral("ORA_TO_CHAR_DATE"), {a.sql}, {a.type});
-            else if (a.type.type == ColumnType::Number) text = fnCall(QStringLiteral("TO_CHAR"), {a.sql}, {a.type});
-            // CHAR(n) is n characters, blank-padded (or cut, as CAST does), and compares blank-padded.
-            if (blankPaddedType(e.text)) {
-                t.size = std::max(t.size, 1);
-                t.blankPadded = true;
-                text = fnCall(QStringLiteral("RPAD"), {text, QString::number(t.size)}, {{ColumnType::Text}, {ColumnType::Number}});
-            }
-            return {text, t};
-        }
-        case ColumnType::Date:
-            if (a.type.type == ColumnType::Text) return {fnCall(QStringLiteral("TO_DATE"), {a.sql}, {a.type}), t};
-            return {a.sql, t};
-        default: return {a.sql, t};
-        }
-    }
-    case Expr::K::Subquery: {
-        if (auto lookup = uniqueLookup(*e.sub, scope)) return *lookup;
-        const QString guard = nullKeyGuard(*e.sub, scope);
-        QueryResult q = query(*e.sub, scope);
-        if (q.columns.size() > 1) raiseOra(913, QStringLiteral("too many values"));
-        TypeInfo t;
-        if (!q.columns.empty()) t = {q.columns[0].type, q.columns[0].size, q.columns[0].scale};
-        // A scalar subquery of several rows is ORA-01427, not its first row; an aggregate
-        // without GROUP BY always gives one.
-        bool oneRow = e.sub->cores.size() == 1 && e.sub->cores[0].groupBy.empty();
-        if (oneRow)
-            for (const auto& it : e.sub->cores[0].items) oneRow = oneRow && hasAggregate(it.expr);
-        if (q.columns.size() == 1 && !oneRow)
-            return {guarded(guard, QStringLiteral("(SELECT %1 FROM (%2) AS \"KRV$S\")")
-                                       .arg(fnCall(QStringLiteral("ORA_SINGLE_ROW"), {QStringLiteral("\"KRV$S\".") + quoteId(q.columns[0].name)}), q.sql)), t};
-        return {q.columns.size() == 1 ? guarded(guard, QLatin1Char('(') + q.sql + QLatin1Char(')')) : QLatin1Char('(') + q.sql + QLatin1Char(')'), t};
-    }
+    case Expr::K::Or: return {logicalChain(e, scope), {ColumnType::Number}};
+    case Expr::K::Not: return {QStringLiteral("(NOT %1)").arg(condition(e.args[0], scope)), {ColumnType::Number}};
+    case Expr::K::Compare: return comparison(e, scope);
+    case Expr::K::Case: return caseValue(e, scope, hint);
+    case Expr::K::Cast: return castValue(e, scope);
+    case Expr::K::Subquery: return scalarSubquery(e, scope);
     case Expr::K::Exists:
         return {QStringLiteral("(%1EXISTS (%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), query(*e.sub, scope).sql), {ColumnType::Number}};
-    case Expr::K::In: {
-        Emitted a = expr(e.args[0], scope);
-        QString list;
-        if (e.sub) {
-            const QueryResult q = query(*e.sub, scope);
-            if (q.columns.size() > 1) raiseOra(913, QStringLiteral("too many values"));
-            list = q.sql;
-            // A computed number on either side: the exact keys are compared.
-            if (a.type.type == ColumnType::Number && !q.keySql.isEmpty() && (q.computed || exactKey(a) != a.sql))
-                return {QStringLiteral("(%1 %2IN (%3))").arg(QStringLiteral("ORA_NUMKEY(%1)").arg(a.sql), e.negated ? QStringLiteral("NOT ") : QString(), q.keySql),
-                        {ColumnType::Number}};
-        } else {
-            QStringList items;
-            std::vector<Emitted> values;
-            bool numbers = false;
-            for (size_t i = 1; i < e.args.size(); ++i) {
-                values.push_back(expr(e.args[i], scope, a.type.type));
-                items << values.back().sql;
-                numbers = numbers || (values.back().type.type == ColumnType::Number && knownType(e.args[i]));
-            }
-            if (a.type.blankPadded)
-                for (size_t i = 1; i < e.args.size(); ++i)
-                    if (e.args[i]->k == Expr::K::String && !e.args[i]->text.isEmpty()) items[int(i - 1)] = values[i - 1].sql = paddedLiteral(e.args[i]->text, a.type.size);
-            // A text against a list that holds numbers compares as = does with each: as a number
-            // where the item is one (ORA-01722 when the text is none).
-            if (a.type.type == ColumnType::Text && numbers) {
-                QStringList tests;
-                for (const Emitted& v : values)
-                    tests << QStringLiteral("%1 = %2").arg(v.type.type == ColumnType::Number ? fnCall(QStringLiteral("TO_NUMBER"), {a.sql}, {a.type}) : a.sql, v.sql);
-                return {QStringLiteral("(%1(%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), tests.join(QStringLiteral(" OR "))), {ColumnType::Number}};
-            }
-            if (std::any_of(values.begin(), values.end(), [&](const Emitted& v) { return exactComparison(a, v); })) {
-                QStringList tests;
-                for (const Emitted& v : values) tests << QStringLiteral("ORA_CMP(%1, %2) = 0").arg(a.sql, v.sql);
-                return {QStringLiteral("(%1(%2))").arg(e.negated ? QStringLiteral("NOT ") : QString(), tests.join(QStringLiteral(" OR "))), {ColumnType::Number}};
-            }
-            list = items.join(QStringLiteral(", "));
-        }
-        return {QStringLiteral("(%1 %2IN (%3))").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), list), {ColumnType::Number}};
-    }
-    case Expr::K::Between: {
-        Emitted a = expr(e.args[0], scope);
-        Emitted lo = expr(e.args[1], scope, a.type.type);
-        Emitted hi = expr(e.args[2], scope, a.type.type);
-        if (exactComparison(a, lo) || exactComparison(a, hi))
-            return {QStringLiteral("(%1(ORA_CMP(%2, %3) >= 0 AND ORA_CMP(%2, %4) <= 0))").arg(e.negated ? QStringLiteral("NOT ") : QString(), a.sql, lo.sql, hi.sql),
-                    {ColumnType::Number}};
-        return {QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql), {ColumnType::Number}};
-    }
-    case Expr::K::Like: {
-        // LIKE compares text: a number or a date is matched as its NLS text.
-        Emitted a = expr(e.args[0], scope);
-        if (a.type.type == ColumnType::Number) a.sql = fnCall(QStringLiteral("TO_CHAR"), {a.sql}, {a.type});
-        else a.sql = textOf(a);
-        Emitted pat = expr(e.args[1], scope, ColumnType::Text);
-        QString s = QStringLiteral("(%1 %2LIKE %3").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString(), pat.sql);
-        if (e.args.size() > 2) s += QStringLiteral(" ESCAPE ") + expr(e.args[2], scope, ColumnType::Text).sql;
-        else if (dialect_) s += dialect_->likeWithoutEscape();
-        return {s + QLatin1Char(')'), {ColumnType::Number}};
-    }
+    case Expr::K::In: return inList(e, scope);
+    case Expr::K::Between: return betweenValue(e, scope);
+    case Expr::K::Like: return likeValue(e, scope);
     case Expr::K::IsNull:
         return {QStringLiteral("(%1 IS %2NULL)").arg(expr(e.args[0], scope).sql, e.negated ? QStringLiteral("NOT ") : QString()), {ColumnType::Number}};
-    case Expr::K::Interval:
-        unsupported(QStringLiteral("INTERVAL"));
+    case Expr::K::Interval: unsupported(QStringLiteral("INTERVAL"));
     }
     unsupported(QStringLiteral("expression"));
+}
+
+
+Emitter::Emitted Emitter::numberLiteral(const Expr& e)
+{
+    // A literal of more digits than a double keeps is read exactly, as Oracle reads it.
+    const QString mantissa = e.text.section(QLatin1Char('E'), 0, 0, QString::SectionCaseInsensitiveSeps);
+    int digits = 0;
+    bool seen = false;
+    for (QChar c : mantissa) {
+        if (!c.isDigit()) continue;
+        if (c != QLatin1Char('0')) seen = true;
+        if (seen) ++digits;
+    }
+    const bool integer = !e.text.contains(QLatin1Char('.')) && mantissa == e.text;
+    if (integer ? digits > 18 : digits > 15) return {fnCall(QStringLiteral("ORA_LITERAL"), {QStringLiteral("'%1'").arg(e.text)}), {ColumnType::Number}};
+    return {e.text, {ColumnType::Number}};
+}
+
+Emitter::Emitted Emitter::textLiteral(const Expr& e, ColumnType hint)
+{
+    // '' is Null in Oracle.
+    if (e.text.isEmpty()) return {QStringLiteral("NULL"), {ColumnType::Text}};
+    if (hint == ColumnType::Date) return {fnCall(QStringLiteral("TO_DATE"), {quoteText(e.text)}, {{ColumnType::Text}}), {ColumnType::Date}};
+    // Converted when the statement runs, by the NLS settings of the session that runs it.
+    if (hint == ColumnType::Number) return {fnCall(QStringLiteral("TO_NUMBER"), {quoteText(e.text)}, {{ColumnType::Text}}), {ColumnType::Number}};
+    return {quoteText(e.text), {ColumnType::Text, int(e.text.size())}};
+}
+
+Emitter::Emitted Emitter::bindValue(const Expr& e, Scope* scope, ColumnType hint)
+{
+    // Inside a PL/SQL block's SQL a column wins over a variable of the same name, as on Oracle.
+    static const QString plsqlVariable = QStringLiteral("KRV$V_");
+    if (e.text.startsWith(plsqlVariable) && e.text.indexOf(QLatin1Char('$'), plsqlVariable.size()) < 0 && scope) {
+        Emitted col;
+        if (findColumn(scope, QString(), e.text.mid(plsqlVariable.size()), col)) return col;
+    }
+    const int n = param(e.text, hint);
+    if (noting_) notedBinds_.insert(&e, n - 1);
+    // A bind first met as text and here as a number converts here, as Oracle converts it
+    // for the comparison only.
+    if (hint == ColumnType::Number && out_.paramHints[n - 1] == ColumnType::Text)
+        return {fnCall(QStringLiteral("TO_NUMBER"), {QStringLiteral("?%1").arg(n)}, {{ColumnType::Text}}), {hint}};
+    return {QStringLiteral("?%1").arg(n), {hint == ColumnType::Clob ? ColumnType::Text : hint}};
+}
+
+Emitter::Emitted Emitter::columnValue(const Expr& e, Scope* scope)
+{
+    if (!e.dbLink.isEmpty() && e.parts.size() >= 2
+        && (e.parts.last().toUpper() == QLatin1String("NEXTVAL") || e.parts.last().toUpper() == QLatin1String("CURRVAL"))) {
+        // A sequence of a linked database: its values are drawn and kept in that database.
+        QStringList seq = e.parts.mid(0, e.parts.size() - 1);
+        for (QString& part : seq) part = part.toUpper();
+        if (seq.size() == 1) seq.prepend(cat_.currentSchema());
+        const QString name = seq.join(QLatin1Char('.')) + QLatin1Char('@') + e.dbLink.toUpper();
+        if (!cat_.hasSequence(name)) raiseOra(2289, QStringLiteral("sequence does not exist"));
+        if (!sequencesAllowed_) raiseOra(2287, QStringLiteral("sequence number not allowed here"));
+        QString fn = e.parts.last().toUpper();
+        if (fn == QLatin1String("NEXTVAL") && nextvalDrawn_.contains(name)) fn = QStringLiteral("CURRVAL");
+        if (fn == QLatin1String("NEXTVAL")) nextvalDrawn_.insert(name);
+        if (dialect_) return {dialect_->linkSequence(fn == QLatin1String("NEXTVAL"), e.dbLink.toUpper(), seq.join(QLatin1Char('.'))), {ColumnType::Number}};
+        return {QStringLiteral("KRV_%1(%2)").arg(fn, quoteText(name)), {ColumnType::Number}};
+    }
+    if (!e.dbLink.isEmpty()) unsupported(QStringLiteral("remote function or column reference"));
+    return column(e, scope);
+}
+
+Emitter::Emitted Emitter::unaryValue(const Expr& e, Scope* scope, ColumnType hint)
+{
+    Emitted a = expr(e.args[0], scope, hint == ColumnType::Date ? ColumnType::Date : ColumnType::Number);
+    if (e.text == QLatin1String("+")) return a;
+    // Text meets a sign as a number, by the session's decimal character.
+    if (a.type.type == ColumnType::Number || a.type.type == ColumnType::Date) return {QStringLiteral("(-%1)").arg(a.sql), {ColumnType::Number}};
+    return {fnCall(QStringLiteral("ORA_SUB"), {QStringLiteral("0"), a.sql}, {{ColumnType::Number}, a.type}), {ColumnType::Number}};
+}
+
+Emitter::Emitted Emitter::caseValue(const Expr& e, Scope* scope, ColumnType hint)
+{
+    QString s = QStringLiteral("CASE");
+    TypeInfo t;
+    std::vector<TypeInfo> results;
+    // The values compared take the operand's type, the results the type the CASE meets or
+    // else the first result's, as Oracle converts text to them.
+    auto convertible = [](ColumnType c) { return c == ColumnType::Number || c == ColumnType::Date ? c : ColumnType::Unknown; };
+    ColumnType operand = ColumnType::Unknown;
+    TypeInfo operandType;
+    if (e.args.front()) {
+        const Emitted op = expr(e.args.front(), scope);
+        operand = convertible(op.type.type);
+        operandType = op.type;
+        s += QLatin1Char(' ') + op.sql;
+    }
+    // A CHAR operand meets a literal blank-padded, as = does.
+    auto whenValue = [&](const ExprP& x) {
+        if (operandType.blankPadded && x->k == Expr::K::String && !x->text.isEmpty()) return paddedLiteral(x->text, operandType.size);
+        return expr(x, scope, operand).sql;
+    };
+    auto resultHint = [&] { return convertible(hint) != ColumnType::Unknown ? convertible(hint) : convertible(t.type); };
+    // Every result is of one type: Oracle converts none of them to another's (ORA-00932).
+    ColumnType firstKnown = ColumnType::Unknown;
+    auto sameType = [&](const ExprP& x, const Emitted& v) {
+        if (!knownType(x)) return;
+        const ColumnType own = x->k == Expr::K::String ? ColumnType::Text : v.type.type == ColumnType::Clob ? ColumnType::Text : v.type.type;
+        if (typeFamily(own) == 0) return;
+        if (firstKnown == ColumnType::Unknown) firstKnown = own;
+        else if (typeFamily(own) != typeFamily(firstKnown))
+            raiseOra(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(typeName(firstKnown), typeName(own)));
+    };
+    for (size_t i = 1; i + 1 < e.args.size(); i += 2) {
+        s += QStringLiteral(" WHEN ") + (e.args.front() ? whenValue(e.args[i]) : condition(e.args[i], scope));
+        Emitted then = expr(e.args[i + 1], scope, resultHint());
+        sameType(e.args[i + 1], then);
+        if (t.type == ColumnType::Unknown) t = then.type;
+        results.push_back(then.type);
+        s += QStringLiteral(" THEN ") + then.sql;
+    }
+    if (e.args.back()) {
+        Emitted el = expr(e.args.back(), scope, resultHint());
+        sameType(e.args.back(), el);
+        if (t.type == ColumnType::Unknown) t = el.type;
+        results.push_back(el.type);
+        s += QStringLiteral(" ELSE ") + el.sql;
+    }
+    t.size = widestText(t, results);
+    return {s + QStringLiteral(" END"), t};
+}
+
+Emitter::Emitted Emitter::castValue(const Expr& e, Scope* scope)
+{
+    Emitted a = expr(e.args[0], scope);
+    const ColumnType target = columnTypeOf(e.text);
+    TypeInfo t{target};
+    const QString inside = e.text.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+    t.size = inside.section(QLatin1Char(','), 0, 0).toInt();
+    t.scale = inside.section(QLatin1Char(','), 1, 1).toInt();
+    switch (target) {
+    case ColumnType::Number:
+        // Text becomes a number by the session's decimal character, as Oracle converts it.
+        if (a.type.type == ColumnType::Text) return {fnCall(QStringLiteral("TO_NUMBER"), {a.sql}, {a.type}), t};
+        return {QStringLiteral("CAST(%1 AS NUMERIC)").arg(a.sql), t};
+    case ColumnType::Text: {
+        QString text = QStringLiteral("CAST(%1 AS TEXT)").arg(a.sql);
+        if (a.type.type == ColumnType::Date) text = fnCall(QStringLiteral("ORA_TO_CHAR_DATE"), {a.sql}, {a.type});
+        else if (a.type.type == ColumnType::Number) text = fnCall(QStringLiteral("TO_CHAR"), {a.sql}, {a.type});
+        // CHAR(n) is n characters, blank-padded (or cut, as CAST does), and compares blank-padded.
+        if (blankPaddedType(e.text)) {
+            t.size = std::max(t.size, 1);
+            t.blankPadded = true;
+            text = fnCall(QStringLiteral("RPAD"), {text, QString::number(t.size)}, {{ColumnType::Text}, {ColumnType::Number}});
+        }
+        return {text, t};
+    }
+    case ColumnType::Date:
+        if (a.type.type == ColumnType::Text) return {fnCall(QStringLiteral("TO_DATE"), {a.sql}, {a.type}), t};
+        return {a.sql, t};
+    default: return {a.sql, t};
+    }
+}
+
+Emitter::Emitted Emitter::scalarSubquery(const Expr& e, Scope* scope)
+{
+    if (auto lookup = uniqueLookup(*e.sub, scope)) return *lookup;
+    const QString guard = nullKeyGuard(*e.sub, scope);
+    QueryResult q = query(*e.sub, scope);
+    if (q.columns.size() > 1) raiseOra(913, QStringLiteral("too many values"));
+    TypeInfo t;
+    if (!q.columns.empty()) t = {q.columns[0].type, q.columns[0].size, q.columns[0].scale};
+    // A scalar subquery of several rows is ORA-01427, not its first row; an aggregate
+    // without GROUP BY always gives one.
+    bool oneRow = e.sub->cores.size() == 1 && e.sub->cores[0].groupBy.empty();
+    if (oneRow)
+        for (const auto& it : e.sub->cores[0].items) oneRow = oneRow && hasAggregate(it.expr);
+    if (q.columns.size() == 1 && !oneRow)
+        return {guarded(guard, QStringLiteral("(SELECT %1 FROM (%2) AS \"KRV$S\")")
+                                   .arg(fnCall(QStringLiteral("ORA_SINGLE_ROW"), {QStringLiteral("\"KRV$S\".") + quoteId(q.columns[0].name)}), q.sql)), t};
+    return {q.columns.size() == 1 ? guarded(guard, QLatin1Char('(') + q.sql + QLatin1Char(')')) : QLatin1Char('(') + q.sql + QLatin1Char(')'), t};
 }
 
 // Two numbers compare as their exact decimals when either is computed by the engine's decimal

@@ -288,6 +288,24 @@ private:
     void noteRunTimeType(ColumnType column, const ExprP& source);
     bool runTimeSteps(const ExprP& e, std::vector<Translation::RunTimeType::Step>& out, int depth, bool& anyBind) const;
     Emitted exprNode(const ExprP& e, Scope* scope, ColumnType hint);
+    // One per kind of expression node.
+    Emitted numberLiteral(const Expr& e);
+    Emitted textLiteral(const Expr& e, ColumnType hint);
+    Emitted bindValue(const Expr& e, Scope* scope, ColumnType hint);
+    Emitted columnValue(const Expr& e, Scope* scope);
+    Emitted unaryValue(const Expr& e, Scope* scope, ColumnType hint);
+    Emitted caseValue(const Expr& e, Scope* scope, ColumnType hint);
+    Emitted castValue(const Expr& e, Scope* scope);
+    Emitted scalarSubquery(const Expr& e, Scope* scope);
+    // Operators (sql_emitter_operators.cpp).
+    Emitted binaryValue(const Expr& e, Scope* scope);
+    Emitted concatChain(const Expr& e, Scope* scope);
+    Emitted termRun(const Expr& e, Scope* scope);
+    std::optional<Emitted> productChain(const Expr& e, Scope* scope);
+    Emitted comparison(const Expr& e, Scope* scope);
+    Emitted inList(const Expr& e, Scope* scope);
+    Emitted betweenValue(const Expr& e, Scope* scope);
+    Emitted likeValue(const Expr& e, Scope* scope);
     // SQLite's parser takes about 30 nested calls and 18 nested CASEs: a part of an expression
     // deeper than kCutDepth levels is written as KRV_EVAL(part, values), the part a statement of
     // its own whose parameters are the columns and binds it reads, passed by the call.
@@ -476,6 +494,10 @@ private:
     // `hint` is the type the call's value meets (a column it is written into, the other side of a
     // comparison): NVL, DECODE and the like pass it on to the arguments they may return.
     Emitted function(const Expr& e, Scope* scope, ColumnType hint = ColumnType::Unknown);
+    Emitted routineCall(const RoutineInfo& routine, const Expr& e, Scope* scope);
+    std::vector<Emitted> functionArguments(const Expr& e, Scope* scope, ColumnType hint, bool& lazyNumber);
+    TypeInfo functionType(const Expr& e, const FuncType& f, const std::vector<Emitted>& args);
+    Emitted functionCall(const Expr& e, Scope* scope, QString fn, QStringList argSql, const std::vector<Emitted>& args, const TypeInfo& type, bool lazyNumber);
     QString window(const WindowSpec& w, Scope* scope);
     Emitted hoisted(const RoutineInfo& routine, const Expr& e, Scope* scope);
     QString condition(const ExprP& e, Scope* scope);

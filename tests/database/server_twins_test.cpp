@@ -16,19 +16,15 @@ using oracle::test::Backend;
 
 namespace {
 
-struct Twins : ::testing::TestWithParam<Backend> {
-    oracle::test::BackendDatabase backend;
-    std::shared_ptr<oracle::Database> db;
-    std::unique_ptr<oracle::Session> s;
-
+struct Twins : oracle::test::OnBackend {
     void SetUp() override
     {
-        db = backend.open(GetParam());
-        if (!db) GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        oracle::installPlsql(*db);
-        korvel::database::registerStandIns(*db);
-        if (GetParam() == Backend::Server) korvel::database::standins::installServerTwins(*db);
-        s = db->openSession(QStringLiteral("ANA"));
+        openBackend(QStringLiteral("ANA"), [this](oracle::Database& d) {
+            oracle::installPlsql(d);
+            korvel::database::registerStandIns(d);
+            if (GetParam() == Backend::Server) korvel::database::standins::installServerTwins(d);
+        });
+        if (!s) return;
         s->execute("CREATE TABLE KORVEL_FIS.EMPRESA (CODIGO_EMPRESA NUMBER(4) PRIMARY KEY)");
         s->execute("CREATE TABLE KORVEL.EMPRESA_USUARIO (USUARIO VARCHAR2(30) NOT NULL, CODIGO_EMPRESA NUMBER(4) NOT NULL)");
         s->execute("CREATE TABLE KORVEL.CASO (N NUMBER(4), A VARCHAR2(40), B VARCHAR2(10), V NUMBER)");

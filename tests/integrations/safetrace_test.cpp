@@ -205,16 +205,29 @@ TEST_F(Rastreabilidade, TheReportOfAnOrderHoldsItsBoxesAndTheQuartersTheyCameFro
     EXPECT_TRUE(romaneio.endsWith("<entradas/><caixas/></pedido></pedidos>\n")) << romaneio.toStdString();
 }
 
-// A text with quotes and control characters still gives a well-formed report.
+// A text with quotes, line ends and control characters still gives a well-formed report, in the
+// bytes the service reads.
 TEST_F(Rastreabilidade, TextsWithQuotesAndControlCharactersStayWellFormed)
 {
-    Exec("update korvel_fis.empresa set razao_social = 'Frigo ' || chr(1) || '\"Sul\" d''Oeste' || chr(9) || '<SA>' || chr(27)");
-    const QString xml = XmlDoPedido(9001);
-    EXPECT_TRUE(xml.contains("<razaosocialFrigorifico>Frigo &quot;Sul&quot; d&apos;Oeste\t&lt;SA&gt;</razaosocialFrigorifico>"))
-        << xml.toStdString();
-    pugi::xml_document doc;
-    const QByteArray bytes = xml.toUtf8();
-    EXPECT_TRUE(doc.load_buffer(bytes.constData(), size_t(bytes.size())));
+    const struct {
+        const char* razaoSocial;
+        const char* elemento;
+    } casos[] = {
+        {"'Frigo ' || chr(1) || '\"Sul\" d''Oeste' || chr(9) || '<SA>' || chr(27)",
+         "<razaosocialFrigorifico>Frigo &quot;Sul&quot; d&apos;Oeste\t&lt;SA&gt;</razaosocialFrigorifico>"},
+        // A carriage return stays one: bare, it would reach the service as a line feed.
+        {"'Frigo' || chr(13) || chr(10) || 'Sul'", "<razaosocialFrigorifico>Frigo&#13;\nSul</razaosocialFrigorifico>"},
+        // Nothing left of the text: the element keeps both its tags.
+        {"chr(1) || chr(2)", "<razaosocialFrigorifico></razaosocialFrigorifico>"},
+    };
+    for (const auto& c : casos) {
+        Exec(QStringLiteral("update korvel_fis.empresa set razao_social = ") + QString::fromUtf8(c.razaoSocial));
+        const QString xml = XmlDoPedido(9001);
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(c.elemento))) << c.razaoSocial << "\n" << xml.toStdString();
+        pugi::xml_document doc;
+        const QByteArray bytes = xml.toUtf8();
+        EXPECT_TRUE(doc.load_buffer(bytes.constData(), size_t(bytes.size()))) << c.razaoSocial;
+    }
 }
 
 TEST_F(Rastreabilidade, BoxesTakeTheEanOfTheCompanyElseTheBarCodeAndTheWeightInTheServicesFormat)

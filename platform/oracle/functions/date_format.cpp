@@ -282,12 +282,32 @@ private:
     // The longest of `names` that the input starts with (case-insensitive); -1 if none.
     int matchName(const QStringList& names);
 
+    void readLiteral(const Token& t);
+    void readYear(const Token& t, bool nextNumeric);
+    void readMonth(const Token& t);
+    void readDay(const Token& t);
+    void readTime(const Token& t);
+    void readIndicator(const Token& t);
+    double dateOfFields();
+    static void seen(int& counter, int code, const char* text)
+    {
+        if (++counter > 1)
+            throwError(code, text);
+    }
+
     const QString& s_;
     int pos_ = 0;
     int n_;
     const NlsSettings& nls_;
     bool fx_ = false;
+    bool fm_ = false;
     int lastDigits_ = 0;   // how many digits the last number() read
+    QDate today_;
+    // The fields read so far, and how often each was given.
+    int year_ = 0, month_ = 0, day_ = 0, hour_ = -1, minute_ = 0, second_ = 0;
+    int dayOfYear_ = 0, julian_ = 0, secondsOfDay_ = -1;
+    bool yearSet_ = false, hour12_ = false, meridianSet_ = false, pm_ = false, bc_ = false;
+    int yearSeen_ = 0, monthSeen_ = 0, daySeen_ = 0, hourSeen_ = 0, minuteSeen_ = 0, secondSeen_ = 0;
 };
 
 int DateReader::number(int maxWidth, bool fm)
@@ -323,22 +343,11 @@ int DateReader::matchName(const QStringList& names)
 
 double DateReader::read(const std::vector<Token>& tokens)
 {
-    int year = 0, month = 0, day = 0, hour = -1, minute = 0, second = 0;
-    int dayOfYear = 0, julian = 0, secondsOfDay = -1;
-    bool yearSet = false, hour12 = false, meridianSet = false, pm = false, bc = false;
-    int yearSeen = 0, monthSeen = 0, daySeen = 0, hourSeen = 0, minuteSeen = 0, secondSeen = 0;
-    bool fm = false;
-
-    const QDate today = QDate::currentDate();
-    auto seen = [](int& counter, int code, const char* text) {
-        if (++counter > 1)
-            throwError(code, text);
-    };
-
+    today_ = QDate::currentDate();
     for (size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
         if (t.kind == E::FM) {
-            fm = !fm;
+            fm_ = !fm_;
             continue;
         }
         if (t.kind == E::FX) {
@@ -356,209 +365,24 @@ double DateReader::read(const std::vector<Token>& tokens)
             break;
         }
         switch (t.kind) {
-        case E::Literal:
-            if (fx_) {
-                if (s_.mid(pos_, t.text.size()) != t.text)
-                    throwError(1861, "literal does not match format string");
-                pos_ += int(t.text.size());
-            } else {
-                // Any punctuation stands for any other, and punctuation may be left out.
-                while (pos_ < n_ && !s_[pos_].isLetterOrNumber())
-                    ++pos_;
-            }
+        case E::Literal: case E::Quoted:
+            readLiteral(t);
             break;
-        case E::Quoted:
-            if (s_.mid(pos_, t.text.size()).compare(t.text, Qt::CaseInsensitive) != 0)
-                throwError(1861, "literal does not match format string");
-            pos_ += int(t.text.size());
+        case E::YYYY: case E::RRRR: case E::SYYYY: case E::YCommaYYY: case E::YYY: case E::YY: case E::Y: case E::RR:
+            readYear(t, nextNumeric);
             break;
-        case E::YYYY:
-        case E::RRRR:
-        case E::SYYYY: {
-            seen(yearSeen, 1812, "year may only be specified once");
-            if (t.kind == E::SYYYY && pos_ < n_ && s_[pos_] == QLatin1Char('-')) {
-                bc = true;
-                ++pos_;
-            }
-            year = number(4, fm);
-            // RRRR given two digits follows the RR rule.
-            if (t.kind == E::RRRR && lastDigits_ <= 2) {
-                const int cy = today.year();
-                const int century = cy / 100;
-                if (year < 50)
-                    year += (cy % 100 < 50 ? century : century + 1) * 100;
-                else
-                    year += (cy % 100 < 50 ? century - 1 : century) * 100;
-            }
-            yearSet = true;
+        case E::MM: case E::MON: case E::MONTH: case E::RM:
+            readMonth(t);
             break;
-        }
-        case E::YCommaYYY: {
-            seen(yearSeen, 1812, "year may only be specified once");
-            year = number(1, fm);
-            if (pos_ < n_ && s_[pos_] == QLatin1Char(','))
-                ++pos_;
-            const int rest = number(3, fm);
-            if (lastDigits_ == 3)
-                year = year * 1000 + rest;
-            else
-                throwError(1858, "a non-numeric character was found where a numeric was expected");
-            yearSet = true;
+        case E::DD: case E::DDD: case E::D: case E::DAY: case E::DY:
+            readDay(t);
             break;
-        }
-        case E::YYY:
-        case E::YY:
-        case E::Y:
-        case E::RR: {
-            seen(yearSeen, 1812, "year may only be specified once");
-            const int width = t.kind == E::YYY ? 3 : t.kind == E::Y ? 1 : 2;
-            // YY and RR also take a four-digit year when nothing numeric follows at once.
-            const bool wide = (t.kind == E::YY || t.kind == E::RR) && !nextNumeric && !fx_;
-            const int v = number(wide ? 4 : width, fm);
-            if (lastDigits_ > width) {
-                year = v;
-            } else if (t.kind == E::RR) {
-                const int cy = today.year();
-                const int century = cy / 100;
-                if (v < 50)
-                    year = (cy % 100 < 50 ? century : century + 1) * 100 + v;
-                else
-                    year = (cy % 100 < 50 ? century - 1 : century) * 100 + v;
-            } else {
-                int modulus = 1;
-                for (int i = 0; i < width; ++i)
-                    modulus *= 10;
-                year = today.year() - today.year() % modulus + v;
-            }
-            yearSet = true;
+        case E::HH: case E::HH12: case E::HH24: case E::MI: case E::SS: case E::SSSSS: case E::J:
+            readTime(t);
             break;
-        }
-        case E::MM:
-            seen(monthSeen, 1816, "month may only be specified once");
-            if (!fx_)
-                skipBlanks();
-            if (pos_ < n_ && s_[pos_].isLetter()) {
-                const Names& names = namesFor(nls_);
-                int m = matchName(names.months);
-                if (m < 0)
-                    m = matchName(names.monthsShort);
-                if (m < 0)
-                    throwError(1843, "not a valid month");
-                month = m + 1;
-            } else {
-                month = number(2, fm);
-            }
+        case E::AM: case E::AMDots: case E::AD: case E::ADDots:
+            readIndicator(t);
             break;
-        case E::MON:
-        case E::MONTH: {
-            seen(monthSeen, 1816, "month may only be specified once");
-            if (!fx_)
-                skipBlanks();
-            const Names& names = namesFor(nls_);
-            int m = matchName(names.months);
-            if (m < 0)
-                m = matchName(names.monthsShort);
-            if (m < 0)
-                throwError(1843, "not a valid month");
-            month = m + 1;
-            break;
-        }
-        case E::RM: {
-            seen(monthSeen, 1816, "month may only be specified once");
-            if (!fx_)
-                skipBlanks();
-            QStringList roman;
-            for (const char* r : kRomanMonths)
-                roman << QLatin1String(r);
-            const int m = matchName(roman);
-            if (m < 0)
-                throwError(1843, "not a valid month");
-            month = m + 1;
-            break;
-        }
-        case E::DD:
-            seen(daySeen, 1810, "format code appears twice");
-            day = number(2, fm);
-            if (day < 1 || day > 31)
-                throwError(1847, "day of month must be between 1 and last day of month");
-            break;
-        case E::DDD:
-            dayOfYear = number(3, fm);
-            if (dayOfYear < 1 || dayOfYear > 366)
-                throwError(1848, "day of year must be between 1 and 365 (366 for leap year)");
-            break;
-        case E::D: {
-            const int d = number(1, fm);
-            if (d < 1 || d > 7)
-                throwError(1846, "not a valid day of the week");
-            break;
-        }
-        case E::DAY:
-        case E::DY: {
-            if (!fx_)
-                skipBlanks();
-            const Names& names = namesFor(nls_);
-            if (matchName(names.days) < 0 && matchName(names.daysShort) < 0)
-                throwError(1846, "not a valid day of the week");
-            break;
-        }
-        case E::HH:
-        case E::HH12:
-            seen(hourSeen, 1813, "hour may only be specified once");
-            hour = number(2, fm);
-            if (hour < 1 || hour > 12)
-                throwError(1849, "hour must be between 1 and 12");
-            hour12 = true;
-            break;
-        case E::HH24:
-            seen(hourSeen, 1813, "hour may only be specified once");
-            hour = number(2, fm);
-            if (hour > 23)
-                throwError(1850, "hour must be between 0 and 23");
-            break;
-        case E::MI:
-            seen(minuteSeen, 1810, "format code appears twice");
-            minute = number(2, fm);
-            if (minute > 59)
-                throwError(1851, "minutes must be between 0 and 59");
-            break;
-        case E::SS:
-            seen(secondSeen, 1810, "format code appears twice");
-            second = number(2, fm);
-            if (second > 59)
-                throwError(1852, "seconds must be between 0 and 59");
-            break;
-        case E::SSSSS:
-            secondsOfDay = number(5, fm);
-            if (secondsOfDay > 86399)
-                throwError(1853, "seconds in day must be between 0 and 86399");
-            break;
-        case E::J:
-            julian = number(7, fm);
-            if (julian < 1 || julian > 5373484)
-                throwError(1854, "julian date must be between 1 and 5373484");
-            break;
-        case E::AM:
-        case E::AMDots: {
-            if (!fx_)
-                skipBlanks();
-            const int m = matchName({QStringLiteral("A.M."), QStringLiteral("P.M."), QStringLiteral("AM"), QStringLiteral("PM")});
-            if (m < 0)
-                throwError(1855, "AM/A.M. or PM/P.M. required");
-            meridianSet = true;
-            pm = m == 1 || m == 3;
-            break;
-        }
-        case E::AD:
-        case E::ADDots: {
-            if (!fx_)
-                skipBlanks();
-            const int m = matchName({QStringLiteral("A.D."), QStringLiteral("B.C."), QStringLiteral("AD"), QStringLiteral("BC")});
-            if (m < 0)
-                throwError(1856, "BC/B.C. or AD/A.D. required");
-            bc = m == 1 || m == 3;
-            break;
-        }
         default:
             throwError(1820, "format code cannot appear in date input format");
         }
@@ -567,43 +391,303 @@ double DateReader::read(const std::vector<Token>& tokens)
     if (pos_ < n_)
         throwError(1830, "date format picture ends before converting entire input string");
 
-    if (meridianSet && hour >= 0 && !hour12)
+    return dateOfFields();
+}
+
+// A literal of the model: matched exactly under FX, else any punctuation for any other.
+void DateReader::readLiteral(const Token& t)
+{
+    switch (t.kind) {
+    case E::Literal:
+        if (fx_) {
+            if (s_.mid(pos_, t.text.size()) != t.text)
+                throwError(1861, "literal does not match format string");
+            pos_ += int(t.text.size());
+        } else {
+            // Any punctuation stands for any other, and punctuation may be left out.
+            while (pos_ < n_ && !s_[pos_].isLetterOrNumber())
+                ++pos_;
+        }
+        break;
+    case E::Quoted:
+        if (s_.mid(pos_, t.text.size()).compare(t.text, Qt::CaseInsensitive) != 0)
+            throwError(1861, "literal does not match format string");
+        pos_ += int(t.text.size());
+        break;
+    default:
+        break;
+    }
+}
+
+void DateReader::readYear(const Token& t, bool nextNumeric)
+{
+    switch (t.kind) {
+    case E::YYYY:
+    case E::RRRR:
+    case E::SYYYY: {
+        seen(yearSeen_, 1812, "year may only be specified once");
+        if (t.kind == E::SYYYY && pos_ < n_ && s_[pos_] == QLatin1Char('-')) {
+            bc_ = true;
+            ++pos_;
+        }
+        year_ = number(4, fm_);
+        // RRRR given two digits follows the RR rule.
+        if (t.kind == E::RRRR && lastDigits_ <= 2) {
+            const int cy = today_.year();
+            const int century = cy / 100;
+            if (year_ < 50)
+                year_ += (cy % 100 < 50 ? century : century + 1) * 100;
+            else
+                year_ += (cy % 100 < 50 ? century - 1 : century) * 100;
+        }
+        yearSet_ = true;
+        break;
+    }
+    case E::YCommaYYY: {
+        seen(yearSeen_, 1812, "year may only be specified once");
+        year_ = number(1, fm_);
+        if (pos_ < n_ && s_[pos_] == QLatin1Char(','))
+            ++pos_;
+        const int rest = number(3, fm_);
+        if (lastDigits_ == 3)
+            year_ = year_ * 1000 + rest;
+        else
+            throwError(1858, "a non-numeric character was found where a numeric was expected");
+        yearSet_ = true;
+        break;
+    }
+    case E::YYY:
+    case E::YY:
+    case E::Y:
+    case E::RR: {
+        seen(yearSeen_, 1812, "year may only be specified once");
+        const int width = t.kind == E::YYY ? 3 : t.kind == E::Y ? 1 : 2;
+        // YY and RR also take a four-digit year when nothing numeric follows at once.
+        const bool wide = (t.kind == E::YY || t.kind == E::RR) && !nextNumeric && !fx_;
+        const int v = number(wide ? 4 : width, fm_);
+        if (lastDigits_ > width) {
+            year_ = v;
+        } else if (t.kind == E::RR) {
+            const int cy = today_.year();
+            const int century = cy / 100;
+            if (v < 50)
+                year_ = (cy % 100 < 50 ? century : century + 1) * 100 + v;
+            else
+                year_ = (cy % 100 < 50 ? century - 1 : century) * 100 + v;
+        } else {
+            int modulus = 1;
+            for (int i = 0; i < width; ++i)
+                modulus *= 10;
+            year_ = today_.year() - today_.year() % modulus + v;
+        }
+        yearSet_ = true;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DateReader::readMonth(const Token& t)
+{
+    switch (t.kind) {
+    case E::MM:
+        seen(monthSeen_, 1816, "month may only be specified once");
+        if (!fx_)
+            skipBlanks();
+        if (pos_ < n_ && s_[pos_].isLetter()) {
+            const Names& names = namesFor(nls_);
+            int m = matchName(names.months);
+            if (m < 0)
+                m = matchName(names.monthsShort);
+            if (m < 0)
+                throwError(1843, "not a valid month");
+            month_ = m + 1;
+        } else {
+            month_ = number(2, fm_);
+        }
+        break;
+    case E::MON:
+    case E::MONTH: {
+        seen(monthSeen_, 1816, "month may only be specified once");
+        if (!fx_)
+            skipBlanks();
+        const Names& names = namesFor(nls_);
+        int m = matchName(names.months);
+        if (m < 0)
+            m = matchName(names.monthsShort);
+        if (m < 0)
+            throwError(1843, "not a valid month");
+        month_ = m + 1;
+        break;
+    }
+    case E::RM: {
+        seen(monthSeen_, 1816, "month may only be specified once");
+        if (!fx_)
+            skipBlanks();
+        QStringList roman;
+        for (const char* r : kRomanMonths)
+            roman << QLatin1String(r);
+        const int m = matchName(roman);
+        if (m < 0)
+            throwError(1843, "not a valid month");
+        month_ = m + 1;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The day of the month or of the year; a day of the week is checked and read past.
+void DateReader::readDay(const Token& t)
+{
+    switch (t.kind) {
+    case E::DD:
+        seen(daySeen_, 1810, "format code appears twice");
+        day_ = number(2, fm_);
+        if (day_ < 1 || day_ > 31)
+            throwError(1847, "day of month must be between 1 and last day of month");
+        break;
+    case E::DDD:
+        dayOfYear_ = number(3, fm_);
+        if (dayOfYear_ < 1 || dayOfYear_ > 366)
+            throwError(1848, "day of year must be between 1 and 365 (366 for leap year)");
+        break;
+    case E::D: {
+        const int d = number(1, fm_);
+        if (d < 1 || d > 7)
+            throwError(1846, "not a valid day of the week");
+        break;
+    }
+    case E::DAY:
+    case E::DY: {
+        if (!fx_)
+            skipBlanks();
+        const Names& names = namesFor(nls_);
+        if (matchName(names.days) < 0 && matchName(names.daysShort) < 0)
+            throwError(1846, "not a valid day of the week");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DateReader::readTime(const Token& t)
+{
+    switch (t.kind) {
+    case E::HH:
+    case E::HH12:
+        seen(hourSeen_, 1813, "hour may only be specified once");
+        hour_ = number(2, fm_);
+        if (hour_ < 1 || hour_ > 12)
+            throwError(1849, "hour must be between 1 and 12");
+        hour12_ = true;
+        break;
+    case E::HH24:
+        seen(hourSeen_, 1813, "hour may only be specified once");
+        hour_ = number(2, fm_);
+        if (hour_ > 23)
+            throwError(1850, "hour must be between 0 and 23");
+        break;
+    case E::MI:
+        seen(minuteSeen_, 1810, "format code appears twice");
+        minute_ = number(2, fm_);
+        if (minute_ > 59)
+            throwError(1851, "minutes must be between 0 and 59");
+        break;
+    case E::SS:
+        seen(secondSeen_, 1810, "format code appears twice");
+        second_ = number(2, fm_);
+        if (second_ > 59)
+            throwError(1852, "seconds must be between 0 and 59");
+        break;
+    case E::SSSSS:
+        secondsOfDay_ = number(5, fm_);
+        if (secondsOfDay_ > 86399)
+            throwError(1853, "seconds in day must be between 0 and 86399");
+        break;
+    case E::J:
+        julian_ = number(7, fm_);
+        if (julian_ < 1 || julian_ > 5373484)
+            throwError(1854, "julian date must be between 1 and 5373484");
+        break;
+    default:
+        break;
+    }
+}
+
+// AM/PM and AD/BC.
+void DateReader::readIndicator(const Token& t)
+{
+    switch (t.kind) {
+    case E::AM:
+    case E::AMDots: {
+        if (!fx_)
+            skipBlanks();
+        const int m = matchName({QStringLiteral("A.M."), QStringLiteral("P.M."), QStringLiteral("AM"), QStringLiteral("PM")});
+        if (m < 0)
+            throwError(1855, "AM/A.M. or PM/P.M. required");
+        meridianSet_ = true;
+        pm_ = m == 1 || m == 3;
+        break;
+    }
+    case E::AD:
+    case E::ADDots: {
+        if (!fx_)
+            skipBlanks();
+        const int m = matchName({QStringLiteral("A.D."), QStringLiteral("B.C."), QStringLiteral("AD"), QStringLiteral("BC")});
+        if (m < 0)
+            throwError(1856, "BC/B.C. or AD/A.D. required");
+        bc_ = m == 1 || m == 3;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The date the fields read make: today's year and month where none was read.
+double DateReader::dateOfFields()
+{
+    if (meridianSet_ && hour_ >= 0 && !hour12_)
         throwError(1818, "'HH24' precludes use of meridian indicator");
 
     QDate date;
-    if (julian > 0) {
-        date = QDate::fromJulianDay(julian);
+    if (julian_ > 0) {
+        date = QDate::fromJulianDay(julian_);
     } else {
-        if (!yearSet)
-            year = today.year();
-        if (year == 0 || year > 9999)
+        if (!yearSet_)
+            year_ = today_.year();
+        if (year_ == 0 || year_ > 9999)
             throwError(1841, "(full) year must be between -4713 and +9999, and not be 0");
-        if (bc)
-            year = -year;
-        if (dayOfYear > 0) {
-            if (dayOfYear > QDate(year, 1, 1).daysInYear())
+        if (bc_)
+            year_ = -year_;
+        if (dayOfYear_ > 0) {
+            if (dayOfYear_ > QDate(year_, 1, 1).daysInYear())
                 throwError(1848, "day of year must be between 1 and 365 (366 for leap year)");
-            date = QDate(year, 1, 1).addDays(dayOfYear - 1);
+            date = QDate(year_, 1, 1).addDays(dayOfYear_ - 1);
         } else {
-            if (month == 0)
-                month = today.month();
-            if (month < 1 || month > 12)
+            if (month_ == 0)
+                month_ = today_.month();
+            if (month_ < 1 || month_ > 12)
                 throwError(1843, "not a valid month");
-            if (day == 0)
-                day = 1;
-            if (day > QDate(year, month, 1).daysInMonth())
+            if (day_ == 0)
+                day_ = 1;
+            if (day_ > QDate(year_, month_, 1).daysInMonth())
                 throwError(1839, "date not valid for month specified");
-            date = QDate(year, month, day);
+            date = QDate(year_, month_, day_);
         }
     }
     qint64 seconds;
-    if (secondsOfDay >= 0) {
-        seconds = secondsOfDay;
+    if (secondsOfDay_ >= 0) {
+        seconds = secondsOfDay_;
     } else {
-        int h = hour < 0 ? 0 : hour;
-        if (hour12)
-            h = h % 12 + (pm ? 12 : 0);
-        seconds = (h * 60 + minute) * 60 + second;
+        int h = hour_ < 0 ? 0 : hour_;
+        if (hour12_)
+            h = h % 12 + (pm_ ? 12 : 0);
+        seconds = (h * 60 + minute_) * 60 + second_;
     }
     return detail::composeDate(date, seconds * 1000);
 }
@@ -611,158 +695,178 @@ double DateReader::read(const std::vector<Token>& tokens)
 // ---------------------------------------------------------------------------------------------
 // TO_CHAR
 
-QString formatDate(double value, const std::vector<Token>& tokens, const NlsSettings& nls)
-{
-    QDate date;
-    qint64 ms;
-    detail::splitDate(value, date, ms);
-    if (!date.isValid())
-        throwError(1841, "(full) year must be between -4713 and +9999, and not be 0");
-    const int year = date.year();
-    const int absYear = std::abs(year);
-    const int month = date.month();
-    const int dayOfMonth = date.day();
-    const int hour = int(ms / 3600000);
-    const int minute = int(ms / 60000 % 60);
-    const int second = int(ms / 1000 % 60);
-    const Names& names = namesFor(nls);
+// One date written by TO_CHAR: its fields taken apart once, then each element of the model in turn.
+class DateWriter {
+public:
+    DateWriter(double value, const NlsSettings& nls) : names(namesFor(nls))
+    {
+        detail::splitDate(value, date, ms);
+        if (!date.isValid())
+            throwError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        year = date.year();
+        absYear = std::abs(year);
+        month = date.month();
+        dayOfMonth = date.day();
+        hour = int(ms / 3600000);
+        minute = int(ms / 60000 % 60);
+        second = int(ms / 1000 % 60);
+    }
 
+    void write(const Token& t);
     QString out;
-    bool fm = false;
-    auto num = [&](qint64 v, int width) {
+
+private:
+    void num(qint64 v, int width)
+    {
         out += fm ? QString::number(v) : QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
-    };
-    auto name = [&](const QString& upper, const QString& element, int width) {
+    }
+    void name(const QString& upper, const QString& element, int width)
+    {
         QString text = withCase(upper, element);
         if (!fm && text.size() < width)
             text += QString(width - text.size(), QLatin1Char(' '));
         out += text;
-    };
-    for (const Token& t : tokens) {
-        switch (t.kind) {
-        case E::Literal:
-        case E::Quoted:
-            out += t.text;
-            break;
-        case E::FM:
-            fm = !fm;
-            break;
-        case E::FX:
-            break;
-        case E::SYYYY:
-            out += year < 0 ? QLatin1Char('-') : QLatin1Char(' ');
-            num(absYear, 4);
-            break;
-        case E::YYYY:
-        case E::RRRR:
-            num(absYear, 4);
-            break;
-        case E::YCommaYYY:
-            out += QStringLiteral("%1,%2").arg(absYear / 1000).arg(absYear % 1000, 3, 10, QLatin1Char('0'));
-            break;
-        case E::YYY:
-            num(absYear % 1000, 3);
-            break;
-        case E::YY:
-        case E::RR:
-            num(absYear % 100, 2);
-            break;
-        case E::Y:
-            num(absYear % 10, 1);
-            break;
-        case E::IYYY:
-        case E::IYY:
-        case E::IY:
-        case E::I: {
-            int isoYear = 0;
-            date.weekNumber(&isoYear);
-            const int width = t.kind == E::IYYY ? 4 : t.kind == E::IYY ? 3 : t.kind == E::IY ? 2 : 1;
-            int modulus = 1;
-            for (int i = 0; i < width; ++i)
-                modulus *= 10;
-            num(std::abs(isoYear) % modulus, width);
-            break;
-        }
-        case E::MM:
-            num(month, 2);
-            break;
-        case E::MON:
-            name(names.monthsShort[month - 1], t.text, names.monthShortWidth);
-            break;
-        case E::MONTH:
-            name(names.months[month - 1], t.text, names.monthWidth);
-            break;
-        case E::RM:
-            name(QLatin1String(kRomanMonths[month - 1]), t.text, 4);
-            break;
-        case E::DD:
-            num(dayOfMonth, 2);
-            break;
-        case E::DDD:
-            num(date.dayOfYear(), 3);
-            break;
-        case E::D:
-            num(weekDay(date), 1);
-            break;
-        case E::DAY:
-            name(names.days[weekDay(date) - 1], t.text, names.dayWidth);
-            break;
-        case E::DY:
-            name(names.daysShort[weekDay(date) - 1], t.text, names.dayShortWidth);
-            break;
-        case E::HH:
-        case E::HH12:
-            num(hour % 12 == 0 ? 12 : hour % 12, 2);
-            break;
-        case E::HH24:
-            num(hour, 2);
-            break;
-        case E::MI:
-            num(minute, 2);
-            break;
-        case E::SS:
-            num(second, 2);
-            break;
-        case E::SSSSS:
-            num(ms / 1000, 5);
-            break;
-        case E::Q:
-            num((month - 1) / 3 + 1, 1);
-            break;
-        case E::WW:
-            num((date.dayOfYear() - 1) / 7 + 1, 2);
-            break;
-        case E::W:
-            num((dayOfMonth - 1) / 7 + 1, 1);
-            break;
-        case E::IW:
-            num(date.weekNumber(), 2);
-            break;
-        case E::J:
-            num(date.toJulianDay(), 7);
-            break;
-        case E::AM:
-            out += withCase(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), t.text);
-            break;
-        case E::AMDots:
-            out += withCase(hour < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), t.text);
-            break;
-        case E::AD:
-            out += withCase(year > 0 ? QStringLiteral("AD") : QStringLiteral("BC"), t.text);
-            break;
-        case E::ADDots:
-            out += withCase(year > 0 ? QStringLiteral("A.D.") : QStringLiteral("B.C."), t.text);
-            break;
-        case E::CC:
-            num((absYear + 99) / 100, 2);
-            break;
-        case E::SCC:
-            out += year < 0 ? QLatin1Char('-') : QLatin1Char(' ');
-            num((absYear + 99) / 100, 2);
-            break;
-        }
     }
-    return out;
+
+    QDate date;
+    qint64 ms = 0;
+    int year = 0, absYear = 0, month = 0, dayOfMonth = 0, hour = 0, minute = 0, second = 0;
+    const Names& names;
+    bool fm = false;
+};
+
+void DateWriter::write(const Token& t)
+{
+    switch (t.kind) {
+    case E::Literal:
+    case E::Quoted:
+        out += t.text;
+        break;
+    case E::FM:
+        fm = !fm;
+        break;
+    case E::FX:
+        break;
+    case E::SYYYY:
+        out += year < 0 ? QLatin1Char('-') : QLatin1Char(' ');
+        num(absYear, 4);
+        break;
+    case E::YYYY:
+    case E::RRRR:
+        num(absYear, 4);
+        break;
+    case E::YCommaYYY:
+        out += QStringLiteral("%1,%2").arg(absYear / 1000).arg(absYear % 1000, 3, 10, QLatin1Char('0'));
+        break;
+    case E::YYY:
+        num(absYear % 1000, 3);
+        break;
+    case E::YY:
+    case E::RR:
+        num(absYear % 100, 2);
+        break;
+    case E::Y:
+        num(absYear % 10, 1);
+        break;
+    case E::IYYY:
+    case E::IYY:
+    case E::IY:
+    case E::I: {
+        int isoYear = 0;
+        date.weekNumber(&isoYear);
+        const int width = t.kind == E::IYYY ? 4 : t.kind == E::IYY ? 3 : t.kind == E::IY ? 2 : 1;
+        int modulus = 1;
+        for (int i = 0; i < width; ++i)
+            modulus *= 10;
+        num(std::abs(isoYear) % modulus, width);
+        break;
+    }
+    case E::MM:
+        num(month, 2);
+        break;
+    case E::MON:
+        name(names.monthsShort[month - 1], t.text, names.monthShortWidth);
+        break;
+    case E::MONTH:
+        name(names.months[month - 1], t.text, names.monthWidth);
+        break;
+    case E::RM:
+        name(QLatin1String(kRomanMonths[month - 1]), t.text, 4);
+        break;
+    case E::DD:
+        num(dayOfMonth, 2);
+        break;
+    case E::DDD:
+        num(date.dayOfYear(), 3);
+        break;
+    case E::D:
+        num(weekDay(date), 1);
+        break;
+    case E::DAY:
+        name(names.days[weekDay(date) - 1], t.text, names.dayWidth);
+        break;
+    case E::DY:
+        name(names.daysShort[weekDay(date) - 1], t.text, names.dayShortWidth);
+        break;
+    case E::HH:
+    case E::HH12:
+        num(hour % 12 == 0 ? 12 : hour % 12, 2);
+        break;
+    case E::HH24:
+        num(hour, 2);
+        break;
+    case E::MI:
+        num(minute, 2);
+        break;
+    case E::SS:
+        num(second, 2);
+        break;
+    case E::SSSSS:
+        num(ms / 1000, 5);
+        break;
+    case E::Q:
+        num((month - 1) / 3 + 1, 1);
+        break;
+    case E::WW:
+        num((date.dayOfYear() - 1) / 7 + 1, 2);
+        break;
+    case E::W:
+        num((dayOfMonth - 1) / 7 + 1, 1);
+        break;
+    case E::IW:
+        num(date.weekNumber(), 2);
+        break;
+    case E::J:
+        num(date.toJulianDay(), 7);
+        break;
+    case E::AM:
+        out += withCase(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), t.text);
+        break;
+    case E::AMDots:
+        out += withCase(hour < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), t.text);
+        break;
+    case E::AD:
+        out += withCase(year > 0 ? QStringLiteral("AD") : QStringLiteral("BC"), t.text);
+        break;
+    case E::ADDots:
+        out += withCase(year > 0 ? QStringLiteral("A.D.") : QStringLiteral("B.C."), t.text);
+        break;
+    case E::CC:
+        num((absYear + 99) / 100, 2);
+        break;
+    case E::SCC:
+        out += year < 0 ? QLatin1Char('-') : QLatin1Char(' ');
+        num((absYear + 99) / 100, 2);
+        break;
+    }
+}
+
+QString formatDate(double value, const std::vector<Token>& tokens, const NlsSettings& nls)
+{
+    DateWriter w(value, nls);
+    for (const Token& t : tokens)
+        w.write(t);
+    return w.out;
 }
 
 // ---------------------------------------------------------------------------------------------

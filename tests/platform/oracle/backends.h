@@ -4,6 +4,7 @@
 #include "platform/oracle/engine.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,28 @@ struct BackendDatabase {
         if (korvel::test::serverTurnedOff()) return nullptr;
         server = std::make_unique<korvel::test::ServerDatabase>();
         return db = Database::open(server->uri());
+    }
+};
+
+// The fixture of such a suite: each case has a database of its own and a session on it.
+struct OnBackend : ::testing::TestWithParam<Backend> {
+    BackendDatabase backend;
+    std::shared_ptr<Database> db;
+    std::unique_ptr<Session> s;
+
+    // The case's database and a session of `user` on it; the case is skipped (`s` stays null)
+    // where the tests run without the server. `install` readies the database before the session.
+    void openBackend(const QString& user = QStringLiteral("KORVEL"), const std::function<void(Database&)>& install = nullptr)
+    {
+        db = backend.open(GetParam());
+        if (!db) GTEST_SKIP() << "KORVEL_TEST_PG=off";
+        if (install) install(*db);
+        s = db->openSession(user);
+    }
+    void TearDown() override
+    {
+        s.reset();
+        db.reset();
     }
 };
 

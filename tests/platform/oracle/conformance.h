@@ -46,23 +46,13 @@ struct Case {
 
 
 // Every case runs on the embedded file and on the database server.
-struct Conformance : ::testing::TestWithParam<Backend> {
-    BackendDatabase backend;
-    std::shared_ptr<Database> db;
-    std::unique_ptr<Session> s;
-
+struct Conformance : OnBackend {
     void SetUp() override
     {
-        db = backend.open(GetParam());
-        if (!db) GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        s = db->openSession();
+        openBackend();
+        if (!s) return;
         for (const char* sql : kSchema) s->execute(QString::fromUtf8(sql));
         s->commit();
-    }
-    void TearDown() override
-    {
-        s.reset();
-        db.reset();
     }
 
     QString answer(const QString& script, const Binds& binds)

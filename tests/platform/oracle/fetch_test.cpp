@@ -15,16 +15,11 @@ using oracle::test::Backend;
 
 namespace {
 
-struct Fetch : ::testing::TestWithParam<Backend> {
-    oracle::test::BackendDatabase backend;
-    std::shared_ptr<oracle::Database> db;
-    std::unique_ptr<oracle::Session> s;
-
+struct Fetch : oracle::test::OnBackend {
     void SetUp() override
     {
-        db = backend.open(GetParam());
-        if (!db) GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        s = db->openSession(QStringLiteral("ANA"));
+        openBackend(QStringLiteral("ANA"));
+        if (!s) return;
         s->execute("CREATE TABLE KORVEL_MAT.PARCELA (N NUMBER(4) PRIMARY KEY, VALOR NUMBER(15,2))");
         s->execute("CREATE TABLE KORVEL_MAT.REGISTRO (N NUMBER(4))");
         s->execute("BEGIN FOR i IN 1 .. 35 LOOP INSERT INTO KORVEL_MAT.PARCELA VALUES (i, i * 1.5); END LOOP; END;");

@@ -18,16 +18,11 @@ using Binds = std::vector<std::pair<QString, Variant>>;
 using oracle::test::Backend;
 
 // Each block runs on the embedded file and on the database server.
-struct Plsql : ::testing::TestWithParam<Backend> {
-    oracle::test::BackendDatabase backend;
-    std::shared_ptr<Database> db;
-    std::unique_ptr<Session> s;
-
+struct Plsql : oracle::test::OnBackend {
     void SetUp() override
     {
-        db = backend.open(GetParam());
-        if (!db) GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        s = db->openSession();
+        openBackend();
+        if (!s) return;
         s->setSysdate(korvel::EncodeDate(2026, 2, 10));
         s->execute("CREATE TABLE KORVEL.LOG_KORVEL (USUARIO VARCHAR2(30) NOT NULL, DATA DATE, FORM VARCHAR2(100), ACTION VARCHAR2(30), OBSERVACAO VARCHAR2(200))");
         s->execute("CREATE TABLE KORVEL.ITEM (ID NUMBER PRIMARY KEY, VALOR NUMBER, SITUACAO CHAR(1))");

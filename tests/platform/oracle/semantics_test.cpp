@@ -57,16 +57,11 @@ QString cell(const Variant& v)
 using oracle::test::Backend;
 
 // Each case runs on the embedded file and on the database server.
-struct Semantics : ::testing::TestWithParam<Backend> {
-    oracle::test::BackendDatabase backend;
-    std::shared_ptr<Database> db;
-    std::unique_ptr<Session> s;
-
+struct Semantics : oracle::test::OnBackend {
     void SetUp() override
     {
-        db = backend.open(GetParam());
-        if (!db) GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        s = db->openSession();
+        openBackend();
+        if (!s) return;
         s->setSysdate(korvel::EncodeDate(2026, 12, 17) + korvel::EncodeTime(9, 15, 0));
         for (const char* sql : kSchema) s->execute(QString::fromUtf8(sql));
         for (const char* sql : kSeed) s->execute(QString::fromUtf8(sql));
