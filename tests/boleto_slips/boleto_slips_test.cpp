@@ -1,5 +1,6 @@
 // The slip forms, their filling and their output. The PDF slips of four banks are turned into
-// pictures by pdftoppm (kept in the build folder) and their bar codes read back by zbarimg.
+// grey pictures by pdftoppm (kept in the build folder, uncompressed: PNG's compression took most of
+// a case) and their bar codes read back by zbarimg.
 #include "boleto/beBancoClasse.h"
 #include "boleto/beCodigoBarra.h"
 #include "boleto/slips/beBoleto021.h"
@@ -130,10 +131,10 @@ TEST_P(SlipsPorBanco, PdfSlipsCarryABarCodeThatReadsBackAsTheTitlesCode)
     QFile::remove(pdf);
     if (pdftoppm.isEmpty() || zbarimg.isEmpty())
         GTEST_SKIP() << "pdftoppm or zbarimg is missing: the bar code was not read back";
-    const QString png = PastaSaida() + "/boleto_" + c.banco;
-    Executar(pdftoppm, {"-r", "200", "-png", "-singlefile", copia, png});
-    ASSERT_TRUE(QFileInfo::exists(png + ".png"));
-    EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", png + ".png"}), QString(c.codigo));
+    const QString imagem = PastaSaida() + "/boleto_" + c.banco;
+    Executar(pdftoppm, {"-r", "200", "-gray", "-singlefile", copia, imagem});
+    ASSERT_TRUE(QFileInfo::exists(imagem + ".pgm"));
+    EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", imagem + ".pgm"}), QString(c.codigo));
 }
 
 INSTANTIATE_TEST_SUITE_P(QuatroBancos, SlipsPorBanco, ::testing::ValuesIn(kCasos),
@@ -184,10 +185,10 @@ TEST_P(SlipsBancoDoBrasil, SlipsOfEveryAgreementLengthReadBackAsWorkedByHand)
     QFile::remove(pdf);
     if (pdftoppm.isEmpty() || zbarimg.isEmpty())
         GTEST_SKIP() << "pdftoppm or zbarimg is missing: the bar code was not read back";
-    const QString png = copia.chopped(4);
-    Executar(pdftoppm, {"-r", "200", "-png", "-singlefile", copia, png});
-    ASSERT_TRUE(QFileInfo::exists(png + ".png"));
-    EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", png + ".png"}), QString(c.codigo));
+    const QString imagem = copia.chopped(4);
+    Executar(pdftoppm, {"-r", "200", "-gray", "-singlefile", copia, imagem});
+    ASSERT_TRUE(QFileInfo::exists(imagem + ".pgm"));
+    EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", imagem + ".pgm"}), QString(c.codigo));
 }
 
 INSTANTIATE_TEST_SUITE_P(Convenios, SlipsBancoDoBrasil, ::testing::ValuesIn(kConvenios),

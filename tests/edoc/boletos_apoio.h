@@ -43,7 +43,8 @@ inline void ConfereLinhaDigitavel(const QString& linha, const QString& codigo)
     EXPECT_EQ(d.mid(0, 4) + d.mid(32, 1) + d.mid(33, 14) + d.mid(4, 5) + d.mid(10, 10) + d.mid(21, 10), codigo);
 }
 
-// The slip's PDF kept as <nome>.pdf, rendered at 150 dpi and its bar code read by zbarimg.
+// The slip's PDF kept as <nome>.pdf, rendered at 150 dpi and its bar code read by zbarimg. The page
+// is rendered as an uncompressed grey picture: compressing it as PNG took three quarters of a case.
 inline QString LeCodigoBarras(const QString& pdf, const QString& nome)
 {
     const QString copia = PastaSaida() + "/" + nome + ".pdf";
@@ -55,10 +56,10 @@ inline QString LeCodigoBarras(const QString& pdf, const QString& nome)
         ADD_FAILURE() << "pdftoppm and zbarimg (poppler-utils, zbar-tools) are needed";
         return QString();
     }
-    const QString png = copia.chopped(4);
-    Executar(pdftoppm, {"-r", "150", "-png", "-singlefile", copia, png});
-    EXPECT_TRUE(QFileInfo::exists(png + ".png"));
-    return Executar(zbarimg, {"--raw", "-q", "-Si25.enable", png + ".png"});
+    const QString imagem = copia.chopped(4);
+    Executar(pdftoppm, {"-r", "150", "-gray", "-singlefile", copia, imagem});
+    EXPECT_TRUE(QFileInfo::exists(imagem + ".pgm"));
+    return Executar(zbarimg, {"--raw", "-q", "-Si25.enable", imagem + ".pgm"});
 }
 
 // The slip's text as pdftotext reads it, upper-cased.

@@ -17,6 +17,9 @@
 #include <type_traits>
 #include <vector>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_cargo_endpoint_test {
+
 using namespace korvel::net::soap;
 using korvel::test::CannedReply;
 using korvel::test::FakeService;
@@ -1072,3 +1075,5 @@ TEST(SoapCargoMessages, RecordsFreeTheirArraysFirstThenTheirSingleObjectsInDecla
         EXPECT_EQ(TXSDecimal::LiveCount(), 0) << c.what;
     }
 }
+
+} // namespace soap_cargo_endpoint_test

@@ -12,6 +12,9 @@
 #include <map>
 #include <memory>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_cargo_records_test {
+
 using namespace korvel::net::soap;
 namespace cargo = korvel::soap::WSCargas;
 
@@ -298,3 +301,5 @@ TEST(SoapCargoRecords, RecordsFreeTheirWholeTreeAndNothingTheyNoLongerHold) {
     EXPECT_EQ(TXSDecimal::LiveCount(), 0);
     EXPECT_EQ(TRemotable::LiveCount(), base);
 }
+
+} // namespace soap_cargo_records_test

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_client_test {
+
 using namespace korvel::net::soap;
 using korvel::Variant;
 using korvel::test::CannedReply;
@@ -336,3 +339,5 @@ TEST(SoapClient, ControlCharactersAreLeftOutOfTheRequest) {
     for (pugi::xml_node p : op.children()) texts << QString::fromUtf8(p.text().get());
     EXPECT_EQ(texts, (QStringList{"ana", "snha\tcom\nlinha", "35"}));
 }
+
+} // namespace soap_client_test

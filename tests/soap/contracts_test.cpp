@@ -12,6 +12,9 @@
 #include <functional>
 #include <memory>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_contracts_test {
+
 using namespace korvel::net::soap;
 using korvel::Variant;
 namespace cargo = korvel::soap::WSCargas;
@@ -422,3 +425,5 @@ TEST(SoapContracts, ANewContractHasEveryValueEmptyAndNothingAssigned) {
     for (pugi::xml_node c : doc.document_element().children()) locals << soaptest::LocalName(c);
     EXPECT_EQ(locals, (QStringList{"cod_munic", "cep", "endereco", "uf", "nome_munic", "bairro"}));
 }
+
+} // namespace soap_contracts_test

@@ -13,6 +13,9 @@
 #include <map>
 #include <memory>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_cte_endpoint_test {
+
 using namespace korvel::net::soap;
 using korvel::test::FakeService;
 using soaptest::kDc;
@@ -632,3 +635,5 @@ TEST(SoapCTeMessages, AnEndorsementFreesItsCTeWithThePersonsNFesAndValues) {
     EXPECT_EQ(TXSDateTime::LiveCount(), dates);
     EXPECT_EQ(TXSDecimal::LiveCount(), decimals);
 }
+
+} // namespace soap_cte_endpoint_test

@@ -25,6 +25,9 @@ namespace fixture {
 #undef SOAP_Q
 } // namespace fixture
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_fixture_test {
+
 using namespace korvel::net::soap;
 using korvel::test::CannedReply;
 using korvel::test::FakeService;
@@ -238,3 +241,5 @@ TEST(SoapRuntime, AMemberOrListGivenTwiceKeepsTheLastAndFreesTheFirst) {
     EXPECT_EQ(TXSDateTime::LiveCount(), dates);
     EXPECT_EQ(TXSDecimal::LiveCount(), decimals);
 }
+
+} // namespace soap_fixture_test

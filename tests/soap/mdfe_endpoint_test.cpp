@@ -12,6 +12,9 @@
 #include <map>
 #include <memory>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_mdfe_endpoint_test {
+
 using namespace korvel::net::soap;
 using korvel::test::FakeService;
 using soaptest::kDc;
@@ -337,3 +340,5 @@ TEST(SoapMDFeMessages, AWaterwayMDFeFreesItsPortsTerminalsVoyageAndMDFe) {
     EXPECT_EQ(TRemotable::LiveCount(), live) << "nil slots are skipped";
     EXPECT_EQ(TXSDateTime::LiveCount(), 0);
 }
+
+} // namespace soap_mdfe_endpoint_test

@@ -13,6 +13,9 @@
 #include <map>
 #include <memory>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_nfe_endpoint_test {
+
 using namespace korvel::net::soap;
 using korvel::test::FakeService;
 using soaptest::kDc;
@@ -547,3 +550,5 @@ TEST(SoapNFeMessages, AnOrderFreesItsRecordsAndItsArraysElements) {
     EXPECT_EQ(TRemotable::LiveCount(), live);
     EXPECT_EQ(TXSDecimal::LiveCount(), decimals);
 }
+
+} // namespace soap_nfe_endpoint_test

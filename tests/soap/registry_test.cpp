@@ -12,6 +12,9 @@
 #include <map>
 #include <set>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_registry_test {
+
 using namespace korvel::net::soap;
 
 namespace {
@@ -647,3 +650,5 @@ TEST(SoapRegistry, EnumerationValuesKeepTheirIdentifiersAndOrdinals) {
     EXPECT_EQ(int(InformacaoManuseio::Im99), 15);
     EXPECT_EQ(TipoIntegracao_Info.Ordinal("NoSuchPartner"), -1);
 }
+
+} // namespace soap_registry_test

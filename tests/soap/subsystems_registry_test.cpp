@@ -11,6 +11,9 @@
 #include <set>
 #include <vector>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_subsystems_registry_test {
+
 using namespace korvel::net::soap;
 
 namespace {
@@ -203,3 +206,5 @@ TEST(SoapSubsystems, TheUnitsRegisterInLoadOrderEachInterfaceOnce) {
                                          {"WS_SMP", 2}, {"WSIntegracaoRavex", 3},     {"WS_PamCard", 1}};
     EXPECT_EQ(interfaces, want);
 }
+
+} // namespace soap_subsystems_registry_test

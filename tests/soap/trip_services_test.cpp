@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_trip_services_test {
+
 using namespace korvel::net::soap;
 using korvel::test::FakeService;
 using soaptest::kDc;
@@ -268,3 +271,5 @@ TEST(SoapPamCard, ATransactionSendsItsContextAndFieldsAndTheReplysFieldsComeBack
     EXPECT_EQ(de.fields()[1]->key(), "viagem.valor");
     EXPECT_FALSE(de.fields()[1]->value_Specified());
 }
+
+} // namespace soap_trip_services_test

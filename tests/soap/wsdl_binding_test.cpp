@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace soap_wsdl_binding_test {
+
 using namespace korvel::net::soap;
 using korvel::test::CannedReply;
 using korvel::test::FakeService;
@@ -158,3 +161,5 @@ TEST(SoapWsdlBinding, ADescriptionWithoutAUsableAddressIsToldAndNothingIsPosted)
 }
 
 } // namespace
+
+} // namespace soap_wsdl_binding_test
