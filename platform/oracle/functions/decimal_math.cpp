@@ -1264,13 +1264,14 @@ void singleRowFinal(sqlite3_context* ctx)
 // scale half away from zero; ORA-01438 when the integer part has more digits than p - s allows.
 void fitNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (isNullArg(argv[0])) return sqlite3_result_null(ctx);
+    // The value's type read once: Null, and an empty text that is Null too, keep nothing.
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || ((type == SQLITE_TEXT || type == SQLITE_BLOB) && sqlite3_value_bytes(argv[0]) == 0)) return sqlite3_result_null(ctx);
     const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
     const int whole = precision - scale;
     // The common cases first: an integer, or a double already of at most `scale` places (an
     // amount bound as written), that fits.
     if (scale >= 0 && scale <= 15 && whole >= 0 && whole <= 18) {
-        const int type = sqlite3_value_type(argv[0]);
         // The value is set again from the machine number read: copying the argument's cell whole
         // costs more, and a number read so carries nothing else.
         if (type == SQLITE_INTEGER) {

@@ -84,6 +84,7 @@ TEST_P(Conformance, AnAmountPlusABindIsExactAtTheColumnsEdges)
         {update, "1|-999", "1|-999", binds(1, -998, 0, -0.5)},
         {update, "<null>|1", "<null>|1", binds(null, 1, 5, 0)},
         {update, "<null>|<null>", "<null>|<null>", binds(5, 1, null, null)},
+        {update, "<null>|<null>", "<null>|<null>", binds(QString(), QStringLiteral(""), 5, 1)},
         {"SELECT TO_CHAR(:a + :b), TO_CHAR(:a - :b), TO_CHAR(-:a - :b) FROM DUAL", "9223372036854775808|0|-9223372036854775808",
          "9223372036854775808|0|-9223372036854775808", {{"a", big}, {"b", big}}},
         {"SELECT TO_CHAR(:a + :b), TO_CHAR(:b - :a) FROM DUAL", "4611686018427387904,5|-4611686018427387903,5",
