@@ -622,6 +622,15 @@ struct AggregateShared {
 
 AggregateShared& sharedOf(sqlite3_context* ctx) { return *static_cast<AggregateShared*>(sqlite3_user_data(ctx)); }
 
+// What the four operators of one connection share: the NLS settings and each side's double read
+// last. An UPDATE's `column + :bind` reads the same bind on every row; the column's side changes.
+struct OperatorShared {
+    const NlsSettings* nls;
+    LastScaled left, right;
+};
+
+OperatorShared& operatorsOf(sqlite3_context* ctx) { return *static_cast<OperatorShared*>(sqlite3_user_data(ctx)); }
+
 void reportError(sqlite3_context* ctx, const OracleError& e)
 {
     const QByteArray message = e.message().toUtf8();
@@ -630,17 +639,66 @@ void reportError(sqlite3_context* ctx, const OracleError& e)
 
 enum class Op { Add, Sub, Mul, Div };
 
+// A machine number as a scaled integer of at most 15 digits (or a whole number below 2^62), its
+// type read once; false for text, a computed decimal waiting in a slot, or a value of other size.
+inline bool machineOperand(sqlite3_value* v, int type, qint64& coef, int& scale, LastScaled& last)
+{
+    if (type == SQLITE_INTEGER) {
+        coef = sqlite3_value_int64(v);
+        scale = 0;
+        return coef <= (qint64(1) << 62) && coef >= -(qint64(1) << 62);
+    }
+    return type == SQLITE_FLOAT && sqlite3_value_subtype(v) == 0 && scaledIntegerOnce(sqlite3_value_double(v), coef, scale, &last);
+}
+
+// a + b or a - b of two machine numbers in 64-bit integers, the usual amount plus an amount:
+// exact, and false when a product or the sum would leave 64 bits (the general path takes it).
+template <Op op>
+bool sumInMachineIntegers(sqlite3_context* ctx, sqlite3_value** argv, OperatorShared& shared, int ta, int tb)
+{
+    qint64 ca, cb;
+    int sa, sb;
+    if (!machineOperand(argv[0], ta, ca, sa, shared.left) || !machineOperand(argv[1], tb, cb, sb, shared.right)) return false;
+    if (sa - sb > 18 || sb - sa > 18) return false;
+    int scale = sa;
+    if (sa < sb) {
+        if (__builtin_mul_overflow(ca, qint64(kPow10i[size_t(sb - sa)]), &ca)) return false;
+        scale = sb;
+    } else if (sb < sa && __builtin_mul_overflow(cb, qint64(kPow10i[size_t(sa - sb)]), &cb)) {
+        return false;
+    }
+    qint64 c;
+    if (op == Op::Add ? __builtin_add_overflow(ca, cb, &c) : __builtin_sub_overflow(ca, cb, &c)) return false;
+    while (scale > 0 && c % 10 == 0) {
+        c /= 10;
+        --scale;
+    }
+    if (scale == 0) {
+        sqlite3_result_int64(ctx, c);
+        return true;
+    }
+    if (c > kMaxExactCoef || c < -kMaxExactCoef) return false;
+    sqlite3_result_double(ctx, double(c) / kPow10[scale]);
+    return true;
+}
+
 template <Op op>
 void arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
+    if constexpr (op == Op::Add || op == Op::Sub) {
+        const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+        if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
+        if (sumInMachineIntegers<op>(ctx, argv, operatorsOf(ctx), ta, tb)) return;
+    }
     if (isNullArg(argv[0]) || isNullArg(argv[1])) {
         sqlite3_result_null(ctx);
         return;
     }
     try {
+        OperatorShared& shared = operatorsOf(ctx);
         qint64 ca, cb;
         int sa, sb;
-        if (op != Op::Div && fastOperand(argv[0], ca, sa) && fastOperand(argv[1], cb, sb)) {
+        if (op != Op::Div && fastOperand(argv[0], ca, sa, &shared.left) && fastOperand(argv[1], cb, sb, &shared.right)) {
             if (op == Op::Mul) return resultScaled(ctx, i128(ca) * cb, sa + sb);
             const int scale = std::max(sa, sb);
             const i128 a = i128(ca) * pow10i(scale - sa), b = i128(cb) * pow10i(scale - sb);
@@ -651,12 +709,12 @@ void arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
             if (y == 0) throwError(1476, "divisor is equal to zero");
             if (y != -1 && x % y == 0) return sqlite3_result_int64(ctx, x / y);
         }
-        if (op == Op::Div && fastOperand(argv[0], ca, sa) && fastOperand(argv[1], cb, sb)) {
+        if (op == Op::Div && fastOperand(argv[0], ca, sa, &shared.left) && fastOperand(argv[1], cb, sb, &shared.right)) {
             qint64 q;
             int k;
             if (exactQuotient(ca, sa, cb, sb, q, k)) return resultScaled(ctx, q, k);
         }
-        const NlsSettings& nls = nlsOf(ctx);
+        const NlsSettings& nls = *shared.nls;
         const Decimal a = valueDecimal(argv[0], nls), b = valueDecimal(argv[1], nls);
         switch (op) {
         case Op::Add: return resultDecimal(ctx, add(a, b));
@@ -1206,20 +1264,27 @@ void singleRowFinal(sqlite3_context* ctx)
 // scale half away from zero; ORA-01438 when the integer part has more digits than p - s allows.
 void fitNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (isNullArg(argv[0])) return sqlite3_result_null(ctx);
+    // The value's type read once: Null, and an empty text that is Null too, keep nothing.
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || ((type == SQLITE_TEXT || type == SQLITE_BLOB) && sqlite3_value_bytes(argv[0]) == 0)) return sqlite3_result_null(ctx);
     const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
     const int whole = precision - scale;
     // The common cases first: an integer, or a double already of at most `scale` places (an
     // amount bound as written), that fits.
     if (scale >= 0 && scale <= 15 && whole >= 0 && whole <= 18) {
-        const int type = sqlite3_value_type(argv[0]);
+        // The value is set again from the machine number read: copying the argument's cell whole
+        // costs more, and a number read so carries nothing else.
         if (type == SQLITE_INTEGER) {
             const qint64 v = sqlite3_value_int64(argv[0]);
-            if (whole == 18 || (v < qint64(kPow10[whole]) && v > -qint64(kPow10[whole]))) return sqlite3_result_value(ctx, argv[0]);
+            if (whole == 18 || (v < qint64(kPow10[whole]) && v > -qint64(kPow10[whole]))) return sqlite3_result_int64(ctx, v);
         } else if (type == SQLITE_FLOAT && sqlite3_value_subtype(argv[0]) == 0) {
             const double x = sqlite3_value_double(argv[0]);
-            const double scaled = std::nearbyint(x * kPow10[scale]);
-            if (std::fabs(scaled) < 1e15 && scaled / kPow10[scale] == x && std::fabs(x) < kPow10[whole]) return sqlite3_result_value(ctx, argv[0]);
+            const double product = x * kPow10[scale];
+            if (std::fabs(product) < 1e15) {
+                // Rounded to the nearest whole number by the FPU's own rounding (|product| < 2^51).
+                const double scaled = (product + 6755399441055744.0) - 6755399441055744.0;
+                if (scaled / kPow10[scale] == x && std::fabs(x) < kPow10[whole]) return sqlite3_result_double(ctx, x);
+            }
         }
     }
     try {
@@ -1275,10 +1340,13 @@ Decimal fitNumber(const Decimal& value, int precision, int scale)
 void registerDecimalFunctions(sqlite3* db, void* nls)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE;
-    sqlite3_create_function_v2(db, "ORA_ADD", 2, flags, nls, arithmetic<Op::Add>, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "ORA_SUB", 2, flags, nls, arithmetic<Op::Sub>, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "ORA_MUL", 2, flags, nls, arithmetic<Op::Mul>, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "ORA_DIV", 2, flags, nls, arithmetic<Op::Div>, nullptr, nullptr, nullptr);
+    // The operators' shared part lives as long as their registrations: the last one frees it.
+    auto* operators = new OperatorShared{static_cast<const NlsSettings*>(nls), {}, {}};
+    sqlite3_create_function_v2(db, "ORA_ADD", 2, flags, operators, arithmetic<Op::Add>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_SUB", 2, flags, operators, arithmetic<Op::Sub>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_MUL", 2, flags, operators, arithmetic<Op::Mul>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_DIV", 2, flags, operators, arithmetic<Op::Div>, nullptr, nullptr,
+                               [](void* p) { delete static_cast<OperatorShared*>(p); });
     sqlite3_create_function_v2(db, "ORA_ADD_TERMS", -1, flags, nls, addTermsFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_CMP", 2, flags, nls, compareFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_NUMKEY", 1, flags, nls, numberKeyFn, nullptr, nullptr, nullptr);

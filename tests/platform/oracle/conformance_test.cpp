@@ -55,6 +55,44 @@ TEST_P(Conformance, NumberAndVarchar2ColumnsApplyTheirTypesOnWrite)
     EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL_MAT.TITULO").AsInteger(), 0);
 }
 
+// An amount plus a bind written into NUMBER(p,s) columns at the edges where exact 64-bit
+// arithmetic could part from the decimal one: the 15th digit's carry, signs, the half at the
+// scale, a bind of more places than the column keeps, Nulls, and sums that leave 64 bits.
+TEST_P(Conformance, AnAmountPlusABindIsExactAtTheColumnsEdges)
+{
+    const char* const update = "INSERT INTO KORVEL_MAT.TITULO (ID, VALOR, CODIGO) VALUES (1, :v, :c);\n"
+                               "UPDATE KORVEL_MAT.TITULO SET VALOR = VALOR + :a, CODIGO = CODIGO + :b;\n"
+                               "SELECT VALOR, CODIGO FROM KORVEL_MAT.TITULO";
+    auto binds = [](Variant v, Variant c, Variant a, Variant b) { return Binds{{"v", v}, {"c", c}, {"a", a}, {"b", b}}; };
+    const Variant null;
+    const qint64 big = qint64(1) << 62;
+    run({
+        {update, "9999999999999,99|1", "9999999999999,99|1", binds(9999999999999.98, 1, 0.01, 0)},
+        {update, "ORA-01438", "ORA-01438", binds(9999999999999.99, 1, 0.01, 0)},
+        {update, "ORA-01438", "ORA-01438", binds(-9999999999999.99, 1, -0.01, 0)},
+        {update, "0|1", "0|1", binds(9999999999999.99, 1, -9999999999999.99, 0)},
+        {update, "-1234,51|1", "-1234,51|1", binds(-1234.56, 1, 0.05, 0)},
+        {update, "1,01|1", "1,01|1", binds(1, 1, 0.005, 0)},
+        {update, "-1,01|1", "-1,01|1", binds(-1, 1, -0.005, 0)},
+        {update, "2,68|1", "2,68|1", binds(2, 1, 0.675, 0)},
+        {update, "10|1", "10|1", binds(10, 1, 0.0049999, 0)},
+        {update, "0,3|1", "0,3|1", binds(0.1, 1, 0.2, 0)},
+        {update, "1|999", "1|999", binds(1, 998, 0, 1)},
+        {update, "ORA-01438", "ORA-01438", binds(1, 999, 0, 1)},
+        {update, "1|999", "1|999", binds(1, 998, 0, 0.5)},
+        {update, "ORA-01438", "ORA-01438", binds(1, 999, 0, 0.5)},
+        {update, "1|-999", "1|-999", binds(1, -998, 0, -0.5)},
+        {update, "<null>|1", "<null>|1", binds(null, 1, 5, 0)},
+        {update, "<null>|<null>", "<null>|<null>", binds(5, 1, null, null)},
+        {update, "<null>|<null>", "<null>|<null>", binds(QString(), QStringLiteral(""), 5, 1)},
+        {"SELECT TO_CHAR(:a + :b), TO_CHAR(:a - :b), TO_CHAR(-:a - :b) FROM DUAL", "9223372036854775808|0|-9223372036854775808",
+         "9223372036854775808|0|-9223372036854775808", {{"a", big}, {"b", big}}},
+        {"SELECT TO_CHAR(:a + :b), TO_CHAR(:b - :a) FROM DUAL", "4611686018427387904,5|-4611686018427387903,5",
+         "4611686018427387904,5|-4611686018427387903,5", {{"a", big}, {"b", 0.5}}},
+        {"SELECT TO_CHAR(:a + :b) FROM DUAL", "100000000000000,000001", "100000000000000,000001", {{"a", 100000000000000.0}, {"b", 0.000001}}},
+    });
+}
+
 TEST_P(Conformance, DecodeDeepExpressionsLongLiteralsAndSqrt)
 {
     QStringList tenths(40, QStringLiteral("0.1")), ones(10000, QStringLiteral("1")), minus(40, QStringLiteral("1")), pieces(200, QStringLiteral("'a'"));
