@@ -675,4 +675,24 @@ void TF_eDoc::b_InverterSelecaoClick(QObject*)
         visaoMDFe->inverterSelecaoMDFe();
 }
 
+void TF_eDoc::mostraPaineisEmissao(bool utilizaNfe, int alturaEmissao)
+{
+    if (!utilizaNfe) {
+        Panel1->SetVisible(false);
+        pnlVerificaCertificado->SetVisible(false);
+        Pnl_Impressao->SetVisible(true);
+        resize(width(), 607 - Panel1->Height());
+        BtnCancelaFormulario->SetEnabled(false);
+        return;
+    }
+    setarParametrosEDoc(Variant());
+    VerificaVencimentoCertificado(QStringLiteral("nfe"));
+    pnlVerificaCertificado->SetVisible(true);
+    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+                                                        : QString());
+    Panel1->SetVisible(true);
+    Pnl_Impressao->SetVisible(false);
+    resize(width(), alturaEmissao);
+}
+
 } // namespace korvel::edoc

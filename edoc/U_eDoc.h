@@ -170,6 +170,9 @@ public:
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
     void exibirLog(const QString& texto, const QColor& cor);
+    // The NF-e pages' panels: the emission and certificate panels where the company emits NF-e,
+    // the print panel alone where it does not; the form takes the height of what shows.
+    void mostraPaineisEmissao(bool utilizaNfe, int alturaEmissao);
     TQuery* retornaQueryAtiva();
     void remarcarSelecaoNFe(TQuery* selecao);
     void Q_NFeAfterOpen(TQuery* q);

@@ -153,23 +153,7 @@ TNFe TVisaoNFe::gerenciarNFe(int id_nota_fiscal)
         return resultado;
     }
     f.GroupCancelamento->SetVisible(f.Q_NFe->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("C"));
-    if (!utilizaNfe) {
-        f.Panel1->SetVisible(false);
-        f.pnlVerificaCertificado->SetVisible(false);
-        f.Pnl_Impressao->SetVisible(true);
-        f.resize(f.width(), 607 - f.Panel1->Height());
-        f.BtnCancelaFormulario->SetEnabled(false);
-    } else {
-        f.setarParametrosEDoc(Variant());
-        f.VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        f.pnlVerificaCertificado->SetVisible(true);
-        f.carregarMotivosContingencia(temLinhas(f.Q_Parametros)
-                                          ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
-                                          : QString());
-        f.Panel1->SetVisible(true);
-        f.Pnl_Impressao->SetVisible(false);
-        f.resize(f.width(), 605);
-    }
+    f.mostraPaineisEmissao(utilizaNfe, 605);
     f.V_ExistGuiaRecolhimento = false;
     if (f.Q_NFe->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("FE")) {
         TQuery ordem(nullptr);

@@ -129,22 +129,7 @@ void TVisaoRomaneio::gerenciarRomaneio()
     if (!temLinhas(f.Q_Romaneio))
         return;
 
-    if (!parametro("UTILIZA_NFE")) {
-        f.Panel1->SetVisible(false);
-        f.pnlVerificaCertificado->SetVisible(false);
-        f.Pnl_Impressao->SetVisible(true);
-        f.resize(f.width(), 607 - f.Panel1->Height());
-        f.BtnCancelaFormulario->SetEnabled(false);
-    } else {
-        f.setarParametrosEDoc(Variant());
-        f.VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        f.pnlVerificaCertificado->SetVisible(true);
-        f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
-                                                            : QString());
-        f.Panel1->SetVisible(true);
-        f.Pnl_Impressao->SetVisible(false);
-        f.resize(f.width(), 600);
-    }
+    f.mostraPaineisEmissao(parametro("UTILIZA_NFE"), 600);
     f.Q_Romaneio->First();
     const int romaneio = int(f.Q_Romaneio->FieldByName(QStringLiteral("sequencial_romaneio"))->AsInteger());
     selecionarRomaneio(romaneio);
