@@ -22,7 +22,7 @@ namespace {
 
 const QString kTagBlocos = QStringLiteral("/*PRG #7955*/");
 
-struct TLayoutBlocos {
+struct TLayoutBlocos : TQuadroTotais {
     bool entregaPlantas = true;  // the Sondrel forms send companies 4 and 5 to the plant forms
     TPagina pagina;
     int F = 0;  // the line before the first item
@@ -35,10 +35,6 @@ struct TLayoutBlocos {
     TFonte fonteNatureza;
     Pos natCodigo, razao, cgc, emissao, entrada, endereco, cep, bairro, cidade, fone, uf, ie, hora;
     int cCodigo = 0, cDescricao = 0, cUnidade = 0, cQuantidade = 0, cUnitario = 0, cTotal = 0, cIcms = 0;
-    Pos baseIcms, valorIcms, zero1, zero2, totalProdutos, frete, zero3, zero4, valorIpi, valorTotal;
-    Pos transportadora, tipoFrete, placa, cgcTransportadora, enderecoTransportadora, cidadeTransportadora,
-        ufTransportadora, ieTransportadora;
-    Pos volumes, especie, pesoBruto, pesoLiquido;
     Pos clienteCanhoto, valorTotalCanhoto, numeroRodape;
     std::vector<std::pair<Pos, QString>> mascara;
 };
@@ -280,28 +276,7 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutBlocos& l)
             }
         }
 
-        imp(p, l.baseIcms, Dinheiro(valor("BASE_CALCULO_ICMS")));
-        imp(p, l.valorIcms, Dinheiro(valor("VALOR_ICMS")));
-        imp(p, l.zero1, QStringLiteral("0,00"));
-        imp(p, l.zero2, QStringLiteral("0,00"));
-        imp(p, l.totalProdutos, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
-        imp(p, l.frete, Dinheiro(valor("FRETE")));
-        imp(p, l.zero3, QStringLiteral("0,00"));
-        imp(p, l.zero4, QStringLiteral("0,00"));
-        imp(p, l.valorIpi, Dinheiro(valor("VALOR_IPI")));
-        imp(p, l.valorTotal, DinheiroAlinhado(valor("VALOR_TOTAL")));
-        imp(p, l.transportadora, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
-        imp(p, l.tipoFrete, texto("TIPO_FRETE"));
-        p->ImpF(l.placa.l, l.placa.c, texto("PLACA_CAMINHAO"), {comp12});
-        imp(p, l.cgcTransportadora, MascaraCGC(texto("CGC_TRANSPORTADORA")));
-        imp(p, l.enderecoTransportadora, texto("ENDERECO_TRANSPORTADORA"));
-        imp(p, l.cidadeTransportadora, texto("CIDADE_TRANSPORTADORA"));
-        imp(p, l.ufTransportadora, texto("UF_TRANSPORTADORA"));
-        imp(p, l.ieTransportadora, texto("IE_TRANSPORTADORA"));
-        imp(p, l.volumes, texto("QUANTIDADE_VOLUMES"));
-        imp(p, l.especie, texto("ESPECIE_VOLUMES"));
-        imp(p, l.pesoBruto, DinheiroAlinhado(valor("PESO_BRUTO")));
-        imp(p, l.pesoLiquido, DinheiroAlinhado(valor("PESO_LIQUIDO")));
+        ImprimeTotais(p, *cab, l);
         imp(p, l.clienteCanhoto, (QStringLiteral("Cliente: ") + texto("RAZAO_SOCIAL_FORNECEDOR")).left(60));
         imp(p, l.valorTotalCanhoto, QStringLiteral("Valor Total: ") + Dinheiro(valor("VALOR_TOTAL")));
         imp(p, l.numeroRodape, NumeroNota(numero));

@@ -25,7 +25,7 @@ struct Duplicata {
     bool direita;
 };
 
-struct TLayoutSondrel {
+struct TLayoutSondrel : TQuadroTotais {
     QString tag;
     QString tagDuplicatas;
     TPagina pagina;
@@ -43,10 +43,6 @@ struct TLayoutSondrel {
     int cCodigo = 0, cDescricao = 0, cUnidade = 0, cQuantidade = 0, cUnitario = 0, cTotal = 0, cIcms = 0;
     int obsColuna = 0, obsLargura = 0;
     int limite = 20;
-    Pos baseIcms, valorIcms, zero1, zero2, totalProdutos, frete, zero3, zero4, valorIpi, valorTotal;
-    Pos transportadora, tipoFrete, placa, cgcTransportadora, enderecoTransportadora, cidadeTransportadora,
-        ufTransportadora, ieTransportadora;
-    Pos volumes, especie, pesoBruto, pesoLiquido;
     // Stub at the foot: the invoice number, and optionally the items again from a line.
     Pos numeroCanhoto;
     int canhotoItens = 0;
@@ -205,36 +201,6 @@ void cabecalhoSondrel(TRDprint* p, TQuery& cab, const TLayoutSondrel& l)
     imp(p, l.hora, texto("HORA_ENTRADA"));
 }
 
-// The totals, the carrier and the volumes.
-void totaisSondrel(TRDprint* p, TQuery& cab, const TLayoutSondrel& l)
-{
-    auto campo = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome)); };
-    auto texto = [&](const char* nome) { return campo(nome)->AsString(); };
-    auto valor = [&](const char* nome) { return campo(nome)->AsFloat(); };
-    imp(p, l.baseIcms, Dinheiro(valor("BASE_CALCULO_ICMS")));
-    imp(p, l.valorIcms, Dinheiro(valor("VALOR_ICMS")));
-    imp(p, l.zero1, QStringLiteral("0,00"));
-    imp(p, l.zero2, QStringLiteral("0,00"));
-    imp(p, l.totalProdutos, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
-    imp(p, l.frete, Dinheiro(valor("FRETE")));
-    imp(p, l.zero3, QStringLiteral("0,00"));
-    imp(p, l.zero4, QStringLiteral("0,00"));
-    imp(p, l.valorIpi, Dinheiro(valor("VALOR_IPI")));
-    imp(p, l.valorTotal, DinheiroAlinhado(valor("VALOR_TOTAL")));
-    imp(p, l.transportadora, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
-    imp(p, l.tipoFrete, texto("TIPO_FRETE"));
-    impF(p, l.placa, texto("PLACA_CAMINHAO"), {comp12});
-    imp(p, l.cgcTransportadora, MascaraCGC(texto("CGC_TRANSPORTADORA")));
-    imp(p, l.enderecoTransportadora, texto("ENDERECO_TRANSPORTADORA"));
-    imp(p, l.cidadeTransportadora, texto("CIDADE_TRANSPORTADORA"));
-    imp(p, l.ufTransportadora, texto("UF_TRANSPORTADORA"));
-    imp(p, l.ieTransportadora, texto("IE_TRANSPORTADORA"));
-    imp(p, l.volumes, texto("QUANTIDADE_VOLUMES"));
-    imp(p, l.especie, texto("ESPECIE_VOLUMES"));
-    imp(p, l.pesoBruto, DinheiroAlinhado(valor("PESO_BRUTO")));
-    imp(p, l.pesoLiquido, DinheiroAlinhado(valor("PESO_LIQUIDO")));
-}
-
 void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutSondrel& l)
 {
     std::unique_ptr<korvel::printing::TExtenso> extenso;
@@ -325,7 +291,7 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutSondrel& l)
             Abort();
         }
 
-        totaisSondrel(p, *cab, l);
+        ImprimeTotais(p, *cab, l);
 
         // Stub.
         impF(p, l.numeroCanhoto, NumeroNota(valor("NOTA_ENTRADA")), {expandido});

@@ -29,6 +29,36 @@ void imp(TRDprint* p, const Pos& pos, const QString& texto)
         p->Imp(pos.l, pos.c, texto);
 }
 
+void ImprimeTotais(TRDprint* p, TQuery& cab, const TQuadroTotais& l)
+{
+    auto campo = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome)); };
+    auto texto = [&](const char* nome) { return campo(nome)->AsString(); };
+    auto valor = [&](const char* nome) { return campo(nome)->AsFloat(); };
+    imp(p, l.baseIcms, Dinheiro(valor("BASE_CALCULO_ICMS")));
+    imp(p, l.valorIcms, Dinheiro(valor("VALOR_ICMS")));
+    imp(p, l.zero1, QStringLiteral("0,00"));
+    imp(p, l.zero2, QStringLiteral("0,00"));
+    imp(p, l.totalProdutos, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
+    imp(p, l.frete, Dinheiro(valor("FRETE")));
+    imp(p, l.zero3, QStringLiteral("0,00"));
+    imp(p, l.zero4, QStringLiteral("0,00"));
+    imp(p, l.valorIpi, Dinheiro(valor("VALOR_IPI")));
+    imp(p, l.valorTotal, DinheiroAlinhado(valor("VALOR_TOTAL")));
+    imp(p, l.transportadora, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
+    imp(p, l.tipoFrete, texto("TIPO_FRETE"));
+    if (l.placa.usado())
+        p->ImpF(l.placa.l, l.placa.c, texto("PLACA_CAMINHAO"), {korvel::dotmatrix::comp12});
+    imp(p, l.cgcTransportadora, MascaraCGC(texto("CGC_TRANSPORTADORA")));
+    imp(p, l.enderecoTransportadora, texto("ENDERECO_TRANSPORTADORA"));
+    imp(p, l.cidadeTransportadora, texto("CIDADE_TRANSPORTADORA"));
+    imp(p, l.ufTransportadora, texto("UF_TRANSPORTADORA"));
+    imp(p, l.ieTransportadora, texto("IE_TRANSPORTADORA"));
+    imp(p, l.volumes, texto("QUANTIDADE_VOLUMES"));
+    imp(p, l.especie, texto("ESPECIE_VOLUMES"));
+    imp(p, l.pesoBruto, DinheiroAlinhado(valor("PESO_BRUTO")));
+    imp(p, l.pesoLiquido, DinheiroAlinhado(valor("PESO_LIQUIDO")));
+}
+
 void limiteExcedido()
 {
     korvel::ui::MessageDlg(QStringLiteral("A nota possui mais itens que o permitido!"), korvel::ui::mtInformation, {korvel::ui::mbOK});

@@ -34,6 +34,15 @@ struct TPagina {
     korvel::dotmatrix::TLPP LPP = korvel::dotmatrix::Oito;
     bool Gerenciador = true;
 };
+// The totals, the carrier and the volumes: the same fields in the same order on every form that
+// prints them there, each layout with its own places.
+struct TQuadroTotais {
+    Pos baseIcms, valorIcms, zero1, zero2, totalProdutos, frete, zero3, zero4, valorIpi, valorTotal;
+    Pos transportadora, tipoFrete, placa, cgcTransportadora, enderecoTransportadora, cidadeTransportadora,
+        ufTransportadora, ieTransportadora;
+    Pos volumes, especie, pesoBruto, pesoLiquido;
+};
+
 // The connection the layouts' queries run on.
 inline const QString kDataBase = QStringLiteral("Data_Base");
 
@@ -42,6 +51,8 @@ void ConfiguraPagina(TRDprint* printer, const TPagina& pagina);
 
 // Prints the text at the place, when the layout prints the field.
 void imp(TRDprint* p, const Pos& pos, const QString& texto);
+// Prints the totals, carrier and volumes of the header row the query stands on.
+void ImprimeTotais(TRDprint* p, korvel::TQuery& cab, const TQuadroTotais& l);
 // Stops the print of an invoice with more items than the form holds.
 void limiteExcedido();
 
