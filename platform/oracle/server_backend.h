@@ -8,6 +8,7 @@
 #include "platform/oracle/engine.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <list>
 #include <memory>
@@ -79,6 +80,8 @@ public:
     int size() const { return int(entries_.size()); }
     // The names that fell out, still to be deallocated on the server.
     std::vector<QByteArray> dropped;
+    // The texts whose binds of no type the server could not type: sent with those binds as text.
+    QSet<QByteArray> untypedAsText;
     quint64 catalogVersion = 0;
 
 private:

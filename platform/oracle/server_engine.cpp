@@ -14,7 +14,7 @@ namespace {
 QString field(const PGresult* r, int code) { return QString::fromUtf8(r ? PQresultErrorField(r, code) : nullptr); }
 
 // The server's oids of the types the engine binds and reads.
-constexpr unsigned kText = 25, kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
                    kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
 } // namespace
@@ -393,18 +393,8 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     const QByteArray cursor = throughCursor ? "krv_c" + QByteArray::number(++ss.cursorNo) : QByteArray();
     const QByteArray text = throughCursor ? "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + tr.sql.toUtf8() : tr.sql.toUtf8();
     bool released = false;
-    const quint64 version = s.db->impl().catalogVersion.load();
-    PGresult* r = runStatement(ss, version, text, int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), guarded,
+    PGresult* r = runStatement(ss, s.db->impl().catalogVersion.load(), text, int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), guarded,
                                !throughCursor, released);
-    // A bind the statement gives no type to (a Null, a text met only by IS NULL) is text, as on Oracle.
-    if (PQresultStatus(r) == PGRES_FATAL_ERROR && field(r, PG_DIAG_SQLSTATE) == QLatin1String("42P18")) {
-        PQclear(r);
-        if (guarded) ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_s"));
-        for (auto& t : types)
-            if (t == 0) t = kText;
-        bool again = false;
-        r = runStatement(ss, version, text, int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), false, !throughCursor, again);
-    }
     const auto status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};

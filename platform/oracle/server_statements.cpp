@@ -41,6 +41,7 @@ void PreparedStatements::clear()
         if (!it->name.isEmpty()) dropped.push_back(it->name);
     entries_.clear();
     order_.clear();
+    untypedAsText.clear();
 }
 
 namespace {
@@ -151,11 +152,6 @@ PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArra
     Connection& conn = *ss.conn;
     PreparedStatements& ps = ss.prepared;
     released = false;
-    if (!kept) {
-        bool prepared = false;
-        const Send s{text, n, types, values, lengths, formats, {}, false, guarded};
-        return guarded ? sendPipeline(conn, s, prepared, released) : PQexecParams(conn.handle(), text.constData(), n, types, values, lengths, formats, 0);
-    }
     if (ps.catalogVersion != catalogVersion) {
         ps.clear();
         ps.catalogVersion = catalogVersion;
@@ -163,6 +159,28 @@ PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArra
     // The same text with binds of other types is another statement to the server.
     QByteArray key = text;
     key.append('\0').append(reinterpret_cast<const char*>(types), qsizetype(sizeof(unsigned)) * n);
+    // A bind the statement gives no type to (a Null, a text met only by IS NULL) is text, as on
+    // Oracle; a text found so once goes so at once after.
+    const bool untyped = std::find(types, types + n, 0u) != types + n;
+    auto asText = [&] {
+        constexpr unsigned kText = 25;
+        std::vector<unsigned> typed(types, types + n);
+        for (auto& t : typed)
+            if (t == 0) t = kText;
+        return runStatement(ss, catalogVersion, text, n, typed.data(), values, lengths, formats, guarded, kept, released);
+    };
+    // A text made for one run only goes as it is.
+    if (!kept) {
+        bool prepared = false;
+        const Send s{text, n, types, values, lengths, formats, {}, false, guarded};
+        PGresult* r = guarded ? sendPipeline(conn, s, prepared, released)
+                              : PQexecParams(conn.handle(), text.constData(), n, types, values, lengths, formats, 0);
+        if (!untyped || stateOf(r) != "42P18") return r;
+        PQclear(r);
+        if (guarded) conn.exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_s; RELEASE SAVEPOINT krv_s"));
+        return asText();
+    }
+    if (untyped && ps.untypedAsText.contains(key)) return asText();
     for (int attempt = 0;; ++attempt) {
         PreparedStatements::Entry* e = ps.touch(key);
         Send s{text, n, types, values, lengths, formats, e->name, false, guarded};
@@ -176,6 +194,13 @@ PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArra
                       : s.name.isEmpty()   ? PQexecParams(conn.handle(), text.constData(), n, types, values, lengths, formats, 0)
                                            : PQexecPrepared(conn.handle(), s.name.constData(), n, values, lengths, formats, 0);
         if (prepared) ps.touch(key)->name = s.name;
+        if (untyped && stateOf(r) == "42P18") {
+            PQclear(r);
+            if (guarded) conn.exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_s; RELEASE SAVEPOINT krv_s"));
+            if (ps.untypedAsText.size() >= PreparedStatements::kBound) ps.untypedAsText.clear();
+            ps.untypedAsText.insert(key);
+            return asText();
+        }
         // A table made again under the plan ("cached plan must not change result type" when
         // another program changed it): prepared again, once.
         if (attempt > 0 || s.parse || s.name.isEmpty() || stateOf(r) != "0A000") return r;

@@ -100,6 +100,25 @@ TEST_F(ServerStatements, TheSameTextWithBindsOfOtherTypesAnswersEachAsItsOwn)
         for (int round = 0; round < kRuns; ++round) EXPECT_EQ(rowsOf(*s_, sql, {{"v", c.v}, {"k", c.k}}), QStringList{c.row}) << c.row.toStdString();
 }
 
+TEST_F(ServerStatements, ABindTheServerCannotTypeIsTextEveryTimeItIsSent)
+{
+    // A Null or a text met only by IS NULL: the server asks for its type; a number has its own.
+    const QString sql = QStringLiteral("SELECT CASE WHEN :v IS NULL THEN 'vazio' ELSE 'cheio' END FROM KORVEL.T WHERE K = 1");
+    const struct {
+        Variant v;
+        const char* row;
+    } cases[] = {{Variant(), "vazio"}, {Variant(QStringLiteral("x")), "cheio"}, {Variant(qint64(5)), "cheio"}, {Variant(), "vazio"}};
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        if (inTransaction) s_->execute(QStringLiteral("UPDATE KORVEL.T SET V = 11 WHERE K = 1"));
+        for (const auto& c : cases)
+            for (int round = 0; round < kRuns; ++round) EXPECT_EQ(rowsOf(*s_, sql, {{"v", c.v}}), QStringList{c.row}) << c.row;
+        // The transaction is whole after it: what it changed is still there to commit.
+        if (inTransaction) EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT V FROM KORVEL.T WHERE K = 1")), QStringList{"11"});
+    }
+    s_->rollback();
+}
+
 TEST_F(ServerStatements, AStatementThatFailedInATransactionRunsAgainAfterTheRollback)
 {
     const QString insert = QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (:k, :v)");
