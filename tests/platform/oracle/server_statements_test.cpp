@@ -114,7 +114,9 @@ TEST_F(ServerStatements, ABindTheServerCannotTypeIsTextEveryTimeItIsSent)
         for (const auto& c : cases)
             for (int round = 0; round < kRuns; ++round) EXPECT_EQ(rowsOf(*s_, sql, {{"v", c.v}}), QStringList{c.row}) << c.row;
         // The transaction is whole after it: what it changed is still there to commit.
-        if (inTransaction) EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT V FROM KORVEL.T WHERE K = 1")), QStringList{"11"});
+        if (inTransaction) {
+            EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT V FROM KORVEL.T WHERE K = 1")), QStringList{"11"});
+        }
     }
     s_->rollback();
 }
