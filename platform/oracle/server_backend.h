@@ -8,7 +8,9 @@
 #include "platform/oracle/engine.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,37 @@ struct DatabaseState {
 
 struct Result;
 
+// The statement texts a connection sends again, kept parsed and planned by the server under a
+// name of their own: the least recently run is deallocated once the bound is reached, and all are
+// dropped when the catalogue changes (a plan over a table made again would read the old one).
+class PreparedStatements {
+public:
+    static constexpr int kBound = 256;
+    struct Entry {
+        QByteArray name;                   // empty until the text is sent a second time
+        std::list<QByteArray>::iterator at;
+        int runs = 0;
+    };
+    // The entry of a text with its binds' types, made the most recent; a text not met before is
+    // remembered, not prepared.
+    Entry* touch(const QByteArray& key);
+    QByteArray newName() { return "krv_p" + QByteArray::number(++named_); }
+    void forget(const QByteArray& key);
+    // Every name the server holds becomes one to deallocate.
+    void clear();
+    int size() const { return int(entries_.size()); }
+    // The names that fell out, still to be deallocated on the server.
+    std::vector<QByteArray> dropped;
+    // The texts whose binds of no type the server could not type: sent with those binds as text.
+    QSet<QByteArray> untypedAsText;
+    quint64 catalogVersion = 0;
+
+private:
+    std::list<QByteArray> order_;          // most recently run first
+    QHash<QByteArray, Entry> entries_;
+    quint64 named_ = 0;
+};
+
 struct SessionState {
     std::unique_ptr<Connection> conn;
     bool inTransaction = false;
@@ -70,7 +103,16 @@ struct SessionState {
     int blockDepth = 0;
     QString appliedSettings;               // the session values last sent to the connection
     quint64 transactionNo = 0;
+    PreparedStatements prepared;
 };
+
+// Runs a statement with its binds, its text prepared on the connection when it is sent again.
+// `guarded` puts it between "SAVEPOINT krv_s" and its release, all in one round trip (a
+// pipeline); `released` tells whether the release ran, which it does not after a failed
+// statement (the savepoint is then still there to roll back to). A text made for one run only
+// (a cursor's, named by its number) is not `kept`.
+PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArray& text, int n, const unsigned* types, const char* const* values,
+                       const int* lengths, const int* formats, bool guarded, bool kept, bool& released);
 
 // The rows of a query, or what a DML statement changed. A query the caller reads a few rows at
 // a time comes through a cursor of the server, a batch of rows per fetch.

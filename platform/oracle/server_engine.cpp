@@ -14,7 +14,7 @@ namespace {
 QString field(const PGresult* r, int code) { return QString::fromUtf8(r ? PQresultErrorField(r, code) : nullptr); }
 
 // The server's oids of the types the engine binds and reads.
-constexpr unsigned kText = 25, kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
                    kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
 } // namespace
@@ -294,55 +294,6 @@ Variant dateOf(const QString& text)
 
 } // namespace
 
-namespace {
-
-// The statement between "SAVEPOINT krv_s" and its release, the three in one round trip to the
-// server (a pipeline): a statement inside a transaction otherwise waits for the server three
-// times. Gives the statement's result; `released` tells whether the release ran, which it does
-// not after a failed statement (the savepoint is then still there to roll back to).
-PGresult* guardedExec(Connection& conn, const QByteArray& text, int n, const unsigned* types, const char* const* values, const int* lengths,
-                      const int* formats, bool& released)
-{
-    PGconn* c = conn.handle();
-    released = false;
-    if (!PQenterPipelineMode(c)) {
-        conn.exec(QStringLiteral("SAVEPOINT krv_s"));
-        return PQexecParams(c, text.constData(), n, types, values, lengths, formats, 0);
-    }
-    const bool sent = PQsendQueryParams(c, "SAVEPOINT krv_s", 0, nullptr, nullptr, nullptr, nullptr, 0)
-                      && PQsendQueryParams(c, text.constData(), n, types, values, lengths, formats, 0)
-                      && PQsendQueryParams(c, "RELEASE SAVEPOINT krv_s", 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(c);
-    // Each command's result, then the end of the pipeline; a command the server did not run
-    // because one before it failed comes as aborted.
-    PGresult* results[3] = {nullptr, nullptr, nullptr};
-    for (int i = 0; sent && i < 4; ++i) {
-        PGresult* got = PQgetResult(c);
-        if (!got) break;
-        if (PQresultStatus(got) == PGRES_PIPELINE_SYNC) {
-            PQclear(got);
-            break;
-        }
-        if (i < 3) results[i] = got;
-        else PQclear(got);
-        while (PGresult* rest = PQgetResult(c)) PQclear(rest);   // the command's end
-    }
-    PQexitPipelineMode(c);
-    PGresult* savepoint = results[0];
-    PGresult* statement = results[1];
-    const bool savepointOk = savepoint && PQresultStatus(savepoint) == PGRES_COMMAND_OK;
-    released = results[2] && PQresultStatus(results[2]) == PGRES_COMMAND_OK;
-    if (results[2]) PQclear(results[2]);
-    if (!savepointOk) {
-        // Nothing ran: the savepoint's own error (or the connection's) is the statement's.
-        if (statement) PQclear(statement);
-        return savepoint ? savepoint : PQmakeEmptyPGresult(c, PGRES_FATAL_ERROR);
-    }
-    PQclear(savepoint);
-    return statement ? statement : PQmakeEmptyPGresult(c, PGRES_FATAL_ERROR);
-}
-
-} // namespace
-
 void openSession(Database::Impl& d, Session::Impl& s)
 {
     s.server = std::make_unique<SessionState>();
@@ -442,16 +393,8 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     const QByteArray cursor = throughCursor ? "krv_c" + QByteArray::number(++ss.cursorNo) : QByteArray();
     const QByteArray text = throughCursor ? "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + tr.sql.toUtf8() : tr.sql.toUtf8();
     bool released = false;
-    PGresult* r = guarded ? guardedExec(*ss.conn, text, int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), released)
-                          : PQexecParams(ss.conn->handle(), text.constData(), int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), 0);
-    // A bind the statement gives no type to (a Null, a text met only by IS NULL) is text, as on Oracle.
-    if (PQresultStatus(r) == PGRES_FATAL_ERROR && field(r, PG_DIAG_SQLSTATE) == QLatin1String("42P18")) {
-        PQclear(r);
-        if (guarded) ss.conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_s"));
-        for (auto& t : types)
-            if (t == 0) t = kText;
-        r = PQexecParams(ss.conn->handle(), text.constData(), int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), 0);
-    }
+    PGresult* r = runStatement(ss, s.db->impl().catalogVersion.load(), text, int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), guarded,
+                               !throughCursor, released);
     const auto status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};

@@ -1,0 +1,167 @@
+// A session's statements kept parsed on its server connection: what must still be answered
+// right when a kept plan no longer fits (a table made again, binds of other types, a failed
+// statement in a transaction, more texts than the connection keeps).
+#include "platform/oracle/engine.h"
+#include "platform/oracle/errors.h"
+#include "platform/oracle/server_backend.h"
+
+#include "tests/platform/oracle/rows_of.h"
+#include "tests/support/test_server.h"
+
+#include <libpq-fe.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using oracle::test::rowsOf;
+using korvel::Variant;
+
+class ServerStatements : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (korvel::test::serverTurnedOff()) GTEST_SKIP() << "KORVEL_TEST_PG=off";
+        server_ = std::make_unique<korvel::test::ServerDatabase>();
+        db_ = oracle::Database::open(server_->uri());
+        s_ = db_->openSession();
+        s_->execute(QStringLiteral("CREATE TABLE KORVEL.T (K NUMBER NOT NULL, V NUMBER, CONSTRAINT PK_T PRIMARY KEY (K))"));
+        s_->execute(QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (1, 10)"));
+        s_->execute(QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (2, 20)"));
+        s_->commit();
+    }
+    // Statements of the test's own beside the engine, as another program changes the schema.
+    void outside(const char* sql)
+    {
+        PGconn* c = PQconnectdb(server_->uri().toUtf8().constData());
+        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+        PGresult* r = PQexec(c, sql);
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        PQfinish(c);
+    }
+
+    std::unique_ptr<korvel::test::ServerDatabase> server_;
+    std::shared_ptr<oracle::Database> db_;
+    std::unique_ptr<oracle::Session> s_;
+};
+
+// Each text runs often enough to be prepared and run by name, inside a transaction and outside.
+constexpr int kRuns = 3;
+
+TEST_F(ServerStatements, ATableMadeAgainWithOtherColumnsIsReadAsItIsNow)
+{
+    const QString all = QStringLiteral("SELECT * FROM KORVEL.T ORDER BY 1");
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        for (int i = 0; i < kRuns; ++i) ASSERT_EQ(rowsOf(*s_, all), (QStringList{"1|10", "2|20"}));
+        s_->execute(QStringLiteral("DROP TABLE KORVEL.T"));
+        s_->execute(QStringLiteral("CREATE TABLE KORVEL.T (K NUMBER NOT NULL, NOME VARCHAR2(10), V NUMBER)"));
+        s_->execute(QStringLiteral("INSERT INTO KORVEL.T (K, NOME, V) VALUES (1, 'um', 10)"));
+        s_->execute(QStringLiteral("INSERT INTO KORVEL.T (K, NOME, V) VALUES (2, 'dois', 20)"));
+        if (!inTransaction) s_->commit();
+        for (int i = 0; i < kRuns; ++i) EXPECT_EQ(rowsOf(*s_, all), (QStringList{"1|um|10", "2|dois|20"}));
+        s_->execute(QStringLiteral("DROP TABLE KORVEL.T"));
+        s_->execute(QStringLiteral("CREATE TABLE KORVEL.T (K NUMBER NOT NULL, V NUMBER)"));
+        s_->execute(QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (1, 10)"));
+        s_->execute(QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (2, 20)"));
+        s_->commit();
+    }
+}
+
+TEST_F(ServerStatements, AColumnAnotherProgramRetypesUnderAKeptPlanIsReadInItsNewType)
+{
+    // The engine's catalogue does not hear of it; the server refuses the old plan and the
+    // statement is prepared again.
+    const QString sql = QStringLiteral("SELECT K, V FROM KORVEL.T WHERE K = :k");
+    for (int i = 0; i < kRuns; ++i) ASSERT_EQ(rowsOf(*s_, sql, {{"k", Variant(qint64(1))}}), QStringList{"1|10"});
+    outside("ALTER TABLE \"KORVEL\".\"T\" ALTER COLUMN \"V\" TYPE varchar(12) USING 'dez'");
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        if (inTransaction) s_->execute(QStringLiteral("UPDATE KORVEL.T SET K = K WHERE K = 2"));
+        for (int i = 0; i < kRuns; ++i) EXPECT_EQ(rowsOf(*s_, sql, {{"k", Variant(qint64(1))}}), QStringList{"1|dez"});
+    }
+    s_->rollback();
+}
+
+TEST_F(ServerStatements, TheSameTextWithBindsOfOtherTypesAnswersEachAsItsOwn)
+{
+    // One text, its binds a number, a text and a Null in turn, each kept on its own.
+    const QString sql = QStringLiteral("SELECT NVL(TO_CHAR(:v), 'nada') || '/' || K FROM KORVEL.T WHERE K = :k");
+    const struct {
+        Variant v, k;
+        QString row;
+    } cases[] = {
+        {Variant(qint64(7)), Variant(qint64(1)), "7/1"},
+        {Variant(QStringLiteral("abc")), Variant(QStringLiteral("2")), "abc/2"},
+        {Variant(), Variant(2.0), "nada/2"},
+        {Variant(qint64(8)), Variant(qint64(2)), "8/2"},
+    };
+    for (const auto& c : cases)
+        for (int round = 0; round < kRuns; ++round) EXPECT_EQ(rowsOf(*s_, sql, {{"v", c.v}, {"k", c.k}}), QStringList{c.row}) << c.row.toStdString();
+}
+
+TEST_F(ServerStatements, ABindTheServerCannotTypeIsTextEveryTimeItIsSent)
+{
+    // A Null or a text met only by IS NULL: the server asks for its type; a number has its own.
+    const QString sql = QStringLiteral("SELECT CASE WHEN :v IS NULL THEN 'vazio' ELSE 'cheio' END FROM KORVEL.T WHERE K = 1");
+    const struct {
+        Variant v;
+        const char* row;
+    } cases[] = {{Variant(), "vazio"}, {Variant(QStringLiteral("x")), "cheio"}, {Variant(qint64(5)), "cheio"}, {Variant(), "vazio"}};
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        if (inTransaction) s_->execute(QStringLiteral("UPDATE KORVEL.T SET V = 11 WHERE K = 1"));
+        for (const auto& c : cases)
+            for (int round = 0; round < kRuns; ++round) EXPECT_EQ(rowsOf(*s_, sql, {{"v", c.v}}), QStringList{c.row}) << c.row;
+        // The transaction is whole after it: what it changed is still there to commit.
+        if (inTransaction) {
+            EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT V FROM KORVEL.T WHERE K = 1")), QStringList{"11"});
+        }
+    }
+    s_->rollback();
+}
+
+TEST_F(ServerStatements, AStatementThatFailedInATransactionRunsAgainAfterTheRollback)
+{
+    const QString insert = QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (:k, :v)");
+    auto run = [&](qint64 k, qint64 v) {
+        auto st = s_->prepare(insert);
+        st->bind(QStringLiteral("k"), Variant(k));
+        st->bind(QStringLiteral("v"), Variant(v));
+        st->execute();
+    };
+    for (int round = 0; round < kRuns; ++round) {
+        SCOPED_TRACE(round);
+        run(10 + round, 1);
+        // A duplicate key fails inside the transaction and undoes itself only.
+        try {
+            run(1, 2);
+            ADD_FAILURE() << "the duplicate key was taken";
+        } catch (const oracle::OracleError& e) {
+            EXPECT_EQ(e.code(), 1);
+        }
+        EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT COUNT(*) FROM KORVEL.T")), QStringList{QString::number(3 + round)});
+        s_->rollback();
+        run(20 + round, 3);
+        s_->commit();
+    }
+    EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT K FROM KORVEL.T WHERE V = 3 ORDER BY K")), (QStringList{"20", "21", "22"}));
+    EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT COUNT(*) FROM KORVEL.T WHERE V IN (1, 2)")), QStringList{"0"});
+}
+
+TEST_F(ServerStatements, MoreTextsThanTheConnectionKeepsAreAllAnsweredAndKeptAgain)
+{
+    // Each text twice (prepared on the second run), more of them than the bound, inside a
+    // transaction; then the first ones again, fallen out of the cache long ago, and the last.
+    const int n = oracle::server::PreparedStatements::kBound + 40;
+    auto text = [](int i) { return QStringLiteral("SELECT V + %1 FROM KORVEL.T WHERE K = :k").arg(i); };
+    s_->execute(QStringLiteral("UPDATE KORVEL.T SET V = V WHERE K = 1"));
+    for (int i = 0; i < n; ++i)
+        for (int run = 0; run < 2; ++run) ASSERT_EQ(rowsOf(*s_, text(i), {{"k", Variant(qint64(1))}}), QStringList{QString::number(10 + i)}) << i;
+    for (const int i : {0, 1, 2, n - 1, n - 2, 0, n - 1})
+        for (int run = 0; run < kRuns; ++run)
+            EXPECT_EQ(rowsOf(*s_, text(i), {{"k", Variant(qint64(2))}}), QStringList{QString::number(20 + i)}) << i;
+    s_->commit();
+}
+
+} // namespace
