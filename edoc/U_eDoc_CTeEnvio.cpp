@@ -31,6 +31,36 @@ QString campoDaLinha(const QString& linha, const QString& d, int indice)
     return indice < partes.size() ? partes.at(indice) : QString();
 }
 
+// Typing to processing for this send, the state checked and changed in one statement: a row
+// another workstation's send holds is waited for (to the installation's bound, then ORA-00054),
+// and one it took meanwhile is no longer in typing, so this send leaves it alone.
+bool tomarCTeParaEnvio(double id_cte)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("BEGIN\n"
+                                   "  UPDATE KORVEL_FIS.cte SET situacao = 'P', usuario_transmissao = TRIM(USER)\n"
+                                   "   WHERE id_cte = :id_cte AND NVL(situacao, ' ') = 'D';\n"
+                                   "  :linhas := SQL%ROWCOUNT;\n"
+                                   "  COMMIT;\n"
+                                   "END;"));
+    q.ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
+    TParam* linhas = q.ParamByName(QStringLiteral("linhas"));
+    linhas->SetDataType(ftInteger);
+    linhas->SetParamType(ptOutput);
+    try {
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral("Problemas ao setar a CTe em processamento\r") + ExceptionMessage(e));
+    }
+    if (linhas->AsInteger() == 1)
+        return true;
+    MessageDlg(QStringLiteral("Atenção! Somente é permitido enviar CTe fechado e em Digitação!\rUtilize o botão resolver caso "
+                              "tenha CTe em Processamento."),
+               mtWarning, {mbOK});
+    return false;
+}
+
 } // namespace
 
 bool TVisaoCTe::validarSelecaoCTe(const QString& operacao)
@@ -156,12 +186,13 @@ TRetornoManager TVisaoCTe::enviarLoteCTe(TQuery* selecao)
             for (selecao->First(); !selecao->Eof(); selecao->Next()) {
                 const QString numero = selecao->FieldByName(QStringLiteral("numero_documento"))->AsString();
                 const double id = selecao->FieldByName(QStringLiteral("id_cte"))->AsFloat();
-                if (!validarEnvioCTe(numero, id))
+                // A CT-e another workstation's send took meanwhile stays out of this batch, its
+                // emission mode as that send wrote it.
+                if (!validarEnvioCTe(numero, id) || !tomarCTeParaEnvio(id))
                     continue;
                 TCTe cte;
                 cte.id_cte = id;
                 setarFormaEmissaoCTe(cte, forma.codigo, f.retornaJustificativaContingencia());
-                setarSituacaoCTeProcessamento(id);
                 montarTX2CTe(cte);
                 lista << cte.CTe;
                 f.exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" adicionado ao lote."), QColor(Qt::black));
@@ -217,9 +248,13 @@ TRetornoManager TVisaoCTe::enviarLoteCTe(TQuery* selecao)
             TCTe cte;
             cte.id_cte = id;
             cte.chave_acesso = chave;
-            if (validarEnvioCTe(chave, id)) {
+            if (!validarEnvioCTe(chave, id)) {
+                // Nothing of it goes; the post still tells the manager of the empty send.
+            } else if (!tomarCTeParaEnvio(id)) {
+                // Another workstation's send took it: its post and its result are that send's.
+                continue;
+            } else {
                 setarFormaEmissaoCTe(cte, forma.codigo, f.retornaJustificativaContingencia());
-                setarSituacaoCTeProcessamento(id);
                 montarTX2CTe(cte);
                 lista << cte.CTe;
                 f.exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" enviado a SEFAZ."), QColor(Qt::black));

@@ -36,6 +36,36 @@ QString antesDoDelimitador(const QString& linha, const QString& d)
     return p < 0 ? linha : linha.left(p);
 }
 
+// Typing to processing for this send, the state checked and changed in one statement: a row
+// another workstation's send holds is waited for (to the installation's bound, then ORA-00054),
+// and one it took meanwhile is no longer in typing, so this send leaves it alone.
+bool tomarMDFeParaEnvio(double id_mdfe)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(QStringLiteral("BEGIN\n"
+                                   "  UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER)\n"
+                                   "   WHERE ID_MDFE = :ID_MDFE AND NVL(SITUACAO_MDFE, ' ') = 'D';\n"
+                                   "  :LINHAS := SQL%ROWCOUNT;\n"
+                                   "  COMMIT;\n"
+                                   "END;"));
+    q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
+    TParam* linhas = q.ParamByName(QStringLiteral("LINHAS"));
+    linhas->SetDataType(ftInteger);
+    linhas->SetParamType(ptOutput);
+    try {
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        throw Exception(QStringLiteral("Problemas ao setar a MDFe em processamento\r") + ExceptionMessage(e));
+    }
+    if (linhas->AsInteger() == 1)
+        return true;
+    MessageDlg(QStringLiteral("Atenção! Somente é permitido enviar MDFe em Digitação!\rUtilize o botão resolver caso tenha MDFe em "
+                              "Processamento."),
+               mtWarning, {mbOK});
+    return false;
+}
+
 QStringList linhas(const QString& texto)
 {
     QString t = texto;
@@ -141,16 +171,24 @@ TRetornoManager TVisaoMDFe::enviarLoteMDFe(TQuery* selecao)
         const double lote = gerarNumeroLoteMDFe();
         QStringList texto{QStringLiteral("Formato=tx2")};
         QString ultimoNumero;
+        int adicionados = 0;
         for (selecao->First(); !selecao->Eof(); selecao->Next()) {
             TMDFe m;
             m.id_mdfe = selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat();
             ultimoNumero = selecao->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString();
+            // One another workstation's send took meanwhile stays out of this batch, with the
+            // emission mode that send wrote.
+            if (!tomarMDFeParaEnvio(m.id_mdfe))
+                continue;
+            ++adicionados;
             setarFormaEmissaoMDFe(m);
-            setarSituacaoMDFeProcessamento(m.id_mdfe);
             montarTX2MDFe(m, lote);
             texto << m.MDFe;
             f.exibirLog(QStringLiteral("MDFe ") + ultimoNumero + QStringLiteral(" adicionado ao lote."), QColor(Qt::black));
         }
+        // Every MDF-e of the selection was another send's: there is no batch to send.
+        if (adicionados == 0)
+            Abort();
         f.exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), QColor(Qt::black));
         const QString resposta = f.requisicaoPost(QStringLiteral("/ManagerAPIWeb/mdfe/envia"),
                                                 {{QStringLiteral("arquivo"), texto.join(QStringLiteral("\r\n"))}});

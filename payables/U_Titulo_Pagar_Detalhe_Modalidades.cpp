@@ -333,12 +333,18 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(TDataSet* DataSet)
     const double anterior = DataSet->State() == dsEdit ? m("VALOR")->OldValue().AsFloat() : 0;
     auto doisDecimais = [](double v) { return std::round(v * 100) / 100; };
     const double total = doisDecimais(lancado - anterior + m("VALOR")->AsFloat());
-    if (total > doisDecimais(t->FieldByName(QStringLiteral("VALOR_LIQUIDO"))->AsFloat()) + 0.000001) {
-        MessageDlg(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"), mtWarning, {mbOK});
+    auto recusaValor = [](const QString& aviso) {
+        MessageDlg(aviso, mtWarning, {mbOK});
         if (F_Titulo_Pagar_Detalhe_Modalidade && F_Titulo_Pagar_Detalhe_Modalidade->DBEdit1->CanFocus())
             F_Titulo_Pagar_Detalhe_Modalidade->DBEdit1->SetFocus();
         Abort();
-    }
+    };
+    if (total > doisDecimais(t->FieldByName(QStringLiteral("VALOR_LIQUIDO"))->AsFloat()) + 0.000001)
+        recusaValor(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"));
+    // A window opened just after another workstation's modality covered the title proposes what
+    // is left, nothing: a modality pays some of the title, never nothing.
+    if (doisDecimais(m("VALOR")->AsFloat()) <= 0)
+        recusaValor(QStringLiteral("O valor a pagar deve ser maior que zero!"));
     const int bancoFavorecido = comum::inteiro(m("CODIGO_BANCO_FORNECEDOR")->Value());
     // 6. A boleto of another value than the title's.
     const double documento = doisDecimais(m("VALOR_DOCUMENTO")->AsFloat());

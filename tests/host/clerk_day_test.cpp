@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QTranslator>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -1086,18 +1087,30 @@ TEST_F(ClerkDay, MinuanosNFeAndRodosulsCTeAreImportedToClosedInvoices)
     EXPECT_EQ(nota("4567"), QStringLiteral("F 3 1875,4"));
 }
 
-// Two workstations send the outgoing NF-e 2101 at once, on a plant's server: the other one takes
-// it into processing after her window checked the selection (while her send asks the manager for
-// its numbering), and her "Envia" goes on with the invoice her window still shows in typing. Hers
-// sends nothing and says why: the invoice is no longer in typing (the other's send committed
-// before her change, or while her change waited for the row), or ORA-00054 when the other holds
-// the row past the installation's bound. The invoice is left as the other workstation left it.
+// Two workstations send the same outgoing document at once, on a plant's server (the NF-e 2101,
+// the CT-e 3601, the MDF-e 701): the other one takes it into processing after her window checked
+// the selection (while her send asks the manager for its numbering), and her "Envia" goes on with
+// the document her window still shows in typing. Hers sends nothing of it and says why: the
+// document is no longer in typing (the other's send committed before her change, or while her
+// change waited for the row), or ORA-00054 when the other holds the row past the installation's
+// bound. The document is left as the other workstation left it.
 struct OutroEnvio {
     const char* nome;
     int seguraMs;        // how long the other holds the row before it ends (0: committed at once)
-    bool confirma;       // it commits (the invoice in processing) or rolls back
-    const char* aviso;   // what her window tells her
-    const char* depois;  // situacao|usuario_transmissao afterwards
+    bool confirma;       // it commits (the document in processing) or rolls back
+    bool tomado;         // her window tells her the document is no longer in typing (else ORA-00054)
+    bool emProcessamento;  // the other's state afterwards (else as before)
+};
+
+struct DocumentoEnviado {
+    const char* abridor;   // the enterprise system's menu entry
+    int id;
+    const char* tipo;      // the manager's path for the kind
+    const char* tomaNoOutro;  // the other workstation's send of it, as its statement reaches the server
+    const char* estado;    // state|user of the transmission
+    const char* volta;     // the document as it was, :U the user before
+    const char* aviso;     // her window's warning when it was taken
+    bool postaLoteVazio;   // the kind's batch is posted even with nothing in it
 };
 
 void executaNoOutro(PGconn* c, const char* sql)
@@ -1108,89 +1121,121 @@ void executaNoOutro(PGconn* c, const char* sql)
     PQclear(r);
 }
 
-TEST_F(ClerkDay, TwoWorkstationsSendingTheSameNFeSendItOnce)
+TEST_F(ClerkDay, TwoWorkstationsSendingTheSameDocumentSendItOnce)
 {
     if (!server)
         GTEST_SKIP() << "the file serves one program: there is no other workstation";
     oracle::Session* s = module->Session();
-    const QString antes = s->selectValue(QStringLiteral("SELECT situacao || '|' || usuario_transmissao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 9801")).AsString();
-    ASSERT_TRUE(antes.startsWith(QStringLiteral("D|"))) << antes.toStdString();
+    const DocumentoEnviado documentos[] = {
+        {"nfe", 9801, "nfe",
+         "UPDATE \"KORVEL_NFE\".\"NOTA_FISCAL\" SET \"SITUACAO\" = 'P', \"USUARIO_TRANSMISSAO\" = 'CARLOS.LIMA' WHERE \"ID_NOTA_FISCAL\" = 9801",
+         "SELECT situacao || '|' || usuario_transmissao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 9801",
+         "UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'D', usuario_transmissao = :U WHERE id_nota_fiscal = 9801",
+         "Atenção! Somente é permitido enviar NFe em Digitação!", false},
+        {"cte", 9601, "cte",
+         "UPDATE \"KORVEL_FIS\".\"CTE\" SET \"SITUACAO\" = 'P', \"USUARIO_TRANSMISSAO\" = 'CARLOS.LIMA' WHERE \"ID_CTE\" = 9601",
+         "SELECT situacao || '|' || usuario_transmissao || '|' || forma_emissao FROM KORVEL_FIS.cte WHERE id_cte = 9601",
+         "UPDATE KORVEL_FIS.cte SET situacao = 'D', usuario_transmissao = :U WHERE id_cte = 9601",
+         "Atenção! Somente é permitido enviar CTe fechado e em Digitação!", true},
+        {"mdfe", 9701, "mdfe",
+         "UPDATE \"KORVEL_FIS\".\"MDFE\" SET \"SITUACAO_MDFE\" = 'P', \"USUARIO_TRANSMISSAO\" = 'CARLOS.LIMA' WHERE \"ID_MDFE\" = 9701",
+         "SELECT situacao_mdfe || '|' || usuario_transmissao || '|' || forma_emissao FROM KORVEL_FIS.mdfe WHERE id_mdfe = 9701",
+         "UPDATE KORVEL_FIS.mdfe SET situacao_mdfe = 'D', usuario_transmissao = :U WHERE id_mdfe = 9701",
+         "Atenção! Somente é permitido enviar MDFe em Digitação!", false},
+    };
     const OutroEnvio casos[] = {
-        {"committed_before_her_change", 0, true, "Atenção! Somente é permitido enviar NFe em Digitação!", "P|CARLOS.LIMA"},
-        {"committed_while_her_change_waits", 200, true, "Atenção! Somente é permitido enviar NFe em Digitação!", "P|CARLOS.LIMA"},
-        {"held_past_the_lock_bound", 700, false, "ORA-00054", nullptr},
+        {"committed_before_her_change", 0, true, true, true},
+        {"committed_while_her_change_waits", 200, true, true, true},
+        {"held_past_the_lock_bound", 700, false, false, false},
     };
     // Her waits for a row another holds are bounded by the installation's setting: short here.
     s->database().setLockTimeoutMs(400);
-    for (const OutroEnvio& c : casos) {
-        SCOPED_TRACE(c.nome);
-        PGconn* outro = PQconnectdb(server->uri().toUtf8().constData());
-        ASSERT_EQ(PQstatus(outro), CONNECTION_OK) << PQerrorMessage(outro);
-        korvel::test::FakeService fake;
-        korvel::test::FakeManager m;
-        m.base = fake.BaseUrl();
-        std::atomic<bool> armado{false};
-        std::thread segura;
-        fake.SetResponder([&](const korvel::test::RecordedRequest& r) {
-            // The other workstation's send, at the moment hers asks for the manager's numbering.
-            if (r.path == QLatin1String("/ManagerAPIWeb/nfe/modo") && r.target.contains(QLatin1String("GetConfig")) && armado.exchange(false)) {
-                executaNoOutro(outro, "BEGIN");
-                executaNoOutro(outro, "UPDATE \"KORVEL_NFE\".\"NOTA_FISCAL\" SET \"SITUACAO\" = 'P', \"USUARIO_TRANSMISSAO\" = 'CARLOS.LIMA'"
-                                      " WHERE \"ID_NOTA_FISCAL\" = 9801");
-                if (c.seguraMs == 0)
-                    executaNoOutro(outro, "COMMIT");
-                else
-                    segura = std::thread([&outro, &c] {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(c.seguraMs));
-                        executaNoOutro(outro, c.confirma ? "COMMIT" : "ROLLBACK");
-                    });
-            }
-            return m.responde(r);
-        });
-        s->execute(korvel::test::FakeManager::ParametrosEmpresa(), {{QStringLiteral("PORTA"), QString::number(fake.Port())}});
-        s->commit();
+    for (const DocumentoEnviado& d : documentos) {
+        const QString antes = s->selectValue(QString::fromUtf8(d.estado)).AsString();
+        ASSERT_TRUE(antes.startsWith(QStringLiteral("D|"))) << d.abridor << ": " << antes.toStdString();
+        for (const OutroEnvio& c : casos) {
+            SCOPED_TRACE(std::string(d.abridor) + " " + c.nome);
+            PGconn* outro = PQconnectdb(server->uri().toUtf8().constData());
+            ASSERT_EQ(PQstatus(outro), CONNECTION_OK) << PQerrorMessage(outro);
+            korvel::test::FakeService fake;
+            korvel::test::FakeManager m;
+            m.base = fake.BaseUrl();
+            std::atomic<bool> armado{false};
+            std::thread segura;
+            const QString modo = QStringLiteral("/ManagerAPIWeb/%1/modo").arg(QLatin1String(d.tipo));
+            fake.SetResponder([&](const korvel::test::RecordedRequest& r) -> std::optional<korvel::test::CannedReply> {
+                // The other workstation's send, at the moment hers asks for the manager's numbering.
+                if (r.path == modo && r.target.contains(QLatin1String("GetConfig")) && armado.exchange(false)) {
+                    executaNoOutro(outro, "BEGIN");
+                    executaNoOutro(outro, d.tomaNoOutro);
+                    if (c.seguraMs == 0)
+                        executaNoOutro(outro, "COMMIT");
+                    else
+                        segura = std::thread([&outro, &c] {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(c.seguraMs));
+                            executaNoOutro(outro, c.confirma ? "COMMIT" : "ROLLBACK");
+                        });
+                }
+                // The manager answers the certificate and the mode of every kind as it does the NF-e's.
+                if (r.path == modo)
+                    return korvel::test::CannedReply{200, r.target.contains(QLatin1String("VENCIMENTO"), Qt::CaseInsensitive)
+                                                              ? QByteArray("28/12/2030 10:00:00")
+                                                              : QByteArray("[Config]\r\nModoOperacao=Normal\r\nNumeroAutomatico=0\r\n"),
+                                                      "text/plain"};
+                return m.responde(r);
+            });
+            s->execute(korvel::test::FakeManager::ParametrosEmpresa(), {{QStringLiteral("PORTA"), QString::number(fake.Port())}});
+            s->commit();
 
-        QStringList vistos;
-        QTimer atende;
-        atende.setInterval(20);
-        QObject::connect(&atende, &QTimer::timeout, [&vistos] {
-            if (auto* box = qobject_cast<QMessageBox*>(korvel::test::modalWindow())) {
-                vistos << box->text();
-                simOuOk(box);
-            }
-        });
-        atende.start();
-        korvel::test::whenModal([&](QWidget* g) {
-            armado = true;
-            clica(g->findChild<QWidget*>(QStringLiteral("btnEnvia")));
-            if (auto* r = g->findChild<QTextEdit*>(QStringLiteral("RichProgresso")))
-                vistos << r->toPlainText();
-            if (c.seguraMs > 0)
-                shots->Take(g, QStringLiteral("gerenciador-envio-concorrente"));
-            QTest::keyClick(foco(g), Qt::Key_Escape);
-            if (korvel::test::modalWindow() == g)
-                g->close();
-        }, 3000);
-        const host::Opener* opener = host::FindOpener(QStringLiteral("nfe"));
-        ASSERT_NE(opener, nullptr);
-        QString message;
-        EXPECT_TRUE(host::Open(module->module.library, module->handle, *opener, 1, {9801}, message)) << message.toStdString();
-        atende.stop();
-        if (segura.joinable())
-            segura.join();
-        PQfinish(outro);
+            QStringList vistos;
+            QTimer atende;
+            atende.setInterval(20);
+            QObject::connect(&atende, &QTimer::timeout, [&vistos] {
+                if (auto* box = qobject_cast<QMessageBox*>(korvel::test::modalWindow())) {
+                    vistos << box->text();
+                    simOuOk(box);
+                }
+            });
+            atende.start();
+            korvel::test::whenModal([&](QWidget* g) {
+                armado = true;
+                clica(g->findChild<QWidget*>(QStringLiteral("btnEnvia")));
+                if (auto* r = g->findChild<QTextEdit*>(QStringLiteral("RichProgresso")))
+                    vistos << r->toPlainText();
+                if (c.seguraMs > 0 && d.id == 9801)
+                    shots->Take(g, QStringLiteral("gerenciador-envio-concorrente"));
+                QTest::keyClick(foco(g), Qt::Key_Escape);
+                if (korvel::test::modalWindow() == g)
+                    g->close();
+            }, 3000);
+            const host::Opener* opener = host::FindOpener(QString::fromLatin1(d.abridor));
+            ASSERT_NE(opener, nullptr);
+            QString message;
+            EXPECT_TRUE(host::Open(module->module.library, module->handle, *opener, 1, {double(d.id)}, message)) << message.toStdString();
+            atende.stop();
+            if (segura.joinable())
+                segura.join();
+            PQfinish(outro);
 
-        EXPECT_FALSE(armado) << "her send never asked the manager for its numbering";
-        EXPECT_TRUE(vistos.join('\n').contains(QString::fromUtf8(c.aviso))) << vistos.join('|').toStdString();
-        for (const auto& r : fake.Requests())
-            EXPECT_NE(r.path.toStdString(), "/ManagerAPIWeb/nfe/envia") << "her batch reached the manager";
-        EXPECT_TRUE(m.Enviadas().empty());
-        EXPECT_EQ(s->selectValue(QStringLiteral("SELECT situacao || '|' || usuario_transmissao FROM KORVEL_NFE.nota_fiscal WHERE id_nota_fiscal = 9801")).AsString(),
-                  c.depois ? QString::fromUtf8(c.depois) : antes);
-        s->execute(QStringLiteral("UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'D', usuario_transmissao = :U WHERE id_nota_fiscal = 9801"),
-                   {{QStringLiteral("U"), antes.section(QLatin1Char('|'), 1)}});
-        s->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
-        s->commit();
+            EXPECT_FALSE(armado) << "her send never asked the manager for its numbering";
+            EXPECT_TRUE(vistos.join('\n').contains(c.tomado ? QString::fromUtf8(d.aviso) : QStringLiteral("ORA-00054"))) << vistos.join('|').toStdString();
+            // Nothing of hers reached the manager: no batch, or (CT-e) only the batch's header.
+            for (const auto& r : fake.Requests())
+                if (r.path == QStringLiteral("/ManagerAPIWeb/%1/envia").arg(QLatin1String(d.tipo))) {
+                    QByteArray corpo = r.body;
+                    corpo.replace('+', ' ');
+                    EXPECT_TRUE(d.postaLoteVazio && QUrl::fromPercentEncoding(corpo).trimmed().endsWith(QLatin1String("Formato=tx2")))
+                        << "her batch carried her document: " << QUrl::fromPercentEncoding(corpo).toStdString();
+                }
+            EXPECT_TRUE(m.Enviadas().empty());
+            const QString depois = s->selectValue(QString::fromUtf8(d.estado)).AsString();
+            // The other's send owns it: the state and user it wrote, her emission mode not written over it.
+            const QString modoAntes = antes.count(QLatin1Char('|')) > 1 ? QLatin1Char('|') + antes.section(QLatin1Char('|'), 2) : QString();
+            EXPECT_EQ(depois, c.emProcessamento ? QStringLiteral("P|CARLOS.LIMA") + modoAntes : antes);
+            s->execute(QString::fromUtf8(d.volta), {{QStringLiteral("U"), antes.section(QLatin1Char('|'), 1, 1)}});
+            s->execute(QStringLiteral("DELETE FROM KORVEL_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1"));
+            s->commit();
+        }
     }
     s->database().setLockTimeoutMs(qEnvironmentVariableIsSet("KORVEL_LOCK_TIMEOUT_MS") ? qEnvironmentVariableIntValue("KORVEL_LOCK_TIMEOUT_MS") : 5000);
 }

@@ -198,6 +198,13 @@ public:
             mode_ = Mode::Import;
             click(child<QWidget>(l, "b_importa_nota"));
             pumpEvents(20);
+            // The list's own checks before the mapping form (a document another clerk's import
+            // saved meanwhile among them) answer in its result pane, with no window of their own.
+            if (auto* pane = child<QTextEdit>(l, "redtResultado"); pane && !seen_.saved) {
+                const QString text = pane->toPlainText().simplified();
+                if (!text.isEmpty())
+                    seen_.messages << text;
+            }
             outcome = outcomeOf(seen_.saved);
         }
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());

@@ -309,11 +309,13 @@ protected:
                 if (op.outcome == QLatin1String("OK"))
                     run_.paidBy[op.number].insert(op.clerk);
                 else
-                    // Another clerk run_.paid it first: the title has nothing left to add a modality for
-                    // (its "Adiciona" is off), or the value saved would pass the title's.
+                    // Another clerk paid it first: the title has nothing left to add a modality for
+                    // (its "Adiciona" is off), the value saved would pass the title's, or the window
+                    // opened after the other's save proposed nothing left to pay.
                     EXPECT_TRUE(op.outcome == QLatin1String("MSG")
                                 && (op.text.startsWith(QStringLiteral("modality Adiciona disabled"))
-                                    || op.text.contains(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"))))
+                                    || op.text.contains(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"))
+                                    || op.text.contains(QStringLiteral("O valor a pagar deve ser maior que zero!"))))
                         << what;
             } else if (op.outcome == QLatin1String("MSG")) {
                 // Only the shared documents meet one: another clerk imported them first.
@@ -412,10 +414,9 @@ protected:
 
     void checkPays(const QStringList& toPay)
     {
-        // Each title is run_.paid once: one modality worth the title's value where a clerk saw hers saved,
-        // never more than the value in all; a title nobody run_.paid has none. (A clerk whose modality
-        // window opened just after another's save of the same title saves one of nothing left to pay:
-        // its value is what remained.)
+        // Each title is paid once: one modality worth the title's value where a clerk saw hers saved,
+        // never more than the value in all; a title nobody paid has none. A clerk whose modality
+        // window opened just after another's save of the same title is refused a modality of nothing.
         for (const QString& n : toPay) {
             const QString row = value(QStringLiteral("SELECT COUNT(CASE WHEN M.VALOR > 0 THEN 1 END) || '|' || COUNT(CASE WHEN M.VALOR = 0 THEN 1 END)"
                                                      " || '|' || TO_CHAR(NVL(SUM(M.VALOR), 0)) || '|' || TO_CHAR(MAX(T.VALOR))"
@@ -427,6 +428,7 @@ protected:
             const double sum = row.section(QLatin1Char('|'), 2, 2).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
             const double worth = row.section(QLatin1Char('|'), 3, 3).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
             run_.zeroModalities += row.section(QLatin1Char('|'), 1, 1).toInt();
+            EXPECT_EQ(row.section(QLatin1Char('|'), 1, 1), QStringLiteral("0")) << "the title of invoice " << n << " has modalities of nothing: " << row;
             run_.rowsChecked += 1 + positive + row.section(QLatin1Char('|'), 1, 1).toInt();
             const bool someonePaid = !run_.paidBy[n].empty();
             run_.paid += positive > 0;
@@ -556,7 +558,7 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     for (const auto& [kind, ms] : slowest)
         slow << QStringLiteral("%1 %2 ms").arg(kind).arg(ms);
     std::printf("%d clerks, %.1f s each (%lld ms in all), %d operations: %s; slowest: %s; lock waits seen in %d of %d samples (%d sessions waiting in all, at most %d at once),"
-                " the longest statement or open transaction %lld ms; %d outgoing NF-e sent to the manager and authorised, %d documents it received, %d left in processing for the resolve, %d sends refused as another clerk had just taken the NF-e, %d titles paid (%d modalities of nothing left to pay beside them); %d rows checked, %d lost, %d doubled\n",
+                " the longest statement or open transaction %lld ms; %d outgoing NF-e sent to the manager and authorised, %d documents it received, %d left in processing for the resolve, %d sends refused as another clerk had just taken the NF-e, %d titles paid, %d modalities of nothing; %d rows checked, %d lost, %d doubled\n",
                 kClerks, seconds, ran, int(ops.size()), figures.join(QStringLiteral(", ")).toUtf8().constData(), slow.join(QStringLiteral(", ")).toUtf8().constData(),
                 locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, run_.sends, int(run_.atManager.size()), run_.leftForResolve, run_.takenMeanwhile, run_.paid, run_.zeroModalities, run_.rowsChecked, run_.lost, run_.doubled);
     if (!locks.stalled.isEmpty())

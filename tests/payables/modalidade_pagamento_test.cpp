@@ -263,6 +263,16 @@ public:
             {"more than the title's value",
              [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "VALOR", 99999.0); },
              "O valor a pagar não pode ser maior que o valor do título!"},
+            // What a window proposes when another workstation's modality just covered the title.
+            {"nothing left to pay",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "VALOR", 0.0); },
+             "O valor a pagar deve ser maior que zero!"},
+            {"less than nothing",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "VALOR", -0.01); },
+             "O valor a pagar deve ser maior que zero!"},
+            {"less than a cent",
+             [](TF_Titulo_Pagar_Detalhe_Modalidade* w, TQuery* m) { boletoBradesco(w, m); poe(m, "VALOR", 0.004); },
+             "O valor a pagar deve ser maior que zero!"},
         };
         return casos;
     }
