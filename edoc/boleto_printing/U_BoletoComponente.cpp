@@ -21,6 +21,7 @@ namespace korvel::edoc {
 using boletos::TLinhaBoleto;
 
 namespace {
+namespace boletocomponente_local {
 
 QString data(TDateTime d) { return FormatDateTime(QStringLiteral("dd/mm/yyyy"), d); }
 
@@ -64,6 +65,7 @@ QImage imagemCodigoBarras(const QString& codigo)
     return img;
 }
 
+} // namespace boletocomponente_local
 } // namespace
 
 TContaCorrenteComponente ComporBoletoComponente(const TLinhaBoleto& titulo, const TLinhaBoleto& agencia, const TLinhaBoleto& observacao,
@@ -122,10 +124,10 @@ TContaCorrenteComponente ComporBoletoComponente(const TLinhaBoleto& titulo, cons
     d.CidadeSacado = titulo.Texto(QStringLiteral("cidade"));
     d.EstadoSacado = titulo.Texto(QStringLiteral("uf"));
     d.CepSacado = titulo.Texto(QStringLiteral("cep"));
-    d.DataDocumento = data(p.Hoje);
+    d.DataDocumento = boletocomponente_local::data(p.Hoje);
     if (!titulo[QStringLiteral("data_vencimento")].IsNull())
-        d.DataVencimento = data(titulo[QStringLiteral("data_vencimento")].AsDateTime());
-    d.DataProcessamento = data(p.Hoje);
+        d.DataVencimento = boletocomponente_local::data(titulo[QStringLiteral("data_vencimento")].AsDateTime());
+    d.DataProcessamento = boletocomponente_local::data(p.Hoje);
     d.ValorDocumento = titulo.Numero(QStringLiteral("valor"));
     // The interest as the company computes it: a value a day, or a daily percentage that the
     // slip keeps (it is not written over afterwards).
@@ -164,7 +166,7 @@ TContaCorrenteComponente ComporBoletoComponente(const TLinhaBoleto& titulo, cons
 
 QString HtmlBoletoComponente(const TContaCorrenteComponente& c, const TDocumentoCobranca& d, const QString& linhaDigitavel)
 {
-    QString html = c.LayoutBoleto == QLatin1String("PadraoReciboPersonalizado") ? c.HTMLReciboPersonalizado : QString::fromUtf8(kLayoutPadrao);
+    QString html = c.LayoutBoleto == QLatin1String("PadraoReciboPersonalizado") ? c.HTMLReciboPersonalizado : QString::fromUtf8(boletocomponente_local::kLayoutPadrao);
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     const std::pair<const char*, QString> tags[] = {
         {"NomeSacado", d.NomeSacado},
@@ -179,12 +181,12 @@ QString HtmlBoletoComponente(const TContaCorrenteComponente& c, const TDocumento
         {"DataDocumento", d.DataDocumento},
         {"DataVencimento", d.DataVencimento},
         {"DataProcessamento", d.DataProcessamento},
-        {"ValorDocumento", moeda(d.ValorDocumento)},
-        {"ValorJurosDiaAtraso", moeda(d.ValorJurosDiaAtraso)},
+        {"ValorDocumento", boletocomponente_local::moeda(d.ValorDocumento)},
+        {"ValorJurosDiaAtraso", boletocomponente_local::moeda(d.ValorJurosDiaAtraso)},
         {"PercentualJurosDiaAtraso", br.toString(d.PercentualJurosDiaAtraso, 'f', 4)},
-        {"valorMultaAtraso", moeda(d.valorMultaAtraso)},
+        {"valorMultaAtraso", boletocomponente_local::moeda(d.valorMultaAtraso)},
         {"PercentualMultaAtraso", br.toString(d.PercentualMultaAtraso, 'f', 2)},
-        {"ValorDesconto", moeda(d.ValorDesconto)},
+        {"ValorDesconto", boletocomponente_local::moeda(d.ValorDesconto)},
         {"NossoNumero", d.NossoNumero},
         {"CodigoAgencia", c.CodigoAgencia},
         {"NumeroContaCorrente", c.NumeroContaCorrente},
@@ -194,7 +196,7 @@ QString HtmlBoletoComponente(const TContaCorrenteComponente& c, const TDocumento
         {"LinhaDigitavel", linhaDigitavel},
     };
     for (const auto& [tag, valor] : tags)
-        html.replace(QLatin1Char('[') + QLatin1String(tag) + QLatin1Char(']'), escapa(valor));
+        html.replace(QLatin1Char('[') + QLatin1String(tag) + QLatin1Char(']'), boletocomponente_local::escapa(valor));
     html.replace(QStringLiteral("[CodigoBarras]"), QStringLiteral("<img src=\"codigobarras\" width=\"420\" height=\"50\">"));
     html.replace(QStringLiteral("[Logotipo]"), QStringLiteral("<img src=\"logotipo\" height=\"40\">"));
     return html;
@@ -204,7 +206,7 @@ void RenderizarBoletoComponente(const TContaCorrenteComponente& c, const TDocume
                                 const QString& codigoBarras, const QString& arquivoPDF)
 {
     QTextDocument documento;
-    documento.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("codigobarras")), imagemCodigoBarras(codigoBarras));
+    documento.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("codigobarras")), boletocomponente_local::imagemCodigoBarras(codigoBarras));
     // The logo file is the component's (a Windows path of the images folder); one that cannot be
     // read leaves the image empty.
     QImage logo;

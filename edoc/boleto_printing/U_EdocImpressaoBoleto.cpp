@@ -34,6 +34,7 @@ using namespace bandas;
 bool AvisoEmailExibido = false;
 
 namespace {
+namespace edocimpressaoboleto_local {
 
 using U_Rotinas_BD::NovaConsulta;
 
@@ -48,6 +49,7 @@ QString nomeSeguro(const QString& nome)
     return limpo;
 }
 
+} // namespace edocimpressaoboleto_local
 } // namespace
 
 TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* owner) : TFilter(owner)
@@ -91,13 +93,13 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
 QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)
 {
     try {
-        auto q = NovaConsulta(QStringLiteral("SELECT BOLETO_IMPRESSO, NOME_ARQUIVO FROM KORVEL_FIN.TITULO_RECEBER_BOLETO\n"
+        auto q = edocimpressaoboleto_local::NovaConsulta(QStringLiteral("SELECT BOLETO_IMPRESSO, NOME_ARQUIVO FROM KORVEL_FIN.TITULO_RECEBER_BOLETO\n"
                                              " WHERE SEQUENCIAL_TITULO_RECEBER = :SEQ ORDER BY DATA_CRIACAO DESC, ID_TITULO_RECEBER_BOLETO DESC"));
         q->ParamByName(QStringLiteral("SEQ"))->SetAsFloat(SequencialTitulo);
         q->Open();
         if (q->IsEmpty())
             return QString();
-        QString nome = nomeSeguro(q->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString());
+        QString nome = edocimpressaoboleto_local::nomeSeguro(q->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString());
         if (nome.isEmpty())
             nome = QStringLiteral("Tit") + QString::number(qint64(SequencialTitulo))
                    + FormatDateTime(QStringLiteral("ddmmyyyyhhnnss"), ui::Now()) + QStringLiteral(".pdf");
@@ -128,7 +130,7 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool V
 bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
 {
     try {
-        auto modo = NovaConsulta(QStringLiteral("SELECT F.MODO_EMISSAO_DOCUMENTO_EDOC FROM KORVEL_RH.FUNCIONARIO F WHERE TRIM(F.USERNAME) = TRIM(USER)"));
+        auto modo = edocimpressaoboleto_local::NovaConsulta(QStringLiteral("SELECT F.MODO_EMISSAO_DOCUMENTO_EDOC FROM KORVEL_RH.FUNCIONARIO F WHERE TRIM(F.USERNAME) = TRIM(USER)"));
         modo->Open();
         const bool visualiza = (!modo->IsEmpty() && modo->Fields(0)->AsString() == QLatin1String("V")) || Imprimir == 0;
         if (Boletos.isEmpty()) {
@@ -166,7 +168,7 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
 {
     if (!Enviar)
         return true;
-    auto envia = NovaConsulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.PARAMETROS P, KORVEL_FIN.TITULO_RECEBER T\n"
+    auto envia = edocimpressaoboleto_local::NovaConsulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_FIN.PARAMETROS P, KORVEL_FIN.TITULO_RECEBER T\n"
                                              " WHERE P.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND P.ENVIAR_EMAIL_BOLETO = 1\n"
                                              "   AND T.SEQUENCIAL_TITULO_RECEBER = :SEQ"));
     envia->ParamByName(QStringLiteral("SEQ"))->SetAsFloat(SequencialTitulo);
@@ -174,7 +176,7 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
     if (envia->Fields(0)->AsInteger() == 0)
         return true;
 
-    auto dados = NovaConsulta(QStringLiteral(
+    auto dados = edocimpressaoboleto_local::NovaConsulta(QStringLiteral(
         "SELECT P.ENVIAR_EMAIL_BOLETO, P.ID_AUTO_TEXTO, AT.ASSUNTO, AT.MENSAGEM, PN.REMETENTE_DEFAULT, CL.ID_ENTIDADE, CL.RAZAO_SOCIAL,\n"
         "       CL.CGC CLIENTE_CNPJ, AT.ID_PROCESSO_NOTIFICACAO, TR.CODIGO_EMPRESA, TR.SEQUENCIAL_TITULO_RECEBER, E.CGC EMPRESA_CNPJ,\n"
         "       E.RAZAO_SOCIAL EMPRESA_RAZAO_SOCIAL, E.ENDERECO EMPRESA_ENDERECO, E.CEP EMPRESA_CEP, E.UF EMPRESA_UF, E.CIDADE EMPRESA_CIDADE,\n"
@@ -203,7 +205,7 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
         return true;
     }
     auto v = [&](const char* c) { return dados->FieldByName(QString::fromLatin1(c))->Value(); };
-    auto entidade = NovaConsulta(QStringLiteral("SELECT EE.EMAIL FROM KORVEL_VEN.ENTIDADE_EMAIL EE\n"
+    auto entidade = edocimpressaoboleto_local::NovaConsulta(QStringLiteral("SELECT EE.EMAIL FROM KORVEL_VEN.ENTIDADE_EMAIL EE\n"
                                                 " WHERE EE.ID_ENTIDADE = :id_entidade AND EE.TIPO_MAIL = 'FI' ORDER BY EE.ID_ENTIDADE_EMAIL"));
     entidade->ParamByName(QStringLiteral("id_entidade"))->SetAsFloat(v("ID_ENTIDADE").IsNull() ? 0 : v("ID_ENTIDADE").AsFloat());
     entidade->Open();
@@ -255,7 +257,7 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
 
     if (AvisoEmailExibido || !F_eDoc)
         return true;
-    auto nfe = NovaConsulta(QStringLiteral("SELECT NF.NUMERO_DOCUMENTO, NF.SERIE\n"
+    auto nfe = edocimpressaoboleto_local::NovaConsulta(QStringLiteral("SELECT NF.NUMERO_DOCUMENTO, NF.SERIE\n"
                                            "  FROM KORVEL_FIN.TITULO_RECEBER T, KORVEL_FIN.RELACIONAMENTO_TITULO_RECEBER R, KORVEL_MAT.NOTA_SAIDA N,\n"
                                            "       KORVEL_NFE.NOTA_FISCAL NF\n"
                                            " WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"

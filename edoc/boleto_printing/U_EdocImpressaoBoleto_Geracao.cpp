@@ -34,6 +34,7 @@ using boletos::TLinhaBoleto;
 using namespace korvel::ui;
 
 namespace {
+namespace edocimpressaoboleto_geracao_local {
 
 TQuery* consultaDoDialogo(QObject* dono, const QString& nome, const QString& sql)
 {
@@ -54,21 +55,22 @@ bool managerNaNota(bool tambemNFSe)
     return F_eDoc && F_eDoc->isVisible() && (F_eDoc->TabSheetNFe->TabVisible() || (tambemNFSe && F_eDoc->TabSheetNFSe->TabVisible()));
 }
 
+} // namespace edocimpressaoboleto_geracao_local
 } // namespace
 
 void TF_eDocImpressaoBoleto::criaGeracao()
 {
     sql_boleto_laser = boletos::SqlBoletoLaser();
     sql_boleto_avulso = boletos::SqlBoletoAvulso();
-    Q_Impressao_Boleto_Laser = consultaDoDialogo(this, QStringLiteral("Q_Impressao_Boleto_Laser"), sql_boleto_laser);
-    Q_Parametros = consultaDoDialogo(this, QStringLiteral("Q_Parametros"),
+    Q_Impressao_Boleto_Laser = edocimpressaoboleto_geracao_local::consultaDoDialogo(this, QStringLiteral("Q_Impressao_Boleto_Laser"), sql_boleto_laser);
+    Q_Parametros = edocimpressaoboleto_geracao_local::consultaDoDialogo(this, QStringLiteral("Q_Parametros"),
                                      QStringLiteral("SELECT VALOR_MINIMO_BOLETO, TAXA_ADICIONAL, DESCONTO_ABATIMENTO_BOLETO FROM KORVEL_VEN.PARAMETROS"
                                                     " WHERE CODIGO_EMPRESA = :codigo_empresa"));
-    Q_ParametrosFinanceiro = consultaDoDialogo(this, QStringLiteral("Q_ParametrosFinanceiro"),
+    Q_ParametrosFinanceiro = edocimpressaoboleto_geracao_local::consultaDoDialogo(this, QStringLiteral("Q_ParametrosFinanceiro"),
                                                QStringLiteral("SELECT IMPRIME_COMPROVANTE_ENTREGA, CAMINHO_IMAGENS_COBREBEMX FROM KORVEL_FIN.PARAMETROS"
                                                               " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     beBoleto = std::make_unique<TbeTitulo>();
-    auto faturamento = consultaDoDialogo(this, QString(), QStringLiteral("SELECT CALCULO_FATURAMENTO FROM KORVEL.CONFIG_KORVEL"));
+    auto faturamento = edocimpressaoboleto_geracao_local::consultaDoDialogo(this, QString(), QStringLiteral("SELECT CALCULO_FATURAMENTO FROM KORVEL.CONFIG_KORVEL"));
     faturamento->Open();
     Metodo_Faturamento = faturamento->IsEmpty() ? QString() : VarToStr(faturamento->Fields(0)->Value());
     delete faturamento;
@@ -138,9 +140,9 @@ TComposicaoBoleto TF_eDocImpressaoBoleto::comporTitulo(const TLinhaBoleto& t, in
     p.Calculo_Mora = Calculo_Mora;
     p.Banco_Correspondente = Banco_Correspondente;
     p.OpcaoValor = OpcaoValor;
-    p.DescontoAbatimentoBoleto = linhaDe(Q_Parametros)[QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")];
+    p.DescontoAbatimentoBoleto = edocimpressaoboleto_geracao_local::linhaDe(Q_Parametros)[QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")];
     p.TemParametrosFinanceiro = Q_ParametrosFinanceiro->Active() && !Q_ParametrosFinanceiro->IsEmpty();
-    p.ImprimeComprovanteEntrega = linhaDe(Q_ParametrosFinanceiro)[QStringLiteral("IMPRIME_COMPROVANTE_ENTREGA")];
+    p.ImprimeComprovanteEntrega = edocimpressaoboleto_geracao_local::linhaDe(Q_ParametrosFinanceiro)[QStringLiteral("IMPRIME_COMPROVANTE_ENTREGA")];
     p.ImpressaoDireta = direta;
     const Variant bancoObservacao = temCorrespondente ? Banco_Correspondente : t[QStringLiteral("CODIGO_BANCO")];
     const TLinhaBoleto observacao = boletos::CarregaObservacaoBanco(bancoObservacao, t[QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")]);
@@ -163,7 +165,7 @@ TComposicaoBoleto TF_eDocImpressaoBoleto::comporTitulo(const TLinhaBoleto& t, in
         if (qint64(Codigo_Banco) == 104)
             nossoNumero.remove(0, 1);
         TParametrosComponente pc;
-        pc.CaminhoImagens = linhaDe(Q_ParametrosFinanceiro)[QStringLiteral("CAMINHO_IMAGENS_COBREBEMX")];
+        pc.CaminhoImagens = edocimpressaoboleto_geracao_local::linhaDe(Q_ParametrosFinanceiro)[QStringLiteral("CAMINHO_IMAGENS_COBREBEMX")];
         pc.Calculo_Mora = Calculo_Mora;
         pc.Calculo_Multa = Calculo_Multa;
         pc.DescontoAbatimentoBoleto = p.DescontoAbatimentoBoleto;
@@ -265,7 +267,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     bool resultado = true, listar = false, imprimirNoFim = false, enviar = false;
     VDivergenciaHomologacao = false;
     const bool notas = Origem == QLatin1String("A");
-    abreSelecao(managerNaNota(true) ? sql_boleto_avulso : sql_boleto_laser, notas, OpcaoValor, DataBase);
+    abreSelecao(edocimpressaoboleto_geracao_local::managerNaNota(true) ? sql_boleto_avulso : sql_boleto_laser, notas, OpcaoValor, DataBase);
     TQuery* q = Q_Impressao_Boleto_Laser;
     if (q->FieldByName(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO"))->AsString().trimmed().isEmpty())
         confereBancoEConta();
@@ -319,7 +321,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
             QStringList mensagem;
             const TComposicaoBoleto c = comporTitulo(t, OpcaoValor, false, Origem, &pdf, &mensagem);
             if (ImpressaoBoletoPelaTelaTituloReceber) {
-                const TLinhaBoleto financeiro = linhaDe(Q_ParametrosFinanceiro), parametros = linhaDe(Q_Parametros);
+                const TLinhaBoleto financeiro = edocimpressaoboleto_geracao_local::linhaDe(Q_ParametrosFinanceiro), parametros = edocimpressaoboleto_geracao_local::linhaDe(Q_Parametros);
                 boletos::ValidaHomologacaoBoleto(&t, financeiro, parametros, V_ObservacaoBoleto, V_PostoAgencia, V_DadosAgenciaBoleto);
                 const Variant conta = boletos::ContaHomologacao(t);
                 if (boletos::ExisteDivergenciaHomologacao(conta, t[QStringLiteral("ID_ESPECIE_COBRANCA")])) {
@@ -375,7 +377,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
 
 void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(QObject*)
 {
-    abreSelecao(managerNaNota(false) ? sql_boleto_avulso : sql_boleto_laser, true, 0, U_Rotinas_BD::RetornaDataServidor());
+    abreSelecao(edocimpressaoboleto_geracao_local::managerNaNota(false) ? sql_boleto_avulso : sql_boleto_laser, true, 0, U_Rotinas_BD::RetornaDataServidor());
     confereBancoEConta();
     abreParametros();
     TQuery* q = Q_Impressao_Boleto_Laser;
@@ -397,7 +399,7 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(QObject*)
             continue;
         }
         // Printed as a file on the chosen printer; the file is nobody's once the spooler has it.
-        const bool ok = U_Rotinas_BD::ImprimeArquivo(pdf, impressoraEscolhida());
+        const bool ok = U_Rotinas_BD::ImprimeArquivo(pdf, edocimpressaoboleto_geracao_local::impressoraEscolhida());
         QFile::remove(pdf);
         if (!ok)
             erro(QStringLiteral("Não foi possível imprimir o boleto do título ") + t.Texto(QStringLiteral("NUMERO_TITULO")));

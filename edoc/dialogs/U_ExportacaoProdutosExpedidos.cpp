@@ -22,6 +22,7 @@ using namespace korvel::ui;
 TF_ExportacaoProdutosExpedidos* F_ExportacaoProdutosExpedidos = nullptr;
 
 namespace {
+namespace exportacaoprodutosexpedidos_local {
 
 using U_Rotinas_BD::NovaConsulta;
 
@@ -106,6 +107,7 @@ TcxGridDBTableView* grade(TcxGrid* g, QObject* dono, const char* nome, TDataSour
     return v;
 }
 
+} // namespace exportacaoprodutosexpedidos_local
 } // namespace
 
 TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner) : TF_Single_Form(owner)
@@ -125,15 +127,15 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner) :
     Panel4->setObjectName(QStringLiteral("Panel4"));
     Panel4->SetCaption(QString());
     Panel4->SetBounds(0, 0, 560, 86);
-    rotulo(Panel4, nullptr, QStringLiteral("Origem"), 8, 2, 120);
-    rotulo(Panel4, nullptr, QStringLiteral("Pedido"), 8, 24, 60);
-    nedtPedOrigem = numero(Panel4, "nedtPedOrigem", 70, 22);
-    btnPsqPedOrigem = botao(Panel4, "btnPsqPedOrigem", QStringLiteral("..."), 174, 22);
-    lblPedidoOrigem = rotulo(Panel4, "lblPedidoOrigem", QStringLiteral("-"), 210, 24, 340);
-    rotulo(Panel4, nullptr, QStringLiteral("Item"), 8, 54, 60);
-    Edt_ItemOrigem = numero(Panel4, "Edt_ItemOrigem", 70, 52);
-    b_item_origem = botao(Panel4, "b_item_origem", QStringLiteral("..."), 174, 52);
-    lb_ItemOrigem = rotulo(Panel4, "lb_ItemOrigem", QStringLiteral("<Todos>"), 210, 54, 340);
+    exportacaoprodutosexpedidos_local::rotulo(Panel4, nullptr, QStringLiteral("Origem"), 8, 2, 120);
+    exportacaoprodutosexpedidos_local::rotulo(Panel4, nullptr, QStringLiteral("Pedido"), 8, 24, 60);
+    nedtPedOrigem = exportacaoprodutosexpedidos_local::numero(Panel4, "nedtPedOrigem", 70, 22);
+    btnPsqPedOrigem = exportacaoprodutosexpedidos_local::botao(Panel4, "btnPsqPedOrigem", QStringLiteral("..."), 174, 22);
+    lblPedidoOrigem = exportacaoprodutosexpedidos_local::rotulo(Panel4, "lblPedidoOrigem", QStringLiteral("-"), 210, 24, 340);
+    exportacaoprodutosexpedidos_local::rotulo(Panel4, nullptr, QStringLiteral("Item"), 8, 54, 60);
+    Edt_ItemOrigem = exportacaoprodutosexpedidos_local::numero(Panel4, "Edt_ItemOrigem", 70, 52);
+    b_item_origem = exportacaoprodutosexpedidos_local::botao(Panel4, "b_item_origem", QStringLiteral("..."), 174, 52);
+    lb_ItemOrigem = exportacaoprodutosexpedidos_local::rotulo(Panel4, "lb_ItemOrigem", QStringLiteral("<Todos>"), 210, 54, 340);
     Panel5 = new TPanel(cabecalho);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->SetCaption(QString());
@@ -142,15 +144,15 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner) :
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->SetCaption(QString());
     Panel3->SetBounds(640, 0, 560, 86);
-    rotulo(Panel3, nullptr, QStringLiteral("Destino"), 8, 2, 120);
-    rotulo(Panel3, nullptr, QStringLiteral("Pedido"), 8, 24, 60);
-    nedtPedDestino = numero(Panel3, "nedtPedDestino", 70, 22);
-    btnPsqPedDestino = botao(Panel3, "btnPsqPedDestino", QStringLiteral("..."), 174, 22);
-    lblPedidoDestino = rotulo(Panel3, "lblPedidoDestino", QStringLiteral("-"), 210, 24, 340);
-    rotulo(Panel3, nullptr, QStringLiteral("Item"), 8, 54, 60);
-    Edt_ItemDestino = numero(Panel3, "Edt_ItemDestino", 70, 52);
-    b_item_destino = botao(Panel3, "b_item_destino", QStringLiteral("..."), 174, 52);
-    Lb_ItemDestino = rotulo(Panel3, "Lb_ItemDestino", QStringLiteral("<Todos>"), 210, 54, 340);
+    exportacaoprodutosexpedidos_local::rotulo(Panel3, nullptr, QStringLiteral("Destino"), 8, 2, 120);
+    exportacaoprodutosexpedidos_local::rotulo(Panel3, nullptr, QStringLiteral("Pedido"), 8, 24, 60);
+    nedtPedDestino = exportacaoprodutosexpedidos_local::numero(Panel3, "nedtPedDestino", 70, 22);
+    btnPsqPedDestino = exportacaoprodutosexpedidos_local::botao(Panel3, "btnPsqPedDestino", QStringLiteral("..."), 174, 22);
+    lblPedidoDestino = exportacaoprodutosexpedidos_local::rotulo(Panel3, "lblPedidoDestino", QStringLiteral("-"), 210, 24, 340);
+    exportacaoprodutosexpedidos_local::rotulo(Panel3, nullptr, QStringLiteral("Item"), 8, 54, 60);
+    Edt_ItemDestino = exportacaoprodutosexpedidos_local::numero(Panel3, "Edt_ItemDestino", 70, 52);
+    b_item_destino = exportacaoprodutosexpedidos_local::botao(Panel3, "b_item_destino", QStringLiteral("..."), 174, 52);
+    Lb_ItemDestino = exportacaoprodutosexpedidos_local::rotulo(Panel3, "Lb_ItemDestino", QStringLiteral("<Todos>"), 210, 54, 340);
 
     auto* corpo = new TPanel(this);
     corpo->setObjectName(QStringLiteral("pnlCaixas"));
@@ -170,19 +172,19 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner) :
     cxGridOrigem = new TcxGrid(corpo);
     cxGridOrigem->setObjectName(QStringLiteral("cxGridOrigem"));
     cxGridOrigem->SetBounds(0, 0, 560, 480);
-    cxGridOrigemDBTableView1 = grade(cxGridOrigem, this, "cxGridOrigemDBTableView1", DS_Origem);
+    cxGridOrigemDBTableView1 = exportacaoprodutosexpedidos_local::grade(cxGridOrigem, this, "cxGridOrigemDBTableView1", DS_Origem);
     auto* meio = new TPanel(corpo);
     meio->SetCaption(QString());
     meio->SetBevelOuter(bvNone);
     meio->SetBounds(560, 0, 80, 480);
-    btnOrigemDestino = botao(meio, "btnOrigemDestino", QStringLiteral(">"), 16, 140, 48);
-    btnOrigemDestinoTodos = botao(meio, "btnOrigemDestinoTodos", QStringLiteral(">>"), 16, 170, 48);
-    btnDestinoOrigem = botao(meio, "btnDestinoOrigem", QStringLiteral("<"), 16, 220, 48);
-    btnDestinoOrigemTodos = botao(meio, "btnDestinoOrigemTodos", QStringLiteral("<<"), 16, 250, 48);
+    btnOrigemDestino = exportacaoprodutosexpedidos_local::botao(meio, "btnOrigemDestino", QStringLiteral(">"), 16, 140, 48);
+    btnOrigemDestinoTodos = exportacaoprodutosexpedidos_local::botao(meio, "btnOrigemDestinoTodos", QStringLiteral(">>"), 16, 170, 48);
+    btnDestinoOrigem = exportacaoprodutosexpedidos_local::botao(meio, "btnDestinoOrigem", QStringLiteral("<"), 16, 220, 48);
+    btnDestinoOrigemTodos = exportacaoprodutosexpedidos_local::botao(meio, "btnDestinoOrigemTodos", QStringLiteral("<<"), 16, 250, 48);
     cxGridDestino = new TcxGrid(corpo);
     cxGridDestino->setObjectName(QStringLiteral("cxGridDestino"));
     cxGridDestino->SetBounds(640, 0, 560, 480);
-    cxGridDestinoDBTableView1 = grade(cxGridDestino, this, "cxGridDestinoDBTableView1", DS_Destino);
+    cxGridDestinoDBTableView1 = exportacaoprodutosexpedidos_local::grade(cxGridDestino, this, "cxGridDestinoDBTableView1", DS_Destino);
 
     nedtPedOrigem->OnExit = [this](QObject* s) { nedtPedOrigemExit(s); };
     nedtPedDestino->OnExit = [this](QObject* s) { nedtPedDestinoExit(s); };
@@ -242,12 +244,12 @@ bool TF_ExportacaoProdutosExpedidos::achaPedido(double pedido, bool r, bool dest
 {
     QString sql = QStringLiteral("SELECT c.razao_social, p.codigo_empresa FROM %1 p, %2 c\n"
                                  " WHERE c.codigo_cliente = p.codigo_cliente AND p.sequencial_pedido = :sequencial_pedido")
-                      .arg(remoto(QStringLiteral("KORVEL_VEN.pedido"), r), remoto(QStringLiteral("KORVEL_FIN.cliente"), r));
+                      .arg(exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_VEN.pedido"), r), exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_FIN.cliente"), r));
     if (destino)
         sql += QStringLiteral("\n   AND p.situacao NOT IN ('F', 'C')");
     else if (!executandoCancelamentoNFe)
         sql += QStringLiteral("\n   AND p.situacao <> 'F'");
-    auto q = NovaConsulta(sql);
+    auto q = exportacaoprodutosexpedidos_local::NovaConsulta(sql);
     q->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
     q->Open();
     if (q->IsEmpty())
@@ -258,7 +260,7 @@ bool TF_ExportacaoProdutosExpedidos::achaPedido(double pedido, bool r, bool dest
 
 void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit(QObject*)
 {
-    const double pedido = numeroDe(nedtPedOrigem);
+    const double pedido = exportacaoprodutosexpedidos_local::numeroDe(nedtPedOrigem);
     if (pedido != 0 && pedido != pedidoOrigemAntigo) {
         Q_Origem->Close();
         link_PedidoOrigem.clear();
@@ -283,7 +285,7 @@ void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit(QObject*)
 
 void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit(QObject*)
 {
-    const double pedido = numeroDe(nedtPedDestino);
+    const double pedido = exportacaoprodutosexpedidos_local::numeroDe(nedtPedDestino);
     if (pedido != 0 && pedido != pedidoDestinoAntigo) {
         Q_Destino->Close();
         link_PedidoDestino.clear();
@@ -303,7 +305,7 @@ void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit(QObject*)
     }
     if (pedido == 0)
         lblPedidoDestino->SetCaption(QStringLiteral("-"));
-    if (pedido == numeroDe(nedtPedOrigem)) {
+    if (pedido == exportacaoprodutosexpedidos_local::numeroDe(nedtPedOrigem)) {
         MessageDlg(QStringLiteral("Pedido de Origem e Destino iguais, verifique!"), mtError, {mbOK});
         if (mostrando() && nedtPedDestino->CanFocus())
             nedtPedDestino->SetFocus();
@@ -314,12 +316,12 @@ void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit(QObject*)
 
 bool TF_ExportacaoProdutosExpedidos::pedidoComposto(double pedido, bool r)
 {
-    auto q = NovaConsulta(QStringLiteral("SELECT PR.SEQUENCIAL_PRODUTO, PR.ROMANEIO_COMPOSICAO, KORVEL_MAT.COMPOSICAO_VIRTUAL(PR.CODIGO_MATERIAL) COMPOSICAO_VIRTUAL\n"
+    auto q = exportacaoprodutosexpedidos_local::NovaConsulta(QStringLiteral("SELECT PR.SEQUENCIAL_PRODUTO, PR.ROMANEIO_COMPOSICAO, KORVEL_MAT.COMPOSICAO_VIRTUAL(PR.CODIGO_MATERIAL) COMPOSICAO_VIRTUAL\n"
                                          "  FROM %1 P, %2 I, %3 PR\n"
                                          " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
                                          "   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO")
-                              .arg(remoto(QStringLiteral("KORVEL_VEN.PEDIDO"), r), remoto(QStringLiteral("KORVEL_VEN.ITEM_PEDIDO"), r),
-                                   remoto(QStringLiteral("KORVEL_VEN.PRODUTO"), r)));
+                              .arg(exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_VEN.PEDIDO"), r), exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_VEN.ITEM_PEDIDO"), r),
+                                   exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_VEN.PRODUTO"), r)));
     q->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->SetAsFloat(pedido);
     q->Open();
     // Only the first product listed decides, as the check always did.
@@ -330,9 +332,9 @@ bool TF_ExportacaoProdutosExpedidos::pedidoComposto(double pedido, bool r)
 
 bool TF_ExportacaoProdutosExpedidos::pedidoSimilar(double pedido, bool r)
 {
-    const QString p = remoto(QStringLiteral("KORVEL_VEN.PEDIDO"), r), i = remoto(QStringLiteral("KORVEL_VEN.ITEM_PEDIDO"), r),
-                  g = remoto(QStringLiteral("KORVEL_VEN.GRUPO_PRODUTO"), r);
-    auto q = NovaConsulta(QStringLiteral("SELECT PR.SEQUENCIAL_PRODUTO FROM %1 P, %2 I, %3 PR\n"
+    const QString p = exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_VEN.PEDIDO"), r), i = exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_VEN.ITEM_PEDIDO"), r),
+                  g = exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_VEN.GRUPO_PRODUTO"), r);
+    auto q = exportacaoprodutosexpedidos_local::NovaConsulta(QStringLiteral("SELECT PR.SEQUENCIAL_PRODUTO FROM %1 P, %2 I, %3 PR\n"
                                          " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
                                          "   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
                                          "UNION\n"
@@ -348,7 +350,7 @@ bool TF_ExportacaoProdutosExpedidos::pedidoSimilar(double pedido, bool r)
 void TF_ExportacaoProdutosExpedidos::abreLista(TQuery* lista, const QString& link, double pedido, double produto)
 {
     lista->Close();
-    lista->SQL().SetText(sqlCaixas(link == QLatin1String("REMOTO")));
+    lista->SQL().SetText(exportacaoprodutosexpedidos_local::sqlCaixas(link == QLatin1String("REMOTO")));
     lista->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
     lista->ParamByName(QStringLiteral("codigo_produto"))->SetAsFloat(produto);
     lista->Open();
@@ -356,24 +358,24 @@ void TF_ExportacaoProdutosExpedidos::abreLista(TQuery* lista, const QString& lin
 
 void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit(QObject*)
 {
-    const double pedido = numeroDe(nedtPedOrigem);
+    const double pedido = exportacaoprodutosexpedidos_local::numeroDe(nedtPedOrigem);
     if (pedido == 0)
         return;
-    const double produto = numeroDe(Edt_ItemOrigem);
+    const double produto = exportacaoprodutosexpedidos_local::numeroDe(Edt_ItemOrigem);
     const QString sqlItem = QStringLiteral("SELECT pr.descricao, i.sequencial_item_pedido FROM %1 pr, %2 i, %3 p\n"
                                            " WHERE pr.codigo_produto = DECODE(:codigo_produto, 0, pr.codigo_produto, :codigo_produto)\n"
                                            "   AND pr.sequencial_produto = i.sequencial_produto\n"
                                            "   AND i.sequencial_pedido = p.sequencial_pedido\n"
                                            "   AND p.sequencial_pedido = :sequencial_pedido");
     bool r = false;
-    auto q = NovaConsulta(sqlItem.arg(QStringLiteral("KORVEL_VEN.produto"), QStringLiteral("KORVEL_VEN.item_pedido"), QStringLiteral("KORVEL_VEN.pedido")));
+    auto q = exportacaoprodutosexpedidos_local::NovaConsulta(sqlItem.arg(QStringLiteral("KORVEL_VEN.produto"), QStringLiteral("KORVEL_VEN.item_pedido"), QStringLiteral("KORVEL_VEN.pedido")));
     q->ParamByName(QStringLiteral("codigo_produto"))->SetAsFloat(produto);
     q->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
     q->Open();
     if (q->IsEmpty()) {
         r = true;
-        q = NovaConsulta(sqlItem.arg(remoto(QStringLiteral("KORVEL_VEN.produto"), true), remoto(QStringLiteral("KORVEL_VEN.item_pedido"), true),
-                                     remoto(QStringLiteral("KORVEL_VEN.pedido"), true)));
+        q = exportacaoprodutosexpedidos_local::NovaConsulta(sqlItem.arg(exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_VEN.produto"), true), exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_VEN.item_pedido"), true),
+                                     exportacaoprodutosexpedidos_local::remoto(QStringLiteral("KORVEL_VEN.pedido"), true)));
         q->ParamByName(QStringLiteral("codigo_produto"))->SetAsFloat(produto);
         q->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
         q->Open();
@@ -410,12 +412,12 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit(QObject*)
 
 void TF_ExportacaoProdutosExpedidos::Edt_ItemDestinoExit(QObject*)
 {
-    const double pedido = numeroDe(nedtPedDestino);
+    const double pedido = exportacaoprodutosexpedidos_local::numeroDe(nedtPedDestino);
     if (pedido == 0)
         return;
-    const double produto = numeroDe(Edt_ItemDestino);
+    const double produto = exportacaoprodutosexpedidos_local::numeroDe(Edt_ItemDestino);
     // An order without items is found too: the boxes may be the first of the order.
-    auto q = NovaConsulta(QStringLiteral("SELECT pr.descricao, i.sequencial_item_pedido FROM KORVEL_VEN.produto pr, KORVEL_VEN.item_pedido i, KORVEL_VEN.pedido p\n"
+    auto q = exportacaoprodutosexpedidos_local::NovaConsulta(QStringLiteral("SELECT pr.descricao, i.sequencial_item_pedido FROM KORVEL_VEN.produto pr, KORVEL_VEN.item_pedido i, KORVEL_VEN.pedido p\n"
                                          " WHERE pr.codigo_produto = DECODE(:codigo_produto, 0, pr.codigo_produto, :codigo_produto)\n"
                                          "   AND pr.sequencial_produto = NVL(i.sequencial_produto, pr.sequencial_produto)\n"
                                          "   AND i.sequencial_pedido (+) = p.sequencial_pedido\n"
@@ -426,7 +428,7 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemDestinoExit(QObject*)
     bool r = false;
     if (q->IsEmpty()) {
         r = true;
-        q = NovaConsulta(QStringLiteral("SELECT pr.descricao, i.sequencial_item_pedido FROM KORVEL_VEN.produto@MASTER pr, KORVEL_VEN.item_pedido@MASTER i,"
+        q = exportacaoprodutosexpedidos_local::NovaConsulta(QStringLiteral("SELECT pr.descricao, i.sequencial_item_pedido FROM KORVEL_VEN.produto@MASTER pr, KORVEL_VEN.item_pedido@MASTER i,"
                                         " KORVEL_VEN.pedido@MASTER p\n"
                                         " WHERE pr.codigo_produto = DECODE(:codigo_produto, 0, pr.codigo_produto, :codigo_produto)\n"
                                         "   AND pr.sequencial_produto = i.sequencial_produto\n"
@@ -492,7 +494,7 @@ void TF_ExportacaoProdutosExpedidos::b_item_origemClick(QObject*)
     framework::F_PesquisaGlobal2->Open(QStringLiteral("SELECT p.codigo_produto \"Produto\", p.descricao \"Descrição\"\n"
                                                       "  FROM KORVEL_VEN.item_pedido i, KORVEL_VEN.produto p\n"
                                                       " WHERE p.sequencial_produto = i.sequencial_produto AND i.sequencial_pedido = %1")
-                                           .arg(qint64(numeroDe(nedtPedOrigem))),
+                                           .arg(qint64(exportacaoprodutosexpedidos_local::numeroDe(nedtPedOrigem))),
                                        1, escolha, framework::pgWordSearch, Variant(QStringLiteral("=")), Variant(1));
     if (!escolha.IsNull() && !escolha.AsString().isEmpty()) {
         Edt_ItemOrigem->SetText(escolha.AsString());
@@ -508,7 +510,7 @@ void TF_ExportacaoProdutosExpedidos::b_item_destinoClick(QObject*)
     framework::F_PesquisaGlobal2->Open(QStringLiteral("SELECT p.codigo_produto \"Produto\", p.descricao \"Descrição\"\n"
                                                       "  FROM KORVEL_VEN.item_pedido i, KORVEL_VEN.produto p\n"
                                                       " WHERE p.sequencial_produto = i.sequencial_produto AND i.sequencial_pedido = %1")
-                                           .arg(qint64(numeroDe(nedtPedDestino))),
+                                           .arg(qint64(exportacaoprodutosexpedidos_local::numeroDe(nedtPedDestino))),
                                        1, escolha, framework::pgWordSearch, Variant(QStringLiteral("=")), Variant(1));
     if (!escolha.IsNull() && !escolha.AsString().isEmpty()) {
         Edt_ItemDestino->SetText(escolha.AsString());
@@ -552,6 +554,7 @@ void TF_ExportacaoProdutosExpedidos::selecionaLinhas(TcxGridDBTableView* view, c
 }
 
 namespace {
+namespace exportacaoprodutosexpedidos_local {
 bool confirma(const QString& texto)
 {
     return MessageBox(texto, QStringLiteral(".:: Confirmação ::."), MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -559,37 +562,38 @@ bool confirma(const QString& texto)
 const QString kSelecionadas =
     QStringLiteral("Deseja transferir as caixas selecionadas e atualizar as quantidades dos itens de pedido origem/destino ?");
 const QString kTodas = QStringLiteral("Deseja transferir todas caixas e atualizar as quantidades dos itens de pedido origem/destino ?");
+} // namespace exportacaoprodutosexpedidos_local
 } // namespace
 
 void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoClick(QObject*)
 {
     nTodos = 0;
-    if (confirma(kSelecionadas))
-        TransferirEtiquetas(cxGridOrigemDBTableView1, cxGridDestinoDBTableView1, numeroDe(nedtPedOrigem), numeroDe(nedtPedDestino),
+    if (exportacaoprodutosexpedidos_local::confirma(exportacaoprodutosexpedidos_local::kSelecionadas))
+        TransferirEtiquetas(cxGridOrigemDBTableView1, cxGridDestinoDBTableView1, exportacaoprodutosexpedidos_local::numeroDe(nedtPedOrigem), exportacaoprodutosexpedidos_local::numeroDe(nedtPedDestino),
                             nSeqItemPedidoDestino, link_PedidoOrigem, link_PedidoDestino, false);
 }
 
 void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoTodosClick(QObject*)
 {
     nTodos = 1;
-    if (executandoCancelamentoNFe || confirma(kTodas))
-        TransferirEtiquetas(cxGridOrigemDBTableView1, cxGridDestinoDBTableView1, numeroDe(nedtPedOrigem), numeroDe(nedtPedDestino),
+    if (executandoCancelamentoNFe || exportacaoprodutosexpedidos_local::confirma(exportacaoprodutosexpedidos_local::kTodas))
+        TransferirEtiquetas(cxGridOrigemDBTableView1, cxGridDestinoDBTableView1, exportacaoprodutosexpedidos_local::numeroDe(nedtPedOrigem), exportacaoprodutosexpedidos_local::numeroDe(nedtPedDestino),
                             nSeqItemPedidoDestino, link_PedidoOrigem, link_PedidoDestino, true);
 }
 
 void TF_ExportacaoProdutosExpedidos::btnDestinoOrigemClick(QObject*)
 {
     nTodos = 0;
-    if (confirma(kSelecionadas))
-        TransferirEtiquetas(cxGridDestinoDBTableView1, cxGridOrigemDBTableView1, numeroDe(nedtPedDestino), numeroDe(nedtPedOrigem),
+    if (exportacaoprodutosexpedidos_local::confirma(exportacaoprodutosexpedidos_local::kSelecionadas))
+        TransferirEtiquetas(cxGridDestinoDBTableView1, cxGridOrigemDBTableView1, exportacaoprodutosexpedidos_local::numeroDe(nedtPedDestino), exportacaoprodutosexpedidos_local::numeroDe(nedtPedOrigem),
                             nSeqItemPedidoOrigem, link_PedidoDestino, link_PedidoOrigem, false);
 }
 
 void TF_ExportacaoProdutosExpedidos::btnDestinoOrigemTodosClick(QObject*)
 {
     nTodos = 2;
-    if (executandoCancelamentoNFe || confirma(kTodas))
-        TransferirEtiquetas(cxGridDestinoDBTableView1, cxGridOrigemDBTableView1, numeroDe(nedtPedDestino), numeroDe(nedtPedOrigem),
+    if (executandoCancelamentoNFe || exportacaoprodutosexpedidos_local::confirma(exportacaoprodutosexpedidos_local::kTodas))
+        TransferirEtiquetas(cxGridDestinoDBTableView1, cxGridOrigemDBTableView1, exportacaoprodutosexpedidos_local::numeroDe(nedtPedDestino), exportacaoprodutosexpedidos_local::numeroDe(nedtPedOrigem),
                             nSeqItemPedidoOrigem, link_PedidoDestino, link_PedidoOrigem, true);
 }
 
@@ -613,11 +617,11 @@ void TF_ExportacaoProdutosExpedidos::FormShow(QObject* Sender)
     TF_Single_Form::FormShow(Sender);
     for (TSpeedButton* b : {btnOrigemDestino, btnOrigemDestinoTodos, btnDestinoOrigem, btnDestinoOrigemTodos})
         b->SetEnabled(false);
-    if (numeroDe(nedtPedOrigem) != 0) {
+    if (exportacaoprodutosexpedidos_local::numeroDe(nedtPedOrigem) != 0) {
         nedtPedOrigemExit(nedtPedOrigem);
         nedtPedOrigem->SetEnabled(false);
     }
-    if (numeroDe(nedtPedDestino) != 0) {
+    if (exportacaoprodutosexpedidos_local::numeroDe(nedtPedDestino) != 0) {
         nedtPedDestinoExit(nedtPedDestino);
         nedtPedDestino->SetEnabled(false);
     }
@@ -644,11 +648,11 @@ void TF_ExportacaoProdutosExpedidos::FormShow(QObject* Sender)
 void TF_ExportacaoProdutosExpedidos::FormClose(QObject*)
 {
     vFinalizadaTransferencia = false;
-    const double origem = numeroDe(nedtPedOrigem);
+    const double origem = exportacaoprodutosexpedidos_local::numeroDe(nedtPedOrigem);
     if (!executandoCancelamentoNFe || origem <= 0)
         return;
     if (vSimilarComposicao) {
-        auto produtos = NovaConsulta(QStringLiteral("SELECT p.codigo_produto, p.descricao FROM KORVEL_VEN.item_pedido i, KORVEL_VEN.produto p\n"
+        auto produtos = exportacaoprodutosexpedidos_local::NovaConsulta(QStringLiteral("SELECT p.codigo_produto, p.descricao FROM KORVEL_VEN.item_pedido i, KORVEL_VEN.produto p\n"
                                                     " WHERE p.sequencial_produto = i.sequencial_produto AND i.sequencial_pedido = :sequencial_pedido"));
         produtos->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(origem);
         produtos->Open();
@@ -681,7 +685,7 @@ bool TF_ExportacaoProdutosExpedidos::DesfazerTransferenciaPedidoOrigemDestino(do
     Edt_ItemDestino->SetText(QStringLiteral("0"));
     FormShow(this);
     if (vSimilarComposicao) {
-        auto q = NovaConsulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.ITEM_PEDIDO_LOTE T, KORVEL_VEN.ITEM_PEDIDO I\n"
+        auto q = exportacaoprodutosexpedidos_local::NovaConsulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.ITEM_PEDIDO_LOTE T, KORVEL_VEN.ITEM_PEDIDO I\n"
                                              " WHERE T.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
         q->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->SetAsFloat(ADestino);
         q->Open();

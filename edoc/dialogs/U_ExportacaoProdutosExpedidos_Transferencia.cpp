@@ -21,6 +21,7 @@ namespace korvel::edoc {
 using namespace korvel::ui;
 
 namespace {
+namespace exportacaoprodutosexpedidos_transferencia_local {
 
 using U_Rotinas_BD::NovaConsulta;
 
@@ -118,6 +119,7 @@ QString sqlMovimento(const QString& origem, const QString& destino)
     return sqlCopia(d);
 }
 
+} // namespace exportacaoprodutosexpedidos_transferencia_local
 } // namespace
 
 void TF_ExportacaoProdutosExpedidos::TransferirEtiquetas(TcxGridDBTableView* origem, TcxGridDBTableView*, double pedidoOrigem,
@@ -130,7 +132,7 @@ void TF_ExportacaoProdutosExpedidos::TransferirEtiquetas(TcxGridDBTableView* ori
     // Key lists written before (the selection's) make no transaction of the caller's.
     const bool propria = db && (!db->InTransaction() || db->TransactionHoldsTemporaryRowsOnly());
     auto executa = [](const QString& sql) {
-        auto q = NovaConsulta(sql);
+        auto q = exportacaoprodutosexpedidos_transferencia_local::NovaConsulta(sql);
         q->ExecSQL();
     };
     auto desfaz = [&] {
@@ -167,12 +169,12 @@ bool TF_ExportacaoProdutosExpedidos::verificaTransferencia(TcxGridDBTableView* o
     TQuery* lista = origem == cxGridOrigemDBTableView1 ? Q_Origem : Q_Destino;
     if (!lista->Active() || lista->IsEmpty()) {
         if (!vDesfazerTransferenciaPedido)
-            erro(QStringLiteral("Nenhum Registro encontrado para transferir !"));
+            exportacaoprodutosexpedidos_transferencia_local::erro(QStringLiteral("Nenhum Registro encontrado para transferir !"));
         // During an undo an empty list moves nothing and says nothing.
         return false;
     }
     if (Edt_ItemOrigem->Text().trimmed().toDouble() != 0 && Edt_ItemDestino->Text().trimmed().toDouble() == 0)
-        erro(QStringLiteral("Selecione o item de destino!"));
+        exportacaoprodutosexpedidos_transferencia_local::erro(QStringLiteral("Selecione o item de destino!"));
     if (todos) {
         QList<int> tudo;
         for (int r = 0; r < origem->DataController()->RecordCount(); ++r)
@@ -181,17 +183,17 @@ bool TF_ExportacaoProdutosExpedidos::verificaTransferencia(TcxGridDBTableView* o
     }
     const QList<int> selecionadas = linhasSelecionadas(origem);
     if (selecionadas.isEmpty())
-        erro(QStringLiteral("Selecione a(s) etiqueta(s) mantendo a tecla CTRL pressionada e clicando na linha desejada !"));
+        exportacaoprodutosexpedidos_transferencia_local::erro(QStringLiteral("Selecione a(s) etiqueta(s) mantendo a tecla CTRL pressionada e clicando na linha desejada !"));
     if (pedidoOrigem == 0)
-        erro(QStringLiteral("É necessário selecionar o pedido onde se encontram as etiquetas !"));
+        exportacaoprodutosexpedidos_transferencia_local::erro(QStringLiteral("É necessário selecionar o pedido onde se encontram as etiquetas !"));
     if (pedidoDestino == 0)
-        erro(QStringLiteral("É necessário selecionar o pedido para onde serão movidas as etiquetas !"));
+        exportacaoprodutosexpedidos_transferencia_local::erro(QStringLiteral("É necessário selecionar o pedido para onde serão movidas as etiquetas !"));
     if (!executandoDevolucao && !executandoCancelamentoNFe) {
-        auto faturado = NovaConsulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO AND P.SITUACAO = 'F'"));
+        auto faturado = exportacaoprodutosexpedidos_transferencia_local::NovaConsulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO AND P.SITUACAO = 'F'"));
         faturado->ParamByName(QStringLiteral("PEDIDO"))->SetAsFloat(pedidoOrigem);
         faturado->Open();
         if (!faturado->IsEmpty())
-            erro(QStringLiteral("Não é permitido exportar caixas de Pedidos já Faturados!"));
+            exportacaoprodutosexpedidos_transferencia_local::erro(QStringLiteral("Não é permitido exportar caixas de Pedidos já Faturados!"));
     }
     return true;
 }
@@ -226,18 +228,18 @@ void TF_ExportacaoProdutosExpedidos::moveEtiquetas(TcxGridDBTableView* origem, d
     lista->DisableControls();
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
     auto executa = [](const QString& sql) {
-        auto q = NovaConsulta(sql);
+        auto q = exportacaoprodutosexpedidos_transferencia_local::NovaConsulta(sql);
         q->ExecSQL();
     };
     QString faltantes;
     QString ultimoFaltante;
     std::vector<const Caixa*> movidas;
     try {
-        const QString movimento = sqlMovimento(linkOrigem, linkDestino);
+        const QString movimento = exportacaoprodutosexpedidos_transferencia_local::sqlMovimento(linkOrigem, linkDestino);
         if (movimento.isEmpty())
             throw Exception(QStringLiteral("ORA-00900: invalid SQL statement"));
-        auto destinoItem = NovaConsulta(sqlItemDestino(linkDestino == QLatin1String("REMOTO")));
-        auto consistencia = NovaConsulta(QStringLiteral("SELECT NVL(CP.GERA_CONSISTENCIA_ENTRADA, 0) FROM KORVEL_VEN.CATEGORIA_PEDIDO CP, KORVEL_VEN.PEDIDO P\n"
+        auto destinoItem = exportacaoprodutosexpedidos_transferencia_local::NovaConsulta(exportacaoprodutosexpedidos_transferencia_local::sqlItemDestino(linkDestino == QLatin1String("REMOTO")));
+        auto consistencia = exportacaoprodutosexpedidos_transferencia_local::NovaConsulta(QStringLiteral("SELECT NVL(CP.GERA_CONSISTENCIA_ENTRADA, 0) FROM KORVEL_VEN.CATEGORIA_PEDIDO CP, KORVEL_VEN.PEDIDO P\n"
                                                         " WHERE CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO AND P.SEQUENCIAL_PEDIDO = :PedidoOrigem"));
         consistencia->ParamByName(QStringLiteral("PedidoOrigem"))->SetAsFloat(pedidoOrigem);
         consistencia->Open();
@@ -259,7 +261,7 @@ void TF_ExportacaoProdutosExpedidos::moveEtiquetas(TcxGridDBTableView* origem, d
                 }
             } else {
                 const Variant item = destinoItem->Fields(0)->Value();
-                auto move = NovaConsulta(movimento);
+                auto move = exportacaoprodutosexpedidos_transferencia_local::NovaConsulta(movimento);
                 move->ParamByName(QStringLiteral("id_item_pedido_lote"))->SetValue(c.id);
                 move->ParamByName(QStringLiteral("seq_item_pedido_destino"))->SetValue(item);
                 move->ExecSQL();
@@ -268,7 +270,7 @@ void TF_ExportacaoProdutosExpedidos::moveEtiquetas(TcxGridDBTableView* origem, d
                 movidas.push_back(&c);
             }
             if (limpaConsistencia) {
-                auto del = NovaConsulta(QStringLiteral("delete from korvel_ven.consistencia_item_recepcao where numero_caixa = :numero_caixa\n"
+                auto del = exportacaoprodutosexpedidos_transferencia_local::NovaConsulta(QStringLiteral("delete from korvel_ven.consistencia_item_recepcao where numero_caixa = :numero_caixa\n"
                                                        "and sequencial_pedido = :sequencial_Pedido "));
                 del->ParamByName(QStringLiteral("numero_caixa"))->SetAsString(c.numero);
                 del->ParamByName(QStringLiteral("sequencial_Pedido"))->SetAsFloat(pedidoOrigem);
@@ -289,7 +291,7 @@ void TF_ExportacaoProdutosExpedidos::moveEtiquetas(TcxGridDBTableView* origem, d
                                     "    KORVEL_VEN.pkg_item_pedido_lote.atualiza_item_pedido%2(r.sequencial_item_pedido);\n"
                                     "  END LOOP;\n"
                                     "END;")
-                         .arg(emLink(QStringLiteral("KORVEL_VEN.ITEM_PEDIDO"), r), r ? QStringLiteral("@MASTER") : QString());
+                         .arg(exportacaoprodutosexpedidos_transferencia_local::emLink(QStringLiteral("KORVEL_VEN.ITEM_PEDIDO"), r), r ? QStringLiteral("@MASTER") : QString());
             executa(bloco);
         }
         // Every box that moved is recorded, also when others of the same move were refused.
@@ -326,7 +328,7 @@ void TF_ExportacaoProdutosExpedidos::controleEtiqueta(const QString& caixa, doub
 {
     if (ExcluiControleEtiqueta(caixa, origem, destino))
         return;
-    auto q = NovaConsulta(QStringLiteral("INSERT INTO KORVEL_VEN.CONTROLE_ETIQUETA (ID_CONTROLE_ETIQUETA, NUMERO_CAIXA, SEQUENCIAL_PEDIDO_ORIGEM,\n"
+    auto q = exportacaoprodutosexpedidos_transferencia_local::NovaConsulta(QStringLiteral("INSERT INTO KORVEL_VEN.CONTROLE_ETIQUETA (ID_CONTROLE_ETIQUETA, NUMERO_CAIXA, SEQUENCIAL_PEDIDO_ORIGEM,\n"
                                          "       SEQUENCIAL_PEDIDO_DESTINO, DATA_TRANSFERENCIA, USUARIO_TRANSFERENCIA)\n"
                                          "VALUES (:ID, :NUMERO_CAIXA, :ORIGEM, :DESTINO, :DATA, USER)"));
     q->ParamByName(QStringLiteral("ID"))->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_VEN.SQ_CONTROLE_ETIQUETA")));
@@ -339,7 +341,7 @@ void TF_ExportacaoProdutosExpedidos::controleEtiqueta(const QString& caixa, doub
 
 bool TF_ExportacaoProdutosExpedidos::ExcluiControleEtiqueta(const QString& caixa, double origem, double destino)
 {
-    auto q = NovaConsulta(QStringLiteral("SELECT ID_CONTROLE_ETIQUETA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO\n"
+    auto q = exportacaoprodutosexpedidos_transferencia_local::NovaConsulta(QStringLiteral("SELECT ID_CONTROLE_ETIQUETA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO\n"
                                          "  FROM KORVEL_VEN.CONTROLE_ETIQUETA WHERE NUMERO_CAIXA = :NUMERO_CAIXA"));
     q->ParamByName(QStringLiteral("NUMERO_CAIXA"))->SetAsString(caixa);
     q->Open();
@@ -347,7 +349,7 @@ bool TF_ExportacaoProdutosExpedidos::ExcluiControleEtiqueta(const QString& caixa
     const double o = q->IsEmpty() ? 0 : q->Fields(1)->AsFloat();
     const double d = q->IsEmpty() ? 0 : q->Fields(2)->AsFloat();
     if ((origem == d && destino == o) || (origem == o && destino == d)) {
-        auto del = NovaConsulta(QStringLiteral("DELETE FROM KORVEL_VEN.CONTROLE_ETIQUETA WHERE ID_CONTROLE_ETIQUETA = :ID"));
+        auto del = exportacaoprodutosexpedidos_transferencia_local::NovaConsulta(QStringLiteral("DELETE FROM KORVEL_VEN.CONTROLE_ETIQUETA WHERE ID_CONTROLE_ETIQUETA = :ID"));
         del->ParamByName(QStringLiteral("ID"))->SetAsFloat(id);
         del->ExecSQL();
         return true;

@@ -23,6 +23,7 @@ using U_Rotinas_BD::ProximoValorSequencia;
 using U_Rotinas_BD::RetornaEmpresaAtual;
 
 namespace {
+namespace inutilizacao_cte_local {
 
 // Kept for the life of the module, shared by every opening of the dialog.
 QString gProtocolo;
@@ -75,6 +76,7 @@ bool transportadora(double codigo, Variant& id, QString& nome)
     return true;
 }
 
+} // namespace inutilizacao_cte_local
 } // namespace
 
 TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(TF_eDoc* manager, QWidget* owner) : TF_DetailGrid5(owner), manager_(manager)
@@ -96,27 +98,27 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(TF_eDoc* manager, QWidget* owner) : TF_
     entrada->SetBevelOuter(bvNone);
     entrada->SetAlign(alTop);
     entrada->SetHeight(160);
-    rotulo(entrada, QStringLiteral("Empresa"), 8, 8);
+    inutilizacao_cte_local::rotulo(entrada, QStringLiteral("Empresa"), 8, 8);
     DBLookupComboBox1 = new TComboBox(entrada);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->SetBounds(8, 26, 420, 24);
-    rotulo(entrada, QStringLiteral("Emitente"), 440, 8);
-    edtEmitente = edita(entrada, "edtEmitente", 440, 26, 90);
+    inutilizacao_cte_local::rotulo(entrada, QStringLiteral("Emitente"), 440, 8);
+    edtEmitente = inutilizacao_cte_local::edita(entrada, "edtEmitente", 440, 26, 90);
     edtEmitente->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,10}")), edtEmitente));
     sbEmitente = new TSpeedButton(entrada);
     sbEmitente->setObjectName(QStringLiteral("sbEmitente"));
     sbEmitente->SetCaption(QStringLiteral("..."));
     sbEmitente->SetBounds(534, 26, 28, 24);
-    lblEmitente = rotulo(entrada, QString(), 570, 30, 280);
+    lblEmitente = inutilizacao_cte_local::rotulo(entrada, QString(), 570, 30, 280);
     lblEmitente->setObjectName(QStringLiteral("lblEmitente"));
-    rotulo(entrada, QStringLiteral("Série"), 8, 58);
-    DBEdit1 = edita(entrada, "DBEdit1", 8, 76, 60);
-    rotulo(entrada, QStringLiteral("Faixa Inicial"), 76, 58);
-    DBEdit2 = edita(entrada, "DBEdit2", 76, 76, 100);
-    rotulo(entrada, QStringLiteral("Faixa Final"), 184, 58);
-    DBEdit3 = edita(entrada, "DBEdit3", 184, 76, 100);
-    rotulo(entrada, QStringLiteral("Motivo"), 8, 106);
-    DBEdit4 = edita(entrada, "DBEdit4", 8, 124, 840);
+    inutilizacao_cte_local::rotulo(entrada, QStringLiteral("Série"), 8, 58);
+    DBEdit1 = inutilizacao_cte_local::edita(entrada, "DBEdit1", 8, 76, 60);
+    inutilizacao_cte_local::rotulo(entrada, QStringLiteral("Faixa Inicial"), 76, 58);
+    DBEdit2 = inutilizacao_cte_local::edita(entrada, "DBEdit2", 76, 76, 100);
+    inutilizacao_cte_local::rotulo(entrada, QStringLiteral("Faixa Final"), 184, 58);
+    DBEdit3 = inutilizacao_cte_local::edita(entrada, "DBEdit3", 184, 76, 100);
+    inutilizacao_cte_local::rotulo(entrada, QStringLiteral("Motivo"), 8, 106);
+    DBEdit4 = inutilizacao_cte_local::edita(entrada, "DBEdit4", 8, 124, 840);
     DBEdit4->SetMaxLength(60);
     for (TEdit* e : {DBEdit1, DBEdit2, DBEdit3})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), e));
@@ -160,11 +162,11 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(TF_eDoc* manager, QWidget* owner) : TF_
 
 TF_Inutilizacao_CTe::~TF_Inutilizacao_CTe() = default;
 
-void TF_Inutilizacao_CTe::setarProtocolo(const QString& numero_protocolo) { gProtocolo = numero_protocolo; }
-void TF_Inutilizacao_CTe::setarRetorno(const QString& retorno_edoc) { gRetorno = retorno_edoc; }
-QString TF_Inutilizacao_CTe::ultimoProtocolo() { return gProtocolo; }
-QString TF_Inutilizacao_CTe::ultimoRetorno() { return gRetorno; }
-double TF_Inutilizacao_CTe::emitenteDefault() { return gEmitenteDefault; }
+void TF_Inutilizacao_CTe::setarProtocolo(const QString& numero_protocolo) { inutilizacao_cte_local::gProtocolo = numero_protocolo; }
+void TF_Inutilizacao_CTe::setarRetorno(const QString& retorno_edoc) { inutilizacao_cte_local::gRetorno = retorno_edoc; }
+QString TF_Inutilizacao_CTe::ultimoProtocolo() { return inutilizacao_cte_local::gProtocolo; }
+QString TF_Inutilizacao_CTe::ultimoRetorno() { return inutilizacao_cte_local::gRetorno; }
+double TF_Inutilizacao_CTe::emitenteDefault() { return inutilizacao_cte_local::gEmitenteDefault; }
 
 double TF_Inutilizacao_CTe::empresaEscolhida() const
 {
@@ -185,7 +187,7 @@ void TF_Inutilizacao_CTe::FormShow(QObject* Sender)
 {
     TF_DetailGrid5::FormShow(Sender);
     Q_inutilizacaoCTeAfterInsert();
-    auto q = NovaConsulta(QStringLiteral("SELECT e.codigo_empresa, '(' || TO_CHAR(e.codigo_empresa, '09') || ') ' || e.razao_social texto\n"
+    auto q = inutilizacao_cte_local::NovaConsulta(QStringLiteral("SELECT e.codigo_empresa, '(' || TO_CHAR(e.codigo_empresa, '09') || ') ' || e.razao_social texto\n"
                                          "  FROM KORVEL_FIS.EMPRESA e\n"
                                          " WHERE e.codigo_empresa IN (SELECT ep.codigo_empresa FROM TABLE(KORVEL.EMPRESAS_PERMITIDAS()) ep)\n"
                                          " ORDER BY 2"));
@@ -206,8 +208,8 @@ void TF_Inutilizacao_CTe::FormShow(QObject* Sender)
 
 void TF_Inutilizacao_CTe::setarEmitenteDefault()
 {
-    gEmitenteDefault = 0;
-    auto q = NovaConsulta(QStringLiteral("SELECT en.id_entidade, en.codigo_entidade FROM KORVEL_VEN.ENTIDADE en, KORVEL_VEN.TRANSPORTADORA t,"
+    inutilizacao_cte_local::gEmitenteDefault = 0;
+    auto q = inutilizacao_cte_local::NovaConsulta(QStringLiteral("SELECT en.id_entidade, en.codigo_entidade FROM KORVEL_VEN.ENTIDADE en, KORVEL_VEN.TRANSPORTADORA t,"
                                          " KORVEL_FIS.EMPRESA e\n"
                                          " WHERE e.codigo_empresa = :empresa AND KORVEL.so_numero(en.cpf_cnpj) = KORVEL.so_numero(e.cgc)\n"
                                          "   AND t.id_entidade = en.id_entidade AND t.gerar_conhecimento_transporte = 1"));
@@ -216,7 +218,7 @@ void TF_Inutilizacao_CTe::setarEmitenteDefault()
     if (q->IsEmpty())
         return;
     idEntidadeEmit = q->Fields(0)->Value();
-    gEmitenteDefault = q->Fields(0)->AsFloat();
+    inutilizacao_cte_local::gEmitenteDefault = q->Fields(0)->AsFloat();
     if (edtEmitente->Text().trimmed().toDouble() == 0)
         edtEmitente->SetText(q->Fields(1)->AsString());
     edtEmitenteExit(edtEmitente);
@@ -227,7 +229,7 @@ void TF_Inutilizacao_CTe::edtEmitenteExit(QObject*)
     const double codigo = edtEmitente->Text().trimmed().toDouble();
     Variant id;
     QString nome;
-    const bool achou = transportadora(codigo, id, nome);
+    const bool achou = inutilizacao_cte_local::transportadora(codigo, id, nome);
     if (codigo != 0)
         lblEmitente->SetCaption(achou ? nome : QString());
     idEntidadeEmit = id;
@@ -258,7 +260,7 @@ void TF_Inutilizacao_CTe::sbEmitenteClick(QObject*)
                                                       " ORDER BY en.nome"),
                                        3, escolha, QString(), framework::pgWordSearch, Variant(3), Variant(2));
     if (!escolha.IsNull() && !escolha.AsString().isEmpty()) {
-        auto q = NovaConsulta(QStringLiteral("SELECT codigo_entidade FROM KORVEL_VEN.ENTIDADE WHERE id_entidade = :id"));
+        auto q = inutilizacao_cte_local::NovaConsulta(QStringLiteral("SELECT codigo_entidade FROM KORVEL_VEN.ENTIDADE WHERE id_entidade = :id"));
         q->ParamByName(QStringLiteral("id"))->SetAsFloat(escolha.AsFloat());
         q->Open();
         if (!q->IsEmpty())
@@ -303,7 +305,7 @@ void TF_Inutilizacao_CTe::enviarInutilizacao(const QString& inicial, const QStri
                                              const QString& motivo)
 {
     try {
-        auto p = NovaConsulta(QStringLiteral(
+        auto p = inutilizacao_cte_local::NovaConsulta(QStringLiteral(
             "SELECT TO_CHAR(SYSDATE,'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA,\n"
             "       KORVEL.SO_NUMERO(ENT.CPF_CNPJ) CNPJ\n"
             "  FROM KORVEL_NFE.PARAMETROS P, KORVEL_FIS.EMPRESA E, KORVEL_VEN.ENTIDADE ENT\n"
@@ -344,7 +346,7 @@ void TF_Inutilizacao_CTe::validaException(const QString& retorno)
                         && !retorno.contains(QLatin1String("REJEICAO"), Qt::CaseInsensitive)
                         && !retorno.contains(QStringLiteral("Rejeição"), Qt::CaseInsensitive);
     if (!aceita)
-        throw Exception(semDoisPrefixos(retorno));
+        throw Exception(inutilizacao_cte_local::semDoisPrefixos(retorno));
 }
 
 void TF_Inutilizacao_CTe::validaRetornoInutilizacao(const QString& retorno)
@@ -371,7 +373,7 @@ void TF_Inutilizacao_CTe::validaRetornoInutilizacao(const QString& retorno)
         db->StartTransaction();
     try {
         // The range keeps its company also when the company has no carrier entity of its own.
-        auto q = NovaConsulta(QStringLiteral(
+        auto q = inutilizacao_cte_local::NovaConsulta(QStringLiteral(
             "INSERT INTO KORVEL_FIS.CTE_INUTILIZACAO (ID_CTE_INUTILIZACAO, SERIE, NUMERO_INICIAL, NUMERO_FINAL, DATA_CRIACAO,"
             " USUARIO_CRIACAO, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, ID_ENTIDADE_EMIT)"
             " VALUES (:ID, :SERIE, :INICIAL, :FINAL, SYSDATE, USER, :MOTIVO, :EMPRESA, :PROTOCOLO, :EMITENTE)"));

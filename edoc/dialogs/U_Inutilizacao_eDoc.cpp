@@ -21,6 +21,7 @@ using U_Rotinas_BD::ProximoValorSequencia;
 using U_Rotinas_BD::RetornaEmpresaAtual;
 
 namespace {
+namespace inutilizacao_edoc_local {
 
 // Kept for the life of the module, shared by every opening of the dialog.
 double gNotaServicoEletronica = 0;
@@ -57,6 +58,7 @@ QString semDoisPrefixos(QString texto)
     return texto;
 }
 
+} // namespace inutilizacao_edoc_local
 } // namespace
 
 TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(TF_eDoc* manager, QWidget* owner) : TF_DetailGrid5(owner), manager_(manager)
@@ -78,20 +80,20 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(TF_eDoc* manager, QWidget* owner) : T
     entrada->SetBevelOuter(bvNone);
     entrada->SetAlign(alTop);
     entrada->SetHeight(112);
-    rotulo(entrada, QStringLiteral("Série"), 8, 8);
-    DBEdit1 = edita(entrada, "DBEdit1", 8, 26, 60);
-    rotulo(entrada, QStringLiteral("Faixa Inicial"), 76, 8);
-    DBEdit2 = edita(entrada, "DBEdit2", 76, 26, 100);
-    rotulo(entrada, QStringLiteral("Faixa Final"), 184, 8);
-    DBEdit3 = edita(entrada, "DBEdit3", 184, 26, 100);
-    rotulo(entrada, QStringLiteral("Operação"), 292, 8);
+    inutilizacao_edoc_local::rotulo(entrada, QStringLiteral("Série"), 8, 8);
+    DBEdit1 = inutilizacao_edoc_local::edita(entrada, "DBEdit1", 8, 26, 60);
+    inutilizacao_edoc_local::rotulo(entrada, QStringLiteral("Faixa Inicial"), 76, 8);
+    DBEdit2 = inutilizacao_edoc_local::edita(entrada, "DBEdit2", 76, 26, 100);
+    inutilizacao_edoc_local::rotulo(entrada, QStringLiteral("Faixa Final"), 184, 8);
+    DBEdit3 = inutilizacao_edoc_local::edita(entrada, "DBEdit3", 184, 26, 100);
+    inutilizacao_edoc_local::rotulo(entrada, QStringLiteral("Operação"), 292, 8);
     cmbOperacao = new TComboBox(entrada);
     cmbOperacao->setObjectName(QStringLiteral("cmbOperacao"));
     cmbOperacao->SetBounds(292, 26, 130, 24);
     cmbOperacao->SetItems({QStringLiteral("0 - Entrada"), QStringLiteral("1 - Saída")});
     cmbOperacao->SetItemIndex(1);
-    rotulo(entrada, QStringLiteral("Motivo"), 8, 56);
-    DBEdit4 = edita(entrada, "DBEdit4", 8, 74, 840);
+    inutilizacao_edoc_local::rotulo(entrada, QStringLiteral("Motivo"), 8, 56);
+    DBEdit4 = inutilizacao_edoc_local::edita(entrada, "DBEdit4", 8, 74, 840);
     // The reason is kept cut to 60 characters.
     DBEdit4->SetMaxLength(60);
     // Numbers are whole and positive; the series is a number as well.
@@ -168,12 +170,12 @@ void validaFaixaInutilizacao(const QString& inicial, const QString& final_, cons
         recusa(QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"), mtError);
 }
 
-void TF_Inutilizacao_eDoc::setarTipoInutilizacao(double pnota_servico_eletronica) { gNotaServicoEletronica = pnota_servico_eletronica; }
-double TF_Inutilizacao_eDoc::tipoInutilizacao() { return gNotaServicoEletronica; }
-void TF_Inutilizacao_eDoc::setarProtocolo(const QString& numero_protocolo) { gProtocolo = numero_protocolo; }
-void TF_Inutilizacao_eDoc::setarRetorno(const QString& retorno_edoc) { gRetorno = retorno_edoc; }
-QString TF_Inutilizacao_eDoc::ultimoProtocolo() { return gProtocolo; }
-QString TF_Inutilizacao_eDoc::ultimoRetorno() { return gRetorno; }
+void TF_Inutilizacao_eDoc::setarTipoInutilizacao(double pnota_servico_eletronica) { inutilizacao_edoc_local::gNotaServicoEletronica = pnota_servico_eletronica; }
+double TF_Inutilizacao_eDoc::tipoInutilizacao() { return inutilizacao_edoc_local::gNotaServicoEletronica; }
+void TF_Inutilizacao_eDoc::setarProtocolo(const QString& numero_protocolo) { inutilizacao_edoc_local::gProtocolo = numero_protocolo; }
+void TF_Inutilizacao_eDoc::setarRetorno(const QString& retorno_edoc) { inutilizacao_edoc_local::gRetorno = retorno_edoc; }
+QString TF_Inutilizacao_eDoc::ultimoProtocolo() { return inutilizacao_edoc_local::gProtocolo; }
+QString TF_Inutilizacao_eDoc::ultimoRetorno() { return inutilizacao_edoc_local::gRetorno; }
 
 void TF_Inutilizacao_eDoc::FormShow(QObject* Sender)
 {
@@ -185,7 +187,7 @@ void TF_Inutilizacao_eDoc::FormShow(QObject* Sender)
 
 void TF_Inutilizacao_eDoc::abreLista()
 {
-    const int tipo = gNotaServicoEletronica != 0 ? 1 : 0;
+    const int tipo = inutilizacao_edoc_local::gNotaServicoEletronica != 0 ? 1 : 0;
     Q_Inutilizacoes->Close();
     Q_Inutilizacoes->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(codigoEmpresa);
     Q_Inutilizacoes->ParamByName(QStringLiteral("codigo_empresa2"))->SetAsFloat(codigoEmpresa);
@@ -229,7 +231,7 @@ void TF_Inutilizacao_eDoc::enviarInutilizacao(const QString& inicial, const QStr
                                               const QString& motivo)
 {
     try {
-        auto p = NovaConsulta(QStringLiteral(
+        auto p = inutilizacao_edoc_local::NovaConsulta(QStringLiteral(
             "SELECT TO_CHAR(SYSDATE,'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA,"
             " KORVEL.SO_NUMERO(E.CGC) CNPJ"
             "  FROM KORVEL_NFE.PARAMETROS P, KORVEL_FIS.EMPRESA E"
@@ -244,7 +246,7 @@ void TF_Inutilizacao_eDoc::enviarInutilizacao(const QString& inicial, const QStr
         const QString ano = QString::number(campo("ANO").toInt());
         manager_->ServerURL = ServerURL;
         manager_->configuraCliente(cnpj, grupo, campo("EDOC_USUARIO"), p->IsEmpty() ? QString() : p->FieldByName(QStringLiteral("EDOC_SENHA"))->AsString());
-        const QString caminho = gNotaServicoEletronica != 0 ? QStringLiteral("/ManagerAPIWeb/nfse/inutiliza") : QStringLiteral("/ManagerAPIWeb/nfe/inutiliza");
+        const QString caminho = inutilizacao_edoc_local::gNotaServicoEletronica != 0 ? QStringLiteral("/ManagerAPIWeb/nfse/inutiliza") : QStringLiteral("/ManagerAPIWeb/nfe/inutiliza");
         const QString retorno = manager_->requisicaoPost(caminho, {{QStringLiteral("Grupo"), grupo},
                                                                    {QStringLiteral("CNPJ"), cnpj},
                                                                    {QStringLiteral("Ano"), ano},
@@ -265,7 +267,7 @@ void TF_Inutilizacao_eDoc::validaException(const QString& retorno)
                         && !retorno.contains(QLatin1String("REJEICAO"), Qt::CaseInsensitive)
                         && !retorno.contains(QStringLiteral("Rejeição"), Qt::CaseInsensitive);
     if (!aceita)
-        throw Exception(semDoisPrefixos(retorno));
+        throw Exception(inutilizacao_edoc_local::semDoisPrefixos(retorno));
 }
 
 void TF_Inutilizacao_eDoc::validaRetornoInutilizacao(const QString& retorno)
@@ -291,7 +293,7 @@ void TF_Inutilizacao_eDoc::validaRetornoInutilizacao(const QString& retorno)
     if (propria)
         db->StartTransaction();
     try {
-        auto q = NovaConsulta(QStringLiteral(
+        auto q = inutilizacao_edoc_local::NovaConsulta(QStringLiteral(
             "INSERT INTO KORVEL_MAT.INUTILIZACAO_NFE (ID_INUTILIZACAO_NFE, SERIE, NUMERO_INICIAL, NUMERO_FINAL, DATA_CRIACAO,"
             " USUARIO_CRIACAO, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, INDICADOR_OPERACAO)"
             " VALUES (:ID, :SERIE, :INICIAL, :FINAL, SYSDATE, USER, :MOTIVO, :EMPRESA, :PROTOCOLO, :INDICADOR)"));

@@ -17,9 +17,11 @@ using namespace korvel::ui;
 TF_LayoutNotaFiscal* F_LayoutNotaFiscal = nullptr;
 
 namespace {
+namespace layoutnotafiscal_local {
 // The paper form the next invoice jobs ask for; kept for the session like a printer's settings.
 QStringList gOpcoes;
-}
+} // namespace layoutnotafiscal_local
+} // namespace
 
 TF_LayoutNotaFiscal::TF_LayoutNotaFiscal(QWidget* owner) : TF_EntryGrid5(owner)
 {
@@ -113,14 +115,14 @@ void TF_LayoutNotaFiscal::SetCustomForm(const QString&, double largura, double a
     if (ImpressorasInstaladas().isEmpty())
         return;
     // A second call replaces the first: the job carries one page size.
-    gOpcoes = {QStringLiteral("media=Custom.%1x%2mm").arg(largura * 10, 0, 'g', 6).arg(altura * 10, 0, 'g', 6)};
+    layoutnotafiscal_local::gOpcoes = {QStringLiteral("media=Custom.%1x%2mm").arg(largura * 10, 0, 'g', 6).arg(altura * 10, 0, 'g', 6)};
 }
 
 void TF_LayoutNotaFiscal::SetFormToPrinter(const QString& nome)
 {
-    gOpcoes = {QStringLiteral("media=") + nome};
+    layoutnotafiscal_local::gOpcoes = {QStringLiteral("media=") + nome};
 }
 
-QStringList TF_LayoutNotaFiscal::OpcoesImpressao() { return gOpcoes; }
+QStringList TF_LayoutNotaFiscal::OpcoesImpressao() { return layoutnotafiscal_local::gOpcoes; }
 
 } // namespace korvel::edoc

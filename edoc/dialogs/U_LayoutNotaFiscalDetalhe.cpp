@@ -21,6 +21,7 @@ using namespace korvel::ui;
 TF_LayoutNotaFiscalDetalhe* F_LayoutNotaFiscalDetalhe = nullptr;
 
 namespace {
+namespace layoutnotafiscaldetalhe_local {
 
 TQuery* novaConsulta(QObject* dono, const QString& nome)
 {
@@ -40,6 +41,7 @@ TDataSource* novaFonte(QObject* dono, const QString& nome, TDataSet* ds)
 
 TDatabase* banco() { return U_Datamodule_Library::DataModule_Library->Database1; }
 
+} // namespace layoutnotafiscaldetalhe_local
 } // namespace
 
 TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(QWidget* owner, TDataSource* DS_MainTable) : TF_DetailGrid5(owner), ds_(DS_MainTable)
@@ -76,12 +78,12 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(QWidget* owner, TDataSour
     B_AbrirArquivo->OnClick = [this](QObject* s) { B_AbrirArquivoClick(s); };
     SetActiveControl(DBEditDescricao);
 
-    Q_NotaFiscal = novaConsulta(this, QStringLiteral("Q_NotaFiscal"));
-    Q_ItemNota = novaConsulta(this, QStringLiteral("Q_ItemNota"));
-    DS_NotaFiscal = novaFonte(this, QStringLiteral("DS_NotaFiscal"), Q_NotaFiscal);
-    DS_ItemNota = novaFonte(this, QStringLiteral("DS_ItemNota"), Q_ItemNota);
+    Q_NotaFiscal = layoutnotafiscaldetalhe_local::novaConsulta(this, QStringLiteral("Q_NotaFiscal"));
+    Q_ItemNota = layoutnotafiscaldetalhe_local::novaConsulta(this, QStringLiteral("Q_ItemNota"));
+    DS_NotaFiscal = layoutnotafiscaldetalhe_local::novaFonte(this, QStringLiteral("DS_NotaFiscal"), Q_NotaFiscal);
+    DS_ItemNota = layoutnotafiscaldetalhe_local::novaFonte(this, QStringLiteral("DS_ItemNota"), Q_ItemNota);
     // One VAT-retention receipt with its rates, supplier and currency.
-    Q_Imprime_Comprovante_Retencao = novaConsulta(this, QStringLiteral("Q_Imprime_Comprovante_Retencao"));
+    Q_Imprime_Comprovante_Retencao = layoutnotafiscaldetalhe_local::novaConsulta(this, QStringLiteral("Q_Imprime_Comprovante_Retencao"));
     Q_Imprime_Comprovante_Retencao->SQL().SetText(QStringLiteral(
         "SELECT C.ID_RELACIONAMENTO_RETENCAO_IVA, C.NUMERO_COMPROVANTE_RETENCAO, C.DATA_PAGAMENTO_FATURA, F.RAZAO_SOCIAL, F.CGC,\n"
         "       TRUNC(C.DATA_CRIACAO) DATA_COMPROVANTE,\n"
@@ -94,8 +96,8 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(QWidget* owner, TDataSour
         "   AND F.CODIGO_FORNECEDOR (+) = C.CODIGO_FORNECEDOR\n"
         "   AND I.CODIGO_INDICE (+) = C.CODIGO_INDICE\n"
         "   AND C.ID_RELACIONAMENTO_RETENCAO_IVA = :ID_RELACIONAMENTO_RETENCAO_IVA"));
-    DS_Imprime_Comprovante_Retencao = novaFonte(this, QStringLiteral("DS_Imprime_Comprovante_Retencao"), Q_Imprime_Comprovante_Retencao);
-    ppQ_Reports = novaConsulta(this, QStringLiteral("ppQ_Reports"));
+    DS_Imprime_Comprovante_Retencao = layoutnotafiscaldetalhe_local::novaFonte(this, QStringLiteral("DS_Imprime_Comprovante_Retencao"), Q_Imprime_Comprovante_Retencao);
+    ppQ_Reports = layoutnotafiscaldetalhe_local::novaConsulta(this, QStringLiteral("ppQ_Reports"));
     ppQ_Reports->SQL().SetText(QStringLiteral("SELECT * FROM KORVEL_FIS.LAYOUT_NOTA_FISCAL L WHERE L.DESCRICAO = :NOME"));
 }
 
@@ -123,8 +125,8 @@ void TF_LayoutNotaFiscalDetalhe::DesignReport()
     RB_Designer->setWindowState(Qt::WindowMaximized);
     RB_Designer->OnCloseQuery = [this](QObject* s, bool& podeFechar) { DesignerClose(s, podeFechar); };
     RB_Designer->SetReport(CurrentReport, report::PipelinesOf(this));
-    if (!banco()->InTransaction())
-        banco()->StartTransaction();
+    if (!layoutnotafiscaldetalhe_local::banco()->InTransaction())
+        layoutnotafiscaldetalhe_local::banco()->StartTransaction();
     try {
         RB_Designer->ShowModal();
     } catch (...) {
@@ -132,8 +134,8 @@ void TF_LayoutNotaFiscalDetalhe::DesignReport()
         RB_Designer = nullptr;
         throw;
     }
-    if (banco()->InTransaction())
-        banco()->Commit();
+    if (layoutnotafiscaldetalhe_local::banco()->InTransaction())
+        layoutnotafiscaldetalhe_local::banco()->Commit();
     RB_Designer->Free();
     RB_Designer = nullptr;
 }
@@ -234,8 +236,8 @@ void TF_LayoutNotaFiscalDetalhe::DesignerClose(QObject*, bool& CanClose)
 
 void TF_LayoutNotaFiscalDetalhe::ppQ_ReportsAfterPost()
 {
-    if (banco()->InTransaction())
-        banco()->Commit();
+    if (layoutnotafiscaldetalhe_local::banco()->InTransaction())
+        layoutnotafiscaldetalhe_local::banco()->Commit();
 }
 
 } // namespace korvel::edoc

@@ -21,6 +21,7 @@ using dotmatrix::TRDprint;
 TF_Rel_Nota_Avulsa_Certificado_Inspecao* F_Rel_Nota_Avulsa_Certificado_Inspecao = nullptr;
 
 namespace {
+namespace rel_nota_avulsa_certificado_sanitario_local {
 
 QMap<QString, TRotinaImpressaoCertificado>& rotinas()
 {
@@ -85,19 +86,20 @@ TEdit* campo(QWidget* pai, const char* nome, const QString& rotulo, int x, int y
     return e;
 }
 
+} // namespace rel_nota_avulsa_certificado_sanitario_local
 } // namespace
 
 void RegistraRotinaImpressaoCertificado(const QString& nome, TRotinaImpressaoCertificado rotina)
 {
     if (rotina)
-        rotinas().insert(nome.trimmed(), std::move(rotina));
+        rel_nota_avulsa_certificado_sanitario_local::rotinas().insert(nome.trimmed(), std::move(rotina));
     else
-        rotinas().remove(nome.trimmed());
+        rel_nota_avulsa_certificado_sanitario_local::rotinas().remove(nome.trimmed());
 }
 
 TRotinaImpressaoCertificado BuscaRotinaImpressaoCertificado(const QString& nome)
 {
-    return rotinas().value(nome.trimmed());
+    return rel_nota_avulsa_certificado_sanitario_local::rotinas().value(nome.trimmed());
 }
 
 TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao(QWidget* owner) : TF_Print_Form(owner)
@@ -113,12 +115,12 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao
     rgTipoDocumento->SetColumns(2);
     rgTipoDocumento->SetBounds(10, 52, 540, 46);
 
-    edSerie = campo(this, "edSerie", QStringLiteral("Série"), 10, 104, 60);
-    edGrau1 = campo(this, "edGrau1", QStringLiteral("Graus"), 80, 104, 60);
+    edSerie = rel_nota_avulsa_certificado_sanitario_local::campo(this, "edSerie", QStringLiteral("Série"), 10, 104, 60);
+    edGrau1 = rel_nota_avulsa_certificado_sanitario_local::campo(this, "edGrau1", QStringLiteral("Graus"), 80, 104, 60);
     edGrau2 = new TEdit(this);
     edGrau2->setObjectName(QStringLiteral("edGrau2"));
     edGrau2->SetBounds(144, 121, 80, 22);
-    edVias = campo(this, "edVias", QStringLiteral("Vias"), 234, 104, 50);
+    edVias = rel_nota_avulsa_certificado_sanitario_local::campo(this, "edVias", QStringLiteral("Vias"), 234, 104, 50);
     auto* lblHora = new TLabel(this);
     lblHora->setObjectName(QStringLiteral("lbl_AdrockDateTimeEdit3"));
     lblHora->SetCaption(QStringLiteral("Hora Lacre"));
@@ -128,11 +130,11 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao
     AdrockDateTimeEdit3->SetEditMask(QStringLiteral("!90:00;1;_"));
     AdrockDateTimeEdit3->SetBounds(294, 121, 70, 22);
     AdrockDateTimeEdit3->SetText(QStringLiteral("00:00"));
-    edNumeroLacre = campo(this, "edNumeroLacre", QStringLiteral("Número Lacre"), 374, 104, 176);
-    edtEstabelecimentoOrigem = campo(this, "edtEstabelecimentoOrigem", QStringLiteral("Estabelecimento de Origem"), 10, 150, 540, true);
-    edMeioTransporte = campo(this, "edMeioTransporte", QStringLiteral("Meio Transporte"), 10, 196, 330, true);
-    edPlaca = campo(this, "edPlaca", QStringLiteral("Placa"), 350, 196, 100, true);
-    EdtSif = campo(this, "EdtSif", QStringLiteral("SIF"), 460, 196, 90);
+    edNumeroLacre = rel_nota_avulsa_certificado_sanitario_local::campo(this, "edNumeroLacre", QStringLiteral("Número Lacre"), 374, 104, 176);
+    edtEstabelecimentoOrigem = rel_nota_avulsa_certificado_sanitario_local::campo(this, "edtEstabelecimentoOrigem", QStringLiteral("Estabelecimento de Origem"), 10, 150, 540, true);
+    edMeioTransporte = rel_nota_avulsa_certificado_sanitario_local::campo(this, "edMeioTransporte", QStringLiteral("Meio Transporte"), 10, 196, 330, true);
+    edPlaca = rel_nota_avulsa_certificado_sanitario_local::campo(this, "edPlaca", QStringLiteral("Placa"), 350, 196, 100, true);
+    EdtSif = rel_nota_avulsa_certificado_sanitario_local::campo(this, "EdtSif", QStringLiteral("SIF"), 460, 196, 90);
     LblSIF = findChild<TLabel*>(QStringLiteral("lbl_EdtSif"));
     LblSIF->setObjectName(QStringLiteral("LblSIF"));
     auto* lblObs = new TLabel(this);
@@ -164,12 +166,12 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao
         q->SetDatabaseName(QStringLiteral("Data_Base"));
         return q;
     };
-    sqlRelatorio_ = QStringLiteral("SELECT NVL(PROD.DESCRICAO_CERTIFICADO, I.DESCRICAO) DESCRICAO,\n") + QString::fromLatin1(kCampos)
-                    + QStringLiteral(",\n       NS.DATA_EMISSAO\n") + QString::fromLatin1(kOrigem)
+    sqlRelatorio_ = QStringLiteral("SELECT NVL(PROD.DESCRICAO_CERTIFICADO, I.DESCRICAO) DESCRICAO,\n") + QString::fromLatin1(rel_nota_avulsa_certificado_sanitario_local::kCampos)
+                    + QStringLiteral(",\n       NS.DATA_EMISSAO\n") + QString::fromLatin1(rel_nota_avulsa_certificado_sanitario_local::kOrigem)
                     + QStringLiteral(", NS.DATA_EMISSAO\n ORDER BY 1");
     sqlRelatorioTusquel_ = QStringLiteral("SELECT PROD.CODIGO_PRODUTO || '/' || E.SIF CODIGO_PRODUTO_SIF,\n"
                                           "       NVL(PROD.DESCRICAO_CERTIFICADO, I.DESCRICAO) DESCRICAO,\n")
-                           + QString::fromLatin1(kCampos) + QLatin1Char('\n') + QString::fromLatin1(kOrigem) + QStringLiteral("\n ORDER BY 2");
+                           + QString::fromLatin1(rel_nota_avulsa_certificado_sanitario_local::kCampos) + QLatin1Char('\n') + QString::fromLatin1(rel_nota_avulsa_certificado_sanitario_local::kOrigem) + QStringLiteral("\n ORDER BY 2");
     Q_Relatorio = consulta("Q_Relatorio");
     Q_Relatorio->SQL().SetText(sqlRelatorio_);
     Q_Verifica_Imprime_Dados = consulta("Q_Verifica_Imprime_Dados");

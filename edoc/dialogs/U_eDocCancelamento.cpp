@@ -23,6 +23,7 @@ using namespace korvel::ui;
 TF_eDocCancelamento* F_eDocCancelamento = nullptr;
 
 namespace {
+namespace edoccancelamento_local {
 
 using U_Rotinas_BD::NovaConsulta;
 
@@ -84,6 +85,7 @@ TSpeedButton* botao(QWidget* pai, const char* nome, const QString& texto, int x,
     return b;
 }
 
+} // namespace edoccancelamento_local
 } // namespace
 
 TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* manager, QWidget* owner) : TF_Single_Form5(owner), manager_(manager)
@@ -100,13 +102,13 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* manager, QWidget* owner) : TF_
     SpeedButton3->OnClick = [this](QObject* s) { B_SairClick(s); };
     Sair1->OnClick = [this](QObject* s) { B_SairClick(s); };
 
-    auto* pnlJustificativa = painel(this, "pnlJustificativa", 132);
-    rotulo(pnlJustificativa, QStringLiteral("Justificativa"), 8, 6);
+    auto* pnlJustificativa = edoccancelamento_local::painel(this, "pnlJustificativa", 132);
+    edoccancelamento_local::rotulo(pnlJustificativa, QStringLiteral("Justificativa"), 8, 6);
     MemoJustificativaCancelamento = new TMemo(pnlJustificativa);
     MemoJustificativaCancelamento->setObjectName(QStringLiteral("MemoJustificativaCancelamento"));
     MemoJustificativaCancelamento->SetBounds(8, 26, 620, 100);
 
-    pnlMotivoCancelamento = painel(this, "pnlMotivoCancelamento", 34);
+    pnlMotivoCancelamento = edoccancelamento_local::painel(this, "pnlMotivoCancelamento", 34);
     rdbDesistenciaVenda = new TRadioButton(pnlMotivoCancelamento);
     rdbDesistenciaVenda->setObjectName(QStringLiteral("rdbDesistenciaVenda"));
     rdbDesistenciaVenda->SetCaption(QStringLiteral("Desistência da Venda"));
@@ -119,23 +121,23 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* manager, QWidget* owner) : TF_
     connect(rdbDesistenciaVenda, &QRadioButton::clicked, this, [this] { RunHandler(this, [this] { rdbDesistenciaVendaClick(rdbDesistenciaVenda); }); });
     connect(rdbNovoFaturamento, &QRadioButton::clicked, this, [this] { RunHandler(this, [this] { rdbNovoFaturamentoClick(rdbNovoFaturamento); }); });
 
-    pnlRecepcaoFisica = painel(this, "pnlRecepcaoFisica", 50);
-    rotulo(pnlRecepcaoFisica, QStringLiteral("Recepção Física"), 8, 2);
+    pnlRecepcaoFisica = edoccancelamento_local::painel(this, "pnlRecepcaoFisica", 50);
+    edoccancelamento_local::rotulo(pnlRecepcaoFisica, QStringLiteral("Recepção Física"), 8, 2);
     edtRecepcaoFisica = new TEdit(pnlRecepcaoFisica);
     edtRecepcaoFisica->setObjectName(QStringLiteral("edtRecepcaoFisica"));
     edtRecepcaoFisica->SetBounds(8, 20, 120, 24);
-    spBtnPesquisaRecepFisica = botao(pnlRecepcaoFisica, "spBtnPesquisaRecepFisica", QStringLiteral("..."), 132, 20, 28);
+    spBtnPesquisaRecepFisica = edoccancelamento_local::botao(pnlRecepcaoFisica, "spBtnPesquisaRecepFisica", QStringLiteral("..."), 132, 20, 28);
 
-    pnlPedidoDestino = painel(this, "pnlPedidoDestino", 50);
-    rotulo(pnlPedidoDestino, QStringLiteral("Pedido Destino"), 8, 2);
+    pnlPedidoDestino = edoccancelamento_local::painel(this, "pnlPedidoDestino", 50);
+    edoccancelamento_local::rotulo(pnlPedidoDestino, QStringLiteral("Pedido Destino"), 8, 2);
     edtPedidoDestino = new TEdit(pnlPedidoDestino);
     edtPedidoDestino->setObjectName(QStringLiteral("edtPedidoDestino"));
     edtPedidoDestino->SetBounds(8, 20, 120, 24);
-    spBtnPesquisaPedidoDestino = botao(pnlPedidoDestino, "spBtnPesquisaPedidoDestino", QStringLiteral("..."), 132, 20, 28);
-    btnTranferenciaExpedicao = botao(pnlPedidoDestino, "btnTranferenciaExpedicao", QStringLiteral("Transferir Expedição"), 170, 20, 160);
+    spBtnPesquisaPedidoDestino = edoccancelamento_local::botao(pnlPedidoDestino, "spBtnPesquisaPedidoDestino", QStringLiteral("..."), 132, 20, 28);
+    btnTranferenciaExpedicao = edoccancelamento_local::botao(pnlPedidoDestino, "btnTranferenciaExpedicao", QStringLiteral("Transferir Expedição"), 170, 20, 160);
     btnTranferenciaExpedicao->SetHint(QStringLiteral("Transferir Expedição do Pedido Origem para o Pedido Destino"));
 
-    pnlRealizouTransferencia = painel(this, "pnlRealizouTransferencia", 30);
+    pnlRealizouTransferencia = edoccancelamento_local::painel(this, "pnlRealizouTransferencia", 30);
     ckbRealizaTransferencia = new TCheckBox(pnlRealizouTransferencia);
     ckbRealizaTransferencia->setObjectName(QStringLiteral("ckbRealizaTransferencia"));
     ckbRealizaTransferencia->SetCaption(QStringLiteral("Realizou Transferência dos Produtos Expedidos"));
@@ -144,7 +146,7 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* manager, QWidget* owner) : TF_
     ckbRealizaTransferencia->setAttribute(Qt::WA_TransparentForMouseEvents);
     ckbRealizaTransferencia->setFocusPolicy(Qt::NoFocus);
 
-    pnlDocumentosItensLeitor = painel(this, "pnlDocumentosItensLeitor", 200);
+    pnlDocumentosItensLeitor = edoccancelamento_local::painel(this, "pnlDocumentosItensLeitor", 200);
     pnlDocumentosItensLeitor->SetAlign(alClient);
     grpDocumentosItensLeitor = new TGroupBox(pnlDocumentosItensLeitor);
     grpDocumentosItensLeitor->setObjectName(QStringLiteral("grpDocumentosItensLeitor"));
@@ -317,7 +319,7 @@ void TF_eDocCancelamento::CarregaParametrosCancelamento()
         escondePaineis();
         return;
     }
-    auto p = NovaConsulta(QStringLiteral("SELECT EXIGE_RECEPCAO_CANCELAMENTO, REALIZA_RECEPCAO_AUTO FROM KORVEL_VEN.PARAMETROS\n"
+    auto p = edoccancelamento_local::NovaConsulta(QStringLiteral("SELECT EXIGE_RECEPCAO_CANCELAMENTO, REALIZA_RECEPCAO_AUTO FROM KORVEL_VEN.PARAMETROS\n"
                                          " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     p->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(empresaDaLinha());
     p->Open();
@@ -395,8 +397,8 @@ void TF_eDocCancelamento::CarregaDadosCancelamento()
 {
     const bool desistencia = rdbDesistenciaVenda->Checked();
     vMotivoCancelamento = desistencia ? QStringLiteral("D") : QStringLiteral("N");
-    vRecepcaoFisica = desistencia ? inteiroOuZero(edtRecepcaoFisica->Text()) : 0;
-    vPedidoDestino = rdbNovoFaturamento->Checked() ? inteiroOuZero(edtPedidoDestino->Text()) : 0;
+    vRecepcaoFisica = desistencia ? edoccancelamento_local::inteiroOuZero(edtRecepcaoFisica->Text()) : 0;
+    vPedidoDestino = rdbNovoFaturamento->Checked() ? edoccancelamento_local::inteiroOuZero(edtPedidoDestino->Text()) : 0;
 }
 
 void TF_eDocCancelamento::validaJustificativa(const QString& justificativa)
@@ -440,7 +442,7 @@ QString TF_eDocCancelamento::SqlPesquisaRecepcaoFisica()
                           "                  AND P.MODO_EMBARQUE = 'L')\n"
                           "   AND EXISTS (SELECT 1 FROM KORVEL_VEN.ITEM_RECEPCAO_PRODUTO IRP WHERE IRP.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)\n"
                           " ORDER BY RP.ID_RECEPCAO_PRODUTO DESC")
-        .arg(numero(empresaDaLinha()), numero(nota));
+        .arg(edoccancelamento_local::numero(empresaDaLinha()), edoccancelamento_local::numero(nota));
 }
 
 QString TF_eDocCancelamento::SqlPesquisaPedidoDestino()
@@ -456,7 +458,7 @@ QString TF_eDocCancelamento::SqlPesquisaPedidoDestino()
                           "                    WHERE T.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO\n"
                           "                      AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO)\n"
                           " ORDER BY P.SEQUENCIAL_PEDIDO DESC")
-        .arg(numero(empresaDaLinha()));
+        .arg(edoccancelamento_local::numero(empresaDaLinha()));
 }
 
 void TF_eDocCancelamento::ValidarRecepcaoFisica()
@@ -466,12 +468,12 @@ void TF_eDocCancelamento::ValidarRecepcaoFisica()
     TQuery* q = selecao();
     qint64 recepcao = 0;
     if (!vVariosDocumentosComLeitor && !edtRecepcaoFisica->Text().isEmpty())
-        recepcao = inteiroDe(edtRecepcaoFisica->Text());
+        recepcao = edoccancelamento_local::inteiroDe(edtRecepcaoFisica->Text());
     else if (!q->IsEmpty() && !q->FieldByName(QStringLiteral("id_recepcao_produto"))->IsNull())
         recepcao = q->FieldByName(QStringLiteral("id_recepcao_produto"))->AsInteger();
     if (recepcao == 0)
         return;
-    auto c = NovaConsulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_VEN.RECEPCAO_PRODUTO RP\n"
+    auto c = edoccancelamento_local::NovaConsulta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_VEN.RECEPCAO_PRODUTO RP\n"
                                          " WHERE RP.ID_RECEPCAO_PRODUTO = :RECEPCAO\n"
                                          "   AND RP.TIPO_RECEPCAO = 'N'\n"
                                          "   AND RP.DATA_ENCERRAMENTO IS NOT NULL\n"
@@ -488,7 +490,7 @@ void TF_eDocCancelamento::ValidarRecepcaoFisica()
     c->ParamByName(QStringLiteral("NOTA"))->SetAsFloat(q->FieldByName(QStringLiteral("sequencial_nota"))->AsFloat());
     c->Open();
     if (c->Fields(0)->AsInteger() == 0)
-        aviso(vVariosDocumentosComLeitor
+        edoccancelamento_local::aviso(vVariosDocumentosComLeitor
                   ? QStringLiteral("Documento Nº ") + q->FieldByName(QStringLiteral("numero_documento"))->AsString()
                         + QStringLiteral(", não será possível cancelar a Nota porque a Recepção Física informada não foi Encerrado! Por favor, "
                                          "verifique!")
@@ -497,7 +499,7 @@ void TF_eDocCancelamento::ValidarRecepcaoFisica()
 
 std::unique_ptr<TQuery> TF_eDocCancelamento::situacaoPedido(double pedido) const
 {
-    auto q = NovaConsulta(QStringLiteral(
+    auto q = edoccancelamento_local::NovaConsulta(QStringLiteral(
         "SELECT COUNT(*) TOTAL, MAX(X.EXPEDIDO) EXPEDIDO, NVL(MAX(X.EXPEDIDO_PEDIDO), 0) EXPEDIDO_PEDIDO,\n"
         "       NVL((SELECT COUNT(*) FROM KORVEL_VEN.ITEM_PEDIDO_LOTE T, KORVEL_VEN.ITEM_PEDIDO I\n"
         "             WHERE T.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = :PEDIDO2), 0) EXPEDIDO_PEDIDO_ATUAL\n"
@@ -553,7 +555,7 @@ void TF_eDocCancelamento::ValidaPedidoDestino()
     TQuery* q = selecao();
     double pedido = 0;
     if (!vVariosDocumentosComLeitor && !edtPedidoDestino->Text().isEmpty())
-        pedido = double(inteiroDe(edtPedidoDestino->Text()));
+        pedido = double(edoccancelamento_local::inteiroDe(edtPedidoDestino->Text()));
     else if (selecaoAberta() && !q->IsEmpty() && !q->FieldByName(QStringLiteral("sequencial_pedido_destino"))->IsNull())
         pedido = q->FieldByName(QStringLiteral("sequencial_pedido_destino"))->AsFloat();
     bool feita = false;
@@ -566,7 +568,7 @@ void TF_eDocCancelamento::ValidaPedidoDestino()
     auto s = situacaoPedido(pedido);
     const int expedido = int(s->FieldByName(QStringLiteral("EXPEDIDO"))->AsInteger());
     if (s->FieldByName(QStringLiteral("TOTAL"))->AsInteger() == 0)
-        aviso(QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado não é valido, não possui Romaneio ou não está na "
+        edoccancelamento_local::aviso(QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado não é valido, não possui Romaneio ou não está na "
                              "situação de Aprovado! Por favor, verifique!"));
     if (expedido == 1 && s->FieldByName(QStringLiteral("EXPEDIDO_PEDIDO"))->AsInteger() > 0) {
         MessageDlg(QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui Romaneio Expedido! Por favor, verifique!"),
@@ -580,7 +582,7 @@ void TF_eDocCancelamento::ValidaPedidoDestino()
         tiraPedido();
         Abort();
     }
-    auto similar = NovaConsulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.PEDIDO P, KORVEL_VEN.ITEM_PEDIDO I, KORVEL_VEN.GRUPO_PRODUTO G\n"
+    auto similar = edoccancelamento_local::NovaConsulta(QStringLiteral("SELECT 1 FROM KORVEL_VEN.PEDIDO P, KORVEL_VEN.ITEM_PEDIDO I, KORVEL_VEN.GRUPO_PRODUTO G\n"
                                                " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
                                                "   AND G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
                                                "UNION\n"
@@ -591,9 +593,9 @@ void TF_eDocCancelamento::ValidaPedidoDestino()
     similar->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO2"))->SetAsFloat(pedido);
     similar->Open();
     if (!similar->IsEmpty())
-        aviso(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a transferência de "
+        edoccancelamento_local::aviso(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a transferência de "
                              "produtos Expedidos manualmente! "));
-    auto composto = NovaConsulta(QStringLiteral("SELECT PR.ROMANEIO_COMPOSICAO, KORVEL_MAT.COMPOSICAO_VIRTUAL(PR.CODIGO_MATERIAL) COMPOSICAO_VIRTUAL\n"
+    auto composto = edoccancelamento_local::NovaConsulta(QStringLiteral("SELECT PR.ROMANEIO_COMPOSICAO, KORVEL_MAT.COMPOSICAO_VIRTUAL(PR.CODIGO_MATERIAL) COMPOSICAO_VIRTUAL\n"
                                                 "  FROM KORVEL_VEN.PEDIDO P, KORVEL_VEN.ITEM_PEDIDO I, KORVEL_VEN.PRODUTO PR\n"
                                                 " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
                                                 "   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"));
@@ -601,7 +603,7 @@ void TF_eDocCancelamento::ValidaPedidoDestino()
     composto->Open();
     if (!composto->IsEmpty()
         && (composto->Fields(0)->AsInteger() == 1 || composto->FieldByName(QStringLiteral("COMPOSICAO_VIRTUAL"))->AsInteger() == 1))
-        aviso(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a transferência de "
+        edoccancelamento_local::aviso(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a transferência de "
                              "produtos Expedidos manualmente!"));
 }
 
@@ -610,11 +612,11 @@ void TF_eDocCancelamento::edtRecepcaoFisicaExit(QObject*) { ValidarRecepcaoFisic
 void TF_eDocCancelamento::edtPedidoDestinoExit(QObject*)
 {
     ValidaPedidoDestino();
-    newPedido = edtPedidoDestino->Text().isEmpty() ? 0 : double(inteiroDe(edtPedidoDestino->Text()));
+    newPedido = edtPedidoDestino->Text().isEmpty() ? 0 : double(edoccancelamento_local::inteiroDe(edtPedidoDestino->Text()));
     if (newPedido > 0 && !ValidaPedido(selecao()->FieldByName(QStringLiteral("sequencial_pedido"))->AsFloat(), newPedido, oldPedido))
         newPedido = oldPedido;
     if (oldPedido > 0 && oldPedido != newPedido && !DesfazerTransferencias()) {
-        edtPedidoDestino->SetText(numero(oldPedido));
+        edtPedidoDestino->SetText(edoccancelamento_local::numero(oldPedido));
         newPedido = oldPedido;
     }
     oldPedido = newPedido;
@@ -674,7 +676,7 @@ void TF_eDocCancelamento::btnTranferenciaExpedicaoClick(QObject*)
     if (finalizada)
         MessageDlg(QStringLiteral("Transferência Concluída"), mtInformation, {mbOK});
     else
-        MessageDlg(kRestaramItens + QStringLiteral("\"Transferência Expedição\""), mtWarning, {mbOK});
+        MessageDlg(edoccancelamento_local::kRestaramItens + QStringLiteral("\"Transferência Expedição\""), mtWarning, {mbOK});
 }
 
 void TF_eDocCancelamento::dtsDocumentosComLeitorDataChange()
@@ -766,7 +768,7 @@ bool TF_eDocCancelamento::VerificaTransferenciaConcluida()
         resultado = false;
     }
     if (!resultado)
-        MessageDlg(QStringLiteral("ATENÇÃO!\r") + kRestaramItens + QStringLiteral("\"Transferência Expedição."), mtWarning, {mbOK});
+        MessageDlg(QStringLiteral("ATENÇÃO!\r") + edoccancelamento_local::kRestaramItens + QStringLiteral("\"Transferência Expedição."), mtWarning, {mbOK});
     return resultado;
 }
 
@@ -809,7 +811,7 @@ void TF_eDocCancelamento::SpeedButton3Click(QObject*)
         const bool desistencia = rdbDesistenciaVenda->Checked();
         const bool novo = rdbNovoFaturamento->Checked();
         if (!desistencia && !novo)
-            aviso(QStringLiteral("ATENÇÃO! Informe o Motivo do Cancelamento. Por favor verifique!"));
+            edoccancelamento_local::aviso(QStringLiteral("ATENÇÃO! Informe o Motivo do Cancelamento. Por favor verifique!"));
         if (pnlDocumentosItensLeitor->Visible() && selecaoAberta()) {
             TQuery* q = selecao();
             for (q->First(); !q->Eof(); q->Next()) {

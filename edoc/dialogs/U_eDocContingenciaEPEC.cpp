@@ -20,6 +20,7 @@ namespace korvel::edoc {
 using namespace korvel::ui;
 
 namespace {
+namespace edoccontingenciaepec_local {
 
 TSpeedButton* botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica, int x, int w)
 {
@@ -39,6 +40,7 @@ TLabel* contador(QWidget* pai, const char* nome, int x)
     return l;
 }
 
+} // namespace edoccontingenciaepec_local
 } // namespace
 
 TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* manager, QWidget* owner) : TF_DetailGrid5(owner), manager_(manager)
@@ -64,9 +66,9 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* manager, QWidget* owne
     topo->SetBevelOuter(bvNone);
     topo->SetAlign(alTop);
     topo->SetHeight(32);
-    lblEnviados = contador(topo, "lblEnviados", 8);
-    lblAutorizados = contador(topo, "lblAutorizados", 240);
-    lblErros = contador(topo, "lblErros", 472);
+    lblEnviados = edoccontingenciaepec_local::contador(topo, "lblEnviados", 8);
+    lblAutorizados = edoccontingenciaepec_local::contador(topo, "lblAutorizados", 240);
+    lblErros = edoccontingenciaepec_local::contador(topo, "lblErros", 472);
     lblErros->setStyleSheet(QStringLiteral("color: red;"));
 
     auto* progresso = new TGroupBox(this);
@@ -84,9 +86,9 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc* manager, QWidget* owne
     barra->SetBevelOuter(bvNone);
     barra->SetAlign(alBottom);
     barra->SetHeight(34);
-    b_SelecionarTodos = botao(barra, "b_SelecionarTodos", QStringLiteral("Todos"), QStringLiteral("Selecionar Todos"), 8, 90);
-    b_DesmarcarTodos = botao(barra, "b_DesmarcarTodos", QStringLiteral("Nenhum"), QStringLiteral("Desmarcar Todos"), 102, 90);
-    b_InverterSelecao = botao(barra, "b_InverterSelecao", QStringLiteral("Inverter"), QStringLiteral("Inverter Seleção"), 196, 90);
+    b_SelecionarTodos = edoccontingenciaepec_local::botao(barra, "b_SelecionarTodos", QStringLiteral("Todos"), QStringLiteral("Selecionar Todos"), 8, 90);
+    b_DesmarcarTodos = edoccontingenciaepec_local::botao(barra, "b_DesmarcarTodos", QStringLiteral("Nenhum"), QStringLiteral("Desmarcar Todos"), 102, 90);
+    b_InverterSelecao = edoccontingenciaepec_local::botao(barra, "b_InverterSelecao", QStringLiteral("Inverter"), QStringLiteral("Inverter Seleção"), 196, 90);
 
     Q_Nota = new TQuery(this);
     Q_Nota->setObjectName(QStringLiteral("Q_Nota"));

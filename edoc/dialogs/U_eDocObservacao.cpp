@@ -21,6 +21,7 @@ namespace korvel::edoc {
 using namespace korvel::ui;
 
 namespace {
+namespace edocobservacao_local {
 
 void fimDoTexto(TDBMemo* memo)
 {
@@ -46,6 +47,7 @@ private:
     bool entrou_ = false;
 };
 
+} // namespace edocobservacao_local
 } // namespace
 
 TF_eDocObservacao::TF_eDocObservacao(TF_eDoc* manager, QWidget* owner) : TF_DetailGrid5(owner), manager_(manager)
@@ -67,7 +69,7 @@ TF_eDocObservacao::TF_eDocObservacao(TF_eDoc* manager, QWidget* owner) : TF_Deta
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->SetCaption(QStringLiteral("Observações"));
     Label1->SetBounds(8, 8, 200, 18);
-    DBMemo1 = new TMemoObservacao(corpo);
+    DBMemo1 = new edocobservacao_local::TMemoObservacao(corpo);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->SetBounds(8, 28, 604, 212);
     DBMemo1->SetDataSource(manager_->DS_Observacoes);
@@ -86,7 +88,7 @@ void TF_eDocObservacao::FormShow(QObject* Sender)
     caretNoFim();
 }
 
-void TF_eDocObservacao::caretNoFim() { fimDoTexto(DBMemo1); }
+void TF_eDocObservacao::caretNoFim() { edocobservacao_local::fimDoTexto(DBMemo1); }
 
 void TF_eDocObservacao::B_GravaClick(QObject*)
 {

@@ -25,6 +25,7 @@ using framework::pgWordSearch;
 TF_ImprimeDocumento* F_ImprimeDocumento = nullptr;
 
 namespace {
+namespace imprimedocumento_local {
 
 // Templates are offered only when their folder belongs to a group the user is a member of; the
 // member's name is compared as it is, so a stored "%" is nobody's name.
@@ -47,6 +48,7 @@ int alturaTela()
     return s ? s->geometry().height() : 768;
 }
 
+} // namespace imprimedocumento_local
 } // namespace
 
 TF_ImprimeDocumento::TF_ImprimeDocumento(QWidget* owner) : TF_Print_Form5(owner)
@@ -94,8 +96,8 @@ TF_ImprimeDocumento::TF_ImprimeDocumento(QWidget* owner) : TF_Print_Form5(owner)
     Q_Reports->setObjectName(QStringLiteral("Q_Reports"));
     Q_Reports->SetDatabaseName(QStringLiteral("Data_Base"));
     // The run reads only a template the user may see, whatever number the field holds.
-    Q_Reports->SQL().SetText(QStringLiteral("SELECT MODELO.* FROM ") + kTabelasVisiveis
-                             + QStringLiteral(" WHERE MODELO.ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO AND ") + kCondicaoVisivel);
+    Q_Reports->SQL().SetText(QStringLiteral("SELECT MODELO.* FROM ") + imprimedocumento_local::kTabelasVisiveis
+                             + QStringLiteral(" WHERE MODELO.ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO AND ") + imprimedocumento_local::kCondicaoVisivel);
     ppDS_Reports = new TDataSource(this);
     ppDS_Reports->setObjectName(QStringLiteral("ppDS_Reports"));
     ppDS_Reports->SetDataSet(Q_Reports);
@@ -151,15 +153,15 @@ void TF_ImprimeDocumento::FormClose(QObject*)
 
 int TF_ImprimeDocumento::numeroModelo() const
 {
-    return paraInteiro(edtDocumento->Text());
+    return imprimedocumento_local::paraInteiro(edtDocumento->Text());
 }
 
 void TF_ImprimeDocumento::btnDocumentoClick(QObject*)
 {
     edtDocumento->SetFocus();
     Variant resultado;
-    F_PesquisaGlobal5->Open(QStringLiteral("SELECT MODELO.ID_MODELO_DOCUMENTO \"Código\", MODELO.DESCRICAO \"Descrição\" FROM ") + kTabelasVisiveis
-                                + QStringLiteral(" WHERE ") + kCondicaoVisivel,
+    F_PesquisaGlobal5->Open(QStringLiteral("SELECT MODELO.ID_MODELO_DOCUMENTO \"Código\", MODELO.DESCRICAO \"Descrição\" FROM ") + imprimedocumento_local::kTabelasVisiveis
+                                + QStringLiteral(" WHERE ") + imprimedocumento_local::kCondicaoVisivel,
                             1, resultado, QString(), pgWordSearch, Variant(2), Variant(1));
     if (!resultado.IsNull()) {
         edtDocumento->SetText(resultado.AsString());
@@ -181,7 +183,7 @@ void TF_ImprimeDocumento::edtDocumentoExit(QObject*)
     NovoDocumento = edtDocumento->Text();
     if (NovoDocumento == AntigoDocumento)
         return;
-    Motor->RemoveConsultas(paraInteiro(AntigoDocumento));
+    Motor->RemoveConsultas(imprimedocumento_local::paraInteiro(AntigoDocumento));
     Motor->LiberaOffice();
     AntigoDocumento = NovoDocumento;
     LimpaParametros();
@@ -190,8 +192,8 @@ void TF_ImprimeDocumento::edtDocumentoExit(QObject*)
     if (numero.isEmpty())
         return;
     Variant descricao;
-    U_Rotinas_BD::BuscaValorCampo(kTabelasVisiveis, QStringLiteral("MODELO.DESCRICAO"), QStringLiteral("MODELO.ID_MODELO_DOCUMENTO"),
-                                  descricao, Variant(numero), kCondicaoVisivel);
+    U_Rotinas_BD::BuscaValorCampo(imprimedocumento_local::kTabelasVisiveis, QStringLiteral("MODELO.DESCRICAO"), QStringLiteral("MODELO.ID_MODELO_DOCUMENTO"),
+                                  descricao, Variant(numero), imprimedocumento_local::kCondicaoVisivel);
     if (descricao.IsNull()) {
         // The number stays to be corrected; typing it again must look it up again.
         AntigoDocumento.clear();
@@ -199,7 +201,7 @@ void TF_ImprimeDocumento::edtDocumentoExit(QObject*)
         Abort();
     }
     lblDocumento->SetCaption(descricao.AsString());
-    MontaParametros(paraInteiro(numero));
+    MontaParametros(imprimedocumento_local::paraInteiro(numero));
 }
 
 void TF_ImprimeDocumento::gbParametrosEnter(QObject*)
@@ -223,7 +225,7 @@ void TF_ImprimeDocumento::MontaParametros(int modelo)
     qryParametros->ParamByName(QStringLiteral("ID_MODELO_DOCUMENTO"))->SetAsInteger(modelo);
     qryParametros->Open();
     int topo = 0;
-    const int tela = alturaTela();
+    const int tela = imprimedocumento_local::alturaTela();
     auto cresce = [&](int quanto) {
         gbParametros->SetHeight(gbParametros->Height() + quanto);
         if (tela - 70 >= Height() + quanto)
@@ -327,7 +329,7 @@ void TF_ImprimeDocumento::ParametroKeyDown(QObject* Sender, TKey& Key, Qt::Keybo
 
 QString TF_ImprimeDocumento::BuscaComandoPesquisa(int modelo, const QString& nome)
 {
-    auto q = NovaConsulta(QStringLiteral("SELECT Q.COMANDO_SQL FROM KORVEL.MODELO_DOCUMENTO_QUERY Q, KORVEL.MODELO_DOCUMENTO_PARAMETRO P"
+    auto q = imprimedocumento_local::NovaConsulta(QStringLiteral("SELECT Q.COMANDO_SQL FROM KORVEL.MODELO_DOCUMENTO_QUERY Q, KORVEL.MODELO_DOCUMENTO_PARAMETRO P"
                                          " WHERE Q.ID_MODELO_DOCUMENTO_QUERY = P.ID_MODELO_DOCUMENTO_QUERY AND UPPER(P.NOME) = UPPER(:NOME)"
                                          " AND P.ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"));
     q->ParamByName(QStringLiteral("NOME"))->SetAsString(nome);
@@ -421,7 +423,7 @@ void TF_ImprimeDocumento::DescreveParametro(QObject* Sender)
             if (TParam* p = q.Params().FindParam(nome))
                 p->SetValue(valor);
     };
-    auto colunas = NovaConsulta(sql);
+    auto colunas = imprimedocumento_local::NovaConsulta(sql);
     vincula(*colunas);
     colunas->Open();
     QString chave = colunas->FieldCount() > 0 ? colunas->Fields(0)->FieldName() : QString();
@@ -430,7 +432,7 @@ void TF_ImprimeDocumento::DescreveParametro(QObject* Sender)
         descricao->SetCaption(QString());
         return;
     }
-    auto q = NovaConsulta(QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") WHERE to_char(\"") + chave + QStringLiteral("\") = :pValorDescricao"));
+    auto q = imprimedocumento_local::NovaConsulta(QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") WHERE to_char(\"") + chave + QStringLiteral("\") = :pValorDescricao"));
     vincula(*q);
     q->ParamByName(QStringLiteral("pValorDescricao"))->SetAsString(texto);
     q->Open();
@@ -439,7 +441,7 @@ void TF_ImprimeDocumento::DescreveParametro(QObject* Sender)
 
 void TF_ImprimeDocumento::AtribuiParametros(int modelo)
 {
-    auto q = NovaConsulta(QStringLiteral("SELECT * FROM KORVEL.MODELO_DOCUMENTO_QUERY WHERE ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"
+    auto q = imprimedocumento_local::NovaConsulta(QStringLiteral("SELECT * FROM KORVEL.MODELO_DOCUMENTO_QUERY WHERE ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"
                                          " AND nvl(PESQUISA,0) = 0"));
     q->ParamByName(QStringLiteral("ID_MODELO_DOCUMENTO"))->SetAsInteger(modelo);
     q->Open();

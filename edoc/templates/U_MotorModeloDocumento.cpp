@@ -24,6 +24,7 @@ namespace korvel::edoc {
 using namespace korvel::ui;
 
 namespace {
+namespace motormodelodocumento_local {
 
 const char* kMestre = "korvelMestre";
 
@@ -71,6 +72,7 @@ QString nomeNoTemporario(const QString& nome)
     return base;
 }
 
+} // namespace motormodelodocumento_local
 } // namespace
 
 TMotorModeloDocumento::TMotorModeloDocumento(TForm* dialogo, TPerfilModelo perfil) : dialogo_(dialogo), perfil_(perfil) {}
@@ -108,7 +110,7 @@ void TMotorModeloDocumento::IniciaOpenOffice()
 {
     LiberaOffice();
     if (office::ProgramaOffice().isEmpty()) {
-        aviso(QStringLiteral("Não foi possível iniciar o OpenOffice.") + QLatin1Char('\n') + QStringLiteral("Verifique se este software está instalado!"),
+        motormodelodocumento_local::aviso(QStringLiteral("Não foi possível iniciar o OpenOffice.") + QLatin1Char('\n') + QStringLiteral("Verifique se este software está instalado!"),
               MB_ICONWARNING);
         return;
     }
@@ -130,7 +132,7 @@ void TMotorModeloDocumento::CriaRelatorio()
 
 void TMotorModeloDocumento::CriaConsultas(const QString& tipo, int modelo)
 {
-    auto q = consultasDados(modelo);
+    auto q = motormodelodocumento_local::consultasDados(modelo);
     std::vector<TQuery*> criadas;
     for (q->First(); !q->Eof(); q->Next()) {
         const QString nome = q->FieldByName(QStringLiteral("NOME"))->AsString();
@@ -141,7 +143,7 @@ void TMotorModeloDocumento::CriaConsultas(const QString& tipo, int modelo)
         const QString mestre = q->FieldByName(QStringLiteral("NOME_MASTER"))->AsString();
         if (perfil_ == pmCTe) {
             if (!mestre.isEmpty())
-                ds->setProperty(kMestre, mestre);
+                ds->setProperty(motormodelodocumento_local::kMestre, mestre);
             else
                 ds->AfterScroll = [this](TDataSet* d) { AtualizaDetalhes(d); };
         }
@@ -160,7 +162,7 @@ void TMotorModeloDocumento::CriaConsultas(const QString& tipo, int modelo)
     }
     if (perfil_ != pmParametrizado)
         return;
-    auto p = consulta(QStringLiteral("/*PRG #7730*/ SELECT * FROM KORVEL.MODELO_DOCUMENTO_PARAMETRO WHERE ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"),
+    auto p = motormodelodocumento_local::consulta(QStringLiteral("/*PRG #7730*/ SELECT * FROM KORVEL.MODELO_DOCUMENTO_PARAMETRO WHERE ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"),
                       modelo);
     for (p->First(); !p->Eof(); p->Next()) {
         try {
@@ -190,7 +192,7 @@ void TMotorModeloDocumento::CriaConsultas(const QString& tipo, int modelo)
 
 void TMotorModeloDocumento::RemoveConsultas(int modelo)
 {
-    auto q = consultasDados(modelo);
+    auto q = motormodelodocumento_local::consultasDados(modelo);
     for (q->First(); !q->Eof(); q->Next()) {
         const QString nome = q->FieldByName(QStringLiteral("NOME"))->AsString();
         for (const QString& n : {PrefixoConsulta() + nome, QStringLiteral("RBpp_") + nome, QStringLiteral("RBds_") + nome})
@@ -301,7 +303,7 @@ void TMotorModeloDocumento::AbreModeloOpenOffice(QObject* botao, int modelo)
         CriaConsultas(QStringLiteral("D"), modelo);
         if (perfil_ == pmParametrizado && AtribuiParametros)
             AtribuiParametros(modelo);
-        const QString caminho = DiretorioTemp + nomeNoTemporario(ModeloAtual->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString());
+        const QString caminho = DiretorioTemp + motormodelodocumento_local::nomeNoTemporario(ModeloAtual->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString());
         QFile arquivo(caminho);
         if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || arquivo.write(ModeloAtual->FieldByName(QStringLiteral("MODELO"))->AsBytes()) < 0)
@@ -312,7 +314,7 @@ void TMotorModeloDocumento::AbreModeloOpenOffice(QObject* botao, int modelo)
         throw;
     } catch (const std::exception& e) {
         // The cause goes with the message, so the clerk can tell a missing layout from a bad query.
-        aviso(QStringLiteral("Não foi possível acessar o modelo do OpenOffice.") + QLatin1Char('\n')
+        motormodelodocumento_local::aviso(QStringLiteral("Não foi possível acessar o modelo do OpenOffice.") + QLatin1Char('\n')
                   + QStringLiteral("Verifique se existe layout do modelo cadastrado ou se o mesmo não está sendo visualizado!")
                   + QStringLiteral("\n\n") + QString::fromUtf8(e.what()),
               MB_ICONWARNING);
@@ -335,13 +337,13 @@ void TMotorModeloDocumento::AbreDocumentoOpenOffice(const QString& caminho, int 
 
 void TMotorModeloDocumento::PreencheDocumentos(const QString& caminho, QObject* botao, int modelo)
 {
-    auto mestres = consulta(QStringLiteral("/*PRG #7730*/ SELECT NOME FROM KORVEL.MODELO_DOCUMENTO_QUERY WHERE ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"
+    auto mestres = motormodelodocumento_local::consulta(QStringLiteral("/*PRG #7730*/ SELECT NOME FROM KORVEL.MODELO_DOCUMENTO_QUERY WHERE ID_MODELO_DOCUMENTO = :ID_MODELO_DOCUMENTO"
                                            " AND NVL(PESQUISA,0) = 0 AND NVL(ID_QUERY_MASTER,0) = 0 ORDER BY ID_MODELO_DOCUMENTO_QUERY"),
                             modelo);
     const bool visivel = botao != B_Imprime;
     auto mostra = [&](int slot) {
         if (visivel && !ShellExecuteFile(QStringLiteral("open"), DocOpenOffice[slot]))
-            aviso(QStringLiteral("Não foi possível abrir o documento %1 com o programa da área de trabalho.").arg(DocOpenOffice[slot]),
+            motormodelodocumento_local::aviso(QStringLiteral("Não foi possível abrir o documento %1 com o programa da área de trabalho.").arg(DocOpenOffice[slot]),
                   MB_ICONWARNING);
     };
     int slot = -1;
@@ -398,7 +400,7 @@ void TMotorModeloDocumento::ImprimeOpenOffice(QObject* botao, int modelo)
         copias = std::max(1, copias);
     }
     QStringList falhas;
-    const int limite = limiteFila();
+    const int limite = motormodelodocumento_local::limiteFila();
     for (int slot = 0; slot < DocOpenOffice.size(); ++slot) {
         const QString documento = DocOpenOffice[slot];
         if (documento.isEmpty())
@@ -408,7 +410,7 @@ void TMotorModeloDocumento::ImprimeOpenOffice(QObject* botao, int modelo)
             const QString trabalho = office::ImprimeArquivo(pdf, impressora, copias);
             // Only our own job is waited for, and not for ever: a stuck queue is the spooler's.
             if (!office::AguardaTrabalho(impressora, trabalho, limite))
-                aviso(QStringLiteral("O documento %1 continua na fila da impressora após %2 segundos; a impressão segue sem aguardá-lo.")
+                motormodelodocumento_local::aviso(QStringLiteral("O documento %1 continua na fila da impressora após %2 segundos; a impressão segue sem aguardá-lo.")
                           .arg(QFileInfo(documento).fileName())
                           .arg(limite / 1000),
                       MB_ICONWARNING);
@@ -420,7 +422,7 @@ void TMotorModeloDocumento::ImprimeOpenOffice(QObject* botao, int modelo)
     }
     // A document that could not be printed is said so, instead of passing for printed.
     if (!falhas.isEmpty())
-        aviso(QStringLiteral("Documentos não impressos:") + QLatin1Char('\n') + falhas.join(QLatin1Char('\n')), MB_ICONWARNING);
+        motormodelodocumento_local::aviso(QStringLiteral("Documentos não impressos:") + QLatin1Char('\n') + falhas.join(QLatin1Char('\n')), MB_ICONWARNING);
     if (perfil_ == pmParametrizado)
         MessageBox(QStringLiteral("Processo Concluído!"), kTituloAviso, MB_ICONINFORMATION);
 }

@@ -20,6 +20,7 @@ using namespace korvel::ui;
 TF_eDocImpressaoDocumentos* F_eDocImpressaoDocumentos = nullptr;
 
 namespace {
+namespace edocimpressaodocumentos_local {
 
 // The CT-e whose trip subcontracts a carrier that is not one of the companies.
 const QString kSubcontratada = QStringLiteral(
@@ -33,6 +34,7 @@ const QString kVisivel = QStringLiteral(
     "                                 WHERE u.id_grupo_documento = pa.id_grupo_documento AND u.usuario = TRIM(USER))");
 const QString kSelecionado = QStringLiteral("c.id_cte IN (SELECT k.numero FROM KORVEL.clausula_in k WHERE k.chave = 16)");
 
+} // namespace edocimpressaodocumentos_local
 } // namespace
 
 TF_eDocImpressaoDocumentos::TF_eDocImpressaoDocumentos(TF_eDoc* manager, QWidget* owner) : TF_Print_Form5(owner), manager_(manager)
@@ -63,31 +65,31 @@ TF_eDocImpressaoDocumentos::TF_eDocImpressaoDocumentos(TF_eDoc* manager, QWidget
         + cte
         + QStringLiteral("  FROM KORVEL_FIS.cte c, KORVEL_VEN.parametros p, KORVEL.modelo_documento m\n"
                          " WHERE ")
-        + kSelecionado + QStringLiteral(" AND NVL(c.tipo_cte, 0) IN (0, 3)\n"
+        + edocimpressaodocumentos_local::kSelecionado + QStringLiteral(" AND NVL(c.tipo_cte, 0) IN (0, 3)\n"
                                         "   AND p.codigo_empresa = c.codigo_empresa AND m.id_modelo_documento = p.id_modelo_documento_contrato\n   AND ")
-        + kSubcontratada + QStringLiteral("\n   AND ") + kVisivel
+        + edocimpressaodocumentos_local::kSubcontratada + QStringLiteral("\n   AND ") + edocimpressaodocumentos_local::kVisivel
         + QStringLiteral("\nUNION ALL\n"
                          "SELECT m.id_modelo_documento, 'DE' tipo, m.nome_arquivo || '-' || c.id_cte nome_arquivo, m.modelo, m.tipo tipo_documento, ")
         + cte
         + QStringLiteral("  FROM KORVEL_FIS.cte c, KORVEL_VEN.documentos_transportadora d, KORVEL.modelo_documento m\n"
                          " WHERE ")
-        + kSelecionado
+        + edocimpressaodocumentos_local::kSelecionado
         + QStringLiteral(" AND NVL(c.tipo_cte, 0) IN (0, 3)\n"
                          "   AND NOT EXISTS (SELECT 1 FROM KORVEL_FIS.cte s WHERE s.id_cte_substituido = c.id_cte)\n"
                          "   AND d.codigo_empresa = c.codigo_empresa\n"
                          "   AND d.id_entidade = DECODE(c.tomador_papel, 0, c.remetente_id_entidade, 1, c.expedidor_id_entidade,\n"
                          "                              2, c.recebedor_id_entidade, 3, c.destinatario_id_entidade, 4, c.tomador_id_entidade)\n"
                          "   AND m.id_modelo_documento = d.id_modelo_documento\n   AND ")
-        + kVisivel
+        + edocimpressaodocumentos_local::kVisivel
         + QStringLiteral("\nUNION ALL\n"
                          "SELECT 0 id_modelo_documento, 'CA' tipo, NULL nome_arquivo, NULL modelo, NULL tipo_documento, ")
-        + cte + QStringLiteral("  FROM KORVEL_FIS.cte c\n WHERE ") + kSelecionado
+        + cte + QStringLiteral("  FROM KORVEL_FIS.cte c\n WHERE ") + edocimpressaodocumentos_local::kSelecionado
         + QStringLiteral(" AND NVL(c.tipo_cte, 0) IN (0, 3)\n"
                          "   AND EXISTS (SELECT 1 FROM KORVEL_FIS.cte_carta_frete f WHERE f.id_cte = c.id_cte)\n   AND ")
-        + kSubcontratada
+        + edocimpressaodocumentos_local::kSubcontratada
         + QStringLiteral("\nUNION ALL\n"
                          "SELECT 0 id_modelo_documento, 'AB' tipo, NULL nome_arquivo, NULL modelo, NULL tipo_documento, ")
-        + cte + QStringLiteral("  FROM KORVEL_FIS.cte c\n WHERE ") + kSelecionado
+        + cte + QStringLiteral("  FROM KORVEL_FIS.cte c\n WHERE ") + edocimpressaodocumentos_local::kSelecionado
         + QStringLiteral("\n   AND EXISTS (SELECT 1 FROM KORVEL_FIS.cte_viagem_pedido vp, KORVEL_FIS.cte_viagem_abastecimento a\n"
                          "                WHERE vp.id_cte = c.id_cte AND a.id_cte_viagem = vp.id_cte_viagem)\n"
                          ") ORDER BY id_cte, tipo"));
