@@ -2,6 +2,7 @@
 // Small helpers the manager's sources share: a dataset with rows, a field's text, the pieces of
 // the manager's "KEY=value" replies, and the datasets, fonts and lines the paper builders make.
 #include "framework/core/U_Rotinas_BD.h"
+#include "platform/core/exceptions.h"
 #include "platform/data/query.h"
 #include "platform/report/report.h"
 #include "platform/ui/dispatch.h"
@@ -12,6 +13,26 @@
 #include <exception>
 
 namespace korvel::edoc {
+
+// Typing to processing for a send, the state checked and changed in one block whose :linhas is its
+// row count: a row another workstation's send holds is waited for (to the installation's bound,
+// then ORA-00054), and one it took meanwhile is no longer in typing, so this send leaves it alone.
+inline bool tomarParaEnvio(const QString& bloco, const QString& chave, const Variant& id, const QString& falha)
+{
+    TQuery q(nullptr);
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL().SetText(bloco);
+    q.ParamByName(chave)->SetValue(id);
+    TParam* linhas = q.ParamByName(QStringLiteral("linhas"));
+    linhas->SetDataType(ftInteger);
+    linhas->SetParamType(ptOutput);
+    try {
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        throw Exception(falha + QLatin1Char('\r') + ui::ExceptionMessage(e));
+    }
+    return linhas->AsInteger() == 1;
+}
 
 inline bool temLinhas(TQuery* q) { return q && q->Active() && !q->IsEmpty(); }
 

@@ -6,6 +6,7 @@
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
+#include "edoc/U_eDoc_Apoio.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/core/exceptions.h"
@@ -31,29 +32,15 @@ QString campoDaLinha(const QString& linha, const QString& d, int indice)
     return indice < partes.size() ? partes.at(indice) : QString();
 }
 
-// Typing to processing for this send, the state checked and changed in one statement: a row
-// another workstation's send holds is waited for (to the installation's bound, then ORA-00054),
-// and one it took meanwhile is no longer in typing, so this send leaves it alone.
 bool tomarCTeParaEnvio(double id_cte)
 {
-    TQuery q(nullptr);
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL().SetText(QStringLiteral("BEGIN\n"
-                                   "  UPDATE KORVEL_FIS.cte SET situacao = 'P', usuario_transmissao = TRIM(USER)\n"
-                                   "   WHERE id_cte = :id_cte AND NVL(situacao, ' ') = 'D';\n"
-                                   "  :linhas := SQL%ROWCOUNT;\n"
-                                   "  COMMIT;\n"
-                                   "END;"));
-    q.ParamByName(QStringLiteral("id_cte"))->SetAsFloat(id_cte);
-    TParam* linhas = q.ParamByName(QStringLiteral("linhas"));
-    linhas->SetDataType(ftInteger);
-    linhas->SetParamType(ptOutput);
-    try {
-        q.ExecSQL();
-    } catch (const std::exception& e) {
-        throw Exception(QStringLiteral("Problemas ao setar a CTe em processamento\r") + ExceptionMessage(e));
-    }
-    if (linhas->AsInteger() == 1)
+    if (tomarParaEnvio(QStringLiteral("BEGIN\n"
+                                       "  UPDATE KORVEL_FIS.cte SET situacao = 'P', usuario_transmissao = TRIM(USER)\n"
+                                       "   WHERE id_cte = :id_cte AND NVL(situacao, ' ') = 'D';\n"
+                                       "  :linhas := SQL%ROWCOUNT;\n"
+                                       "  COMMIT;\n"
+                                       "END;"),
+                       QStringLiteral("id_cte"), Variant(id_cte), QStringLiteral("Problemas ao setar a CTe em processamento")))
         return true;
     MessageDlg(QStringLiteral("Atenção! Somente é permitido enviar CTe fechado e em Digitação!\rUtilize o botão resolver caso "
                               "tenha CTe em Processamento."),

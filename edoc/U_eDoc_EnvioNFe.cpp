@@ -5,6 +5,7 @@
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_Textos.h"
+#include "edoc/U_eDoc_Apoio.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 
@@ -22,29 +23,15 @@ namespace {
 
 using U_Rotinas_BD::NovaConsulta;
 
-// Typing to processing for the batch, the state checked and changed in one statement: a row
-// another workstation's send holds is waited for (to the installation's bound, then ORA-00054),
-// and one it took meanwhile is no longer in typing, so this send leaves it alone.
 bool tomarNFeParaEnvio(int id_nota)
 {
-    TQuery q(nullptr);
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL().SetText(QStringLiteral("BEGIN\n"
-                                   "  UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'P', usuario_transmissao = TRIM(USER)\n"
-                                   "   WHERE id_nota_fiscal = :id_nota AND NVL(situacao, ' ') = 'D';\n"
-                                   "  :linhas := SQL%ROWCOUNT;\n"
-                                   "  COMMIT;\n"
-                                   "END;"));
-    q.ParamByName(QStringLiteral("id_nota"))->SetAsInteger(id_nota);
-    TParam* linhas = q.ParamByName(QStringLiteral("linhas"));
-    linhas->SetDataType(ftInteger);
-    linhas->SetParamType(ptOutput);
-    try {
-        q.ExecSQL();
-    } catch (const std::exception& e) {
-        throw Exception(QStringLiteral("Problemas ao setar a NFe em processamento\r") + ExceptionMessage(e));
-    }
-    return linhas->AsInteger() == 1;
+    return tomarParaEnvio(QStringLiteral("BEGIN\n"
+                                       "  UPDATE KORVEL_NFE.nota_fiscal SET situacao = 'P', usuario_transmissao = TRIM(USER)\n"
+                                       "   WHERE id_nota_fiscal = :id_nota AND NVL(situacao, ' ') = 'D';\n"
+                                       "  :linhas := SQL%ROWCOUNT;\n"
+                                       "  COMMIT;\n"
+                                       "END;"),
+                          QStringLiteral("id_nota"), Variant(id_nota), QStringLiteral("Problemas ao setar a NFe em processamento"));
 }
 
 QString textoLote(double numero) { return QString::number(numero, 'g', 15); }

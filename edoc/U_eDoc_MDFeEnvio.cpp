@@ -36,29 +36,15 @@ QString antesDoDelimitador(const QString& linha, const QString& d)
     return p < 0 ? linha : linha.left(p);
 }
 
-// Typing to processing for this send, the state checked and changed in one statement: a row
-// another workstation's send holds is waited for (to the installation's bound, then ORA-00054),
-// and one it took meanwhile is no longer in typing, so this send leaves it alone.
 bool tomarMDFeParaEnvio(double id_mdfe)
 {
-    TQuery q(nullptr);
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL().SetText(QStringLiteral("BEGIN\n"
-                                   "  UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER)\n"
-                                   "   WHERE ID_MDFE = :ID_MDFE AND NVL(SITUACAO_MDFE, ' ') = 'D';\n"
-                                   "  :LINHAS := SQL%ROWCOUNT;\n"
-                                   "  COMMIT;\n"
-                                   "END;"));
-    q.ParamByName(QStringLiteral("ID_MDFE"))->SetAsFloat(id_mdfe);
-    TParam* linhas = q.ParamByName(QStringLiteral("LINHAS"));
-    linhas->SetDataType(ftInteger);
-    linhas->SetParamType(ptOutput);
-    try {
-        q.ExecSQL();
-    } catch (const std::exception& e) {
-        throw Exception(QStringLiteral("Problemas ao setar a MDFe em processamento\r") + ExceptionMessage(e));
-    }
-    if (linhas->AsInteger() == 1)
+    if (tomarParaEnvio(QStringLiteral("BEGIN\n"
+                                       "  UPDATE KORVEL_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER)\n"
+                                       "   WHERE ID_MDFE = :ID_MDFE AND NVL(SITUACAO_MDFE, ' ') = 'D';\n"
+                                       "  :LINHAS := SQL%ROWCOUNT;\n"
+                                       "  COMMIT;\n"
+                                       "END;"),
+                       QStringLiteral("ID_MDFE"), Variant(id_mdfe), QStringLiteral("Problemas ao setar a MDFe em processamento")))
         return true;
     MessageDlg(QStringLiteral("Atenção! Somente é permitido enviar MDFe em Digitação!\rUtilize o botão resolver caso tenha MDFe em "
                               "Processamento."),
