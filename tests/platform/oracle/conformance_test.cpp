@@ -829,6 +829,84 @@ TEST_P(Conformance, ExtractValueTakesItsPathFromABindOrAColumn)
     });
 }
 
+// EXTRACTVALUE gives the value of one node: a path that selects several is refused (ORA-19025),
+// whether the statement writes it or a bind gives it, while one node's value is its first text.
+TEST_P(Conformance, ExtractValueOfSeveralNodesIsRefused)
+{
+    const Variant doc(QStringLiteral("<a><b>7</b><b>9</b><c n=\"1\">8</c><c n=\"2\"/><d>x<!--n-->y</d></a>"));
+    const char* const several = "ORA-19025: EXTRACTVALUE returns value of only one node";
+    run({
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/b') FROM DUAL", several, "7", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//c/@n') FROM DUAL", several, "1", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p) FROM DUAL", several, "7", {{"x", doc}, {"p", "//b"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/d/text()') FROM DUAL", several, "x", {{"x", doc}}},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE EXTRACTVALUE(XMLTYPE(:x), '/a/' || SUBSTR(SIGLA, 3, 1)) IS NOT NULL", several, "1",
+         {{"x", "<a><r>1</r><r>2</r><i>3</i></a>"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/b[1]') || EXTRACTVALUE(XMLTYPE(:x), '/a/c[2]/@n') FROM DUAL", "72", "72", {{"x", doc}}},
+        {"SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), '/a/c[@n=\"2\"]'), '-') FROM DUAL", "-", "-", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/d') FROM DUAL", "x", "x", {{"x", doc}}},
+    });
+}
+
+// EXTRACTVALUE's third argument declares namespaces: a prefixed name matches its namespace's node,
+// an element's name without one the declared default (none declared: no namespace), an
+// attribute's name without one no namespace; a prefix not declared or a malformed declaration is
+// an invalid path. A Null list is the two-argument form.
+TEST_P(Conformance, ExtractValueWithNamespaceDeclarations)
+{
+    const Variant doc(QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\"><CTe><infCte Id=\"CTe1\"><emit><CNPJ>111</CNPJ></emit>"
+                                     "</infCte></CTe><s:sig xmlns:s=\"urn:s\" s:alg=\"x\"><s:v>9</s:v></s:sig><solto xmlns=\"\">p</solto></cteProc>"));
+    const Binds x{{"x", doc}};
+    const char* const cte = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+    auto q = [](const char* path, const char* ns) {
+        return QStringLiteral("SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), '%1', '%2'), '-') FROM DUAL").arg(QString::fromUtf8(path), QString::fromUtf8(ns)).toStdString();
+    };
+    const std::vector<std::string> sql = {
+        q("/cteProc/CTe/infCte/emit/CNPJ", cte),
+        q("//infCte/@Id", cte),
+        q("/c:cteProc/c:CTe/c:infCte/c:emit/c:CNPJ", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""),
+        q("/cteProc/CTe/infCte/emit/CNPJ", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""),
+        q("/cteProc/CTe/infCte/emit/CNPJ", "xmlns=\"urn:outro\""),
+        q("//x:sig/@x:alg", "xmlns:x=\"urn:s\""),
+        q("//x:sig/x:v", "xmlns=\"http://www.portalfiscal.inf.br/cte\"  xmlns:x=\"urn:s\""),
+        q("//solto", cte),
+        q("//solto", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""),
+        q("/c:cteProc/c:*[1]/c:infCte/attribute::Id", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""),
+        q("//emit[CNPJ = \"111\" and count(CNPJ) = 1]/CNPJ", cte),
+        q("//c:*", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""),
+        q("//y:v", "xmlns:x=\"urn:s\""),
+        q("//CNPJ", "xmlns-c=\"urn:s\""),
+    };
+    run({
+        {sql[0].c_str(), "111", "ORA-03001 on the server", x},
+        {sql[1].c_str(), "CTe1", "ORA-03001 on the server", x},
+        {sql[2].c_str(), "111", "ORA-03001 on the server", x},
+        {sql[3].c_str(), "-", "111", x},
+        {sql[4].c_str(), "-", "111", x},
+        {sql[5].c_str(), "x", "ORA-03001 on the server", x},
+        {sql[6].c_str(), "9", "ORA-03001 on the server", x},
+        {sql[7].c_str(), "-", "p", x},
+        {sql[8].c_str(), "p", "ORA-03001 on the server", x},
+        {sql[9].c_str(), "CTe1", "ORA-03001 on the server", x},
+        {sql[10].c_str(), "111", "ORA-03001 on the server", x},
+        {sql[11].c_str(), "ORA-19025", "ORA-03001 on the server", x},
+        {sql[12].c_str(), "ORA-31013", "ORA-03001 on the server", x},
+        {sql[13].c_str(), "ORA-31013", "ORA-03001 on the server", x},
+        // The path and the declarations from binds, read when the statement runs.
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p, :n) FROM DUAL", "9", "ORA-03001 on the server",
+         {{"x", doc}, {"p", "//x:sig/x:v"}, {"n", "xmlns:x=\"urn:s\""}}},
+        {"SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), :p, :n), '-') FROM DUAL", "-", "ORA-03001 on the server",
+         {{"x", doc}, {"p", "//CNPJ"}, {"n", "xmlns:c=\"urn:s\""}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p, :n) FROM DUAL", "ORA-31013", "ORA-03001 on the server", {{"x", doc}, {"p", "//q:v"}, {"n", "xmlns=\"urn:s\""}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p, :n) FROM DUAL", "111", "ORA-03001 on the server", {{"x", doc}, {"p", "//CNPJ"}, {"n", Variant()}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//emit/CNPJ', NULL) FROM DUAL", "111", "ORA-03001 on the server", x},
+        {"SELECT ID, NVL(EXTRACTVALUE(XMLTYPE(:x), '//c:' || SUBSTR(SIGLA, 1, 4), :n), '-') FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|-;2|-;3|-",
+         "ORA-03001 on the server", {{"x", doc}, {"n", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//c:' || :p, :n) FROM DUAL", "111", "ORA-03001 on the server",
+         {{"x", doc}, {"p", "CNPJ"}, {"n", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""}}},
+    });
+}
+
 // DECODE gives every result in the type of its first, a bind's too.
 TEST_P(Conformance, DecodeGivesItsResultsInTheTypeOfTheFirst)
 {
