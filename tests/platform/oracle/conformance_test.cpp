@@ -6,7 +6,9 @@
 #include "platform/oracle/sql_parser.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
+#include <string>
 
 #include "tests/platform/oracle/conformance.h"
 
@@ -851,60 +853,55 @@ TEST_P(Conformance, ExtractValueOfSeveralNodesIsRefused)
 // EXTRACTVALUE's third argument declares namespaces: a prefixed name matches its namespace's node,
 // an element's name without one the declared default (none declared: no namespace), an
 // attribute's name without one no namespace; a prefix not declared or a malformed declaration is
-// an invalid path. A Null list is the two-argument form.
+// an invalid path. Each path and its declarations are written in the statement and given by
+// binds: the same answer either way. A Null list is the two-argument form.
 TEST_P(Conformance, ExtractValueWithNamespaceDeclarations)
 {
     const Variant doc(QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\"><CTe><infCte Id=\"CTe1\"><emit><CNPJ>111</CNPJ></emit>"
                                      "</infCte></CTe><s:sig xmlns:s=\"urn:s\" s:alg=\"x\"><s:v>9</s:v></s:sig><solto xmlns=\"\">p</solto></cteProc>"));
     const Binds x{{"x", doc}};
     const char* const cte = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
-    auto q = [](const char* path, const char* ns) {
-        return QStringLiteral("SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), '%1', '%2'), '-') FROM DUAL").arg(QString::fromUtf8(path), QString::fromUtf8(ns)).toStdString();
+    const char* const c = "xmlns:c=\"http://www.portalfiscal.inf.br/cte\"";
+    struct Path {
+        const char* path;
+        const char* ns;
+        const char* answer;
+        const char* before;
     };
-    const std::vector<std::string> sql = {
-        q("/cteProc/CTe/infCte/emit/CNPJ", cte),
-        q("//infCte/@Id", cte),
-        q("/c:cteProc/c:CTe/c:infCte/c:emit/c:CNPJ", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""),
-        q("/cteProc/CTe/infCte/emit/CNPJ", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""),
-        q("/cteProc/CTe/infCte/emit/CNPJ", "xmlns=\"urn:outro\""),
-        q("//x:sig/@x:alg", "xmlns:x=\"urn:s\""),
-        q("//x:sig/x:v", "xmlns=\"http://www.portalfiscal.inf.br/cte\"  xmlns:x=\"urn:s\""),
-        q("//solto", cte),
-        q("//solto", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""),
-        q("/c:cteProc/c:*[1]/c:infCte/attribute::Id", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""),
-        q("//emit[CNPJ = \"111\" and count(CNPJ) = 1]/CNPJ", cte),
-        q("//c:*", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""),
-        q("//y:v", "xmlns:x=\"urn:s\""),
-        q("//CNPJ", "xmlns-c=\"urn:s\""),
+    const Path paths[] = {
+        {"/cteProc/CTe/infCte/emit/CNPJ", cte, "111", "ORA-03001 on the server"},
+        {"//infCte/@Id", cte, "CTe1", "ORA-03001 on the server"},
+        {"/c:cteProc/c:CTe/c:infCte/c:emit/c:CNPJ", c, "111", "ORA-03001 on the server"},
+        {"/cteProc/CTe/infCte/emit/CNPJ", c, "-", "111"},
+        {"/cteProc/CTe/infCte/emit/CNPJ", "xmlns=\"urn:outro\"", "-", "111"},
+        {"//x:sig/@x:alg", "xmlns:x=\"urn:s\"", "x", "ORA-03001 on the server"},
+        {"//x:sig/x:v", "xmlns=\"http://www.portalfiscal.inf.br/cte\"  xmlns:x='urn:s'", "9", "ORA-03001 on the server"},
+        {"//solto", cte, "-", "p"},
+        {"//solto", c, "p", "ORA-03001 on the server"},
+        {"/c:cteProc/c:*[1]/c:infCte/attribute::Id", c, "CTe1", "ORA-03001 on the server"},
+        {"//emit[CNPJ = \"111\" and count(CNPJ) = 1]/CNPJ", cte, "111", "ORA-03001 on the server"},
+        {"//c:*", c, "ORA-19025", "ORA-03001 on the server"},
+        {"//y:v", "xmlns:x=\"urn:s\"", "ORA-31013", "ORA-03001 on the server"},
+        {"//CNPJ", "xmlns-c=\"urn:s\"", "ORA-31013", "ORA-03001 on the server"},
     };
-    run({
-        {sql[0].c_str(), "111", "ORA-03001 on the server", x},
-        {sql[1].c_str(), "CTe1", "ORA-03001 on the server", x},
-        {sql[2].c_str(), "111", "ORA-03001 on the server", x},
-        {sql[3].c_str(), "-", "111", x},
-        {sql[4].c_str(), "-", "111", x},
-        {sql[5].c_str(), "x", "ORA-03001 on the server", x},
-        {sql[6].c_str(), "9", "ORA-03001 on the server", x},
-        {sql[7].c_str(), "-", "p", x},
-        {sql[8].c_str(), "p", "ORA-03001 on the server", x},
-        {sql[9].c_str(), "CTe1", "ORA-03001 on the server", x},
-        {sql[10].c_str(), "111", "ORA-03001 on the server", x},
-        {sql[11].c_str(), "ORA-19025", "ORA-03001 on the server", x},
-        {sql[12].c_str(), "ORA-31013", "ORA-03001 on the server", x},
-        {sql[13].c_str(), "ORA-31013", "ORA-03001 on the server", x},
-        // The path and the declarations from binds, read when the statement runs.
-        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p, :n) FROM DUAL", "9", "ORA-03001 on the server",
-         {{"x", doc}, {"p", "//x:sig/x:v"}, {"n", "xmlns:x=\"urn:s\""}}},
-        {"SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), :p, :n), '-') FROM DUAL", "-", "ORA-03001 on the server",
-         {{"x", doc}, {"p", "//CNPJ"}, {"n", "xmlns:c=\"urn:s\""}}},
-        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p, :n) FROM DUAL", "ORA-31013", "ORA-03001 on the server", {{"x", doc}, {"p", "//q:v"}, {"n", "xmlns=\"urn:s\""}}},
+    auto literal = [](const char* t) { return QString::fromUtf8(t).replace(QLatin1Char('\''), QLatin1String("''")); };
+    std::vector<std::string> written;
+    for (const Path& p : paths)
+        written.push_back(QStringLiteral("SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), '%1', '%2'), '-') FROM DUAL").arg(literal(p.path), literal(p.ns)).toStdString());
+    std::vector<Case> cases;
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        cases.push_back({written[i].c_str(), paths[i].answer, paths[i].before, x});
+        cases.push_back({"SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), :p, :n), '-') FROM DUAL", paths[i].answer, paths[i].before,
+                         {{"x", doc}, {"p", paths[i].path}, {"n", paths[i].ns}}});
+    }
+    cases.insert(cases.end(), {
         {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p, :n) FROM DUAL", "111", "ORA-03001 on the server", {{"x", doc}, {"p", "//CNPJ"}, {"n", Variant()}}},
         {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//emit/CNPJ', NULL) FROM DUAL", "111", "ORA-03001 on the server", x},
         {"SELECT ID, NVL(EXTRACTVALUE(XMLTYPE(:x), '//c:' || SUBSTR(SIGLA, 1, 4), :n), '-') FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|-;2|-;3|-",
-         "ORA-03001 on the server", {{"x", doc}, {"n", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""}}},
-        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//c:' || :p, :n) FROM DUAL", "111", "ORA-03001 on the server",
-         {{"x", doc}, {"p", "CNPJ"}, {"n", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\""}}},
+         "ORA-03001 on the server", {{"x", doc}, {"n", c}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//c:' || :p, :n) FROM DUAL", "111", "ORA-03001 on the server", {{"x", doc}, {"p", "CNPJ"}, {"n", c}}},
     });
+    run(cases);
 }
 
 // DECODE gives every result in the type of its first, a bind's too.
