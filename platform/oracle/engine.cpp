@@ -262,6 +262,7 @@ void fnCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void fnXpath(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
+    if (argc < 2 || argc > 3) { sqlite3_result_error(ctx, "ORA-00909: invalid number of arguments", -1); return; }
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     const QString xml = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
     const QString path = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));

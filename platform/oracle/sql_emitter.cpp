@@ -415,13 +415,13 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         if (argSql.size() < 2) argSql << QStringLiteral("''");
     }
     else if (name == QLatin1String("TO_CHAR") && !args.empty() && args[0].type.type == ColumnType::Date) fn = QStringLiteral("ORA_TO_CHAR_DATE");
+    else if (name == QLatin1String("EXTRACTVALUE") && (e.args.size() < 2 || e.args.size() > 3)) raiseOra(909, QStringLiteral("invalid number of arguments"));
     else if (name == QLatin1String("EXTRACTVALUE") && dialect_) {
         // The server's XPath has no default namespace: a path is rewritten to match each name by
         // its local name (and, with declarations, its namespace), here where the statement writes
         // it, else by the server when the statement runs.
         auto quoted = [](QString t) { return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); };
         const bool declared = e.args.size() == 3 && e.args[2]->k != Expr::K::Null;
-        if (e.args.size() < 2 || e.args.size() > 3) raiseOra(909, QStringLiteral("invalid number of arguments"));
         QString path;
         if (declared && e.args[1]->k == Expr::K::String && e.args[2]->k == Expr::K::String)
             path = quoted(namespaceFreePath(e.args[1]->text, e.args[2]->text));

@@ -847,6 +847,8 @@ TEST_P(Conformance, ExtractValueOfSeveralNodesIsRefused)
         {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/b[1]') || EXTRACTVALUE(XMLTYPE(:x), '/a/c[2]/@n') FROM DUAL", "72", "72", {{"x", doc}}},
         {"SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), '/a/c[@n=\"2\"]'), '-') FROM DUAL", "-", "-", {{"x", doc}}},
         {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/d') FROM DUAL", "x", "x", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x)) FROM DUAL", "ORA-00909", "a read past the arguments on the file", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/d', NULL, 1) FROM DUAL", "ORA-00909", "x", {{"x", doc}}},
     });
 }
 
