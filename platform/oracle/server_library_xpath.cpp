@@ -11,7 +11,7 @@ const char* xpathSql()
     return R"SQL(
 -- The text of the one node an XPath selects (an element's first text, an attribute's value),
 -- entities read back; Null when nothing matches; ORA-19025 when several do; ORA-31011 when the
--- text is no XML.
+-- text is no XML; ORA-31013 when the path is none or selects no nodes (a number, a text).
 CREATE OR REPLACE FUNCTION krv.extract_value(doc text, path text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     d xml;
@@ -21,10 +21,14 @@ BEGIN
     IF doc IS NULL OR path IS NULL THEN RETURN NULL; END IF;
     BEGIN
         d := regexp_replace(doc, '^\s*<\?xml[^>]*\?>', '')::xml;
-    EXCEPTION WHEN invalid_xml_content OR invalid_xml_document OR invalid_text_representation THEN
-        RAISE EXCEPTION 'ORA-31011: XML parsing failed' USING ERRCODE = '2200M';
+        -- A step after the path takes nodes only, where the server would answer a number or a text.
+        nodes := xpath('(' || path || ')/self::node()', d);
+    EXCEPTION
+        WHEN invalid_xml_content OR invalid_xml_document OR invalid_text_representation THEN
+            RAISE EXCEPTION 'ORA-31011: XML parsing failed' USING ERRCODE = '2200M';
+        WHEN SQLSTATE '10608' OR SQLSTATE 'XX000' THEN
+            RAISE EXCEPTION 'ORA-31013: Invalid XPATH expression: %', path USING ERRCODE = '22000';
     END;
-    nodes := xpath(path, d);
     IF cardinality(nodes) > 1 THEN
         RAISE EXCEPTION 'ORA-19025: EXTRACTVALUE returns value of only one node' USING ERRCODE = '22000';
     END IF;

@@ -832,7 +832,8 @@ TEST_P(Conformance, ExtractValueTakesItsPathFromABindOrAColumn)
 }
 
 // EXTRACTVALUE gives the value of one node: a path that selects several is refused (ORA-19025),
-// whether the statement writes it or a bind gives it, while one node's value is its first text.
+// whether the statement writes it or a bind gives it, while one node's value is its first text;
+// a path that selects no nodes is an invalid one (ORA-31013).
 TEST_P(Conformance, ExtractValueOfSeveralNodesIsRefused)
 {
     const Variant doc(QStringLiteral("<a><b>7</b><b>9</b><c n=\"1\">8</c><c n=\"2\"/><d>x<!--n-->y</d></a>"));
@@ -847,6 +848,11 @@ TEST_P(Conformance, ExtractValueOfSeveralNodesIsRefused)
         {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/b[1]') || EXTRACTVALUE(XMLTYPE(:x), '/a/c[2]/@n') FROM DUAL", "72", "72", {{"x", doc}}},
         {"SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), '/a/c[@n=\"2\"]'), '-') FROM DUAL", "-", "-", {{"x", doc}}},
         {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/d') FROM DUAL", "x", "x", {{"x", doc}}},
+        // A path that selects no nodes at all (a number, a text) and one that is no path.
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), 'count(/a/b)') FROM DUAL", "ORA-31013", "2 on the server", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p) FROM DUAL", "ORA-31013", "7 on the server", {{"x", doc}, {"p", "string(/a/b)"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/[') FROM DUAL", "ORA-31013", "the server's own error", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/b') FROM DUAL", "ORA-31011", "ORA-31011", {{"x", "<a><b>"}}},
         {"SELECT EXTRACTVALUE(XMLTYPE(:x)) FROM DUAL", "ORA-00909", "a read past the arguments on the file", {{"x", doc}}},
         {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/d', NULL, 1) FROM DUAL", "ORA-00909", "x", {{"x", doc}}},
     });
@@ -883,6 +889,15 @@ TEST_P(Conformance, ExtractValueWithNamespaceDeclarations)
         {"/c:cteProc/c:*[1]/c:infCte/attribute::Id", c, "CTe1", "ORA-03001 on the server"},
         {"//emit[CNPJ = \"111\" and count(CNPJ) = 1]/CNPJ", cte, "111", "ORA-03001 on the server"},
         {"//c:*", c, "ORA-19025", "ORA-03001 on the server"},
+        {"//c:CNPJ | //x:v", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\" xmlns:x=\"urn:s\"", "ORA-19025", "ORA-03001 on the server"},
+        {"//emit[position() = 1]/CNPJ", cte, "111", "ORA-03001 on the server"},
+        {"//*[local-name() = 'CNPJ']", c, "111", "ORA-03001 on the server"},
+        {"//c:infCte[@Id = 'CTe1']/c:emit/c:CNPJ", c, "111", "ORA-03001 on the server"},
+        {"//c:infCte[string-length(@Id) div 2 = 2]/@Id", c, "CTe1", "ORA-03001 on the server"},
+        {"//c:infCte[@Id and 3 mod 2 = 1]/@Id", c, "CTe1", "ORA-03001 on the server"},
+        {"/c:cteProc/child::c:CTe/c:infCte/@Id", c, "CTe1", "ORA-03001 on the server"},
+        {"descendant::emit/CNPJ", cte, "111", "ORA-03001 on the server"},
+        {"//x:sig[@x:alg = \"x\"]/x:v * 2", "xmlns:x=\"urn:s\"", "ORA-31013", "18 on the server"},
         {"//y:v", "xmlns:x=\"urn:s\"", "ORA-31013", "ORA-03001 on the server"},
         {"//CNPJ", "xmlns-c=\"urn:s\"", "ORA-31013", "ORA-03001 on the server"},
     };
