@@ -421,7 +421,8 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         // its local name (and, with declarations, its namespace), here where the statement writes
         // it, else by the server when the statement runs.
         auto quoted = [](QString t) { return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); };
-        const bool declared = e.args.size() == 3 && e.args[2]->k != Expr::K::Null;
+        // No declarations ('' is Null too): the two-argument form.
+        const bool declared = e.args.size() == 3 && e.args[2]->k != Expr::K::Null && !(e.args[2]->k == Expr::K::String && e.args[2]->text.isEmpty());
         QString path;
         if (declared && e.args[1]->k == Expr::K::String && e.args[2]->k == Expr::K::String)
             path = quoted(namespaceFreePath(e.args[1]->text, e.args[2]->text));

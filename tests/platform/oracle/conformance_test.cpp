@@ -914,6 +914,8 @@ TEST_P(Conformance, ExtractValueWithNamespaceDeclarations)
     cases.insert(cases.end(), {
         {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p, :n) FROM DUAL", "111", "ORA-03001 on the server", {{"x", doc}, {"p", "//CNPJ"}, {"n", Variant()}}},
         {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//emit/CNPJ', NULL) FROM DUAL", "111", "ORA-03001 on the server", x},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//emit/CNPJ', '') FROM DUAL", "111", "ORA-03001 on the server", x},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//emit/CNPJ', :n) FROM DUAL", "111", "ORA-03001 on the server", {{"x", doc}, {"n", ""}}},
         {"SELECT ID, NVL(EXTRACTVALUE(XMLTYPE(:x), '//c:' || SUBSTR(SIGLA, 1, 4), :n), '-') FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|-;2|-;3|-",
          "ORA-03001 on the server", {{"x", doc}, {"n", c}}},
         {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//c:' || :p, :n) FROM DUAL", "111", "ORA-03001 on the server", {{"x", doc}, {"p", "CNPJ"}, {"n", c}}},
