@@ -486,6 +486,7 @@ TEST_P(Twins, ThePapersPayablesAndOrdersRoutinesAnswerAsTheirStandIns)
         {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", 0.75}, {"n2", 3}}, "ZERO AND 75/100"},
         {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", 300}, {"n2", null}}, "THREE HUNDRED"},
         {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", null}, {"n2", 1}}, "<null>"},
+        {"KORVEL.EXTENSO_INGLES(:n1, 2)", {{"n1", 40.1}}, "FORTY DÓLAR AND 10/100"},
         {"KORVEL_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE(:n1)", {{"n1", 5}}, "A-10, A-9, B-2"},
         {"KORVEL_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE(:n1)", {{"n1", 6}}, "<null>"},
         {"KORVEL_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE(:n1)", {{"n1", null}}, "<null>"},
@@ -579,6 +580,8 @@ TEST_P(Twins, ThePayablesListsAndTheLinksRoutinesAnswerAsTheirStandIns)
         {"KORVEL_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE(:n1, :t1)", {{"n1", 7}, {"t1", "C"}}, "(62) 3321-0000"},
         {"KORVEL_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE(:n1, :t1)", {{"n1", 8}, {"t1", null}}, "<null>"},
         {"KORVEL_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE(:n1, :t1)", {{"n1", null}, {"t1", null}}, "<null>"},
+        // As the trips' integration writes it: the kind a Null literal.
+        {"SUBSTR(KORVEL.SO_NUMERO(KORVEL_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE(:n1, NULL)), 1, 20)", {{"n1", 7}}, "6233210000"},
         {"KORVEL_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO(:n1)", {{"n1", 1}}, "31,79"},
         {"KORVEL_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO(:n1)", {{"n1", 2}}, "14,25"},
         {"KORVEL_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO(:n1)", {{"n1", 3}}, "<null>"},
