@@ -97,6 +97,7 @@ void registerServerTwins(oracle::Registry& registry)
     registerInvoiceServerTwins(registry);
     registerEdocServerTwins(registry);
     registerPaperServerTwins(registry);
+    registerPayableServerTwins(registry);
 }
 
 void installServerTwins(oracle::Database& db)
@@ -105,6 +106,7 @@ void installServerTwins(oracle::Database& db)
     installInvoiceServerTwins(db);
     installEdocServerTwins(db);
     installPaperServerTwins(db);
+    installPayableServerTwins(db);
 }
 
 } // namespace korvel::database::standins

@@ -1,5 +1,5 @@
 // Server twins of the stand-ins that the printed papers and the payables' payment day call per
-// row: the amount in Spanish words of a retention receipt and the titles it covers, a payable's
+// row: the amount in Spanish and English words, the titles a retention receipt covers, a payable's
 // net amount, the access key of an NF-e the company issues, and a purchase order's authority
 // (see server_twins.cpp for the others).
 #include "database/standins/standins.h"
@@ -67,6 +67,43 @@ $$ SELECT CASE WHEN v IS NULL THEN NULL ELSE
          || CASE WHEN c.centavos % 100 > 0 THEN ' CON ' || lpad((c.centavos % 100)::text, 2, '0') || '/100' ELSE '' END END
      FROM (SELECT floor(abs(v)::float8 * 100 + 0.5)::bigint AS centavos) c,
           (SELECT (SELECT i."DESCRICAO" FROM "KORVEL_FIN"."INDICE" i WHERE i."CODIGO_INDICE" = indice LIMIT 1) AS moeda) m $$;
+-- English words of 1..999 and of a whole amount; the amount's words, the index's currency (upper
+-- case) and the cents over 100, as the Spanish ones.
+CREATE OR REPLACE FUNCTION krv.extenso_ingles_centena(n int) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  unidades text[] := ARRAY['ONE', 'TWO', 'THREE', 'FOUR', 'FIVE', 'SIX', 'SEVEN', 'EIGHT', 'NINE', 'TEN', 'ELEVEN', 'TWELVE', 'THIRTEEN',
+                           'FOURTEEN', 'FIFTEEN', 'SIXTEEN', 'SEVENTEEN', 'EIGHTEEN', 'NINETEEN'];
+  dezenas text[] := ARRAY['', 'TWENTY', 'THIRTY', 'FORTY', 'FIFTY', 'SIXTY', 'SEVENTY', 'EIGHTY', 'NINETY'];
+  partes text[] := '{}';
+  resto int := n % 100;
+BEGIN
+  IF n >= 100 THEN partes := partes || (unidades[n / 100] || ' HUNDRED'); END IF;
+  IF resto > 0 AND resto < 20 THEN partes := partes || unidades[resto];
+  ELSIF resto >= 20 THEN
+    partes := partes || (dezenas[resto / 10] || CASE WHEN resto % 10 > 0 THEN '-' || unidades[resto % 10] ELSE '' END);
+  END IF;
+  RETURN array_to_string(partes, ' ');
+END $$;
+CREATE OR REPLACE FUNCTION krv.extenso_ingles_inteiro(n bigint) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  milhoes bigint := n / 1000000;
+  milhares int := ((n / 1000) % 1000)::int;
+  resto int := (n % 1000)::int;
+  partes text[] := '{}';
+BEGIN
+  IF n = 0 THEN RETURN 'ZERO'; END IF;
+  IF milhoes > 0 THEN partes := partes || (krv.extenso_ingles_inteiro(milhoes) || ' MILLION'); END IF;
+  IF milhares > 0 THEN partes := partes || (krv.extenso_ingles_centena(milhares) || ' THOUSAND'); END IF;
+  IF resto > 0 THEN partes := partes || krv.extenso_ingles_centena(resto); END IF;
+  RETURN array_to_string(partes, ' ');
+END $$;
+CREATE OR REPLACE FUNCTION "KORVEL"."EXTENSO_INGLES"(v numeric, indice numeric) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN v IS NULL THEN NULL ELSE
+         krv.extenso_ingles_inteiro(c.centavos / 100)
+         || COALESCE(' ' || upper(NULLIF(btrim(m.moeda, E' \t\n\r\f\x0B'), '')), '')
+         || CASE WHEN c.centavos % 100 > 0 THEN ' AND ' || lpad((c.centavos % 100)::text, 2, '0') || '/100' ELSE '' END END
+     FROM (SELECT floor(abs(v)::float8 * 100 + 0.5)::bigint AS centavos) c,
+          (SELECT (SELECT i."DESCRICAO" FROM "KORVEL_FIN"."INDICE" i WHERE i."CODIGO_INDICE" = indice LIMIT 1) AS moeda) m $$;
 -- The numbers of the payable titles a retention receipt covers, in their order, joined by ", ".
 CREATE OR REPLACE FUNCTION "KORVEL_FIS$PKG_COMPROVANTE_RETENCAO_IVA"."RETORNA_TITULOS_COMPROVANTE"(id numeric) RETURNS text LANGUAGE sql STABLE AS
 $$ SELECT NULLIF(string_agg(COALESCE(t."NUMERO_TITULO"::text, ''), ', ' ORDER BY t."NUMERO_TITULO"), '')
@@ -125,7 +162,8 @@ $$ SELECT a."SEQUENCIAL_ALCADA" FROM "KORVEL_MAT"."ORDEM_COMPRA_ALCADA" a WHERE 
 void registerPaperServerTwins(oracle::Registry& registry)
 {
     using T = oracle::ColumnType;
-    registry.addServerTwin(QStringLiteral("KORVEL.EXTENSO_ESPANHOL"), {T::Number, T::Number});
+    for (const char* name : {"KORVEL.EXTENSO_ESPANHOL", "KORVEL.EXTENSO_INGLES"})
+        registry.addServerTwin(QString::fromLatin1(name), {T::Number, T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE"), {T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL_FIN.VALOR_LIQUIDO_PAGAR"), {T::Number});
     registry.addServerTwin(QStringLiteral("KORVEL_MAT.CHAVE_ACESSO_NFE"), {T::Number, T::Text});

@@ -53,6 +53,9 @@ void installEdocServerTwins(oracle::Database& db);
 // Those of the printed papers, the payables' payment day and the purchase orders' authority.
 void registerPaperServerTwins(oracle::Registry& registry);
 void installPaperServerTwins(oracle::Database& db);
+// Those of the payables' lists (occurrences, the payment receipt, suppliers) and the outside links.
+void registerPayableServerTwins(oracle::Registry& registry);
+void installPayableServerTwins(oracle::Database& db);
 
 using Binds = std::vector<std::pair<QString, korvel::Variant>>;
 // A routine's argument by position; Null past the arguments given.

@@ -262,18 +262,21 @@ void fnCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void fnXpath(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
+    if (argc < 2 || argc > 3) { sqlite3_result_error(ctx, "ORA-00909: invalid number of arguments", -1); return; }
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     const QString xml = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
     const QString path = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
     try {
-        const QString r = xpathValue(xml, path);
+        // A Null list of declarations is none: the two-argument form.
+        const bool declared = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL;
+        const QString r = declared ? xpathValue(xml, path, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])), sqlite3_value_bytes(argv[2])))
+                                   : xpathValue(xml, path);
         if (r.isEmpty()) { sqlite3_result_null(ctx); return; }
         const QByteArray u = r.toUtf8();
         sqlite3_result_text(ctx, u.constData(), u.size(), SQLITE_TRANSIENT);
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }
-    Q_UNUSED(argc);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 15; }
+int libraryVersion() { return 16; }
 
 namespace {
 
@@ -146,7 +146,7 @@ END $$;
 )SQL";
 }
 
-// Binds that may be a date, a number or a text; NEXT_DAY, TRUNC and ROUND of dates; EXTRACTVALUE.
+// Binds that may be a date, a number or a text; NEXT_DAY, TRUNC and ROUND of dates.
 const char* bindsSql()
 {
     return R"SQL(
@@ -214,51 +214,13 @@ CREATE OR REPLACE FUNCTION krv.trunc_value(t text) RETURNS numeric LANGUAGE sql 
 CREATE OR REPLACE FUNCTION krv.round_value(d timestamp) RETURNS timestamp(0) LANGUAGE sql IMMUTABLE AS $$ SELECT krv.round_date(d) $$;
 CREATE OR REPLACE FUNCTION krv.round_value(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT round(n) $$;
 CREATE OR REPLACE FUNCTION krv.round_value(t text) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT round(krv.to_number(t)) $$;
-
--- EXTRACTVALUE: the text of the first node an XPath selects in a stored document, entities
--- read back; Null when nothing matches; ORA-31011 when the text is no XML.
-CREATE OR REPLACE FUNCTION krv.extract_value(doc text, path text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-    d xml;
-    v text;
-BEGIN
-    IF doc IS NULL THEN RETURN NULL; END IF;
-    BEGIN
-        d := regexp_replace(doc, '^\s*<\?xml[^>]*\?>', '')::xml;
-    EXCEPTION WHEN invalid_xml_content OR invalid_xml_document OR invalid_text_representation THEN
-        RAISE EXCEPTION 'ORA-31011: XML parsing failed' USING ERRCODE = '2200M';
-    END;
-    v := (xpath(path, d))[1]::text;
-    RETURN NULLIF(replace(replace(replace(replace(replace(v, '&lt;', '<'), '&gt;', '>'), '&quot;', '"'), '&apos;', ''''), '&amp;', '&'), '');
-END $$;
 )SQL";
 }
 
-// Paths read at run time, and the database links' sequences and catalogue.
+// The database links' sequences and catalogue.
 const char* linksSql()
 {
     return R"SQL(
--- A path not written in the statement (a bind, a column): each step's name matched by its local
--- name, as the emitter writes a path it reads in the statement, and the node's text.
-CREATE OR REPLACE FUNCTION krv.local_name_path(path text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-    steps text[];
-    m text[];
-    s text;
-    out text[] := '{}';
-BEGIN
-    IF path IS NULL THEN RETURN NULL; END IF;
-    steps := string_to_array(path, '/');
-    FOREACH s IN ARRAY steps LOOP
-        m := regexp_match(s, '^([A-Za-z_][A-Za-z0-9_.-]*)(\[.*\])?$');
-        IF m IS NOT NULL AND m[1] <> 'text' THEN s := '*[local-name()=''' || m[1] || ''']' || COALESCE(m[2], ''); END IF;
-        out := array_append(out, s);
-    END LOOP;
-    s := array_to_string(out, '/');
-    IF cardinality(out) > 0 AND left(out[cardinality(out)], 1) <> '@' AND right(out[cardinality(out)], 2) <> '()' THEN s := s || '/text()'; END IF;
-    RETURN s;
-END $$;
-
 -- A sequence of a database link, drawn in the linked database through the session's own
 -- connection to it (CURRVAL is that connection's, as Oracle's is the remote session's).
 CREATE OR REPLACE FUNCTION krv.link_sequence(server text, seq text, next boolean) RETURNS numeric LANGUAGE plpgsql VOLATILE AS $$
@@ -310,7 +272,7 @@ END $$;
 // The pieces once, in the order they install: later functions call earlier ones.
 const char* librarySql()
 {
-    static const QByteArray sql = QByteArray(catalogueSql()) + textsSql() + bindsSql() + linksSql() + writesSql();
+    static const QByteArray sql = QByteArray(catalogueSql()) + textsSql() + bindsSql() + xpathSql() + linksSql() + writesSql();
     return sql.constData();
 }
 

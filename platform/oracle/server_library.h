@@ -6,5 +6,7 @@ namespace oracle::server {
 // Bumped whenever librarySql() changes: a database with an older one gets it again at open.
 int libraryVersion();
 const char* librarySql();
+// Its EXTRACTVALUE functions (server_library_xpath.cpp).
+const char* xpathSql();
 
 } // namespace oracle::server

@@ -2,11 +2,12 @@
 // every name (tables, columns, sequences, registered routines, pseudo-columns) and writes the
 // equivalent SQLite text, together with the result columns' declared types.
 #include "platform/oracle/sql_emitter_internal.h"
+#include "platform/oracle/xpath.h"
 
 namespace oracle {
 
 // An XPath whose element names match whatever namespace the document gives them (as the embedded
-// engine's reader matches them), ending at the text of the node it selects.
+// engine's reader matches them); the server's function reads the selected node's text.
 static QString localNamePath(const QString& path)
 {
     static const QRegularExpression step(QStringLiteral("^([A-Za-z_][A-Za-z0-9_.-]*)(\\[.*\\])?$"));
@@ -14,9 +15,7 @@ static QString localNamePath(const QString& path)
     for (QString& st : steps)
         if (const auto m = step.match(st); m.hasMatch() && m.captured(1) != QLatin1String("text"))
             st = QStringLiteral("*[local-name()='%1']%2").arg(m.captured(1), m.captured(2));
-    QString out = steps.join(QLatin1Char('/'));
-    if (!steps.isEmpty() && !steps.last().startsWith(QLatin1Char('@')) && !steps.last().endsWith(QLatin1String("()"))) out += QStringLiteral("/text()");
-    return out;
+    return steps.join(QLatin1Char('/'));
 }
 
 
@@ -416,16 +415,24 @@ Emitter::Emitted Emitter::function(const Expr& e, Scope* scope, ColumnType hint)
         if (argSql.size() < 2) argSql << QStringLiteral("''");
     }
     else if (name == QLatin1String("TO_CHAR") && !args.empty() && args[0].type.type == ColumnType::Date) fn = QStringLiteral("ORA_TO_CHAR_DATE");
+    else if (name == QLatin1String("EXTRACTVALUE") && (e.args.size() < 2 || e.args.size() > 3)) raiseOra(909, QStringLiteral("invalid number of arguments"));
     else if (name == QLatin1String("EXTRACTVALUE") && dialect_) {
-        // The server's XPath needs each name matched by its local name (the documents use a
-        // default namespace): a path written in the statement is rewritten here, any other (a
-        // bind, a column) by the server when the statement runs.
-        if (e.args.size() != 2) notOnServer(QStringLiteral("EXTRACTVALUE com espaços de nomes"));
-        if (e.args[1]->k != Expr::K::String)
-            return {QStringLiteral("krv.extract_value(%1, krv.local_name_path(%2))").arg(args[0].sql, QStringLiteral("(%1)::text").arg(args[1].sql)),
-                    {ColumnType::Text}};
-        return {QStringLiteral("krv.extract_value(%1, '%2')").arg(args[0].sql, localNamePath(e.args[1]->text).replace(QLatin1Char('\''), QLatin1String("''"))),
-                {ColumnType::Text}};
+        // The server's XPath has no default namespace: a path is rewritten to match each name by
+        // its local name (and, with declarations, its namespace), here where the statement writes
+        // it, else by the server when the statement runs.
+        auto quoted = [](QString t) { return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); };
+        // No declarations ('' is Null too): the two-argument form.
+        const bool declared = e.args.size() == 3 && e.args[2]->k != Expr::K::Null && !(e.args[2]->k == Expr::K::String && e.args[2]->text.isEmpty());
+        QString path;
+        if (declared && e.args[1]->k == Expr::K::String && e.args[2]->k == Expr::K::String)
+            path = quoted(namespaceFreePath(e.args[1]->text, e.args[2]->text));
+        else if (declared)
+            path = QStringLiteral("krv.namespace_free_path((%1)::text, (%2)::text)").arg(args[1].sql, args[2].sql);
+        else if (e.args[1]->k == Expr::K::String)
+            path = quoted(localNamePath(e.args[1]->text));
+        else
+            path = QStringLiteral("krv.local_name_path((%1)::text)").arg(args[1].sql);
+        return {QStringLiteral("krv.extract_value(%1, %2)").arg(args[0].sql, path), {ColumnType::Text}};
     }
     else if (name == QLatin1String("EXTRACTVALUE")) fn = QStringLiteral("KRV_XPATH");
     else if (name == QLatin1String("XMLTYPE")) return {argSql.value(0), {ColumnType::Clob}};

@@ -475,6 +475,18 @@ TEST_P(Twins, ThePapersPayablesAndOrdersRoutinesAnswerAsTheirStandIns)
         {"KORVEL.EXTENSO_ESPANHOL(:n1, :n2)", {{"n1", 1.005}, {"n2", 9}}, "UN"},
         {"KORVEL.EXTENSO_ESPANHOL(:n1, :n2)", {{"n1", 0.07}, {"n2", null}}, "CERO CON 07/100"},
         {"KORVEL.EXTENSO_ESPANHOL(:n1, :n2)", {{"n1", null}, {"n2", 1}}, "<null>"},
+        {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", 1}, {"n2", 1}}, "ONE REAL"},
+        {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", 12}, {"n2", 1}}, "TWELVE REAL"},
+        {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", 90}, {"n2", 1}}, "NINETY REAL"},
+        {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", -115.5}, {"n2", 1}}, "ONE HUNDRED FIFTEEN REAL AND 50/100"},
+        {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", 2001021}, {"n2", 1}}, "TWO MILLION ONE THOUSAND TWENTY-ONE REAL"},
+        {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", 1234567.89}, {"n2", 2}},
+         "ONE MILLION TWO HUNDRED THIRTY-FOUR THOUSAND FIVE HUNDRED SIXTY-SEVEN DÓLAR AND 89/100"},
+        {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", 1000000000}, {"n2", 1}}, "ONE THOUSAND MILLION REAL"},
+        {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", 0.75}, {"n2", 3}}, "ZERO AND 75/100"},
+        {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", 300}, {"n2", null}}, "THREE HUNDRED"},
+        {"KORVEL.EXTENSO_INGLES(:n1, :n2)", {{"n1", null}, {"n2", 1}}, "<null>"},
+        {"KORVEL.EXTENSO_INGLES(:n1, 2)", {{"n1", 40.1}}, "FORTY DÓLAR AND 10/100"},
         {"KORVEL_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE(:n1)", {{"n1", 5}}, "A-10, A-9, B-2"},
         {"KORVEL_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE(:n1)", {{"n1", 6}}, "<null>"},
         {"KORVEL_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE(:n1)", {{"n1", null}}, "<null>"},
@@ -497,6 +509,83 @@ TEST_P(Twins, ThePapersPayablesAndOrdersRoutinesAnswerAsTheirStandIns)
         {"KORVEL_MAT.SEQUENCIAL_ALCADA(:n1, :n2)", {{"n1", 2026}, {"n2", 16}}, "80"},
         {"KORVEL_MAT.SEQUENCIAL_ALCADA(:n1, :n2)", {{"n1", 2026}, {"n2", 17}}, "<null>"},
         {"KORVEL_MAT.SEQUENCIAL_ALCADA(:n1, :n2)", {{"n1", null}, {"n2", 15}}, "<null>"},
+    };
+    expectEachAnswer(*s, cases);
+    s->rollback();
+}
+
+// The payables' lists and the outside links: the occurrence types the user may use (one listed
+// for others only, one for the user in another case, one for nobody), the listed titles of a
+// creditor joined for the payment receipt (blank values left out, titles not listed or of another
+// creditor ignored), a supplier's situation, an entity's telephone and an order's pre-authorised
+// amount with its surcharge.
+TEST_P(Twins, ThePayablesListsAndTheLinksRoutinesAnswerAsTheirStandIns)
+{
+    const char* const tabelas[] = {
+        "CREATE TABLE KORVEL_FIN.OCORRENCIA_PAGAR_USUARIO (ID_OCORRENCIA_PAGAR NUMBER(10) NOT NULL, USUARIO VARCHAR2(30) NOT NULL)",
+        "INSERT INTO KORVEL_FIN.OCORRENCIA_PAGAR_USUARIO VALUES (1, 'BETO')",
+        "INSERT INTO KORVEL_FIN.OCORRENCIA_PAGAR_USUARIO VALUES (2, 'BETO')",
+        "INSERT INTO KORVEL_FIN.OCORRENCIA_PAGAR_USUARIO VALUES (2, 'ana')",
+        "CREATE GLOBAL TEMPORARY TABLE KORVEL.CLAUSULA_IN (CHAVE NUMBER, NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(4000)) ON COMMIT PRESERVE ROWS",
+        "CREATE TABLE KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR NUMBER, NUMERO_TITULO VARCHAR2(30), DATA_EMISSAO DATE, DATA_VENCIMENTO DATE,"
+        " OBSERVACAO VARCHAR2(4000), CODIGO_CLIENTE NUMBER, CODIGO_FORNECEDOR NUMBER)",
+        "INSERT INTO KORVEL_FIN.TITULO_PAGAR VALUES (3, 'NF-3', DATE '2026-01-03', DATE '2026-02-03', 'frete', NULL, 40)",
+        "INSERT INTO KORVEL_FIN.TITULO_PAGAR VALUES (1, 'NF-1', DATE '2026-01-01', DATE '2026-02-01', '  ', NULL, 40)",
+        "INSERT INTO KORVEL_FIN.TITULO_PAGAR VALUES (2, 'NF-2', NULL, DATE '2026-02-02', 'lote 7', 50, 40)",
+        "INSERT INTO KORVEL_FIN.TITULO_PAGAR VALUES (4, 'NF-4', DATE '2026-01-04', DATE '2026-02-04', 'sem lista', NULL, 40)",
+        "INSERT INTO KORVEL_FIN.TITULO_PAGAR VALUES (5, 'NF-5', DATE '2026-01-05', DATE '2026-02-05', 'cliente', 50, NULL)",
+        "INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 3)",
+        "INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 1)",
+        "INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 2)",
+        "INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 5)",
+        "INSERT INTO KORVEL.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 4)",
+        "CREATE TABLE KORVEL_MAT.FORNECEDOR (CODIGO_FORNECEDOR NUMBER, SITUACAO VARCHAR2(1), BLOQUEADO NUMBER(1))",
+        "INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (40, 'A', 0)",
+        "INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (41, 'I', 1)",
+        "INSERT INTO KORVEL_MAT.FORNECEDOR VALUES (42, NULL, NULL)",
+        "CREATE TABLE KORVEL_VEN.ENTIDADE (ID_ENTIDADE NUMBER(10), FONE VARCHAR2(20))",
+        "INSERT INTO KORVEL_VEN.ENTIDADE VALUES (7, '(62) 3321-0000')",
+        "INSERT INTO KORVEL_VEN.ENTIDADE VALUES (8, NULL)",
+        "CREATE TABLE KORVEL_VEN.PEDIDO (SEQUENCIAL_PEDIDO NUMBER, PERC_PRE_AUTORIZADO NUMBER(7,2))",
+        "CREATE TABLE KORVEL_VEN.ITEM_PEDIDO (SEQUENCIAL_PEDIDO NUMBER, QUANTIDADE NUMBER(15,4), VALOR_UNITARIO NUMBER(17,6))",
+        "INSERT INTO KORVEL_VEN.PEDIDO VALUES (1, 2.5)",
+        "INSERT INTO KORVEL_VEN.PEDIDO VALUES (2, NULL)",
+        "INSERT INTO KORVEL_VEN.PEDIDO VALUES (3, 10)",
+        "INSERT INTO KORVEL_VEN.ITEM_PEDIDO VALUES (1, 3, 10.333333)",
+        "INSERT INTO KORVEL_VEN.ITEM_PEDIDO VALUES (1, NULL, 99)",
+        "INSERT INTO KORVEL_VEN.ITEM_PEDIDO VALUES (1, 1.5, 0.01)",
+        "INSERT INTO KORVEL_VEN.ITEM_PEDIDO VALUES (2, 2, 7.125)",
+    };
+    for (const char* sql : tabelas) s->execute(QString::fromUtf8(sql));
+    const Variant null;
+    const std::vector<Chamada> cases = {
+        {"KORVEL_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(:n1)", {{"n1", 1}}, "0"},
+        {"KORVEL_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(:n1)", {{"n1", 2}}, "1"},
+        {"KORVEL_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(:n1)", {{"n1", 3}}, "1"},
+        {"KORVEL_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(:n1)", {{"n1", null}}, "0"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_NUMERO_TITULO(:n1)", {{"n1", 40}}, "NF-1, NF-3"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_NUMERO_TITULO(:n1)", {{"n1", 50}}, "NF-2, NF-5"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_DATA_EMISSAO(:n1)", {{"n1", 50}}, "05/01/2026"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_DATA_VENCIMENTO(:n1)", {{"n1", 40}}, "01/02/2026, 03/02/2026"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_OBS_TITULO_RECIBO(:n1)", {{"n1", 40}}, "frete"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_OBS_TITULO_RECIBO(:n1)", {{"n1", 50}}, "lote 7, cliente"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_NUMERO_TITULO(:n1)", {{"n1", 60}}, "<null>"},
+        {"KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_NUMERO_TITULO(:n1)", {{"n1", null}}, "<null>"},
+        {"KORVEL_MAT.SITUACAO_FORNECEDOR(:n1)", {{"n1", 40}}, "A"},
+        {"KORVEL_MAT.SITUACAO_FORNECEDOR(:n1)", {{"n1", 41}}, "B"},
+        {"KORVEL_MAT.SITUACAO_FORNECEDOR(:n1)", {{"n1", 42}}, "<null>"},
+        {"KORVEL_MAT.SITUACAO_FORNECEDOR(:n1)", {{"n1", 43}}, "<null>"},
+        {"KORVEL_MAT.SITUACAO_FORNECEDOR(:n1)", {{"n1", null}}, "<null>"},
+        {"KORVEL_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE(:n1, :t1)", {{"n1", 7}, {"t1", null}}, "(62) 3321-0000"},
+        {"KORVEL_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE(:n1, :t1)", {{"n1", 7}, {"t1", "C"}}, "(62) 3321-0000"},
+        {"KORVEL_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE(:n1, :t1)", {{"n1", 8}, {"t1", null}}, "<null>"},
+        {"KORVEL_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE(:n1, :t1)", {{"n1", null}, {"t1", null}}, "<null>"},
+        // As the trips' integration writes it: the kind a Null literal.
+        {"SUBSTR(KORVEL.SO_NUMERO(KORVEL_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE(:n1, NULL)), 1, 20)", {{"n1", 7}}, "6233210000"},
+        {"KORVEL_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO(:n1)", {{"n1", 1}}, "31,79"},
+        {"KORVEL_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO(:n1)", {{"n1", 2}}, "14,25"},
+        {"KORVEL_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO(:n1)", {{"n1", 3}}, "<null>"},
+        {"KORVEL_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO(:n1)", {{"n1", null}}, "<null>"},
     };
     expectEachAnswer(*s, cases);
     s->rollback();

@@ -65,9 +65,16 @@ protected:
         test::ModuleFixture::PrepareServer(o);
         servidorDoMestre();
     }
+    // The master's database on the test server: a copy of one loaded once with its orders and
+    // boxes, so that a case pays only for the copy.
     static std::unique_ptr<test::ServerDatabase> servidorDoMestre()
     {
-        return std::make_unique<test::ServerDatabase>(QStringLiteral("mestre"), [](const QString& uri) { database::openDatabase(uri, true); });
+        return std::make_unique<test::ServerDatabase>(QStringLiteral("mestre"), [](const QString& uri) {
+            auto m = database::openDatabase(uri, true).database;
+            auto ms = m->openSession();
+            ms->executeScript(semente(9401, 9402, "CM", 600));
+            ms->commit();
+        });
     }
     void SetUp() override
     {
@@ -89,16 +96,12 @@ protected:
         servidorMestre.reset();
     }
     // The master database with the same schema, its own orders and boxes: a file, or with the
-    // cases on the test server, a database there (a copy of one loaded once), which the server
-    // reaches itself.
+    // cases on the test server, a database there (a copy of one loaded and filled once), which
+    // the server reaches itself.
     QString mestre()
     {
         if (server) {
             servidorMestre = servidorDoMestre();
-            auto m = database::openDatabase(servidorMestre->uri(), false).database;
-            auto ms = m->openSession();
-            ms->executeScript(semente(9401, 9402, "CM", 600));
-            ms->commit();
             return servidorMestre->uri();
         }
         auto m = database::createFreshDatabase();

@@ -6,7 +6,9 @@
 #include "platform/oracle/sql_parser.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
+#include <string>
 
 #include "tests/platform/oracle/conformance.h"
 
@@ -827,6 +829,98 @@ TEST_P(Conformance, ExtractValueTakesItsPathFromABindOrAColumn)
         {"SELECT ID, EXTRACTVALUE(XMLTYPE(:x), '/a/' || SUBSTR(SIGLA, 1, 1)) FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|8;2|7;3|<null>",
          "ORA-03001 on the server", {{"x", "<a><b>7</b><c>8</c></a>"}}},
     });
+}
+
+// EXTRACTVALUE gives the value of one node: a path that selects several is refused (ORA-19025),
+// whether the statement writes it or a bind gives it, while one node's value is its first text;
+// a path that selects no nodes is an invalid one (ORA-31013).
+TEST_P(Conformance, ExtractValueOfSeveralNodesIsRefused)
+{
+    const Variant doc(QStringLiteral("<a><b>7</b><b>9</b><c n=\"1\">8</c><c n=\"2\"/><d>x<!--n-->y</d></a>"));
+    const char* const several = "ORA-19025: EXTRACTVALUE returns value of only one node";
+    run({
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/b') FROM DUAL", several, "7", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//c/@n') FROM DUAL", several, "1", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p) FROM DUAL", several, "7", {{"x", doc}, {"p", "//b"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/d/text()') FROM DUAL", several, "x", {{"x", doc}}},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE EXTRACTVALUE(XMLTYPE(:x), '/a/' || SUBSTR(SIGLA, 3, 1)) IS NOT NULL", several, "1",
+         {{"x", "<a><r>1</r><r>2</r><i>3</i></a>"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/b[1]') || EXTRACTVALUE(XMLTYPE(:x), '/a/c[2]/@n') FROM DUAL", "72", "72", {{"x", doc}}},
+        {"SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), '/a/c[@n=\"2\"]'), '-') FROM DUAL", "-", "-", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/d') FROM DUAL", "x", "x", {{"x", doc}}},
+        // A path that selects no nodes at all (a number, a text) and one that is no path.
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), 'count(/a/b)') FROM DUAL", "ORA-31013", "2 on the server", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p) FROM DUAL", "ORA-31013", "7 on the server", {{"x", doc}, {"p", "string(/a/b)"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/[') FROM DUAL", "ORA-31013", "the server's own error", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/b') FROM DUAL", "ORA-31011", "ORA-31011", {{"x", "<a><b>"}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x)) FROM DUAL", "ORA-00909", "a read past the arguments on the file", {{"x", doc}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '/a/d', NULL, 1) FROM DUAL", "ORA-00909", "x", {{"x", doc}}},
+    });
+}
+
+// EXTRACTVALUE's third argument declares namespaces: a prefixed name matches its namespace's node,
+// an element's name without one the declared default (none declared: no namespace), an
+// attribute's name without one no namespace; a prefix not declared or a malformed declaration is
+// an invalid path. Each path and its declarations are written in the statement and given by
+// binds: the same answer either way. A Null list is the two-argument form.
+TEST_P(Conformance, ExtractValueWithNamespaceDeclarations)
+{
+    const Variant doc(QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\"><CTe><infCte Id=\"CTe1\"><emit><CNPJ>111</CNPJ></emit>"
+                                     "</infCte></CTe><s:sig xmlns:s=\"urn:s\" s:alg=\"x\"><s:v>9</s:v></s:sig><solto xmlns=\"\">p</solto></cteProc>"));
+    const Binds x{{"x", doc}};
+    const char* const cte = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+    const char* const c = "xmlns:c=\"http://www.portalfiscal.inf.br/cte\"";
+    struct Path {
+        const char* path;
+        const char* ns;
+        const char* answer;
+        const char* before;
+    };
+    const Path paths[] = {
+        {"/cteProc/CTe/infCte/emit/CNPJ", cte, "111", "ORA-03001 on the server"},
+        {"//infCte/@Id", cte, "CTe1", "ORA-03001 on the server"},
+        {"/c:cteProc/c:CTe/c:infCte/c:emit/c:CNPJ", c, "111", "ORA-03001 on the server"},
+        {"/cteProc/CTe/infCte/emit/CNPJ", c, "-", "111"},
+        {"/cteProc/CTe/infCte/emit/CNPJ", "xmlns=\"urn:outro\"", "-", "111"},
+        {"//x:sig/@x:alg", "xmlns:x=\"urn:s\"", "x", "ORA-03001 on the server"},
+        {"//x:sig/x:v", "xmlns=\"http://www.portalfiscal.inf.br/cte\"  xmlns:x='urn:s'", "9", "ORA-03001 on the server"},
+        {"//solto", cte, "-", "p"},
+        {"//solto", c, "p", "ORA-03001 on the server"},
+        {"/c:cteProc/c:*[1]/c:infCte/attribute::Id", c, "CTe1", "ORA-03001 on the server"},
+        {"//emit[CNPJ = \"111\" and count(CNPJ) = 1]/CNPJ", cte, "111", "ORA-03001 on the server"},
+        {"//c:*", c, "ORA-19025", "ORA-03001 on the server"},
+        {"//c:CNPJ | //x:v", "xmlns:c=\"http://www.portalfiscal.inf.br/cte\" xmlns:x=\"urn:s\"", "ORA-19025", "ORA-03001 on the server"},
+        {"//emit[position() = 1]/CNPJ", cte, "111", "ORA-03001 on the server"},
+        {"//*[local-name() = 'CNPJ']", c, "111", "ORA-03001 on the server"},
+        {"//c:infCte[@Id = 'CTe1']/c:emit/c:CNPJ", c, "111", "ORA-03001 on the server"},
+        {"//c:infCte[string-length(@Id) div 2 = 2]/@Id", c, "CTe1", "ORA-03001 on the server"},
+        {"//c:infCte[@Id and 3 mod 2 = 1]/@Id", c, "CTe1", "ORA-03001 on the server"},
+        {"/c:cteProc/child::c:CTe/c:infCte/@Id", c, "CTe1", "ORA-03001 on the server"},
+        {"descendant::emit/CNPJ", cte, "111", "ORA-03001 on the server"},
+        {"//x:sig[@x:alg = \"x\"]/x:v * 2", "xmlns:x=\"urn:s\"", "ORA-31013", "18 on the server"},
+        {"//y:v", "xmlns:x=\"urn:s\"", "ORA-31013", "ORA-03001 on the server"},
+        {"//CNPJ", "xmlns-c=\"urn:s\"", "ORA-31013", "ORA-03001 on the server"},
+    };
+    auto literal = [](const char* t) { return QString::fromUtf8(t).replace(QLatin1Char('\''), QLatin1String("''")); };
+    std::vector<std::string> written;
+    for (const Path& p : paths)
+        written.push_back(QStringLiteral("SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), '%1', '%2'), '-') FROM DUAL").arg(literal(p.path), literal(p.ns)).toStdString());
+    std::vector<Case> cases;
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        cases.push_back({written[i].c_str(), paths[i].answer, paths[i].before, x});
+        cases.push_back({"SELECT NVL(EXTRACTVALUE(XMLTYPE(:x), :p, :n), '-') FROM DUAL", paths[i].answer, paths[i].before,
+                         {{"x", doc}, {"p", paths[i].path}, {"n", paths[i].ns}}});
+    }
+    cases.insert(cases.end(), {
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), :p, :n) FROM DUAL", "111", "ORA-03001 on the server", {{"x", doc}, {"p", "//CNPJ"}, {"n", Variant()}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//emit/CNPJ', NULL) FROM DUAL", "111", "ORA-03001 on the server", x},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//emit/CNPJ', '') FROM DUAL", "111", "ORA-03001 on the server", x},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//emit/CNPJ', :n) FROM DUAL", "111", "ORA-03001 on the server", {{"x", doc}, {"n", ""}}},
+        {"SELECT ID, NVL(EXTRACTVALUE(XMLTYPE(:x), '//c:' || SUBSTR(SIGLA, 1, 4), :n), '-') FROM KORVEL_MAT.ORIGEM ORDER BY ID", "1|-;2|-;3|-",
+         "ORA-03001 on the server", {{"x", doc}, {"n", c}}},
+        {"SELECT EXTRACTVALUE(XMLTYPE(:x), '//c:' || :p, :n) FROM DUAL", "111", "ORA-03001 on the server", {{"x", doc}, {"p", "CNPJ"}, {"n", c}}},
+    });
+    run(cases);
 }
 
 // DECODE gives every result in the type of its first, a bind's too.
