@@ -7,6 +7,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/textos_gravacao.h"
 
 #include "bindings/procCTe_v200.h"
 #include "bindings/procNFe_v310.h"
@@ -39,20 +40,6 @@ const QString kInativo = QStringLiteral("Atenção! Esse Fornecedor encontra-se 
 const QString kPontoSalvamento = QStringLiteral("KRV_IMPORTACAO_V2");
 
 
-double numero(const QString& texto)
-{
-    const Variant v = NumeroDocumento(texto);
-    return v.IsNull() ? 0.0 : v.AsFloat();
-}
-
-double dia(TDateTime d) { return std::floor(d); }
-
-qint64 inteiroDoTexto(const QString& texto)
-{
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
-}
 
 using campos::marcado;
 
@@ -78,7 +65,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*)
 {
     // 1.
     geraCustoMedio = false;
-    const qint64 categoria = inteiroDoTexto(edt_CategoriaEntrada->Text());
+    const qint64 categoria = comum::inteiroDoTexto(edt_CategoriaEntrada->Text());
     if (categoria != 0)
         SetSeqCategoriaEntrada(Variant(categoria));
     // 2.
@@ -117,27 +104,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*)
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::validaEditores()
 {
-    const double hoje = dia(U_Rotinas_BD::RetornaDataServidor());
-    auto focaEm = [](auto* c) {
-        if (c->CanFocus())
-            c->SetFocus();
-    };
-    if (edt_Data->IsEmpty()) {
-        focaEm(edt_Data);
-        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Data Entrada deve ser informada"), kInformacao);
-    }
-    if (dia(edt_Data->Date()) > hoje) {
-        focaEm(edt_Data);
-        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."), kInformacao);
-    }
-    if (edt_DataEmi->IsEmpty() || dia(edt_DataEmi->Date()) > hoje) {
-        focaEm(edt_DataEmi);
-        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada."),
-               kInformacao);
-    }
-    if (inteiroDoTexto(edt_CategoriaEntrada->Text()) == 0) {
-        focaEm(edt_CategoriaEntrada);
-        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."), kInformacao);
+    comum::confereDatas(edt_Data, edt_DataEmi, [this](const QString& m) { recusa(prefixoMensagem() + m, kInformacao); });
+    if (comum::inteiroDoTexto(edt_CategoriaEntrada->Text()) == 0) {
+        if (edt_CategoriaEntrada->CanFocus())
+            edt_CategoriaEntrada->SetFocus();
+        recusa(prefixoMensagem() + txt_gravacao::Categoria, kInformacao);
     }
 }
 
@@ -281,7 +252,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereTitulos(int casas)
             throw Exception(QStringLiteral("Título a Pagar sem valor: informe o valor de cada título ou exclua o título."));
         soma += Valor::De(valor);
     }
-    if (soma.ArredondaPar(casas) != Valor::De(numero(ValorTotal)).ArredondaPar(casas))
+    if (soma.ArredondaPar(casas) != Valor::De(comum::numeroOuZero(ValorTotal)).ArredondaPar(casas))
         recusa(prefixoMensagem() + QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
@@ -318,17 +289,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
     SequencialNotaImportada = chave;
     const bool devolucao = !q_CategoriaEntrada->IsEmpty() && nd::inteiro(q_CategoriaEntrada->FieldByName(QStringLiteral("DEVOLUCAO"))) == 1;
     const bool cte = vEspecieXML == QLatin1String("CTe");
-    const QString especie = Especie == QLatin1String("55") || Especie == QLatin1String("NFe")   ? QStringLiteral("NFe")
-                            : Especie == QLatin1String("57") || Especie == QLatin1String("CTe") ? QStringLiteral("CTe")
-                                                                                               : QStringLiteral("NF");
+    const QString especie = comum::especieNota(Especie);
     QString tipoFrete = QStringLiteral("C");
     if (!cte && modalidadeFrete() != QLatin1String("0"))
         tipoFrete = QStringLiteral("F");
-    auto modelo = nd::abre({QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = :CODIGO")},
-                           {{QStringLiteral("CODIGO"), Variant(Especie)}});
-    const QString codigoModelo = modelo->IsEmpty() ? QString() : modelo->Fields(1)->AsString();
+    const comum::ModeloDocumento modelo = comum::modeloDocumento(Especie);
     Variant ligacao, tensao;
-    if (codigoModelo == QLatin1String("06") || codigoModelo == QLatin1String("28") || codigoModelo == QLatin1String("29")) {
+    if (comum::modeloEnergia(modelo.codigo)) {
         Q_ParametrosMateriais->Close();
         Q_ParametrosMateriais->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(CodigoEmpresa);
         Q_ParametrosMateriais->Open();
@@ -336,12 +303,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
         ligacao = tem && !Q_ParametrosMateriais->Fields(0)->IsNull() ? Q_ParametrosMateriais->Fields(0)->Value() : Variant(0);
         tensao = tem && !Q_ParametrosMateriais->Fields(1)->IsNull() ? Q_ParametrosMateriais->Fields(1)->Value() : Variant(0);
     }
+    // This form binds the city's code as a number (the current one as the document's text).
     auto cidade = [](const QString& ibge) {
-        if (ibge.trimmed().isEmpty())
-            return Variant();
-        auto q = nd::abre({QStringLiteral("SELECT MIN(ID_CIDADE) FROM KORVEL_FIN.CIDADE WHERE CODIGO_MUNICIPIO_IBGE = :IBGE")},
-                          {{QStringLiteral("IBGE"), Variant(numero(ibge.trimmed()))}});
-        return q->Fields(0)->Value();
+        return comum::cidadeDoIbge(ibge, [](const QString& c) { return Variant(comum::numeroOuZero(c)); });
     };
     QString usuario;
     U_Rotinas_BD::RetornaUsuario(usuario);
@@ -367,20 +331,20 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
          {QStringLiteral("NOTA_ENTRADA"), Variant(NumeroNota)},
          {QStringLiteral("SERIE"), Variant(Serie)},
          {QStringLiteral("ESPECIE"), Variant(especie)},
-         {QStringLiteral("DATA_EMISSAO"), Variant::FromDate(dia(edt_DataEmi->Date()))},
+         {QStringLiteral("DATA_EMISSAO"), Variant::FromDate(comum::dia(edt_DataEmi->Date()))},
          {QStringLiteral("DATA_ENTRADA"), Variant::FromDate(edt_Data->Date())},
-         {QStringLiteral("DATA_LIVRO"), Variant::FromDate(dia(edt_Data->Date()))},
-         {QStringLiteral("DESPESAS_ACESSORIAS"), Variant(numero(DespesasAcessorias))},
-         {QStringLiteral("VALOR_TOTAL"), Variant(numero(ValorTotal))},
-         {QStringLiteral("DESCONTOS"), Variant(numero(Descontos))},
-         {QStringLiteral("TOTAL_PRODUTOS"), Variant(cte ? 0.0 : numero(TotalProdutos))},
-         {QStringLiteral("VALOR_SERVICO"), Variant(cte ? numero(valorServico) : 0.0)},
+         {QStringLiteral("DATA_LIVRO"), Variant::FromDate(comum::dia(edt_Data->Date()))},
+         {QStringLiteral("DESPESAS_ACESSORIAS"), Variant(comum::numeroOuZero(DespesasAcessorias))},
+         {QStringLiteral("VALOR_TOTAL"), Variant(comum::numeroOuZero(ValorTotal))},
+         {QStringLiteral("DESCONTOS"), Variant(comum::numeroOuZero(Descontos))},
+         {QStringLiteral("TOTAL_PRODUTOS"), Variant(cte ? 0.0 : comum::numeroOuZero(TotalProdutos))},
+         {QStringLiteral("VALOR_SERVICO"), Variant(cte ? comum::numeroOuZero(valorServico) : 0.0)},
          {QStringLiteral("SENHA"), Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")))},
-         {QStringLiteral("VALOR_IPI"), Variant(numero(ValorIPINota))},
-         {QStringLiteral("FRETE"), Variant(numero(ValorFrete))},
-         {QStringLiteral("PESO_BRUTO"), Variant(numero(PesoBruto))},
-         {QStringLiteral("PESO_LIQUIDO"), Variant(numero(PesoLiquido))},
-         {QStringLiteral("SUBSTITUICAO_ICMS"), Variant(numero(SubstituicaoICMS))},
+         {QStringLiteral("VALOR_IPI"), Variant(comum::numeroOuZero(ValorIPINota))},
+         {QStringLiteral("FRETE"), Variant(comum::numeroOuZero(ValorFrete))},
+         {QStringLiteral("PESO_BRUTO"), Variant(comum::numeroOuZero(PesoBruto))},
+         {QStringLiteral("PESO_LIQUIDO"), Variant(comum::numeroOuZero(PesoLiquido))},
+         {QStringLiteral("SUBSTITUICAO_ICMS"), Variant(comum::numeroOuZero(SubstituicaoICMS))},
          {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), SeqCategoriaEntrada()},
          {QStringLiteral("USUARIO"), Variant(usuario)},
          {QStringLiteral("TIPO_FRETE"), Variant(tipoFrete)},
@@ -389,7 +353,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
          {QStringLiteral("PLACA_VEICULO"), Variant(PlacaTransporte)},
          {QStringLiteral("UF_PLACA"), Variant(UFTransportadora)},
          {QStringLiteral("CHAVE_ACESSO_NFE"), Variant(QString(ChaveAcessoNFe).remove(QStringLiteral("NFe")))},
-         {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo->IsEmpty() ? Variant(0) : modelo->Fields(0)->Value()},
+         {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo.id},
          {QStringLiteral("CODIGO_TIPO_LIGACAO"), ligacao},
          {QStringLiteral("CODIGO_GRUPO_TENSAO"), tensao},
          {QStringLiteral("ORIGEM_FRETE"), cidade(cMunicipioOrigem)},

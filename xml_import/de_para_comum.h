@@ -10,6 +10,7 @@
 #include "platform/xml/xmldom.h"
 
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -30,7 +31,9 @@ namespace korvel::ui {
 class TGroupBox;
 class TLabel;
 class TPanel;
+class TForm;
 class TSpeedButton;
+class TcxDateEdit;
 class TcxGrid;
 class TcxGridColumn;
 class TcxGridDBTableView;
@@ -44,6 +47,79 @@ Variant NumeroDocumento(const QString& texto);
 }
 
 namespace korvel::xml_import::comum {
+
+// --- the form's life -----------------------------------------------------------------------------
+// The form's own create and show handlers run after the base's.
+template <class Form>
+void encadeiaCriacaoEExibicao(Form* f)
+{
+    auto criacaoBase = f->OnCreate;
+    f->OnCreate = [f, criacaoBase](QObject* s) {
+        criacaoBase(s);
+        f->FormCreate(s);
+    };
+    auto exibicaoBase = f->OnShow;
+    f->OnShow = [f, exibicaoBase](QObject* s) {
+        exibicaoBase(s);
+        f->FormShow(s);
+    };
+}
+// The import's captions of the base's buttons ("&Importar" saves, "&Imprimir Divergencias" is
+// the base's new-record button), and no conference nor NF-e rule yet.
+template <class Form>
+void preparaImportacao(Form* f)
+{
+    f->B_Grava->SetCaption(QStringLiteral("&Importar"));
+    f->B_Grava->SetHint(QStringLiteral("Importar"));
+    f->B_Novo->SetCaption(QStringLiteral("&Imprimir Divergencias"));
+    f->Confere = false;
+    f->ExisteRegraNFE = false;
+}
+// The document's fill run by the show handler of a modal form: a failure ends the form and goes on
+// to the opener once the modal loop runs (`mostraModal` raises it again). False when it failed.
+bool carregaNaExibicao(ui::TForm* f, std::exception_ptr& erro, const std::function<void()>& carga);
+template <class MostraBase>
+int mostraModal(std::exception_ptr& erro, MostraBase mostraBase)
+{
+    erro = nullptr;
+    const int resultado = mostraBase();
+    if (erro)
+        std::rethrow_exception(std::exchange(erro, nullptr));
+    return resultado;
+}
+// Whether the entry taxes come from the rules: the configuration turns them on, and the entry
+// date typed is on or after their start (`inicio`, as the configuration gives it); a date not
+// typed yet counts as before any start.
+bool impostoEntradaAutomatico(ui::TcxDateEdit* dataEntrada, Variant& inicio);
+
+// --- the texts the clerk types ---------------------------------------------------------------------
+// A whole number typed (the category's code), 0 for anything else.
+qint64 inteiroDoTexto(const QString& texto);
+// A number of the document, 0 when the text is empty.
+double numeroOuZero(const QString& texto);
+// A number the document must give: an empty or unreadable text raises the conversion error.
+double numeroExigido(const QString& texto);
+// The day of a date and time.
+double dia(TDateTime d);
+
+// --- the save ------------------------------------------------------------------------------------
+// The entry and issue dates the clerk left: both typed, and neither after the server's day; the
+// edit at fault takes the focus and `recusa` says why (it does not return).
+void confereDatas(ui::TcxDateEdit* entrada, ui::TcxDateEdit* emissao, const std::function<void(const QString&)>& recusa);
+// The invoice's species of the document's model: "NFe" (55), "CTe" (57), else "NF".
+QString especieNota(const QString& modelo);
+// The document model of the tax books the invoice names (ID_MODELO_DOCUMENTO_EFD, 0 when there is
+// none) and its code.
+struct ModeloDocumento {
+    Variant id;
+    QString codigo;
+};
+ModeloDocumento modeloDocumento(const QString& modelo);
+// Whether the model is one of the energy and gas bills, which carry the company's connection
+// type and voltage group.
+bool modeloEnergia(const QString& codigo);
+// The city of an IBGE code, as the form binds it; Null for an empty code or no city.
+Variant cidadeDoIbge(const QString& ibge, const std::function<Variant(const QString&)>& codigo);
 
 // --- memory tables and queries ---------------------------------------------------------------
 TRxMemoryData* novaTabela(QObject* dono, const char* nome);
@@ -61,6 +137,22 @@ void defineCampos(TRxMemoryData* t, const std::vector<CampoDef>& campos);
 // the given size), and the cost distribution's.
 std::vector<CampoDef> camposItem(int tamanhoDescricaoPara);
 std::vector<CampoDef> camposDistribuicao();
+// The payable titles' fields every form has (the duplicate number of the size the form keeps), and
+// the related documents'.
+std::vector<CampoDef> camposTitulos(int tamanhoDuplicata);
+std::vector<CampoDef> camposDocRelacionados();
+// The cost distribution's table, its working copy and its source, open.
+template <class Form>
+void criaDistribuicao(Form* f)
+{
+    f->RxMDistribuicaoCusto = novaTabela(f, "RxMDistribuicaoCusto");
+    defineCampos(f->RxMDistribuicaoCusto, camposDistribuicao());
+    f->RxMDistribuicaoCustoAux = novaTabela(f, "RxMDistribuicaoCustoAux");
+    defineCampos(f->RxMDistribuicaoCustoAux, camposDistribuicao());
+    f->DS_DistribuicaoCusto = novaFonte(f, "DS_DistribuicaoCusto", f->RxMDistribuicaoCusto);
+}
+// A new item row's rates start at 0.
+void zeraAliquotas(TDataSet* item);
 // An item row into edit unless it is in edit or insert already; stored when it is.
 void emEdicao(TDataSet* t);
 void posta(TDataSet* t);
