@@ -36,6 +36,7 @@ class TSpeedButton;
 class TcxDateEdit;
 class TcxGrid;
 class TcxGridColumn;
+class TcxGridDBBandedTableView;
 class TcxGridDBTableView;
 class TcxGridTableView;
 }
@@ -427,5 +428,23 @@ struct GrupoTitulos {
 };
 GrupoTitulos grupoTitulos(QWidget* paineis, QObject* dono, int largura, TDataSource* titulos,
                           const std::vector<ColunaDef>& colunas, const std::vector<const char*>& ocultas = {});
+
+
+// The two hints under the header's first line (see de_para_comum_tela.h): what "Agrupar Qtde" means, and (in red) what the items wait for.
+struct DicasCabecalho {
+    ui::TLabel* agrupar;
+    ui::TLabel* preenchimento;
+};
+DicasCabecalho dicasCabecalho(QWidget* c, int x, int yAgrupar, int yPreenchimento);
+
+// The item grid under the header: the banded view over the items, its columns in order, the
+// "Agrupar Qtde" column a check box and the net value summed in the footer. The form sets it as
+// the grid's view once it has set its own columns up.
+ui::TcxGridDBBandedTableView* gradeItens(QWidget* form, ui::TcxGrid*& grade, TDataSource* itens, const std::vector<const char*>& bandas,
+                                         const std::vector<ColunaDef>& colunas);
+// The cost distribution's columns (the widths of the two descriptions the form's own), and the
+// related documents'.
+std::vector<ColunaDef> colunasDistribuicao(int larguraConta, int larguraObjeto);
+std::vector<ColunaDef> colunasDocRelacionados();
 
 } // namespace korvel::xml_import::comum
