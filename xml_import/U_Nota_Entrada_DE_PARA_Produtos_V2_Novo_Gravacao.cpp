@@ -289,7 +289,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
     SequencialNotaImportada = chave;
     const bool devolucao = !q_CategoriaEntrada->IsEmpty() && nd::inteiro(q_CategoriaEntrada->FieldByName(QStringLiteral("DEVOLUCAO"))) == 1;
     const bool cte = vEspecieXML == QLatin1String("CTe");
-    const QString especie = comum::especieNota(Especie);
     QString tipoFrete = QStringLiteral("C");
     if (!cte && modalidadeFrete() != QLatin1String("0"))
         tipoFrete = QStringLiteral("F");
@@ -307,8 +306,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
     auto cidade = [](const QString& ibge) {
         return comum::cidadeDoIbge(ibge, [](const QString& c) { return Variant(comum::numeroOuZero(c)); });
     };
-    QString usuario;
-    U_Rotinas_BD::RetornaUsuario(usuario);
+    // This form keeps the entry's time in DATA_ENTRADA and its day in DATA_LIVRO.
+    nd::Valores valores = comum::valoresCabecalho(*this, chave, devolucao);
+    valores.insert(valores.end(), {{QStringLiteral("DATA_ENTRADA"), Variant::FromDate(edt_Data->Date())},
+                                   {QStringLiteral("DATA_LIVRO"), Variant::FromDate(comum::dia(edt_Data->Date()))},
+                                   {QStringLiteral("TOTAL_PRODUTOS"), Variant(cte ? 0.0 : comum::numeroOuZero(TotalProdutos))},
+                                   {QStringLiteral("VALOR_SERVICO"), Variant(cte ? comum::numeroOuZero(valorServico) : 0.0)},
+                                   {QStringLiteral("TIPO_FRETE"), Variant(tipoFrete)},
+                                   {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo.id},
+                                   {QStringLiteral("CODIGO_TIPO_LIGACAO"), ligacao},
+                                   {QStringLiteral("CODIGO_GRUPO_TENSAO"), tensao},
+                                   {QStringLiteral("ORIGEM_FRETE"), cidade(cMunicipioOrigem)},
+                                   {QStringLiteral("DESTINO_FRETE"), cidade(cMunicipioDestino)}});
     nd::consulta(
         {QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA,"),
          QStringLiteral("  NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DATA_LIVRO, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS,"),
@@ -324,40 +333,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
          QStringLiteral("  :VALOR_IPI, :FRETE, :PESO_BRUTO, :PESO_LIQUIDO, :SUBSTITUICAO_ICMS, 'A', :SEQUENCIAL_CATEGORIA_ENTRADA, :USUARIO,"),
          QStringLiteral("  :TIPO_FRETE, :ESPECIE_VOLUMES, 'M', :UF, :PLACA_VEICULO, :UF_PLACA, 1, :CHAVE_ACESSO_NFE, :ID_MODELO_DOCUMENTO_EFD,"),
          QStringLiteral("  NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO, :ORIGEM_FRETE, :DESTINO_FRETE)")},
-        {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(chave)},
-         {QStringLiteral("CODIGO_FORNECEDOR"), devolucao ? Variant() : Variant(codFornec)},
-         {QStringLiteral("CODIGO_CLIENTE"), devolucao ? Variant(CodigoClienteDevolucao) : Variant()},
-         {QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)},
-         {QStringLiteral("NOTA_ENTRADA"), Variant(NumeroNota)},
-         {QStringLiteral("SERIE"), Variant(Serie)},
-         {QStringLiteral("ESPECIE"), Variant(especie)},
-         {QStringLiteral("DATA_EMISSAO"), Variant::FromDate(comum::dia(edt_DataEmi->Date()))},
-         {QStringLiteral("DATA_ENTRADA"), Variant::FromDate(edt_Data->Date())},
-         {QStringLiteral("DATA_LIVRO"), Variant::FromDate(comum::dia(edt_Data->Date()))},
-         {QStringLiteral("DESPESAS_ACESSORIAS"), Variant(comum::numeroOuZero(DespesasAcessorias))},
-         {QStringLiteral("VALOR_TOTAL"), Variant(comum::numeroOuZero(ValorTotal))},
-         {QStringLiteral("DESCONTOS"), Variant(comum::numeroOuZero(Descontos))},
-         {QStringLiteral("TOTAL_PRODUTOS"), Variant(cte ? 0.0 : comum::numeroOuZero(TotalProdutos))},
-         {QStringLiteral("VALOR_SERVICO"), Variant(cte ? comum::numeroOuZero(valorServico) : 0.0)},
-         {QStringLiteral("SENHA"), Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")))},
-         {QStringLiteral("VALOR_IPI"), Variant(comum::numeroOuZero(ValorIPINota))},
-         {QStringLiteral("FRETE"), Variant(comum::numeroOuZero(ValorFrete))},
-         {QStringLiteral("PESO_BRUTO"), Variant(comum::numeroOuZero(PesoBruto))},
-         {QStringLiteral("PESO_LIQUIDO"), Variant(comum::numeroOuZero(PesoLiquido))},
-         {QStringLiteral("SUBSTITUICAO_ICMS"), Variant(comum::numeroOuZero(SubstituicaoICMS))},
-         {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), SeqCategoriaEntrada()},
-         {QStringLiteral("USUARIO"), Variant(usuario)},
-         {QStringLiteral("TIPO_FRETE"), Variant(tipoFrete)},
-         {QStringLiteral("ESPECIE_VOLUMES"), Variant(EspVol)},
-         {QStringLiteral("UF"), Variant(UF)},
-         {QStringLiteral("PLACA_VEICULO"), Variant(PlacaTransporte)},
-         {QStringLiteral("UF_PLACA"), Variant(UFTransportadora)},
-         {QStringLiteral("CHAVE_ACESSO_NFE"), Variant(QString(ChaveAcessoNFe).remove(QStringLiteral("NFe")))},
-         {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo.id},
-         {QStringLiteral("CODIGO_TIPO_LIGACAO"), ligacao},
-         {QStringLiteral("CODIGO_GRUPO_TENSAO"), tensao},
-         {QStringLiteral("ORIGEM_FRETE"), cidade(cMunicipioOrigem)},
-         {QStringLiteral("DESTINO_FRETE"), cidade(cMunicipioDestino)}})
+        valores)
         ->ExecSQL();
 }
 

@@ -395,7 +395,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::insereNotaEntrada()
 
     const bool devolucao = invoices::detalhe::inteiro(campoOuNulo(q_CategoriaEntrada, "DEVOLUCAO")) == 1;
     const bool cte = vTipoDocumentoXML == QLatin1String("CTe");
-    const QString especie = comum::especieNota(Especie);
     Variant totalProdutos, valorServico;
     if (vCategoriaServico != 0 || cte) {
         // A CT-e is a service whatever its category: its value stays on the header, where the
@@ -426,10 +425,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::insereNotaEntrada()
         contrato = Variant(comum::inteiroDoTexto(findChild<TEdit*>(QStringLiteral("edtContrato"))->Text()));
         vencimento = Variant::FromDate(comum::dia(findChild<TcxDateEdit*>(QStringLiteral("edtDataVencimento"))->Date()));
     }
-    QString usuario;
-    U_Rotinas_BD::RetornaUsuario(usuario);
-    const Variant entrada = Variant::FromDate(comum::dia(edt_Data->Date()));
-
+    // This form enters the day alone, and binds it for the book's date as well.
+    nd::Valores valores = comum::valoresCabecalho(*this, chave, devolucao);
+    valores.insert(valores.end(), {{QStringLiteral("DATA_ENTRADA"), Variant::FromDate(comum::dia(edt_Data->Date()))},
+                                   {QStringLiteral("TOTAL_PRODUTOS"), totalProdutos},
+                                   {QStringLiteral("VALOR_SERVICO"), valorServico},
+                                   {QStringLiteral("TIPO_FRETE"), Variant(tipoFrete)},
+                                   {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo.id},
+                                   {QStringLiteral("CODIGO_TIPO_LIGACAO"), ligacao},
+                                   {QStringLiteral("CODIGO_GRUPO_TENSAO"), tensao},
+                                   {QStringLiteral("ORIGEM_FRETE"), cidade(cMunicipioOrigem)},
+                                   {QStringLiteral("DESTINO_FRETE"), cidade(cMunicipioDestino)},
+                                   {QStringLiteral("ID_MODALIDADE_TRANSPORTE"),
+                                    vIdModalidadeTransporte >= 1 ? Variant(vIdModalidadeTransporte) : Variant()},
+                                   {QStringLiteral("ID_CONTRATO"), contrato},
+                                   {QStringLiteral("VENCIMENTO_PARCELA"), vencimento}});
     nd::consulta({QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA,"),
               QStringLiteral("  NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DATA_LIVRO, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS,"),
               QStringLiteral("  TOTAL_PRODUTOS, VALOR_SERVICO, SENHA, CONFERIDA, BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, ISENTOS_ICMS, OUTRAS_ICMS,"),
@@ -446,42 +456,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::insereNotaEntrada()
               QStringLiteral("  :TIPO_FRETE, :ESPECIE_VOLUMES, 'M', :UF, :PLACA_VEICULO, :UF_PLACA, 1, :CHAVE_ACESSO_NFE, :ID_MODELO_DOCUMENTO_EFD,"),
               QStringLiteral("  NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO, :ORIGEM_FRETE, :DESTINO_FRETE, :ID_MODALIDADE_TRANSPORTE,"),
               QStringLiteral("  :ID_CONTRATO, :VENCIMENTO_PARCELA)")},
-             {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(chave)},
-              {QStringLiteral("CODIGO_FORNECEDOR"), devolucao ? Variant() : Variant(codFornec)},
-              {QStringLiteral("CODIGO_CLIENTE"), devolucao ? Variant(CodigoClienteDevolucao) : Variant()},
-              {QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)},
-              {QStringLiteral("NOTA_ENTRADA"), Variant(NumeroNota)},
-              {QStringLiteral("SERIE"), Variant(Serie)},
-              {QStringLiteral("ESPECIE"), Variant(especie)},
-              {QStringLiteral("DATA_EMISSAO"), Variant::FromDate(comum::dia(edt_DataEmi->Date()))},
-              {QStringLiteral("DATA_ENTRADA"), entrada},
-              {QStringLiteral("DESPESAS_ACESSORIAS"), Variant(comum::numeroOuZero(DespesasAcessorias))},
-              {QStringLiteral("VALOR_TOTAL"), Variant(comum::numeroOuZero(ValorTotal))},
-              {QStringLiteral("DESCONTOS"), Variant(comum::numeroOuZero(Descontos))},
-              {QStringLiteral("TOTAL_PRODUTOS"), totalProdutos},
-              {QStringLiteral("VALOR_SERVICO"), valorServico},
-              {QStringLiteral("SENHA"), Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")))},
-              {QStringLiteral("VALOR_IPI"), Variant(comum::numeroOuZero(ValorIPINota))},
-              {QStringLiteral("FRETE"), Variant(comum::numeroOuZero(ValorFrete))},
-              {QStringLiteral("PESO_BRUTO"), Variant(comum::numeroOuZero(PesoBruto))},
-              {QStringLiteral("PESO_LIQUIDO"), Variant(comum::numeroOuZero(PesoLiquido))},
-              {QStringLiteral("SUBSTITUICAO_ICMS"), Variant(comum::numeroOuZero(SubstituicaoICMS))},
-              {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), SeqCategoriaEntrada()},
-              {QStringLiteral("USUARIO"), Variant(usuario)},
-              {QStringLiteral("TIPO_FRETE"), Variant(tipoFrete)},
-              {QStringLiteral("ESPECIE_VOLUMES"), Variant(EspVol)},
-              {QStringLiteral("UF"), Variant(UF)},
-              {QStringLiteral("PLACA_VEICULO"), Variant(PlacaTransporte)},
-              {QStringLiteral("UF_PLACA"), Variant(UFTransportadora)},
-              {QStringLiteral("CHAVE_ACESSO_NFE"), Variant(QString(ChaveAcessoNFe).remove(QStringLiteral("NFe")))},
-              {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo.id},
-              {QStringLiteral("CODIGO_TIPO_LIGACAO"), ligacao},
-              {QStringLiteral("CODIGO_GRUPO_TENSAO"), tensao},
-              {QStringLiteral("ORIGEM_FRETE"), cidade(cMunicipioOrigem)},
-              {QStringLiteral("DESTINO_FRETE"), cidade(cMunicipioDestino)},
-              {QStringLiteral("ID_MODALIDADE_TRANSPORTE"), vIdModalidadeTransporte >= 1 ? Variant(vIdModalidadeTransporte) : Variant()},
-              {QStringLiteral("ID_CONTRATO"), contrato},
-              {QStringLiteral("VENCIMENTO_PARCELA"), vencimento}})
+             valores)
         ->ExecSQL();
 }
 

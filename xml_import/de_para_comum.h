@@ -121,6 +121,41 @@ ModeloDocumento modeloDocumento(const QString& modelo);
 bool modeloEnergia(const QString& codigo);
 // The city of an IBGE code, as the form binds it; Null for an empty code or no city.
 Variant cidadeDoIbge(const QString& ibge, const std::function<Variant(const QString&)>& codigo);
+// A new password of an invoice, and the user of the session.
+double senhaNota();
+QString usuarioSessao();
+// The invoice header's values every save binds alike: its key, the supplier or (a return) the
+// customer, the company, the document's number, series, species, issue date, totals, weights,
+// transport and key, the category, the user and a new password. The entry dates, the products'
+// and service's totals, the freight kind and the tax-book columns are the form's own.
+template <class Form>
+std::vector<std::pair<QString, Variant>> valoresCabecalho(Form& f, double chave, bool devolucao)
+{
+    return {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(chave)},
+            {QStringLiteral("CODIGO_FORNECEDOR"), devolucao ? Variant() : Variant(f.codFornec)},
+            {QStringLiteral("CODIGO_CLIENTE"), devolucao ? Variant(f.CodigoClienteDevolucao) : Variant()},
+            {QStringLiteral("CODIGO_EMPRESA"), Variant(f.CodigoEmpresa)},
+            {QStringLiteral("NOTA_ENTRADA"), Variant(f.NumeroNota)},
+            {QStringLiteral("SERIE"), Variant(f.Serie)},
+            {QStringLiteral("ESPECIE"), Variant(especieNota(f.Especie))},
+            {QStringLiteral("DATA_EMISSAO"), Variant::FromDate(dia(f.edt_DataEmi->Date()))},
+            {QStringLiteral("DESPESAS_ACESSORIAS"), Variant(numeroOuZero(f.DespesasAcessorias))},
+            {QStringLiteral("VALOR_TOTAL"), Variant(numeroOuZero(f.ValorTotal))},
+            {QStringLiteral("DESCONTOS"), Variant(numeroOuZero(f.Descontos))},
+            {QStringLiteral("SENHA"), Variant(senhaNota())},
+            {QStringLiteral("VALOR_IPI"), Variant(numeroOuZero(f.ValorIPINota))},
+            {QStringLiteral("FRETE"), Variant(numeroOuZero(f.ValorFrete))},
+            {QStringLiteral("PESO_BRUTO"), Variant(numeroOuZero(f.PesoBruto))},
+            {QStringLiteral("PESO_LIQUIDO"), Variant(numeroOuZero(f.PesoLiquido))},
+            {QStringLiteral("SUBSTITUICAO_ICMS"), Variant(numeroOuZero(f.SubstituicaoICMS))},
+            {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), f.SeqCategoriaEntrada()},
+            {QStringLiteral("USUARIO"), Variant(usuarioSessao())},
+            {QStringLiteral("ESPECIE_VOLUMES"), Variant(f.EspVol)},
+            {QStringLiteral("UF"), Variant(f.UF)},
+            {QStringLiteral("PLACA_VEICULO"), Variant(f.PlacaTransporte)},
+            {QStringLiteral("UF_PLACA"), Variant(f.UFTransportadora)},
+            {QStringLiteral("CHAVE_ACESSO_NFE"), Variant(QString(f.ChaveAcessoNFe).remove(QStringLiteral("NFe")))}};
+}
 
 // --- memory tables and queries ---------------------------------------------------------------
 TRxMemoryData* novaTabela(QObject* dono, const char* nome);

@@ -61,4 +61,13 @@ Variant cidadeDoIbge(const QString& ibge, const std::function<Variant(const QStr
     return q->Fields(0)->Value();
 }
 
+double senhaNota() { return U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")); }
+
+QString usuarioSessao()
+{
+    QString usuario;
+    U_Rotinas_BD::RetornaUsuario(usuario);
+    return usuario;
+}
+
 } // namespace korvel::xml_import::comum
