@@ -60,32 +60,20 @@ void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick(QObject*)
     verificaEntidadeNota();
     // 8.
     RxMemoryData->SetIndexFieldNames(QStringLiteral("ProdutoPara"));
-    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    else
-        nd::consulta({QStringLiteral("SAVEPOINT ") + kPontoSalvamento})->ExecSQL();
     bool direta = false;
-    try {
-        gravaNaTransacaoV1();
-        TRxMemoryData* t = RxMemoryData;
-        for (t->First(); !t->Eof(); t->Next())
-            direta = direta || campo(t, "AplicacaoDireta")->AsInteger() == 1;
-        // 20. Committed before the clerk is told it is done.
-        if (propria)
-            db->Commit();
-    } catch (...) {
-        if (propria) {
-            if (db->InTransaction())
-                db->Rollback();
-        } else {
-            nd::consulta({QStringLiteral("ROLLBACK TO SAVEPOINT ") + kPontoSalvamento})->ExecSQL();
-        }
-        SequencialNotaImportada = 0;
-        RxMemoryData->EnableControls();
-        throw;
-    }
+    // 20. Committed before the clerk is told it is done.
+    comum::unidadeDeTrabalho(
+        kPontoSalvamento,
+        [&] {
+            gravaNaTransacaoV1();
+            TRxMemoryData* t = RxMemoryData;
+            for (t->First(); !t->Eof(); t->Next())
+                direta = direta || campo(t, "AplicacaoDireta")->AsInteger() == 1;
+        },
+        [this] {
+            SequencialNotaImportada = 0;
+            RxMemoryData->EnableControls();
+        });
     MessageBox(QStringLiteral("Dados Importados com sucesso."), QStringLiteral("Informação"), MB_OK | MB_ICONINFORMATION);
     if (direta)
         MessageBox(QStringLiteral("No documento importado existem itens de aplicação direta.\rAntes de fechar esta nota de entrada deverá ser "
@@ -97,23 +85,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick(QObject*)
 
 void TF_Nota_Entrada_DE_PARA_Produtos::confereCamposPara()
 {
-    static const std::pair<const char*, const char*> exigidos[] = {
-        {"ProdutoPara", "Existe campo Para do produto que deve ser informado."},
-        {"CfopPara", "Existe campo Para do CFOP que deve ser informado."},
-        {"IcmsPara", "Existe campo Para do ICMS que deve ser informado."},
-        {"IpiPara", "Existe campo Para do IPI que deve ser informado."},
-        {"CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado."},
-    };
     TRxMemoryData* t = RxMemoryData;
-    // Column by column, the first empty one in the table's order.
-    for (const auto& [nome, mensagem] : exigidos) {
+    // Column by column, the first empty one in the table's order (the newer form goes row by row,
+    // and does not count blanks as a code).
+    for (const comum::CampoExigido& c : comum::camposParaExigidos()) {
         t->DisableControls();
         for (t->First(); !t->Eof(); t->Next()) {
-            if (!texto(t, nome).isEmpty())
+            if (!texto(t, c.campo).isEmpty())
                 continue;
             t->EnableControls();
-            recusa(QString::fromUtf8(mensagem),
-                   QLatin1String(nome) == QLatin1String("ProdutoPara") ? QStringLiteral("informação") : QStringLiteral("Informação"));
+            recusa(c.mensagem, c.titulo);
         }
         t->EnableControls();
     }

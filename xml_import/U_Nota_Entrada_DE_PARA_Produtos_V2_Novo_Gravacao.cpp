@@ -75,30 +75,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*)
     // 3. The save's own unit of work: a transaction of its own, or, inside work a caller has not
     // committed, a savepoint, so that neither a failure loses the caller's work nor the save
     // commits it.
-    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    else
-        nd::consulta({QStringLiteral("SAVEPOINT ") + kPontoSalvamento})->ExecSQL();
-    try {
-        gravaNaTransacao();
-        // 27, first action.
-        if (propria)
-            db->Commit();
-    } catch (const std::exception& e) {
-        // A check that ended the save with its message: the message says why, not the abort.
-        const QString mensagem = dynamic_cast<const EAbort*>(&e) && !ultimaRecusa_.isEmpty() ? ultimaRecusa_ : ExceptionMessage(e);
-        if (propria) {
-            if (db->InTransaction())
-                db->Rollback();
-        } else {
-            nd::consulta({QStringLiteral("ROLLBACK TO SAVEPOINT ") + kPontoSalvamento})->ExecSQL();
-        }
+    // 27, first action: the commit.
+    const bool propria = comum::unidadeDeTrabalho(kPontoSalvamento, [this] { gravaNaTransacao(); }, [this] {
         SequencialNotaImportada = 0;
         RxMemoryData->EnableControls();
-        throw Exception(kNaoRealizada + QStringLiteral("\r\r") + mensagem);
-    }
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            // A check that ended the save with its message: the message says why, not the abort.
+            const QString mensagem = dynamic_cast<const EAbort*>(&e) && !ultimaRecusa_.isEmpty() ? ultimaRecusa_ : ExceptionMessage(e);
+            throw Exception(kNaoRealizada + QStringLiteral("\r\r") + mensagem);
+        }
+    });
     depoisDaGravacao(propria);
 }
 
@@ -175,18 +163,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereLinhas()
     for (t->First(); !t->Eof(); t->Next()) {
         if (marcado(t))
             continue;
-        const std::pair<const char*, const char*> exigidos[] = {
-            {"ProdutoPara", "Existe campo Para do produto que deve ser informado."},
-            {"CfopPara", "Existe campo Para do CFOP que deve ser informado."},
-            {"IcmsPara", "Existe campo Para do ICMS que deve ser informado."},
-            {"IpiPara", "Existe campo Para do IPI que deve ser informado."},
-            {"CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado."},
-        };
-        for (const auto& [campo, mensagem] : exigidos)
-            if (t->FieldByName(QString::fromLatin1(campo))->AsString().trimmed().isEmpty()) {
+        for (const comum::CampoExigido& c : comum::camposParaExigidos())
+            if (t->FieldByName(QString::fromLatin1(c.campo))->AsString().trimmed().isEmpty()) {
                 t->EnableControls();
-                recusa(prefixoMensagem() + QString::fromUtf8(mensagem),
-                       QLatin1String(campo) == QLatin1String("ProdutoPara") ? QStringLiteral("informação") : QStringLiteral("Informação"));
+                recusa(prefixoMensagem() + c.mensagem, c.titulo);
             }
         ValidaDigitoCFOP();
         const QString cfop = t->FieldByName(QStringLiteral("CfopPara"))->AsString();

@@ -527,22 +527,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaTitulosPagar()
     if (RxMTitulos->IsEmpty())
         return;
     const double nota = SequencialNotaImportada;
-    QString usuario;
-    U_Rotinas_BD::RetornaUsuario(usuario);
-    auto local = nd::abre({QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM KORVEL_FIN.PARAMETRO_LOCAL_COBRANCA"),
-                           QStringLiteral(" WHERE USUARIO = TRIM(:USUARIO) AND CODIGO_EMPRESA = :CODIGO_EMPRESA")},
-                          {{QStringLiteral("USUARIO"), Variant(usuario)}, {QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)}});
-    Variant empresaLocal;
-    if (!local->IsEmpty() && !local->Fields(0)->IsNull()) {
-        empresaLocal = local->Fields(0)->Value();
-    } else {
+    // Without a collection place of the user, this form takes the finance parameters' company
+    // (the current form the invoice's).
+    Variant empresaLocal = comum::empresaLocalCobranca(CodigoEmpresa);
+    if (empresaLocal.IsNull()) {
         auto p = nd::abre({QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KORVEL_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :E")},
                           {{QStringLiteral("E"), Variant(CodigoEmpresa)}});
         empresaLocal = !p->IsEmpty() && !p->Fields(0)->IsNull() ? p->Fields(0)->Value() : Variant(CodigoEmpresa);
     }
-    auto especie = nd::abre({QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM KORVEL_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E")},
-                            {{QStringLiteral("E"), Variant(CodigoEmpresa)}});
-    const Variant especieTitulo = especie->IsEmpty() ? Variant() : especie->Fields(0)->Value();
+    const Variant especieTitulo = comum::especieTituloPadrao(CodigoEmpresa);
 
     RxMTitulos->SetIndexFieldNames(QString());
     RxMTitulos->SetIndexFieldNames(QStringLiteral("DataVencimento"));
@@ -564,16 +557,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaTitulosPagar()
                  QStringLiteral("SELECT :TITULO, :FORNECEDOR, :EMISSAO, :VENCIMENTO, :VENCIMENTO, :VALOR, :NUMERO, 0, 0, 0, 0, 0, 0, 0, 0, 0,"),
                  QStringLiteral("       :ESPECIE, 'M', :EMPRESA, N.CODIGO_INDICE, '.', N.SEQUENCIAL_NOTA_ENTRADA, :EMPRESA_LOCAL"),
                  QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA")},
-                {{QStringLiteral("TITULO"), titulo},
-                 {QStringLiteral("FORNECEDOR"), fornecedor},
-                 {QStringLiteral("EMISSAO"), Variant::FromDate(std::floor(edt_Data->Date()))},
-                 {QStringLiteral("VENCIMENTO"), campo(RxMTitulos, "DataVencimento")->Value()},
-                 {QStringLiteral("VALOR"), campo(RxMTitulos, "Valor")->Value()},
-                 {QStringLiteral("NUMERO"), Variant(NumeroNota + QStringLiteral("-") + QString::number(posicao))},
-                 {QStringLiteral("ESPECIE"), especieTitulo},
-                 {QStringLiteral("EMPRESA"), Variant(CodigoEmpresa)},
-                 {QStringLiteral("EMPRESA_LOCAL"), empresaLocal},
-                 {QStringLiteral("NOTA"), Variant(nota)}});
+                comum::valoresTitulo(titulo, fornecedor, edt_Data->Date(), campo(RxMTitulos, "DataVencimento")->Value(),
+                                     campo(RxMTitulos, "Valor")->Value(), NumeroNota + QStringLiteral("-") + QString::number(posicao),
+                                     especieTitulo, CodigoEmpresa, empresaLocal, nota));
         QStringList bloco = {QStringLiteral("BEGIN"),
                              QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA, :SEQUENCIAL_TITULO_PAGAR);")};
         if (texto(RxMTitulos, "Aprovado") == QLatin1String("1"))

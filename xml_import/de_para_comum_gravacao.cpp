@@ -4,6 +4,7 @@
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
+#include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 
@@ -59,6 +60,75 @@ Variant cidadeDoIbge(const QString& ibge, const std::function<Variant(const QStr
     auto q = invoices::detalhe::abre({QStringLiteral("SELECT MIN(ID_CIDADE) FROM KORVEL_FIN.CIDADE WHERE CODIGO_MUNICIPIO_IBGE = :IBGE")},
                                      {{QStringLiteral("IBGE"), codigo(ibge.trimmed())}});
     return q->Fields(0)->Value();
+}
+
+bool unidadeDeTrabalho(const QString& pontoSalvamento, const std::function<void()>& passos, const std::function<void()>& falha)
+{
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    const bool propria = !db->InTransaction();
+    if (propria)
+        db->StartTransaction();
+    else
+        invoices::detalhe::consulta({QStringLiteral("SAVEPOINT ") + pontoSalvamento})->ExecSQL();
+    try {
+        passos();
+        if (propria)
+            db->Commit();
+    } catch (...) {
+        if (propria) {
+            if (db->InTransaction())
+                db->Rollback();
+        } else {
+            invoices::detalhe::consulta({QStringLiteral("ROLLBACK TO SAVEPOINT ") + pontoSalvamento})->ExecSQL();
+        }
+        falha();
+        throw;
+    }
+    return propria;
+}
+
+const std::vector<CampoExigido>& camposParaExigidos()
+{
+    static const std::vector<CampoExigido> campos = {
+        {"ProdutoPara", tg::CampoProduto, QStringLiteral("informação")},
+        {"CfopPara", tg::CampoCfop, QStringLiteral("Informação")},
+        {"IcmsPara", tg::CampoIcms, QStringLiteral("Informação")},
+        {"IpiPara", tg::CampoIpi, QStringLiteral("Informação")},
+        {"CofinsPara", tg::CampoCofins, QStringLiteral("Informação")},
+    };
+    return campos;
+}
+
+Variant empresaLocalCobranca(double empresa)
+{
+    auto q = invoices::detalhe::abre({QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM KORVEL_FIN.PARAMETRO_LOCAL_COBRANCA"),
+                                      QStringLiteral(" WHERE USUARIO = TRIM(:USUARIO) AND CODIGO_EMPRESA = :CODIGO_EMPRESA")},
+                                     {{QStringLiteral("USUARIO"), Variant(usuarioSessao())}, {QStringLiteral("CODIGO_EMPRESA"), Variant(empresa)}});
+    return q->IsEmpty() || q->Fields(0)->IsNull() ? Variant() : q->Fields(0)->Value();
+}
+
+Variant especieTituloPadrao(double empresa)
+{
+    auto q = invoices::detalhe::abre(
+        {QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM KORVEL_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E")},
+        {{QStringLiteral("E"), Variant(empresa)}});
+    return q->IsEmpty() ? Variant() : q->Fields(0)->Value();
+}
+
+std::vector<std::pair<QString, Variant>> valoresTitulo(const Variant& titulo, const Variant& fornecedor, TDateTime entrada,
+                                                       const Variant& vencimento, const Variant& valor, const QString& numero,
+                                                       const Variant& especie, double empresa, const Variant& empresaLocal, double nota)
+{
+    return {{QStringLiteral("TITULO"), titulo},
+            {QStringLiteral("FORNECEDOR"), fornecedor},
+            {QStringLiteral("EMISSAO"), Variant::FromDate(dia(entrada))},
+            {QStringLiteral("VENCIMENTO"), vencimento},
+            {QStringLiteral("VALOR"), valor},
+            {QStringLiteral("NUMERO"), Variant(numero)},
+            {QStringLiteral("ESPECIE"), especie},
+            {QStringLiteral("EMPRESA"), Variant(empresa)},
+            {QStringLiteral("EMPRESA_LOCAL"), empresaLocal},
+            {QStringLiteral("NOTA"), Variant(nota)}};
 }
 
 double senhaNota() { return U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")); }
