@@ -154,20 +154,11 @@ std::vector<TF_Nota_Entrada_DE_PARA_Produtos::ItemAgrupado> TF_Nota_Entrada_DE_P
         ItemAgrupado g;
         g.material = texto(t, "ProdutoPara");
         g.descricao = texto(t, "DescricaoProdutoPara");
-        g.cfop = texto(t, "CfopPara");
-        g.icms = texto(t, "IcmsPara");
-        g.cofins = texto(t, "CofinsPara");
-        g.ipi = texto(t, "IpiPara");
-        g.unidadeMedida = texto(t, "UnidadeMedida");
-        g.unidadeMaterial = texto(t, "UnidadeMaterial");
+        leCodigosEUnidades(g, t);
         g.fator = campo(t, "FatorConversao")->Value();
         g.almoxarifado = campo(t, "CodigoAlmoxarifado")->AsFloat();
         g.aplicacaoDireta = int(campo(t, "AplicacaoDireta")->AsInteger());
-        g.aliquotaIpi = valor(t, "AliquotaIPI");
-        g.aliquotaPis = valor(t, "AliquotaPis");
-        g.aliquotaCofins = valor(t, "AliquotaCofins");
-        g.aliquotaIcms = valor(t, "AliquotaIcms");
-        g.aliquotaIcmsST = valor(t, "AliquotaIcmsST");
+        leAliquotas(g, t);
         while (!t->Eof() && comum::inteiroDistribuicao(texto(t, "ProdutoPara")) == material) {
             g.descricoesDocumento << texto(t, "ProdutoDescricao");
             g.valor += valor(t, "ProdutoValor");

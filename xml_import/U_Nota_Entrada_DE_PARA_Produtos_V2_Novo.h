@@ -368,6 +368,10 @@ protected:
     // columns (keys, quantities and values; the entry unit and its quantity the form's own); its
     // ICMS columns once the form has set its CT-e share of the ICMS.
     static void somaTributos(ItemAgrupado& g, TDataSet* linha);
+    // The row's company codes (CFOP, ICMS, IPI, PIS/COFINS) with its document and material units,
+    // and its rates, into the item.
+    static void leCodigosEUnidades(ItemAgrupado& g, TDataSet* linha);
+    static void leAliquotas(ItemAgrupado& g, TDataSet* linha);
     void colunasIniciaisItem(ValoresItem& v, const ItemAgrupado& g, const Variant& sequencial, double material,
                              const QString& unidadeEntrada, const Variant& quantidadeUnidade) const;
     void colunasIcms(ValoresItem& v, const ItemAgrupado& g, bool creditado, bool substituicao);

@@ -180,15 +180,8 @@ std::vector<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ItemAgrupado> TF_Nota_Entr
             g.regraIpi = campo(t, "id_parametro_imp_ent_IPI")->Value();
             g.regraPisCofins = campo(t, "id_parametro_imp_ent_PISCOFINS")->Value();
         }
-        auto taxas = [&g, t] {
-            g.aliquotaIpi = valor(t, "AliquotaIPI");
-            g.aliquotaPis = valor(t, "AliquotaPis");
-            g.aliquotaCofins = valor(t, "AliquotaCofins");
-            g.aliquotaIcms = valor(t, "AliquotaIcms");
-            g.aliquotaIcmsST = valor(t, "AliquotaIcmsST");
-        };
         if (cte)
-            taxas();
+            leAliquotas(g, t);
         bool algumNaoMarcado = false;
         while (!t->Eof() && comum::inteiroDistribuicao(texto(t, "ProdutoPara")) == material) {
             g.valor += valor(t, "ProdutoValor");
@@ -207,17 +200,12 @@ std::vector<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ItemAgrupado> TF_Nota_Entr
                 g.quantidade += valor(t, "ProdutoQtde");
                 g.convertida += valor(t, "QuantidadeConvertida");
                 g.almoxarifado = campo(t, "CodigoAlmoxarifado")->AsFloat();
-                g.unidadeMedida = texto(t, "UnidadeMedida");
-                g.unidadeMaterial = texto(t, "UnidadeMaterial");
+                leCodigosEUnidades(g, t);
                 g.unidadeEstoque = texto(t, "UnidadeEstoque");
-                g.cfop = texto(t, "CfopPara");
-                g.icms = texto(t, "IcmsPara");
-                g.cofins = texto(t, "CofinsPara");
-                g.ipi = texto(t, "IpiPara");
                 g.frete = valor(t, "ValorFrete");
             }
             if (!cte)
-                taxas();
+                leAliquotas(g, t);
             somaTributos(g, t);
             t->Next();
         }
@@ -394,6 +382,25 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::somaTributos(ItemAgrupado& g, TDa
     g.valorIcms += valor(t, "ValorIcms");
     g.desconto += valor(t, "DescontoItem");
     g.despesas += valor(t, "DespesasAcessorias");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leCodigosEUnidades(ItemAgrupado& g, TDataSet* t)
+{
+    g.cfop = texto(t, "CfopPara");
+    g.icms = texto(t, "IcmsPara");
+    g.cofins = texto(t, "CofinsPara");
+    g.ipi = texto(t, "IpiPara");
+    g.unidadeMedida = texto(t, "UnidadeMedida");
+    g.unidadeMaterial = texto(t, "UnidadeMaterial");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leAliquotas(ItemAgrupado& g, TDataSet* t)
+{
+    g.aliquotaIpi = valor(t, "AliquotaIPI");
+    g.aliquotaPis = valor(t, "AliquotaPis");
+    g.aliquotaCofins = valor(t, "AliquotaCofins");
+    g.aliquotaIcms = valor(t, "AliquotaIcms");
+    g.aliquotaIcmsST = valor(t, "AliquotaIcmsST");
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::colunasIniciaisItem(ValoresItem& v, const ItemAgrupado& g, const Variant& sequencial,
