@@ -43,6 +43,23 @@ void paineisComTitulos(Form* f, int largura, const std::vector<ColunaDef>& colun
     f->cxGrid2DBTableView1 = titulos.visao;
 }
 
+// The document's issue date on the header (fixed when the document gives one, else for the clerk
+// to type), its number and its value.
+template <class Form>
+void mostraDocumento(Form* f)
+{
+    if (f->DataEmissao != QLatin1String("//")) {
+        f->edt_DataEmi->SetEditValue(dataDeTexto(f->DataEmissao));
+        f->edt_DataEmi->SetEnabled(false);
+    } else {
+        f->edt_DataEmi->SetEnabled(true);
+    }
+    f->L_Documento->SetCaption(f->NumeroNota);
+    f->L_Valor->SetCaption(f->ValorTotal);
+    f->L_Documento->adjustSize();
+    f->L_Valor->adjustSize();
+}
+
 template <class Form>
 RotulosCabecalho cabecalhoDocumento(Form* f, QWidget* c, const PosicoesCabecalho& p)
 {
