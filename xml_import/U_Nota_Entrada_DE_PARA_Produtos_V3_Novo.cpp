@@ -3,6 +3,7 @@
 // entry-tax mode.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/de_para_comum_tela.h"
 #include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v200.h"
@@ -71,17 +72,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     criaTela();
     criaPaineisCategoria();
 
-    B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
-    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
-    edt_Data->OnChange = [this](QObject* s) {
-        edt_DataPropertiesChange(s);
-        edt_DataPropertiesEditValueChanged(s);
-    };
-    edt_CategoriaEntrada->OnChange = [this](QObject* s) { edt_CategoriaEntradaChange(s); };
-    edt_CategoriaEntrada->OnExit = [this](QObject* s) { edt_CategoriaEntradaExit(s); };
-    b_Pesquisa->OnClick = [this](QObject* s) { b_PesquisaClick(s); };
-    btnPreview->OnClick = [this](QObject* s) { btnPreviewClick(s); };
-    btnVisualizaRegrasImpostos->OnClick = [this](QObject* s) { btnVisualizaRegrasImpostosClick(s); };
+    comum::ligaCabecalho(this);
     sbInserirTitulo->OnClick = [this](QObject* s) { sbInserirTituloClick(s); };
     sbExcluirTitulo->OnClick = [this](QObject* s) { sbExcluirTituloClick(s); };
     // The titles grid's pop-up menu clicks its two buttons while they are enabled.

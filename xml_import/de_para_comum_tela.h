@@ -2,6 +2,7 @@
 // The screen pieces that fill the members every mapping form names alike.
 #include "xml_import/de_para_comum.h"
 
+#include "platform/data/db.h"
 #include "platform/ui/controls.h"
 
 #include <QRect>
@@ -58,6 +59,39 @@ void mostraDocumento(Form* f)
     f->L_Valor->SetCaption(f->ValorTotal);
     f->L_Documento->adjustSize();
     f->L_Valor->adjustSize();
+}
+
+// The header's and the tool bar's handlers every form has: save, divergence report, the entry
+// date's and the category's edits, the category search, the DANFE and the tax-rule viewer.
+template <class Form>
+void ligaCabecalho(Form* f)
+{
+    f->B_Grava->OnClick = [f](QObject* s) { f->B_GravaClick(s); };
+    f->B_Novo->OnClick = [f](QObject* s) { f->B_NovoClick(s); };
+    f->edt_Data->OnChange = [f](QObject* s) {
+        f->edt_DataPropertiesChange(s);
+        f->edt_DataPropertiesEditValueChanged(s);
+    };
+    f->edt_CategoriaEntrada->OnChange = [f](QObject* s) { f->edt_CategoriaEntradaChange(s); };
+    f->edt_CategoriaEntrada->OnExit = [f](QObject* s) { f->edt_CategoriaEntradaExit(s); };
+    f->b_Pesquisa->OnClick = [f](QObject* s) { f->b_PesquisaClick(s); };
+    f->btnPreview->OnClick = [f](QObject* s) { f->btnPreviewClick(s); };
+    f->btnVisualizaRegrasImpostos->OnClick = [f](QObject* s) { f->btnVisualizaRegrasImpostosClick(s); };
+}
+// The checks and follow-ups of the company's tax codes an item row takes: CFOP, ICMS, IPI and
+// PIS/COFINS, and the conversion factor.
+template <class Form>
+void ligaCodigosItem(Form* f)
+{
+    auto campo = [f](const char* nome) { return f->RxMemoryData->FieldByName(QString::fromLatin1(nome)); };
+    campo("CfopPara")->OnValidate = [f](TField* c) { f->RxMemoryDataCfopParaValidate(c); };
+    campo("IcmsPara")->OnValidate = [f](TField* c) { f->RxMemoryDataIcmsParaValidate(c); };
+    campo("IcmsPara")->OnChange = [f](TField* c) { f->RxMemoryDataIcmsParaChange(c); };
+    campo("IpiPara")->OnValidate = [f](TField* c) { f->RxMemoryDataIpiParaValidate(c); };
+    campo("IpiPara")->OnChange = [f](TField* c) { f->RxMemoryDataIpiParaChange(c); };
+    campo("CofinsPara")->OnValidate = [f](TField* c) { f->RxMemoryDataCofinsParaValidate(c); };
+    campo("CofinsPara")->OnChange = [f](TField* c) { f->RxMemoryDataCofinsParaChange(c); };
+    campo("FatorConversao")->OnChange = [f](TField* c) { f->RxMemoryDataFatorConversaoChange(c); };
 }
 
 template <class Form>
