@@ -409,23 +409,11 @@ template void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(con
 
 comum::ContextoRegra TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::contextoRegra() const
 {
-    comum::ContextoRegra c;
+    comum::ContextoRegra c = comum::contextoDoItem(*this);
     // A return's partner is the company's customer.
     const bool devolucao = q_CategoriaEntrada->Active() && q_CategoriaEntrada->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 1;
     c.enquadramento = devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
     c.descricaoEnquadramento = devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
-    c.categoria = qint64(SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat());
-    c.descricaoCategoria = q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString();
-    c.ufOrigem = UF;
-    c.ufDestino = UfEmpresa;
-    c.natureza = NaturezaEstabelecimento;
-    c.idClassificacaoFiscal = IdClassificacaoFiscal;
-    c.idEntidade = qint64(IdEntidade);
-    c.nomeEmitente = L_Remetente->Caption();
-    c.dataEntrada = edt_Data->Date();
-    c.textoDataEntrada = edt_Data->text();
-    c.produto = RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
-    c.descricaoProduto = RxMemoryData->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString();
     return c;
 }
 

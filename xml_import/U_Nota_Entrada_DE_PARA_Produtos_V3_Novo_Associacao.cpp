@@ -516,20 +516,8 @@ int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::enquadramentoRegra(QString& descri
 // The rule lookups' arguments for the current row.
 comum::ContextoRegra TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::contextoRegra() const
 {
-    comum::ContextoRegra c;
+    comum::ContextoRegra c = comum::contextoDoItem(*this);
     c.enquadramento = enquadramentoRegra(c.descricaoEnquadramento);
-    c.categoria = qint64(SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat());
-    c.descricaoCategoria = q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString();
-    c.ufOrigem = UF;
-    c.ufDestino = UfEmpresa;
-    c.natureza = NaturezaEstabelecimento;
-    c.idClassificacaoFiscal = qint64(IdClassificacaoFiscal);
-    c.idEntidade = qint64(IdEntidade);
-    c.nomeEmitente = L_Remetente->Caption();
-    c.dataEntrada = edt_Data->Date();
-    c.textoDataEntrada = edt_Data->text();
-    c.produto = RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
-    c.descricaoProduto = RxMemoryData->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString();
     return c;
 }
 

@@ -437,6 +437,26 @@ struct ContextoRegra {
 // with the step's wrapping text, so the caller's matching stops with the reason. A refusal already
 // shown stays silent.
 using AplicaRegra = std::function<void(const invoices::TRetornaRegra&)>;
+// The arguments of the form's current item row, but the issuer's framing, which the form gives
+// (as supplier, or as customer of a return).
+template <class Form>
+ContextoRegra contextoDoItem(const Form& f)
+{
+    ContextoRegra c;
+    c.categoria = qint64(f.SeqCategoriaEntrada().IsNull() ? 0 : f.SeqCategoriaEntrada().AsFloat());
+    c.descricaoCategoria = f.q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString();
+    c.ufOrigem = f.UF;
+    c.ufDestino = f.UfEmpresa;
+    c.natureza = f.NaturezaEstabelecimento;
+    c.idClassificacaoFiscal = qint64(f.IdClassificacaoFiscal);
+    c.idEntidade = qint64(f.IdEntidade);
+    c.nomeEmitente = f.L_Remetente->Caption();
+    c.dataEntrada = f.edt_Data->Date();
+    c.textoDataEntrada = f.edt_Data->text();
+    c.produto = f.RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
+    c.descricaoProduto = f.RxMemoryData->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString();
+    return c;
+}
 void regraICMS(const ContextoRegra& c, const AplicaRegra& aplica);
 void regraIPI(const ContextoRegra& c, const AplicaRegra& aplica);
 void regraPisCofins(const ContextoRegra& c, const AplicaRegra& aplica);
