@@ -4,6 +4,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/de_para_comum_tela.h"
 #include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v104.h"
@@ -236,16 +237,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos::carregaDocumento()
     L_Remetente->SetCaption(e.nome);
     L_Remetente->adjustSize();
 
-    if (DataEmissao != QLatin1String("//")) {
-        edt_DataEmi->SetEditValue(comum::dataDeTexto(DataEmissao));
-        edt_DataEmi->SetEnabled(false);
-    } else {
-        edt_DataEmi->SetEnabled(true);
-    }
-    L_Documento->SetCaption(NumeroNota);
-    L_Valor->SetCaption(ValorTotal);
-    L_Documento->adjustSize();
-    L_Valor->adjustSize();
+    comum::mostraDocumento(this);
 
     if (nfe) {
         comum::leTransporte(DocXML->Get_NFe()->Get_infNFe()->Get_transp(), PesoBruto, PesoLiquido, EspVol, PlacaTransporte, UFTransportadora);

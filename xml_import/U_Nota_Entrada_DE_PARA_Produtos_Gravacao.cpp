@@ -60,32 +60,20 @@ void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick(QObject*)
     verificaEntidadeNota();
     // 8.
     RxMemoryData->SetIndexFieldNames(QStringLiteral("ProdutoPara"));
-    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    else
-        nd::consulta({QStringLiteral("SAVEPOINT ") + kPontoSalvamento})->ExecSQL();
     bool direta = false;
-    try {
-        gravaNaTransacaoV1();
-        TRxMemoryData* t = RxMemoryData;
-        for (t->First(); !t->Eof(); t->Next())
-            direta = direta || campo(t, "AplicacaoDireta")->AsInteger() == 1;
-        // 20. Committed before the clerk is told it is done.
-        if (propria)
-            db->Commit();
-    } catch (...) {
-        if (propria) {
-            if (db->InTransaction())
-                db->Rollback();
-        } else {
-            nd::consulta({QStringLiteral("ROLLBACK TO SAVEPOINT ") + kPontoSalvamento})->ExecSQL();
-        }
-        SequencialNotaImportada = 0;
-        RxMemoryData->EnableControls();
-        throw;
-    }
+    // 20. Committed before the clerk is told it is done.
+    comum::unidadeDeTrabalho(
+        kPontoSalvamento,
+        [&] {
+            gravaNaTransacaoV1();
+            TRxMemoryData* t = RxMemoryData;
+            for (t->First(); !t->Eof(); t->Next())
+                direta = direta || campo(t, "AplicacaoDireta")->AsInteger() == 1;
+        },
+        [this] {
+            SequencialNotaImportada = 0;
+            RxMemoryData->EnableControls();
+        });
     MessageBox(QStringLiteral("Dados Importados com sucesso."), QStringLiteral("Informação"), MB_OK | MB_ICONINFORMATION);
     if (direta)
         MessageBox(QStringLiteral("No documento importado existem itens de aplicação direta.\rAntes de fechar esta nota de entrada deverá ser "
@@ -97,23 +85,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick(QObject*)
 
 void TF_Nota_Entrada_DE_PARA_Produtos::confereCamposPara()
 {
-    static const std::pair<const char*, const char*> exigidos[] = {
-        {"ProdutoPara", "Existe campo Para do produto que deve ser informado."},
-        {"CfopPara", "Existe campo Para do CFOP que deve ser informado."},
-        {"IcmsPara", "Existe campo Para do ICMS que deve ser informado."},
-        {"IpiPara", "Existe campo Para do IPI que deve ser informado."},
-        {"CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado."},
-    };
     TRxMemoryData* t = RxMemoryData;
-    // Column by column, the first empty one in the table's order.
-    for (const auto& [nome, mensagem] : exigidos) {
+    // Column by column, the first empty one in the table's order (the newer form goes row by row,
+    // and does not count blanks as a code).
+    for (const comum::CampoExigido& c : comum::camposParaExigidos()) {
         t->DisableControls();
         for (t->First(); !t->Eof(); t->Next()) {
-            if (!texto(t, nome).isEmpty())
+            if (!texto(t, c.campo).isEmpty())
                 continue;
             t->EnableControls();
-            recusa(QString::fromUtf8(mensagem),
-                   QLatin1String(nome) == QLatin1String("ProdutoPara") ? QStringLiteral("informação") : QStringLiteral("Informação"));
+            recusa(c.mensagem, c.titulo);
         }
         t->EnableControls();
     }
@@ -173,39 +154,19 @@ std::vector<TF_Nota_Entrada_DE_PARA_Produtos::ItemAgrupado> TF_Nota_Entrada_DE_P
         ItemAgrupado g;
         g.material = texto(t, "ProdutoPara");
         g.descricao = texto(t, "DescricaoProdutoPara");
-        g.cfop = texto(t, "CfopPara");
-        g.icms = texto(t, "IcmsPara");
-        g.cofins = texto(t, "CofinsPara");
-        g.ipi = texto(t, "IpiPara");
-        g.unidadeMedida = texto(t, "UnidadeMedida");
-        g.unidadeMaterial = texto(t, "UnidadeMaterial");
+        leCodigosEUnidades(g, t);
         g.fator = campo(t, "FatorConversao")->Value();
         g.almoxarifado = campo(t, "CodigoAlmoxarifado")->AsFloat();
         g.aplicacaoDireta = int(campo(t, "AplicacaoDireta")->AsInteger());
-        g.aliquotaIpi = valor(t, "AliquotaIPI");
-        g.aliquotaPis = valor(t, "AliquotaPis");
-        g.aliquotaCofins = valor(t, "AliquotaCofins");
-        g.aliquotaIcms = valor(t, "AliquotaIcms");
-        g.aliquotaIcmsST = valor(t, "AliquotaIcmsST");
+        leAliquotas(g, t);
         while (!t->Eof() && comum::inteiroDistribuicao(texto(t, "ProdutoPara")) == material) {
             g.descricoesDocumento << texto(t, "ProdutoDescricao");
             g.valor += valor(t, "ProdutoValor");
+            // This form sums every row's quantities and freight, whatever its "Agrupar Qtde" box.
             g.quantidade += valor(t, "ProdutoQtde");
             g.convertida += valor(t, "QuantidadeConvertida");
-            g.reducaoIcms += valor(t, "ReducaoIcms");
-            g.baseIcms += valor(t, "BaseCalculoIcms");
-            g.valorIcms += valor(t, "ValorIcms");
-            g.baseIcmsST += valor(t, "BaseCalculoIcmsST");
-            g.valorIcmsST += valor(t, "ValorIcmsST");
-            g.baseIpi += valor(t, "BaseCalculoIPI");
-            g.valorIpi += valor(t, "ValorIPI");
-            g.basePis += valor(t, "BaseCalculoPIS");
-            g.baseCofins += valor(t, "BaseCalculoCofins");
-            g.valorPis += valor(t, "ValorPIS");
-            g.valorCofins += valor(t, "ValorCofins");
-            g.desconto += valor(t, "DescontoItem");
-            g.despesas += valor(t, "DespesasAcessorias");
             g.frete += valor(t, "ValorFrete");
+            somaTributos(g, t);
             t->Next();
         }
         itens.push_back(std::move(g));
@@ -216,7 +177,6 @@ std::vector<TF_Nota_Entrada_DE_PARA_Produtos::ItemAgrupado> TF_Nota_Entrada_DE_P
 bool TF_Nota_Entrada_DE_PARA_Produtos::gravaItensV1(std::vector<ItemAgrupado>& itens)
 {
     const bool cte = vEspecieXML == QLatin1String("CTe");
-    const double nota = SequencialNotaImportada;
     for (ItemAgrupado& g : itens) {
         const double material = double(comum::inteiroDistribuicao(g.material));
         const Variant sequencial(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_ITEM_ENTRADA")));
@@ -227,20 +187,8 @@ bool TF_Nota_Entrada_DE_PARA_Produtos::gravaItensV1(std::vector<ItemAgrupado>& i
         const Valor liquido = g.valor - g.desconto;
         ValoresItem v;
         auto poe = [&v](const char* nome, const Variant& x) { v.emplace_back(QString::fromLatin1(nome), x); };
-        poe("SEQUENCIAL_ITEM_ENTRADA", sequencial);
-        poe("CODIGO_MATERIAL", Variant(material));
-        poe("CODIGO_ALMOXARIFADO", Variant(g.almoxarifado));
-        poe("APLICACAO_DIRETA", Variant(g.aplicacaoDireta));
-        poe("CODIGO_UNIDADE_MEDIDA", Variant(g.unidadeMaterial));
-        poe("SEQUENCIAL_NOTA_ENTRADA", Variant(nota));
-        poe("QUANTIDADE", g.convertida.AsVariant());
-        poe("QUANTIDADE_CONVERSAO", g.quantidade.AsVariant());
-        poe("UNIDADE_ENTRADA", Variant(g.unidadeMaterial));
-        poe("QUANTIDADE_UND", g.convertida.AsVariant());
-        poe("VALOR_MERCADORIA", liquido.AsVariant());
-        poe("VALOR_TOTAL", liquido.AsVariant());
-        poe("VALOR_UNITARIO", (g.convertida > Valor() ? g.valor / g.convertida : g.valor).AsVariant());
-        poe("VALOR_UNITARIO_ITEM", g.unitario().AsVariant());
+        // This form enters the item in the material's unit, its quantity the converted one.
+        colunasIniciaisItem(v, g, sequencial, material, g.unidadeMaterial, g.convertida.AsVariant());
 
         // IPI: a credited one keeps its value out of the item's cost.
         if (!situacoes::ipiCreditado(g.ipi)) {
@@ -261,40 +209,19 @@ bool TF_Nota_Entrada_DE_PARA_Produtos::gravaItensV1(std::vector<ItemAgrupado>& i
         poe("IPI", g.aliquotaIpi.AsVariant());
         poe("VALOR_IPI_NFE", g.valorIpi.AsVariant());
 
-        // ICMS.
+        // ICMS. Every row of a CT-e carries the whole document's ICMS: an item's own is its own sum's.
         const situacoes::Icms icms = situacoes::icms(g.icms);
-        if (!icms.creditado) {
-            for (const char* c : {"ICMS", "ALIQUOTA_ICMS_NFE", "VALOR_ICMS_NFE", "CREDITA_ICMS"})
-                poe(c, Variant(0));
-        } else {
-            // Every row of a CT-e carries the whole document's ICMS: an item's own is its own sum's.
-            if (cte) {
-                g.baseIcms = soma;
-                g.valorIcms = (soma * g.aliquotaIcms / Valor(100)).ArredondaPar(2);
-            }
-            poe("ICMS", g.aliquotaIcms.AsVariant());
-            poe("ALIQUOTA_ICMS_NFE", g.aliquotaIcms.AsVariant());
-            poe("VALOR_ICMS_NFE", g.valorIcms.AsVariant());
-            poe("CREDITA_ICMS", Variant(1));
-            geraCustoMedio = true;
+        if (icms.creditado && cte) {
+            g.baseIcms = soma;
+            g.valorIcms = (soma * g.aliquotaIcms / Valor(100)).ArredondaPar(2);
         }
-        poe("CREDITA_ICMS_ST", Variant(icms.substituicao ? 1 : 0));
-        if (icms.substituicao)
-            geraCustoMedio = true;
-        poe("REDUCAO_ICMS", g.reducaoIcms.AsVariant());
-        poe("CODIGO_NATUREZA_OPERACAO", Variant(g.cfop));
-        poe("CODIGO_SITUACAO_TRIBUTARIA", Variant(g.icms));
-        poe("SITUACAO_TRIBUTARIA_ICMS", Variant(g.icms));
+        colunasIcms(v, g, icms.creditado, icms.substituicao);
         if (g.baseIcms.Zero())
             g.baseIcms = soma;
         auto base = [&liquido](const Valor& b) { return (b.Zero() ? liquido : b).AsVariant(); };
         poe("BASE_CALCULO_ICMS", base(g.baseIcms));
-        poe("BASE_CALCULO_ICMS_ST", base(g.baseIcmsST));
-        poe("ALIQUOTA_ICMS_ST", g.aliquotaIcmsST.AsVariant());
-        poe("VALOR_ICMS_ST", g.valorIcmsST.AsVariant());
-        poe("SITUACAO_TRIBUTARIA_IPI", Variant(g.ipi));
-        poe("SITUACAO_TRIBUTARIA_PIS", Variant(g.cofins));
-        poe("SITUACAO_TRIBUTARIA_COFINS", Variant(g.cofins));
+        // This form's ST base, when the document gives none, is the item's net value.
+        colunasIcmsSTECodigos(v, g, base(g.baseIcmsST));
 
         // PIS/COFINS.
         const bool credita = situacoes::pisCofinsCreditado(g.cofins);

@@ -54,14 +54,6 @@ std::vector<CampoDef> camposItensV2(bool versao1 = false)
     return campos;
 }
 
-// The category edit's code when it holds a whole number, else 0.
-qint64 categoriaDoTexto(const QString& texto)
-{
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
-}
-
 } // namespace
 
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner)
@@ -84,17 +76,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     criaConsultas();
     criaTela();
     ligaEventos();
-
-    auto criacaoBase = OnCreate;
-    OnCreate = [this, criacaoBase](QObject* s) {
-        criacaoBase(s);
-        FormCreate(s);
-    };
-    auto exibicaoBase = OnShow;
-    OnShow = [this, exibicaoBase](QObject* s) {
-        exibicaoBase(s);
-        FormShow(s);
-    };
+    comum::encadeiaCriacaoEExibicao(this);
     if (!versao1_)
         F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = this;
 }
@@ -117,35 +99,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaTabelas()
     DataSource = novaFonte(this, "DataSource", RxMemoryData);
 
     RxMTitulos = novaTabela(this, "RxMTitulos");
-    defineCampos(RxMTitulos, {
-                                 {"Fornecedor", ftFloat, 0, nullptr},
-                                 {"RazaoSocial", ftString, 100, nullptr},
-                                 // The oldest form keeps the billing's whole duplicate number.
-                                 {"NumeroDuplicata", ftString, versao1_ ? 60 : 7, nullptr},
-                                 {"Valor", ftFloat, 0, "###,###,###,##0.00"},
-                                 {"Sequencial", ftInteger, 0, nullptr},
-                                 {"DataVencimento", ftDate, 0, nullptr},
-                                 {"Aprovado", ftInteger, 0, nullptr},
-                             });
+    // The oldest form keeps the billing's whole duplicate number.
+    defineCampos(RxMTitulos, comum::camposTitulos(versao1_ ? 60 : 7));
     Ds_Titulos = novaFonte(this, "Ds_Titulos", RxMTitulos);
 
     RxMemoryDocRelacionados = novaTabela(this, "RxMemoryDocRelacionados");
-    defineCampos(RxMemoryDocRelacionados, {
-                                              {"Nota", ftFloat, 0, nullptr},
-                                              {"DataEmissao", ftString, 100, nullptr},
-                                              {"especie", ftString, 7, nullptr},
-                                              {"serie", ftString, 19, nullptr},
-                                              {"chaveacesso", ftString, 44, nullptr},
-                                              {"Mod", ftString, 20, nullptr},
-                                              {"Valor", ftString, 20, nullptr},
-                                          });
+    defineCampos(RxMemoryDocRelacionados, comum::camposDocRelacionados());
     DS_DocRelacionados = novaFonte(this, "DS_DocRelacionados", RxMemoryDocRelacionados);
 
-    RxMDistribuicaoCusto = novaTabela(this, "RxMDistribuicaoCusto");
-    defineCampos(RxMDistribuicaoCusto, comum::camposDistribuicao());
-    RxMDistribuicaoCustoAux = novaTabela(this, "RxMDistribuicaoCustoAux");
-    defineCampos(RxMDistribuicaoCustoAux, comum::camposDistribuicao());
-    DS_DistribuicaoCusto = novaFonte(this, "DS_DistribuicaoCusto", RxMDistribuicaoCusto);
+    comum::criaDistribuicao(this);
 
     RxMemoryOrdemCompra = novaTabela(this, "RxMemoryOrdemCompra");
     defineCampos(RxMemoryOrdemCompra, {{"NUMERO_ORDEM_COMPRA", ftString, 15, nullptr}});
@@ -215,21 +177,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaConsultas()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::FormCreate(QObject*)
 {
-    B_Grava->SetCaption(QStringLiteral("&Importar"));
-    B_Grava->SetHint(QStringLiteral("Importar"));
-    B_Novo->SetCaption(QStringLiteral("&Imprimir Divergencias"));
-    Confere = false;
-    ExisteRegraNFE = false;
+    comum::preparaImportacao(this);
     // The rule viewer is the item editor's shared window, made when its button first asks for it.
 }
 
 int TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ShowModal()
 {
-    erroCarga_ = nullptr;
-    const int resultado = TF_DetailGrid5::ShowModal();
-    if (erroCarga_)
-        std::rethrow_exception(std::exchange(erroCarga_, nullptr));
-    return resultado;
+    return comum::mostraModal(erroCarga_, [this] { return TF_DetailGrid5::ShowModal(); });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::FormShow(QObject*)
@@ -240,14 +194,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::FormShow(QObject*)
         CarregaDadosNotaFiscal();
         return;
     }
-    try {
-        CarregaDadosNotaFiscal();
-    } catch (...) {
-        // Shown modally, the fill's failure ends the form and goes on to the opener once the
-        // modal loop runs.
-        erroCarga_ = std::current_exception();
-        QMetaObject::invokeMethod(this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
-    }
+    comum::carregaNaExibicao(this, erroCarga_, [this] { CarregaDadosNotaFiscal(); });
 }
 
 // --- binding ---------------------------------------------------------------------------------------
@@ -265,15 +212,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ExecutaWS(const QString& sEspecie
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::HabilitaDesabilitaImpostoEntradaAutomatico()
 {
-    vImpostoEntradaAutomatico = invoices::VerificaImpostoEntradaAuto();
-    if (vImpostoEntradaAutomatico) {
-        vDataImpostoEntradaAutomatico = invoices::RetornaInicioImpostoEntradaAuto();
-        const double inicio = vDataImpostoEntradaAutomatico.IsNull() ? 0 : std::floor(vDataImpostoEntradaAutomatico.AsDateTime());
-        // An entry date not typed yet counts as before any start.
-        if (edt_Data->IsEmpty() || std::floor(edt_Data->Date()) < inicio)
-            vImpostoEntradaAutomatico = false;
-    }
+    vImpostoEntradaAutomatico = comum::impostoEntradaAutomatico(edt_Data, vDataImpostoEntradaAutomatico);
     btnVisualizaRegrasImpostos->SetVisible(vImpostoEntradaAutomatico);
+    // The columns follow the mode when the category is confirmed, not here (the current form's
+    // follow it at once).
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::AtualizaColunasImpostoEntradaAutomatico()
@@ -295,7 +237,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::atualizaDicaPreenchimento()
     // The oldest form has no hint.
     if (versao1_)
         return;
-    lbPreenchimento->SetVisible(edt_Data->IsEmpty() || categoriaDoTexto(edt_CategoriaEntrada->Text()) == 0);
+    lbPreenchimento->SetVisible(edt_Data->IsEmpty() || comum::inteiroDoTexto(edt_CategoriaEntrada->Text()) == 0);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::edt_CategoriaEntradaChange(QObject*) { atualizaDicaPreenchimento(); }
@@ -319,7 +261,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::edt_CategoriaEntradaExit(QObject*
     U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("DESCRICAO"),
                                   QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), descricao, Variant(edt_CategoriaEntrada->Text()));
     lblCategoria->SetCaption(descricao.IsNull() ? QString() : descricao.AsString());
-    const qint64 categoria = categoriaDoTexto(edt_CategoriaEntrada->Text());
+    const qint64 categoria = comum::inteiroDoTexto(edt_CategoriaEntrada->Text());
     if (categoria > 0) {
         if (old_Categoria == 0) {
             q_CategoriaEntrada->Close();
@@ -393,11 +335,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RetornaNumeroOrdemCompra(const
 
 // --- item table events ---------------------------------------------------------------------------------
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataNewRecord(TDataSet* DataSet)
-{
-    for (const char* campo : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
-        DataSet->FieldByName(QString::fromLatin1(campo))->SetAsFloat(0);
-}
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataNewRecord(TDataSet* DataSet) { comum::zeraAliquotas(DataSet); }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::RxMemoryDataAfterOpen(TDataSet* DataSet)
 {

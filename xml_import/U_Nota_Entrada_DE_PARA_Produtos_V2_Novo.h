@@ -363,6 +363,20 @@ protected:
     void carregaDocumentosRelacionados(const Ref<IXMLNode>& notas, const Ref<IXMLNode>& nfes);
     // An item of the new invoice with the columns given; `liberado` fills the five release flags.
     void insereItemEntrada(const ValoresItem& v, int liberado);
+    // What both layouts' saves write alike for an item, each in its place among the columns: the
+    // row's tax bases, values, discount and expenses summed into the item; the item's first
+    // columns (keys, quantities and values; the entry unit and its quantity the form's own); its
+    // ICMS columns once the form has set its CT-e share of the ICMS.
+    static void somaTributos(ItemAgrupado& g, TDataSet* linha);
+    // The row's company codes (CFOP, ICMS, IPI, PIS/COFINS) with its document and material units,
+    // and its rates, into the item.
+    static void leCodigosEUnidades(ItemAgrupado& g, TDataSet* linha);
+    static void leAliquotas(ItemAgrupado& g, TDataSet* linha);
+    void colunasIniciaisItem(ValoresItem& v, const ItemAgrupado& g, const Variant& sequencial, double material,
+                             const QString& unidadeEntrada, const Variant& quantidadeUnidade) const;
+    void colunasIcms(ValoresItem& v, const ItemAgrupado& g, bool creditado, bool substituicao);
+    // Its ICMS-ST columns (the base as the form takes it) and its IPI and PIS/COFINS codes.
+    static void colunasIcmsSTECodigos(ValoresItem& v, const ItemAgrupado& g, const Variant& baseIcmsST);
 
     Variant FSeqCategoriaEntrada;
     // The divergence report ("&Imprimir Divergencias"), made the first time it is asked for.

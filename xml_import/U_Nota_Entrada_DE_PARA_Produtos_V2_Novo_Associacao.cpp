@@ -26,15 +26,6 @@ using comum::poeTexto;
 
 namespace {
 
-// A number the document must give: an empty or unreadable text raises the conversion error.
-double numeroExigido(const QString& texto)
-{
-    const Variant v = NumeroDocumento(texto);
-    if (v.IsNull())
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
-    return v.AsFloat();
-}
-
 // What the "DE" columns show of a code.
 QString formaDe(QString codigo) { return codigo.remove(QStringLiteral("-1")); }
 
@@ -166,15 +157,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(const Det& det)
     poeTexto(f("ProdutoDe"), codigoProduto);
     poeTexto(f("ProdutoDescricao"), prod->Get_xProd());
     if (!versao1_) {
-        const double item = numeroExigido(det->Get_nItem());
+        const double item = comum::numeroExigido(det->Get_nItem());
         if (item != double(qint64(item)))
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(det->Get_nItem()));
         f("id_item")->SetAsInteger(qint64(item));
     }
-    f("ProdutoQtde")->SetAsFloat(numeroExigido(prod->Get_qCom()));
+    f("ProdutoQtde")->SetAsFloat(comum::numeroExigido(prod->Get_qCom()));
     poeTexto(f("UnidadeMedida"), prod->Get_uCom());
-    f("ProdutoUnitario")->SetAsFloat(numeroExigido(prod->Get_vUnCom()));
-    f("ProdutoValor")->SetAsFloat(numeroExigido(prod->Get_vProd()));
+    f("ProdutoUnitario")->SetAsFloat(comum::numeroExigido(prod->Get_vUnCom()));
+    f("ProdutoValor")->SetAsFloat(comum::numeroExigido(prod->Get_vProd()));
     poeNumero(f("ValorFrete"), prod->Get_vFrete());
     poeNumero(f("DescontoItem"), prod->Get_vDesc());
     poeNumero(f("DespesasAcessorias"), prod->Get_vOutro());
@@ -286,14 +277,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const InfCte
         f("id_item")->SetAsInteger(indice);
     if (componentes == 0) {
         f("ProdutoDescricao")->SetAsString(QStringLiteral("FRETE"));
-        const double prestacao = numeroExigido(inf->Get_vPrest()->Get_vTPrest());
+        const double prestacao = comum::numeroExigido(inf->Get_vPrest()->Get_vTPrest());
         f("ProdutoUnitario")->SetAsFloat(prestacao);
         f("ProdutoValor")->SetAsFloat(prestacao);
     } else {
         auto comp = inf->Get_vPrest()->Get_Comp()->Get_Item(indice);
         // The component's name as parsed: a learnt parameter matches it on every import.
         poeTexto(f("ProdutoDescricao"), comp->Get_xNome());
-        const double valor = numeroExigido(comp->Get_vComp());
+        const double valor = comum::numeroExigido(comp->Get_vComp());
         f("ProdutoUnitario")->SetAsFloat(valor);
         f("ProdutoValor")->SetAsFloat(valor);
     }
@@ -418,23 +409,11 @@ template void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(con
 
 comum::ContextoRegra TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::contextoRegra() const
 {
-    comum::ContextoRegra c;
+    comum::ContextoRegra c = comum::contextoDoItem(*this);
     // A return's partner is the company's customer.
     const bool devolucao = q_CategoriaEntrada->Active() && q_CategoriaEntrada->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 1;
     c.enquadramento = devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
     c.descricaoEnquadramento = devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
-    c.categoria = qint64(SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat());
-    c.descricaoCategoria = q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString();
-    c.ufOrigem = UF;
-    c.ufDestino = UfEmpresa;
-    c.natureza = NaturezaEstabelecimento;
-    c.idClassificacaoFiscal = IdClassificacaoFiscal;
-    c.idEntidade = qint64(IdEntidade);
-    c.nomeEmitente = L_Remetente->Caption();
-    c.dataEntrada = edt_Data->Date();
-    c.textoDataEntrada = edt_Data->text();
-    c.produto = RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
-    c.descricaoProduto = RxMemoryData->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString();
     return c;
 }
 

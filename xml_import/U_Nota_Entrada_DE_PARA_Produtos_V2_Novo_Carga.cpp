@@ -4,6 +4,7 @@
 // the confirmation of a category.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/de_para_comum_tela.h"
 #include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v200.h"
@@ -44,16 +45,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaDadosNotaFiscal()
     carregaCabecalho();
     carregaFornecedor();
 
-    if (DataEmissao != QLatin1String("//")) {
-        edt_DataEmi->SetEditValue(comum::dataDeTexto(DataEmissao));
-        edt_DataEmi->SetEnabled(false);
-    } else {
-        edt_DataEmi->SetEnabled(true);
-    }
-    L_Documento->SetCaption(NumeroNota);
-    L_Valor->SetCaption(ValorTotal);
-    L_Documento->adjustSize();
-    L_Valor->adjustSize();
+    comum::mostraDocumento(this);
 
     carregaTransporte();
     carregaTitulos();

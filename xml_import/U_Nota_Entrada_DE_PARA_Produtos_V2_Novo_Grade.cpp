@@ -4,6 +4,7 @@
 // its rate stays open.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/de_para_comum_tela.h"
 #include "xml_import/textos_de_para.h"
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
@@ -23,18 +24,9 @@ using invoices::detalhe::abre;
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ligaEventos()
 {
-    B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
-    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
-    edt_Data->OnChange = [this](QObject* s) {
-        edt_DataPropertiesChange(s);
-        edt_DataPropertiesEditValueChanged(s);
-    };
-    edt_CategoriaEntrada->OnChange = [this](QObject* s) { edt_CategoriaEntradaChange(s); };
-    edt_CategoriaEntrada->OnExit = [this](QObject* s) { edt_CategoriaEntradaExit(s); };
+    comum::ligaCabecalho(this);
+    // F3 in this form's category edit opens the category search.
     edt_CategoriaEntrada->OnKeyDown = [this](QObject* s, TKey& k, Qt::KeyboardModifiers) { edt_CategoriaEntradaKeyDown(s, k); };
-    b_Pesquisa->OnClick = [this](QObject* s) { b_PesquisaClick(s); };
-    btnPreview->OnClick = [this](QObject* s) { btnPreviewClick(s); };
-    btnVisualizaRegrasImpostos->OnClick = [this](QObject* s) { btnVisualizaRegrasImpostosClick(s); };
     ligaEventosTitulos();
     ligaPesquisas();
     ligaDistribuicao();
@@ -47,14 +39,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ligaEventos()
     t->AfterScroll = [this](TDataSet* d) { RxMemoryDataAfterScroll(d); };
     RxMemoryDataAfterOpen(t);
     campo("ProdutoPara")->OnChange = [this](TField* f) { RxMemoryDataProdutoParaChange(f); };
-    campo("CfopPara")->OnValidate = [this](TField* f) { RxMemoryDataCfopParaValidate(f); };
-    campo("IcmsPara")->OnValidate = [this](TField* f) { RxMemoryDataIcmsParaValidate(f); };
-    campo("IcmsPara")->OnChange = [this](TField* f) { RxMemoryDataIcmsParaChange(f); };
-    campo("IpiPara")->OnValidate = [this](TField* f) { RxMemoryDataIpiParaValidate(f); };
-    campo("IpiPara")->OnChange = [this](TField* f) { RxMemoryDataIpiParaChange(f); };
-    campo("CofinsPara")->OnValidate = [this](TField* f) { RxMemoryDataCofinsParaValidate(f); };
-    campo("CofinsPara")->OnChange = [this](TField* f) { RxMemoryDataCofinsParaChange(f); };
-    campo("FatorConversao")->OnChange = [this](TField* f) { RxMemoryDataFatorConversaoChange(f); };
+    comum::ligaCodigosItem(this);
     cxGrid1DBBandedTableView1->OnEditKeyDown = [this](TcxGridTableView*, TcxGridColumn* item, TKey& key) {
         cxGrid1DBBandedTableView1EditKeyDown(item, key);
     };

@@ -7,6 +7,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/textos_gravacao.h"
 
 #include "bindings/procCTe_v200.h"
 #include "bindings/procNFe_v310.h"
@@ -39,20 +40,6 @@ const QString kInativo = QStringLiteral("Atenção! Esse Fornecedor encontra-se 
 const QString kPontoSalvamento = QStringLiteral("KRV_IMPORTACAO_V2");
 
 
-double numero(const QString& texto)
-{
-    const Variant v = NumeroDocumento(texto);
-    return v.IsNull() ? 0.0 : v.AsFloat();
-}
-
-double dia(TDateTime d) { return std::floor(d); }
-
-qint64 inteiroDoTexto(const QString& texto)
-{
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
-}
 
 using campos::marcado;
 
@@ -78,7 +65,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*)
 {
     // 1.
     geraCustoMedio = false;
-    const qint64 categoria = inteiroDoTexto(edt_CategoriaEntrada->Text());
+    const qint64 categoria = comum::inteiroDoTexto(edt_CategoriaEntrada->Text());
     if (categoria != 0)
         SetSeqCategoriaEntrada(Variant(categoria));
     // 2.
@@ -88,56 +75,28 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*)
     // 3. The save's own unit of work: a transaction of its own, or, inside work a caller has not
     // committed, a savepoint, so that neither a failure loses the caller's work nor the save
     // commits it.
-    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    else
-        nd::consulta({QStringLiteral("SAVEPOINT ") + kPontoSalvamento})->ExecSQL();
-    try {
-        gravaNaTransacao();
-        // 27, first action.
-        if (propria)
-            db->Commit();
-    } catch (const std::exception& e) {
-        // A check that ended the save with its message: the message says why, not the abort.
-        const QString mensagem = dynamic_cast<const EAbort*>(&e) && !ultimaRecusa_.isEmpty() ? ultimaRecusa_ : ExceptionMessage(e);
-        if (propria) {
-            if (db->InTransaction())
-                db->Rollback();
-        } else {
-            nd::consulta({QStringLiteral("ROLLBACK TO SAVEPOINT ") + kPontoSalvamento})->ExecSQL();
-        }
+    // 27, first action: the commit.
+    const bool propria = comum::unidadeDeTrabalho(kPontoSalvamento, [this] { gravaNaTransacao(); }, [this] {
         SequencialNotaImportada = 0;
         RxMemoryData->EnableControls();
-        throw Exception(kNaoRealizada + QStringLiteral("\r\r") + mensagem);
-    }
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            // A check that ended the save with its message: the message says why, not the abort.
+            const QString mensagem = dynamic_cast<const EAbort*>(&e) && !ultimaRecusa_.isEmpty() ? ultimaRecusa_ : ExceptionMessage(e);
+            throw Exception(kNaoRealizada + QStringLiteral("\r\r") + mensagem);
+        }
+    });
     depoisDaGravacao(propria);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::validaEditores()
 {
-    const double hoje = dia(U_Rotinas_BD::RetornaDataServidor());
-    auto focaEm = [](auto* c) {
-        if (c->CanFocus())
-            c->SetFocus();
-    };
-    if (edt_Data->IsEmpty()) {
-        focaEm(edt_Data);
-        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Data Entrada deve ser informada"), kInformacao);
-    }
-    if (dia(edt_Data->Date()) > hoje) {
-        focaEm(edt_Data);
-        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."), kInformacao);
-    }
-    if (edt_DataEmi->IsEmpty() || dia(edt_DataEmi->Date()) > hoje) {
-        focaEm(edt_DataEmi);
-        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada."),
-               kInformacao);
-    }
-    if (inteiroDoTexto(edt_CategoriaEntrada->Text()) == 0) {
-        focaEm(edt_CategoriaEntrada);
-        recusa(prefixoMensagem() + QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."), kInformacao);
+    comum::confereDatas(edt_Data, edt_DataEmi, [this](const QString& m) { recusa(prefixoMensagem() + m, kInformacao); });
+    if (comum::inteiroDoTexto(edt_CategoriaEntrada->Text()) == 0) {
+        if (edt_CategoriaEntrada->CanFocus())
+            edt_CategoriaEntrada->SetFocus();
+        recusa(prefixoMensagem() + txt_gravacao::Categoria, kInformacao);
     }
 }
 
@@ -204,18 +163,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereLinhas()
     for (t->First(); !t->Eof(); t->Next()) {
         if (marcado(t))
             continue;
-        const std::pair<const char*, const char*> exigidos[] = {
-            {"ProdutoPara", "Existe campo Para do produto que deve ser informado."},
-            {"CfopPara", "Existe campo Para do CFOP que deve ser informado."},
-            {"IcmsPara", "Existe campo Para do ICMS que deve ser informado."},
-            {"IpiPara", "Existe campo Para do IPI que deve ser informado."},
-            {"CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado."},
-        };
-        for (const auto& [campo, mensagem] : exigidos)
-            if (t->FieldByName(QString::fromLatin1(campo))->AsString().trimmed().isEmpty()) {
+        for (const comum::CampoExigido& c : comum::camposParaExigidos())
+            if (t->FieldByName(QString::fromLatin1(c.campo))->AsString().trimmed().isEmpty()) {
                 t->EnableControls();
-                recusa(prefixoMensagem() + QString::fromUtf8(mensagem),
-                       QLatin1String(campo) == QLatin1String("ProdutoPara") ? QStringLiteral("informação") : QStringLiteral("Informação"));
+                recusa(prefixoMensagem() + c.mensagem, c.titulo);
             }
         ValidaDigitoCFOP();
         const QString cfop = t->FieldByName(QStringLiteral("CfopPara"))->AsString();
@@ -281,7 +232,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::confereTitulos(int casas)
             throw Exception(QStringLiteral("Título a Pagar sem valor: informe o valor de cada título ou exclua o título."));
         soma += Valor::De(valor);
     }
-    if (soma.ArredondaPar(casas) != Valor::De(numero(ValorTotal)).ArredondaPar(casas))
+    if (soma.ArredondaPar(casas) != Valor::De(comum::numeroOuZero(ValorTotal)).ArredondaPar(casas))
         recusa(prefixoMensagem() + QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
@@ -318,17 +269,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
     SequencialNotaImportada = chave;
     const bool devolucao = !q_CategoriaEntrada->IsEmpty() && nd::inteiro(q_CategoriaEntrada->FieldByName(QStringLiteral("DEVOLUCAO"))) == 1;
     const bool cte = vEspecieXML == QLatin1String("CTe");
-    const QString especie = Especie == QLatin1String("55") || Especie == QLatin1String("NFe")   ? QStringLiteral("NFe")
-                            : Especie == QLatin1String("57") || Especie == QLatin1String("CTe") ? QStringLiteral("CTe")
-                                                                                               : QStringLiteral("NF");
     QString tipoFrete = QStringLiteral("C");
     if (!cte && modalidadeFrete() != QLatin1String("0"))
         tipoFrete = QStringLiteral("F");
-    auto modelo = nd::abre({QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = :CODIGO")},
-                           {{QStringLiteral("CODIGO"), Variant(Especie)}});
-    const QString codigoModelo = modelo->IsEmpty() ? QString() : modelo->Fields(1)->AsString();
+    const comum::ModeloDocumento modelo = comum::modeloDocumento(Especie);
     Variant ligacao, tensao;
-    if (codigoModelo == QLatin1String("06") || codigoModelo == QLatin1String("28") || codigoModelo == QLatin1String("29")) {
+    if (comum::modeloEnergia(modelo.codigo)) {
         Q_ParametrosMateriais->Close();
         Q_ParametrosMateriais->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(CodigoEmpresa);
         Q_ParametrosMateriais->Open();
@@ -336,15 +282,22 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
         ligacao = tem && !Q_ParametrosMateriais->Fields(0)->IsNull() ? Q_ParametrosMateriais->Fields(0)->Value() : Variant(0);
         tensao = tem && !Q_ParametrosMateriais->Fields(1)->IsNull() ? Q_ParametrosMateriais->Fields(1)->Value() : Variant(0);
     }
+    // This form binds the city's code as a number (the current one as the document's text).
     auto cidade = [](const QString& ibge) {
-        if (ibge.trimmed().isEmpty())
-            return Variant();
-        auto q = nd::abre({QStringLiteral("SELECT MIN(ID_CIDADE) FROM KORVEL_FIN.CIDADE WHERE CODIGO_MUNICIPIO_IBGE = :IBGE")},
-                          {{QStringLiteral("IBGE"), Variant(numero(ibge.trimmed()))}});
-        return q->Fields(0)->Value();
+        return comum::cidadeDoIbge(ibge, [](const QString& c) { return Variant(comum::numeroOuZero(c)); });
     };
-    QString usuario;
-    U_Rotinas_BD::RetornaUsuario(usuario);
+    // This form keeps the entry's time in DATA_ENTRADA and its day in DATA_LIVRO.
+    nd::Valores valores = comum::valoresCabecalho(*this, chave, devolucao);
+    valores.insert(valores.end(), {{QStringLiteral("DATA_ENTRADA"), Variant::FromDate(edt_Data->Date())},
+                                   {QStringLiteral("DATA_LIVRO"), Variant::FromDate(comum::dia(edt_Data->Date()))},
+                                   {QStringLiteral("TOTAL_PRODUTOS"), Variant(cte ? 0.0 : comum::numeroOuZero(TotalProdutos))},
+                                   {QStringLiteral("VALOR_SERVICO"), Variant(cte ? comum::numeroOuZero(valorServico) : 0.0)},
+                                   {QStringLiteral("TIPO_FRETE"), Variant(tipoFrete)},
+                                   {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo.id},
+                                   {QStringLiteral("CODIGO_TIPO_LIGACAO"), ligacao},
+                                   {QStringLiteral("CODIGO_GRUPO_TENSAO"), tensao},
+                                   {QStringLiteral("ORIGEM_FRETE"), cidade(cMunicipioOrigem)},
+                                   {QStringLiteral("DESTINO_FRETE"), cidade(cMunicipioDestino)}});
     nd::consulta(
         {QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA,"),
          QStringLiteral("  NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DATA_LIVRO, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS,"),
@@ -360,40 +313,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereNotaEntrada()
          QStringLiteral("  :VALOR_IPI, :FRETE, :PESO_BRUTO, :PESO_LIQUIDO, :SUBSTITUICAO_ICMS, 'A', :SEQUENCIAL_CATEGORIA_ENTRADA, :USUARIO,"),
          QStringLiteral("  :TIPO_FRETE, :ESPECIE_VOLUMES, 'M', :UF, :PLACA_VEICULO, :UF_PLACA, 1, :CHAVE_ACESSO_NFE, :ID_MODELO_DOCUMENTO_EFD,"),
          QStringLiteral("  NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO, :ORIGEM_FRETE, :DESTINO_FRETE)")},
-        {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(chave)},
-         {QStringLiteral("CODIGO_FORNECEDOR"), devolucao ? Variant() : Variant(codFornec)},
-         {QStringLiteral("CODIGO_CLIENTE"), devolucao ? Variant(CodigoClienteDevolucao) : Variant()},
-         {QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)},
-         {QStringLiteral("NOTA_ENTRADA"), Variant(NumeroNota)},
-         {QStringLiteral("SERIE"), Variant(Serie)},
-         {QStringLiteral("ESPECIE"), Variant(especie)},
-         {QStringLiteral("DATA_EMISSAO"), Variant::FromDate(dia(edt_DataEmi->Date()))},
-         {QStringLiteral("DATA_ENTRADA"), Variant::FromDate(edt_Data->Date())},
-         {QStringLiteral("DATA_LIVRO"), Variant::FromDate(dia(edt_Data->Date()))},
-         {QStringLiteral("DESPESAS_ACESSORIAS"), Variant(numero(DespesasAcessorias))},
-         {QStringLiteral("VALOR_TOTAL"), Variant(numero(ValorTotal))},
-         {QStringLiteral("DESCONTOS"), Variant(numero(Descontos))},
-         {QStringLiteral("TOTAL_PRODUTOS"), Variant(cte ? 0.0 : numero(TotalProdutos))},
-         {QStringLiteral("VALOR_SERVICO"), Variant(cte ? numero(valorServico) : 0.0)},
-         {QStringLiteral("SENHA"), Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")))},
-         {QStringLiteral("VALOR_IPI"), Variant(numero(ValorIPINota))},
-         {QStringLiteral("FRETE"), Variant(numero(ValorFrete))},
-         {QStringLiteral("PESO_BRUTO"), Variant(numero(PesoBruto))},
-         {QStringLiteral("PESO_LIQUIDO"), Variant(numero(PesoLiquido))},
-         {QStringLiteral("SUBSTITUICAO_ICMS"), Variant(numero(SubstituicaoICMS))},
-         {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), SeqCategoriaEntrada()},
-         {QStringLiteral("USUARIO"), Variant(usuario)},
-         {QStringLiteral("TIPO_FRETE"), Variant(tipoFrete)},
-         {QStringLiteral("ESPECIE_VOLUMES"), Variant(EspVol)},
-         {QStringLiteral("UF"), Variant(UF)},
-         {QStringLiteral("PLACA_VEICULO"), Variant(PlacaTransporte)},
-         {QStringLiteral("UF_PLACA"), Variant(UFTransportadora)},
-         {QStringLiteral("CHAVE_ACESSO_NFE"), Variant(QString(ChaveAcessoNFe).remove(QStringLiteral("NFe")))},
-         {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo->IsEmpty() ? Variant(0) : modelo->Fields(0)->Value()},
-         {QStringLiteral("CODIGO_TIPO_LIGACAO"), ligacao},
-         {QStringLiteral("CODIGO_GRUPO_TENSAO"), tensao},
-         {QStringLiteral("ORIGEM_FRETE"), cidade(cMunicipioOrigem)},
-         {QStringLiteral("DESTINO_FRETE"), cidade(cMunicipioDestino)}})
+        valores)
         ->ExecSQL();
 }
 

@@ -180,15 +180,8 @@ std::vector<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ItemAgrupado> TF_Nota_Entr
             g.regraIpi = campo(t, "id_parametro_imp_ent_IPI")->Value();
             g.regraPisCofins = campo(t, "id_parametro_imp_ent_PISCOFINS")->Value();
         }
-        auto taxas = [&g, t] {
-            g.aliquotaIpi = valor(t, "AliquotaIPI");
-            g.aliquotaPis = valor(t, "AliquotaPis");
-            g.aliquotaCofins = valor(t, "AliquotaCofins");
-            g.aliquotaIcms = valor(t, "AliquotaIcms");
-            g.aliquotaIcmsST = valor(t, "AliquotaIcmsST");
-        };
         if (cte)
-            taxas();
+            leAliquotas(g, t);
         bool algumNaoMarcado = false;
         while (!t->Eof() && comum::inteiroDistribuicao(texto(t, "ProdutoPara")) == material) {
             g.valor += valor(t, "ProdutoValor");
@@ -207,30 +200,13 @@ std::vector<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ItemAgrupado> TF_Nota_Entr
                 g.quantidade += valor(t, "ProdutoQtde");
                 g.convertida += valor(t, "QuantidadeConvertida");
                 g.almoxarifado = campo(t, "CodigoAlmoxarifado")->AsFloat();
-                g.unidadeMedida = texto(t, "UnidadeMedida");
-                g.unidadeMaterial = texto(t, "UnidadeMaterial");
+                leCodigosEUnidades(g, t);
                 g.unidadeEstoque = texto(t, "UnidadeEstoque");
-                g.cfop = texto(t, "CfopPara");
-                g.icms = texto(t, "IcmsPara");
-                g.cofins = texto(t, "CofinsPara");
-                g.ipi = texto(t, "IpiPara");
                 g.frete = valor(t, "ValorFrete");
             }
             if (!cte)
-                taxas();
-            g.reducaoIcms += valor(t, "ReducaoIcms");
-            g.baseIcmsST += valor(t, "BaseCalculoIcmsST");
-            g.valorIcmsST += valor(t, "ValorIcmsST");
-            g.baseIpi += valor(t, "BaseCalculoIPI");
-            g.valorIpi += valor(t, "ValorIPI");
-            g.basePis += valor(t, "BaseCalculoPIS");
-            g.baseCofins += valor(t, "BaseCalculoCofins");
-            g.valorPis += valor(t, "ValorPIS");
-            g.valorCofins += valor(t, "ValorCofins");
-            g.baseIcms += valor(t, "BaseCalculoIcms");
-            g.valorIcms += valor(t, "ValorIcms");
-            g.desconto += valor(t, "DescontoItem");
-            g.despesas += valor(t, "DespesasAcessorias");
+                leAliquotas(g, t);
+            somaTributos(g, t);
             t->Next();
         }
         // Marked rows only: the item would carry no CFOP and no tax code.
@@ -295,7 +271,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aprendeConversoesEDePara()
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItens(std::vector<ItemAgrupado>& itens)
 {
     const bool cte = vEspecieXML == QLatin1String("CTe");
-    const double nota = SequencialNotaImportada;
     const Valor cem(100);
     for (ItemAgrupado& g : itens) {
         const double material = double(comum::inteiroDistribuicao(g.material));
@@ -307,20 +282,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItens(std::vector<ItemAgrupa
         const Valor soma = g.valor.ArredondaPar(2) - g.desconto.ArredondaPar(2) + g.despesas.ArredondaPar(2) + g.frete.ArredondaPar(2);
         ValoresItem v;
         auto poe = [&v](const char* nome, const Variant& valor) { v.emplace_back(QString::fromLatin1(nome), valor); };
-        poe("SEQUENCIAL_ITEM_ENTRADA", sequencial);
-        poe("CODIGO_MATERIAL", Variant(material));
-        poe("CODIGO_ALMOXARIFADO", Variant(g.almoxarifado));
-        poe("APLICACAO_DIRETA", Variant(g.aplicacaoDireta));
-        poe("CODIGO_UNIDADE_MEDIDA", Variant(g.unidadeMaterial));
-        poe("SEQUENCIAL_NOTA_ENTRADA", Variant(nota));
-        poe("QUANTIDADE", g.convertida.AsVariant());
-        poe("QUANTIDADE_CONVERSAO", g.quantidade.AsVariant());
-        poe("UNIDADE_ENTRADA", Variant(g.unidadeEstoque));
-        poe("QUANTIDADE_UND", Variant(retornaQtd(g.unidadeMaterial, material, g.quantidade.AsFloat(), g.convertida.AsFloat())));
-        poe("VALOR_MERCADORIA", (g.valor - g.desconto).AsVariant());
-        poe("VALOR_TOTAL", (g.valor - g.desconto).AsVariant());
-        poe("VALOR_UNITARIO", (g.convertida > Valor() ? g.valor / g.convertida : g.valor).AsVariant());
-        poe("VALOR_UNITARIO_ITEM", g.unitario().AsVariant());
+        // This form enters the item in the stock unit, its quantity converted by the material's factor.
+        colunasIniciaisItem(v, g, sequencial, material, g.unidadeEstoque,
+                            Variant(retornaQtd(g.unidadeMaterial, material, g.quantidade.AsFloat(), g.convertida.AsFloat())));
 
         // IPI. Unlike the oldest form's, a credited item's base is its own sum on a CT-e and its
         // IPI the base at the rate.
@@ -343,40 +307,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItens(std::vector<ItemAgrupa
             g.valorIpi = baseIpi * aliquotaIpiNfe / cem;
         poe("VALOR_IPI_NFE", g.valorIpi.AsVariant());
 
-        // ICMS.
+        // ICMS. Every row of a CT-e carries the whole document's ICMS: an item's own is its own base's.
         const situacoes::Icms icms = situacoes::icms(g.icms);
-        if (!icms.creditado) {
-            poe("ICMS", Variant(0));
-            poe("ALIQUOTA_ICMS_NFE", Variant(0));
-            poe("VALOR_ICMS_NFE", Variant(0));
-            poe("CREDITA_ICMS", Variant(0));
-        } else {
-            // Every row of a CT-e carries the whole document's ICMS: an item's own is its own base's.
-            if (cte)
-                g.valorIcms = (soma * g.aliquotaIcms / cem).ArredondaPar(2);
-            poe("ICMS", g.aliquotaIcms.AsVariant());
-            poe("ALIQUOTA_ICMS_NFE", g.aliquotaIcms.AsVariant());
-            poe("VALOR_ICMS_NFE", g.valorIcms.AsVariant());
-            poe("CREDITA_ICMS", Variant(1));
-            geraCustoMedio = true;
-        }
-        poe("CREDITA_ICMS_ST", Variant(icms.substituicao ? 1 : 0));
-        if (icms.substituicao)
-            geraCustoMedio = true;
-        poe("REDUCAO_ICMS", g.reducaoIcms.AsVariant());
-        poe("CODIGO_NATUREZA_OPERACAO", Variant(g.cfop));
-        poe("CODIGO_SITUACAO_TRIBUTARIA", Variant(g.icms));
-        poe("SITUACAO_TRIBUTARIA_ICMS", Variant(g.icms));
+        if (icms.creditado && cte)
+            g.valorIcms = (soma * g.aliquotaIcms / cem).ArredondaPar(2);
+        colunasIcms(v, g, icms.creditado, icms.substituicao);
         if (g.baseIcms.Zero() || cte)
             g.baseIcms = soma;
         poe("BASE_CALCULO_ICMS", g.baseIcms.AsVariant());
-        // ICMS-ST and codes.
-        poe("BASE_CALCULO_ICMS_ST", g.baseIcmsST.AsVariant());
-        poe("ALIQUOTA_ICMS_ST", g.aliquotaIcmsST.AsVariant());
-        poe("VALOR_ICMS_ST", g.valorIcmsST.AsVariant());
-        poe("SITUACAO_TRIBUTARIA_IPI", Variant(g.ipi));
-        poe("SITUACAO_TRIBUTARIA_PIS", Variant(g.cofins));
-        poe("SITUACAO_TRIBUTARIA_COFINS", Variant(g.cofins));
+        // ICMS-ST and codes; the ST base as the document gives it.
+        colunasIcmsSTECodigos(v, g, g.baseIcmsST.AsVariant());
 
         // PIS/COFINS.
         const bool credita = situacoes::pisCofinsCreditado(g.cofins);
@@ -425,6 +365,96 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaItens(std::vector<ItemAgrupa
             for (const QString& descricao : g.descricoesDocumento)
                 gravaParametrosCte(descricao, v);
     }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::somaTributos(ItemAgrupado& g, TDataSet* t)
+{
+    g.reducaoIcms += valor(t, "ReducaoIcms");
+    g.baseIcmsST += valor(t, "BaseCalculoIcmsST");
+    g.valorIcmsST += valor(t, "ValorIcmsST");
+    g.baseIpi += valor(t, "BaseCalculoIPI");
+    g.valorIpi += valor(t, "ValorIPI");
+    g.basePis += valor(t, "BaseCalculoPIS");
+    g.baseCofins += valor(t, "BaseCalculoCofins");
+    g.valorPis += valor(t, "ValorPIS");
+    g.valorCofins += valor(t, "ValorCofins");
+    g.baseIcms += valor(t, "BaseCalculoIcms");
+    g.valorIcms += valor(t, "ValorIcms");
+    g.desconto += valor(t, "DescontoItem");
+    g.despesas += valor(t, "DespesasAcessorias");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leCodigosEUnidades(ItemAgrupado& g, TDataSet* t)
+{
+    g.cfop = texto(t, "CfopPara");
+    g.icms = texto(t, "IcmsPara");
+    g.cofins = texto(t, "CofinsPara");
+    g.ipi = texto(t, "IpiPara");
+    g.unidadeMedida = texto(t, "UnidadeMedida");
+    g.unidadeMaterial = texto(t, "UnidadeMaterial");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leAliquotas(ItemAgrupado& g, TDataSet* t)
+{
+    g.aliquotaIpi = valor(t, "AliquotaIPI");
+    g.aliquotaPis = valor(t, "AliquotaPis");
+    g.aliquotaCofins = valor(t, "AliquotaCofins");
+    g.aliquotaIcms = valor(t, "AliquotaIcms");
+    g.aliquotaIcmsST = valor(t, "AliquotaIcmsST");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::colunasIniciaisItem(ValoresItem& v, const ItemAgrupado& g, const Variant& sequencial,
+                                                                   double material, const QString& unidadeEntrada,
+                                                                   const Variant& quantidadeUnidade) const
+{
+    auto poe = [&v](const char* nome, const Variant& x) { v.emplace_back(QString::fromLatin1(nome), x); };
+    poe("SEQUENCIAL_ITEM_ENTRADA", sequencial);
+    poe("CODIGO_MATERIAL", Variant(material));
+    poe("CODIGO_ALMOXARIFADO", Variant(g.almoxarifado));
+    poe("APLICACAO_DIRETA", Variant(g.aplicacaoDireta));
+    poe("CODIGO_UNIDADE_MEDIDA", Variant(g.unidadeMaterial));
+    poe("SEQUENCIAL_NOTA_ENTRADA", Variant(SequencialNotaImportada));
+    poe("QUANTIDADE", g.convertida.AsVariant());
+    poe("QUANTIDADE_CONVERSAO", g.quantidade.AsVariant());
+    poe("UNIDADE_ENTRADA", Variant(unidadeEntrada));
+    poe("QUANTIDADE_UND", quantidadeUnidade);
+    poe("VALOR_MERCADORIA", (g.valor - g.desconto).AsVariant());
+    poe("VALOR_TOTAL", (g.valor - g.desconto).AsVariant());
+    poe("VALOR_UNITARIO", (g.convertida > Valor() ? g.valor / g.convertida : g.valor).AsVariant());
+    poe("VALOR_UNITARIO_ITEM", g.unitario().AsVariant());
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::colunasIcms(ValoresItem& v, const ItemAgrupado& g, bool creditado, bool substituicao)
+{
+    auto poe = [&v](const char* nome, const Variant& x) { v.emplace_back(QString::fromLatin1(nome), x); };
+    if (!creditado) {
+        for (const char* c : {"ICMS", "ALIQUOTA_ICMS_NFE", "VALOR_ICMS_NFE", "CREDITA_ICMS"})
+            poe(c, Variant(0));
+    } else {
+        poe("ICMS", g.aliquotaIcms.AsVariant());
+        poe("ALIQUOTA_ICMS_NFE", g.aliquotaIcms.AsVariant());
+        poe("VALOR_ICMS_NFE", g.valorIcms.AsVariant());
+        poe("CREDITA_ICMS", Variant(1));
+        geraCustoMedio = true;
+    }
+    poe("CREDITA_ICMS_ST", Variant(substituicao ? 1 : 0));
+    if (substituicao)
+        geraCustoMedio = true;
+    poe("REDUCAO_ICMS", g.reducaoIcms.AsVariant());
+    poe("CODIGO_NATUREZA_OPERACAO", Variant(g.cfop));
+    poe("CODIGO_SITUACAO_TRIBUTARIA", Variant(g.icms));
+    poe("SITUACAO_TRIBUTARIA_ICMS", Variant(g.icms));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::colunasIcmsSTECodigos(ValoresItem& v, const ItemAgrupado& g, const Variant& baseIcmsST)
+{
+    auto poe = [&v](const char* nome, const Variant& x) { v.emplace_back(QString::fromLatin1(nome), x); };
+    poe("BASE_CALCULO_ICMS_ST", baseIcmsST);
+    poe("ALIQUOTA_ICMS_ST", g.aliquotaIcmsST.AsVariant());
+    poe("VALOR_ICMS_ST", g.valorIcmsST.AsVariant());
+    poe("SITUACAO_TRIBUTARIA_IPI", Variant(g.ipi));
+    poe("SITUACAO_TRIBUTARIA_PIS", Variant(g.cofins));
+    poe("SITUACAO_TRIBUTARIA_COFINS", Variant(g.cofins));
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::insereItemEntrada(const ValoresItem& v, int liberado)
@@ -504,22 +534,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaTitulosPagar()
     if (RxMTitulos->IsEmpty())
         return;
     const double nota = SequencialNotaImportada;
-    QString usuario;
-    U_Rotinas_BD::RetornaUsuario(usuario);
-    auto local = nd::abre({QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM KORVEL_FIN.PARAMETRO_LOCAL_COBRANCA"),
-                           QStringLiteral(" WHERE USUARIO = TRIM(:USUARIO) AND CODIGO_EMPRESA = :CODIGO_EMPRESA")},
-                          {{QStringLiteral("USUARIO"), Variant(usuario)}, {QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)}});
-    Variant empresaLocal;
-    if (!local->IsEmpty() && !local->Fields(0)->IsNull()) {
-        empresaLocal = local->Fields(0)->Value();
-    } else {
+    // Without a collection place of the user, this form takes the finance parameters' company
+    // (the current form the invoice's).
+    Variant empresaLocal = comum::empresaLocalCobranca(CodigoEmpresa);
+    if (empresaLocal.IsNull()) {
         auto p = nd::abre({QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KORVEL_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :E")},
                           {{QStringLiteral("E"), Variant(CodigoEmpresa)}});
         empresaLocal = !p->IsEmpty() && !p->Fields(0)->IsNull() ? p->Fields(0)->Value() : Variant(CodigoEmpresa);
     }
-    auto especie = nd::abre({QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM KORVEL_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E")},
-                            {{QStringLiteral("E"), Variant(CodigoEmpresa)}});
-    const Variant especieTitulo = especie->IsEmpty() ? Variant() : especie->Fields(0)->Value();
+    const Variant especieTitulo = comum::especieTituloPadrao(CodigoEmpresa);
 
     RxMTitulos->SetIndexFieldNames(QString());
     RxMTitulos->SetIndexFieldNames(QStringLiteral("DataVencimento"));
@@ -541,16 +564,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::gravaTitulosPagar()
                  QStringLiteral("SELECT :TITULO, :FORNECEDOR, :EMISSAO, :VENCIMENTO, :VENCIMENTO, :VALOR, :NUMERO, 0, 0, 0, 0, 0, 0, 0, 0, 0,"),
                  QStringLiteral("       :ESPECIE, 'M', :EMPRESA, N.CODIGO_INDICE, '.', N.SEQUENCIAL_NOTA_ENTRADA, :EMPRESA_LOCAL"),
                  QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA")},
-                {{QStringLiteral("TITULO"), titulo},
-                 {QStringLiteral("FORNECEDOR"), fornecedor},
-                 {QStringLiteral("EMISSAO"), Variant::FromDate(std::floor(edt_Data->Date()))},
-                 {QStringLiteral("VENCIMENTO"), campo(RxMTitulos, "DataVencimento")->Value()},
-                 {QStringLiteral("VALOR"), campo(RxMTitulos, "Valor")->Value()},
-                 {QStringLiteral("NUMERO"), Variant(NumeroNota + QStringLiteral("-") + QString::number(posicao))},
-                 {QStringLiteral("ESPECIE"), especieTitulo},
-                 {QStringLiteral("EMPRESA"), Variant(CodigoEmpresa)},
-                 {QStringLiteral("EMPRESA_LOCAL"), empresaLocal},
-                 {QStringLiteral("NOTA"), Variant(nota)}});
+                comum::valoresTitulo(titulo, fornecedor, edt_Data->Date(), campo(RxMTitulos, "DataVencimento")->Value(),
+                                     campo(RxMTitulos, "Valor")->Value(), NumeroNota + QStringLiteral("-") + QString::number(posicao),
+                                     especieTitulo, CodigoEmpresa, empresaLocal, nota));
         QStringList bloco = {QStringLiteral("BEGIN"),
                              QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA, :SEQUENCIAL_TITULO_PAGAR);")};
         if (texto(RxMTitulos, "Aprovado") == QLatin1String("1"))

@@ -3,6 +3,7 @@
 // company's ("PARA"); and the panels of payable titles, cost distribution and related documents.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/de_para_comum_tela.h"
 #include "xml_import/textos_de_para.h"
 
 #include "platform/data/memtable.h"
@@ -27,36 +28,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaTela()
     pnlCabecalho->SetHeight(112);
     pnlCabecalho->SetBevelOuter(bvNone);
     QWidget* c = pnlCabecalho;
-    rotulo(c, "lblNotaEntrada", QStringLiteral("Nota Entrada"), 10, 8);
-    L_Documento = rotulo(c, "L_Documento", QString(), 10, 26, true);
-    L_Documento->setMinimumWidth(110);
-    rotulo(c, "lblRemetente", QStringLiteral("Remetente"), 130, 8);
-    L_Remetente = rotulo(c, "L_Remetente", QString(), 130, 26, true);
-    L_Remetente->setMinimumWidth(360);
-    rotulo(c, "lblValor", QStringLiteral("Valor"), 500, 8);
-    L_Valor = rotulo(c, "L_Valor", QString(), 500, 26, true);
-    L_Valor->setMinimumWidth(100);
-    rotulo(c, "lblDataEmissao", QStringLiteral("Data Emissão"), 610, 8);
-    edt_DataEmi = componente<TcxDateEdit>(c, "edt_DataEmi");
-    edt_DataEmi->SetBounds(610, 24, 110, 24);
-    rotulo(c, "lblDataEntrada", QStringLiteral("Data Entrada"), 730, 8);
-    edt_Data = componente<TcxDateEdit>(c, "edt_Data");
-    edt_Data->SetBounds(730, 24, 110, 24);
-    rotulo(c, "lblCategoriaEntrada", QStringLiteral("Categoria de Entrada"), 850, 8);
-    edt_CategoriaEntrada = componente<TcxSpinEdit>(c, "edt_CategoriaEntrada");
-    edt_CategoriaEntrada->SetBounds(850, 24, 70, 24);
-    b_Pesquisa = componente<TSpeedButton>(c, "b_Pesquisa");
-    b_Pesquisa->SetCaption(QStringLiteral("..."));
-    b_Pesquisa->SetBounds(922, 24, 26, 24);
-    lblCategoria = rotulo(c, "lblCategoria", QString(), 954, 28);
-    lblCategoria->setMinimumWidth(200);
-    btnPreview = componente<TSpeedButton>(c, "btnPreview");
-    btnPreview->SetCaption(QStringLiteral("&DANFE"));
-    btnPreview->SetBounds(1170, 20, 90, 30);
-    btnVisualizaRegrasImpostos = componente<TSpeedButton>(c, "btnVisualizaRegrasImpostos");
-    btnVisualizaRegrasImpostos->SetCaption(QStringLiteral("Visualizar Regras de Impostos"));
-    btnVisualizaRegrasImpostos->SetBounds(1000, 60, 200, 28);
-    btnVisualizaRegrasImpostos->SetVisible(false);
+    // The same first line as the current form's, narrower; the purchase orders typed under it.
+    comum::cabecalhoDocumento(this, c,
+                              {/*larguraRemetente*/ 360, /*valor*/ 500, /*larguraValor*/ 100, /*emissao*/ 610, /*entrada*/ 730,
+                               /*categoria*/ 850, /*larguraCategoria*/ 200, QRect(1170, 20, 90, 30), QRect(1000, 60, 200, 28), QString()});
     Label2 = rotulo(c, "Label2", QStringLiteral("Ordem de Compra"), 10, 58);
     Memo_OrdemCompra = componente<TMemo>(c, "Memo_OrdemCompra");
     Memo_OrdemCompra->SetBounds(10, 74, 180, 34);
@@ -66,9 +41,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaTela()
     B_LimpaOC = componente<TSpeedButton>(c, "B_LimpaOC");
     B_LimpaOC->SetCaption(QStringLiteral("Limpar"));
     B_LimpaOC->SetBounds(224, 74, 60, 24);
-    rotulo(c, "lblAgruparQtde", txt::AgruparQtde, 300, 62);
-    lbPreenchimento = rotulo(c, "lbPreenchimento", txt::Preenchimento, 300, 84, true);
-    comum::corDoTexto(lbPreenchimento, Qt::red);
+    lbPreenchimento = comum::dicasCabecalho(c, 300, 62, 84).preenchimento;
 
     criaGradeItens();
     criaPaineis();
@@ -77,16 +50,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaTela()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaGradeItens()
 {
-    cxGrid1 = componente<TcxGrid>(this, "cxGrid1");
-    cxGrid1->SetAlign(alTop);
-    cxGrid1->SetHeight(262);
-    auto* v = new TcxGridDBBandedTableView(this, QStringLiteral("cxGrid1DBBandedTableView1"));
-    cxGrid1DBBandedTableView1 = v;
-    for (const char* banda : {"Itens", "Material", "CFOP", "ICMS", "IPI", "PIS/COFINS"})
-        v->CreateBand(QString::fromUtf8(banda));
-    v->DataController()->SetDataSource(DataSource);
-    v->SetShowFooter(true);
-    const QString p = QStringLiteral("cxGrid1DBBandedTableView1");
     static const std::vector<ColunaDef> colunas = {
         {"ProdutoDe", "Código", "ProdutoDe", 70, 0, true, false},
         {"ProdutoDescricao", "Descrição", "ProdutoDescricao", 170, 0, true, false},
@@ -119,9 +82,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaGradeItens()
         {"AliquotaPis", "Alíq.PIS", "AliquotaPis", 60, 5, false, false},
         {"AliquotaCofins", "Alíq.COF", "AliquotaCofins", 60, 5, false, false},
     };
-    int i = 0;
-    for (const ColunaDef& def : colunas)
-        comum::criaColuna(v, p, def, i++);
+    // This form's grid has no retained ICMS-ST band.
+    auto* v = comum::gradeItens(this, cxGrid1, DataSource, {"Itens", "Material", "CFOP", "ICMS", "IPI", "PIS/COFINS"}, colunas);
+    cxGrid1DBBandedTableView1 = v;
+    const QString p = v->objectName();
     auto col = [v, &p](const char* nome) { return v->findChild<TcxGridColumn*>(p + QString::fromLatin1(nome)); };
     cxGrid1DBBandedTableView1CfopDe = col("CfopDe");
     cxGrid1DBBandedTableView1CfopPara = col("CfopPara");
@@ -135,33 +99,20 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaGradeItens()
     cxGrid1DBBandedTableView1CofinsPara = col("CofinsPara");
     cxGrid1DBBandedTableView1AliquotaPis = col("AliquotaPis");
     cxGrid1DBBandedTableView1AliquotaCofins = col("AliquotaCofins");
-    col("AgruparMaterial")->SetKind(ckCheckBox);
-    col("AgruparMaterial")->SetCheckValues(Variant(QStringLiteral("S")), Variant());
-    col("ProdutoValorLiquido")->SetFooterSummary(skSum, QStringLiteral("###,###,###,##0.00"));
     cxGrid1->SetView(v);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaPaineis()
 {
     using comum::grupo;
-    pnlPaineis = componente<TPanel>(this, "pnlPaineis");
-    pnlPaineis->SetAlign(alClient);
-    pnlPaineis->SetBevelOuter(bvNone);
-
-    const comum::GrupoTitulos titulos = comum::grupoTitulos(pnlPaineis, this, 560, Ds_Titulos,
-                                                            {
-                                                                {"Fornecedor", "Fornecedor", "Fornecedor", 70, 0, false, true},
-                                                                {"RazaoSocial", "Razão Social", "RazaoSocial", 200, 0, true, false},
-                                                                {"NumeroDuplicata", "Duplicata", "NumeroDuplicata", 64, 0, false, false},
-                                                                {"DataVencimento", "Data Vencimento", "DataVencimento", 96, 0, false, false},
-                                                                {"Valor", "Valor", "Valor", 84, 0, false, false},
-                                                            });
-    grpTituloPagar = titulos.grupo;
-    pTituloPagar = titulos.botoes;
-    sbInserirTitulo = titulos.inserir;
-    sbExcluirTitulo = titulos.excluir;
-    cxGrid2 = titulos.grade;
-    cxGrid2DBTableView1 = titulos.visao;
+    comum::paineisComTitulos(this, 560,
+                             {
+                                 {"Fornecedor", "Fornecedor", "Fornecedor", 70, 0, false, true},
+                                 {"RazaoSocial", "Razão Social", "RazaoSocial", 200, 0, true, false},
+                                 {"NumeroDuplicata", "Duplicata", "NumeroDuplicata", 64, 0, false, false},
+                                 {"DataVencimento", "Data Vencimento", "DataVencimento", 96, 0, false, false},
+                                 {"Valor", "Valor", "Valor", 84, 0, false, false},
+                             });
 
     GBDistribuicao = grupo(pnlPaineis, "GBDistribuicao", QStringLiteral("Distribuição Financeira"));
     GBDistribuicao->SetAlign(alLeft);
@@ -179,30 +130,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::criaPaineis()
     BExcluirDistribuicao->SetBounds(188, 3, 180, 24);
     cxGrid5 = componente<TcxGrid>(GBDistribuicao, "cxGrid5");
     cxGrid5->SetAlign(alClient);
-    cxGrid5DBTableView1 = comum::criaGrade(cxGrid5, this, "cxGrid5DBTableView1", DS_DistribuicaoCusto,
-                                           {
-                                               {"CodigoContaContabil", "Conta", "CodigoContaContabil", 60, 0, false, true},
-                                               {"ContaContabil", "Conta Contábil", "ContaContabil", 140, 0, true, false},
-                                               {"CodigoObjetoCusto", "Objeto", "CodigoObjetoCusto", 60, 0, false, true},
-                                               {"ObjetoCusto", "Objeto Custo", "ObjetoCusto", 100, 0, true, false},
-                                               {"Valor", "Valor", "Valor", 80, 0, false, false},
-                                           });
+    cxGrid5DBTableView1 = comum::criaGrade(cxGrid5, this, "cxGrid5DBTableView1", DS_DistribuicaoCusto, comum::colunasDistribuicao(140, 100));
     GBDistribuicao->AlignControls();
 
     grpDocReferenciados = grupo(pnlPaineis, "grpDocReferenciados", QStringLiteral("Documentos Referenciados"));
     grpDocReferenciados->SetAlign(alClient);
     cxGrid3 = componente<TcxGrid>(grpDocReferenciados, "cxGrid3");
     cxGrid3->SetAlign(alClient);
-    cxGridDBTableView1 = comum::criaGrade(cxGrid3, this, "cxGridDBTableView1", DS_DocRelacionados,
-                                          {
-                                              {"Nota", "Nota", "Nota", 70, 0, true, false},
-                                              {"DataEmissao", "Data Emissão", "DataEmissao", 84, 0, true, false},
-                                              {"especie", "Espécie", "especie", 50, 0, true, false},
-                                              {"serie", "Série", "serie", 40, 0, true, false},
-                                              {"Mod", "Modelo", "Mod", 46, 0, true, false},
-                                              {"Valor", "Valor", "Valor", 76, 0, true, false},
-                                              {"chaveacesso", "Chave Acesso", "chaveacesso", 300, 0, true, false},
-                                          });
+    cxGridDBTableView1 = comum::criaGrade(cxGrid3, this, "cxGridDBTableView1", DS_DocRelacionados, comum::colunasDocRelacionados());
     grpDocReferenciados->AlignControls();
     pnlPaineis->AlignControls();
 }

@@ -3,6 +3,7 @@
 // entry-tax mode.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/de_para_comum_tela.h"
 #include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v200.h"
@@ -71,17 +72,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     criaTela();
     criaPaineisCategoria();
 
-    B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
-    B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
-    edt_Data->OnChange = [this](QObject* s) {
-        edt_DataPropertiesChange(s);
-        edt_DataPropertiesEditValueChanged(s);
-    };
-    edt_CategoriaEntrada->OnChange = [this](QObject* s) { edt_CategoriaEntradaChange(s); };
-    edt_CategoriaEntrada->OnExit = [this](QObject* s) { edt_CategoriaEntradaExit(s); };
-    b_Pesquisa->OnClick = [this](QObject* s) { b_PesquisaClick(s); };
-    btnPreview->OnClick = [this](QObject* s) { btnPreviewClick(s); };
-    btnVisualizaRegrasImpostos->OnClick = [this](QObject* s) { btnVisualizaRegrasImpostosClick(s); };
+    comum::ligaCabecalho(this);
     sbInserirTitulo->OnClick = [this](QObject* s) { sbInserirTituloClick(s); };
     sbExcluirTitulo->OnClick = [this](QObject* s) { sbExcluirTituloClick(s); };
     // The titles grid's pop-up menu clicks its two buttons while they are enabled.
@@ -100,17 +91,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     RxMTitulos->OnCalcFields = [this](TDataSet* d) { RxMTitulosCalcFields(d); };
     RxMemoryData->OnNewRecord = [this](TDataSet* d) { RxMemoryDataNewRecord(d); };
     ligaEventosItens();
-
-    auto criacaoBase = OnCreate;
-    OnCreate = [this, criacaoBase](QObject* s) {
-        criacaoBase(s);
-        FormCreate(s);
-    };
-    auto exibicaoBase = OnShow;
-    OnShow = [this, exibicaoBase](QObject* s) {
-        exibicaoBase(s);
-        FormShow(s);
-    };
+    comum::encadeiaCriacaoEExibicao(this);
     OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = this;
 }
@@ -130,25 +111,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaTabelas()
     DataSource = novaFonte(this, "DataSource", RxMemoryData);
 
     RxMTitulos = novaTabela(this, "RxMTitulos");
-    defineCampos(RxMTitulos, {
-                                 {"Fornecedor", ftFloat, 0, nullptr},
-                                 {"RazaoSocial", ftString, 100, nullptr},
-                                 {"NumeroDuplicata", ftString, 7, nullptr},
-                                 {"Valor", ftFloat, 0, "###,###,###,##0.00"},
-                                 {"Sequencial", ftInteger, 0, nullptr},
-                                 {"DataVencimento", ftDate, 0, nullptr},
-                                 {"Aprovado", ftInteger, 0, nullptr},
-                                 {"Adiantamento", ftInteger, 0, nullptr},
-                                 {"SequencialTitulo", ftFloat, 0, nullptr},
-                             });
+    // This form's titles also carry the advances taken into the invoice.
+    std::vector<CampoDef> titulos = comum::camposTitulos(7);
+    titulos.insert(titulos.end(), {{"Adiantamento", ftInteger, 0, nullptr}, {"SequencialTitulo", ftFloat, 0, nullptr}});
+    defineCampos(RxMTitulos, titulos);
     RxMTitulos->AddCalcField(QStringLiteral("AdiantamentoDescricao"), ftString, 40);
     Ds_Titulos = novaFonte(this, "Ds_Titulos", RxMTitulos);
 
-    RxMDistribuicaoCusto = novaTabela(this, "RxMDistribuicaoCusto");
-    defineCampos(RxMDistribuicaoCusto, comum::camposDistribuicao());
-    RxMDistribuicaoCustoAux = novaTabela(this, "RxMDistribuicaoCustoAux");
-    defineCampos(RxMDistribuicaoCustoAux, comum::camposDistribuicao());
-    DS_DistribuicaoCusto = novaFonte(this, "DS_DistribuicaoCusto", RxMDistribuicaoCusto);
+    comum::criaDistribuicao(this);
 
     RxMemoryOrdemCompra = novaTabela(this, "RxMemoryOrdemCompra");
     defineCampos(RxMemoryOrdemCompra, {
@@ -182,19 +152,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaTabelas()
     DS_OcAnimais = novaFonte(this, "DS_OcAnimais", RxMemoryOcAnimais);
 
     RxMemoryDocRelacionados = novaTabela(this, "RxMemoryDocRelacionados");
-    defineCampos(RxMemoryDocRelacionados, {
-                                              {"Nota", ftFloat, 0, nullptr},
-                                              {"DataEmissao", ftString, 100, nullptr},
-                                              {"especie", ftString, 7, nullptr},
-                                              {"serie", ftString, 19, nullptr},
-                                              {"chaveacesso", ftString, 44, nullptr},
-                                              {"Mod", ftString, 20, nullptr},
-                                              {"Valor", ftString, 20, nullptr},
-                                              {"NotaNaoEncontrada", ftInteger, 0, nullptr},
-                                              {"sequencial_nota", ftFloat, 0, nullptr},
-                                              {"tipo_doc", ftString, 10, nullptr},
-                                              {"situacao", ftString, 30, nullptr},
-                                          });
+    // This form also tells a related document it did not find, and which invoice it is.
+    std::vector<CampoDef> relacionados = comum::camposDocRelacionados();
+    relacionados.insert(relacionados.end(), {
+                                                {"NotaNaoEncontrada", ftInteger, 0, nullptr},
+                                                {"sequencial_nota", ftFloat, 0, nullptr},
+                                                {"tipo_doc", ftString, 10, nullptr},
+                                                {"situacao", ftString, 30, nullptr},
+                                            });
+    defineCampos(RxMemoryDocRelacionados, relacionados);
     DS_DocRelacionados = novaFonte(this, "DS_DocRelacionados", RxMemoryDocRelacionados);
 
     for (TRxMemoryData* t : {RxMemoryData, RxMemoryDataAux, RxMTitulos, RxMDistribuicaoCusto, RxMDistribuicaoCustoAux,
@@ -318,11 +284,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaConsultas()
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormCreate(QObject*)
 {
     // After the base's own captions.
-    B_Grava->SetCaption(QStringLiteral("&Importar"));
-    B_Grava->SetHint(QStringLiteral("Importar"));
-    B_Novo->SetCaption(QStringLiteral("&Imprimir Divergencias"));
-    Confere = false;
-    ExisteRegraNFE = false;
+    comum::preparaImportacao(this);
     invoices::vImportacaoMultiCTe = false;
     // The tax-rules window belongs to the item editor's desk, which does not exist yet: its view
     // button says so when pressed.
@@ -330,26 +292,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormCreate(QObject*)
 
 int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ShowModal()
 {
-    erroCarga_ = nullptr;
-    const int resultado = TF_DetailGrid5::ShowModal();
-    if (erroCarga_)
-        std::rethrow_exception(std::exchange(erroCarga_, nullptr));
-    return resultado;
+    return comum::mostraModal(erroCarga_, [this] { return TF_DetailGrid5::ShowModal(); });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow(QObject*)
 {
     setWindowState(windowState() | Qt::WindowMaximized);
     HabilitaDesabilitaImpostoEntradaAutomatico();
-    try {
-        CarregaDadosNotaFiscal();
-    } catch (...) {
-        // The show handler's failures stop at the form; this one ends the form and goes on to
-        // whoever showed it, once the modal loop runs.
-        erroCarga_ = std::current_exception();
-        QMetaObject::invokeMethod(this, [this] { SetModalResult(mrCancel); }, Qt::QueuedConnection);
+    if (!comum::carregaNaExibicao(this, erroCarga_, [this] { CarregaDadosNotaFiscal(); }))
         return;
-    }
     pnlDocRefNaoEncontrado->SetVisible(false);
     pnlDocRefNaoEncontradoSaida->SetVisible(false);
     vCategoriaServico = 0;
@@ -372,19 +323,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& especie)
 
 // --- category and entry date -------------------------------------------------------------------
 
-namespace {
-// The category edit's code when it holds a whole number, else 0.
-qint64 codigoCategoria(const QString& texto)
-{
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
-}
-} // namespace
-
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaDicaPreenchimento()
 {
-    const bool completo = !edt_Data->IsEmpty() && codigoCategoria(edt_CategoriaEntrada->Text()) != 0;
+    const bool completo = !edt_Data->IsEmpty() && comum::inteiroDoTexto(edt_CategoriaEntrada->Text()) != 0;
     lbPreenchimento->SetVisible(!completo);
 }
 
@@ -401,7 +342,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit(QObject*
 {
     vRealizaApontamentoRetornoNotaRemessa = 0;
     vIdModalidadeTransporte = 0;
-    const qint64 codigo = codigoCategoria(edt_CategoriaEntrada->Text());
+    const qint64 codigo = comum::inteiroDoTexto(edt_CategoriaEntrada->Text());
     Variant descricao;
     U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("DESCRICAO"),
                                   QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), descricao, Variant(codigo));
@@ -473,14 +414,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaColunaNotaRemessa()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaImpostoEntradaAutomatico()
 {
-    vImpostoEntradaAutomatico = invoices::VerificaImpostoEntradaAuto();
-    if (vImpostoEntradaAutomatico) {
-        vDataImpostoEntradaAutomatico = invoices::RetornaInicioImpostoEntradaAuto();
-        const double inicio = vDataImpostoEntradaAutomatico.IsNull() ? 0 : std::floor(vDataImpostoEntradaAutomatico.AsDateTime());
-        // An entry date not typed yet counts as before any start.
-        if (edt_Data->IsEmpty() || std::floor(edt_Data->Date()) < inicio)
-            vImpostoEntradaAutomatico = false;
-    }
+    vImpostoEntradaAutomatico = comum::impostoEntradaAutomatico(edt_Data, vDataImpostoEntradaAutomatico);
     btnVisualizaRegrasImpostos->SetVisible(vImpostoEntradaAutomatico);
     HabilitaDesabilitaColunasImpostoAuto();
 }
@@ -530,11 +464,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMTitulosCalcFields(TDataSet* Da
                                                                                               : QString());
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNewRecord(TDataSet* DataSet)
-{
-    for (const char* campo : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
-        DataSet->FieldByName(QString::fromLatin1(campo))->SetAsFloat(0);
-}
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNewRecord(TDataSet* DataSet) { comum::zeraAliquotas(DataSet); }
 
 // --- what a later version of the module brings -------------------------------------------------
 

@@ -33,15 +33,6 @@ TQuery* consultaItem(QObject* dono, const char* nome, const QStringList& linhas)
     return q;
 }
 
-// A number the document must give: an empty or unreadable text raises the conversion error.
-double numeroObrigatorio(const QString& texto)
-{
-    const Variant v = NumeroDocumento(texto);
-    if (v.IsNull())
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
-    return v.AsFloat();
-}
-
 Ref<IXMLNode> noFilho(const Ref<IXMLNode>& no, const char* nome)
 {
     return no ? no->ChildNodes()->FindNode(QString::fromLatin1(nome)) : Ref<IXMLNode>();
@@ -265,10 +256,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(det->Get_nItem()));
     f("id_item")->SetAsInteger(item);
-    f("ProdutoQtde")->SetAsFloat(numeroObrigatorio(prod->Get_qCom()));
+    f("ProdutoQtde")->SetAsFloat(comum::numeroExigido(prod->Get_qCom()));
     f("UnidadeMedida")->SetAsString(prod->Get_uCom());
-    f("ProdutoUnitario")->SetAsFloat(numeroObrigatorio(prod->Get_vUnCom()));
-    f("ProdutoValor")->SetAsFloat(numeroObrigatorio(prod->Get_vProd()));
+    f("ProdutoUnitario")->SetAsFloat(comum::numeroExigido(prod->Get_vUnCom()));
+    f("ProdutoValor")->SetAsFloat(comum::numeroExigido(prod->Get_vProd()));
     numero("ValorFrete", prod->Get_vFrete());
     numero("DescontoItem", prod->Get_vDesc());
     numero("DespesasAcessorias", prod->Get_vOutro());
@@ -377,7 +368,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaFreteCTe()
     f("ProdutoDe")->Clear();
     f("id_item")->SetAsInteger(0);
     f("ProdutoDescricao")->SetAsString(QStringLiteral("FRETE"));
-    const double prestacao = numeroObrigatorio(inf->Get_vPrest()->Get_vTPrest());
+    const double prestacao = comum::numeroExigido(inf->Get_vPrest()->Get_vTPrest());
     f("ProdutoUnitario")->SetAsFloat(prestacao);
     f("ProdutoValor")->SetAsFloat(prestacao);
     f("ProdutoValorLiquido")->SetValue(f("ProdutoValor")->Value());
@@ -525,20 +516,8 @@ int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::enquadramentoRegra(QString& descri
 // The rule lookups' arguments for the current row.
 comum::ContextoRegra TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::contextoRegra() const
 {
-    comum::ContextoRegra c;
+    comum::ContextoRegra c = comum::contextoDoItem(*this);
     c.enquadramento = enquadramentoRegra(c.descricaoEnquadramento);
-    c.categoria = qint64(SeqCategoriaEntrada().IsNull() ? 0 : SeqCategoriaEntrada().AsFloat());
-    c.descricaoCategoria = q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString();
-    c.ufOrigem = UF;
-    c.ufDestino = UfEmpresa;
-    c.natureza = NaturezaEstabelecimento;
-    c.idClassificacaoFiscal = qint64(IdClassificacaoFiscal);
-    c.idEntidade = qint64(IdEntidade);
-    c.nomeEmitente = L_Remetente->Caption();
-    c.dataEntrada = edt_Data->Date();
-    c.textoDataEntrada = edt_Data->text();
-    c.produto = RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
-    c.descricaoProduto = RxMemoryData->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString();
     return c;
 }
 

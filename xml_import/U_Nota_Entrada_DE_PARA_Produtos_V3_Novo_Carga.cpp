@@ -5,6 +5,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/de_para_comum_tela.h"
 #include "xml_import/textos_de_para.h"
 
 #include "bindings/procCTe_v200.h"
@@ -65,20 +66,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
         Abort();
     }
 
-    if (DataEmissao != QLatin1String("//")) {
-        edt_DataEmi->SetEditValue(dataDeTexto(DataEmissao));
-        edt_DataEmi->SetEnabled(false);
-    } else {
-        edt_DataEmi->SetEnabled(true);
-    }
+    comum::mostraDocumento(this);
     Variant uf;
     U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_FIS.EMPRESA"), QStringLiteral("UF"), QStringLiteral("CODIGO_EMPRESA"), uf,
                                   Variant(CodigoEmpresa));
     UfDestinatario = uf.IsNull() ? QString() : uf.AsString();
-    L_Documento->SetCaption(NumeroNota);
-    L_Valor->SetCaption(ValorTotal);
-    L_Documento->adjustSize();
-    L_Valor->adjustSize();
 
     carregaTransporte();
 

@@ -3,6 +3,7 @@
 // then the invoice's close and its opening in the detail form. This source holds the order of the
 // whole save and the invoice's header row.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 #include "xml_import/textos_de_para.h"
 #include "xml_import/textos_gravacao.h"
 
@@ -54,21 +55,6 @@ void recusaChaveJaGravada(double empresa, const QString& chave)
     if (!q->IsEmpty())
         paraGravacao(tg::ChaveJaGravada + QStringLiteral("\r\rDocumento: ") + q->Fields(0)->AsString() + QStringLiteral("\rData de Entrada: ")
                      + q->Fields(1)->AsString() + QStringLiteral("\rChave de Acesso: ") + chave);
-}
-
-double numeroGravacao(const QString& texto)
-{
-    const Variant v = NumeroDocumento(texto);
-    return v.IsNull() ? 0.0 : v.AsFloat();
-}
-
-double diaGravacao(TDateTime d) { return std::floor(d); }
-
-qint64 inteiroDoTexto(const QString& texto)
-{
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
 }
 
 // The status of an invoice as the list names it.
@@ -153,30 +139,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
 bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAntesDeGravar()
 {
     // 1.
-    const qint64 categoria = inteiroDoTexto(edt_CategoriaEntrada->Text());
+    const qint64 categoria = comum::inteiroDoTexto(edt_CategoriaEntrada->Text());
     if (categoria != 0)
         SetSeqCategoriaEntrada(Variant(categoria));
-    const double hoje = diaGravacao(U_Rotinas_BD::RetornaDataServidor());
-    auto focaEm = [](auto* c) {
-        if (c->CanFocus())
-            c->SetFocus();
-    };
     // 2 to 4.
-    if (edt_Data->IsEmpty()) {
-        focaEm(edt_Data);
-        paraGravacao(tg::DataEntrada);
-    }
-    if (diaGravacao(edt_Data->Date()) > hoje) {
-        focaEm(edt_Data);
-        paraGravacao(tg::DataEntradaFutura);
-    }
-    if (edt_DataEmi->IsEmpty() || diaGravacao(edt_DataEmi->Date()) > hoje) {
-        focaEm(edt_DataEmi);
-        paraGravacao(tg::DataEmissao);
-    }
+    comum::confereDatas(edt_Data, edt_DataEmi, paraGravacao);
     // 5.
     if (categoria == 0 || SeqCategoriaEntrada().IsNull() || SeqCategoriaEntrada().AsInteger() == 0) {
-        focaEm(edt_CategoriaEntrada);
+        if (edt_CategoriaEntrada->CanFocus())
+            edt_CategoriaEntrada->SetFocus();
         paraGravacao(tg::Categoria);
     }
     // 6.
@@ -184,10 +155,10 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAntesDeGravar()
         paraGravacao(tg::OrdemCompra);
     // 7.
     if (contrato_despesa == 1) {
-        if (inteiroDoTexto(edtContrato->Text()) == 0)
+        if (comum::inteiroDoTexto(edtContrato->Text()) == 0)
             paraGravacao(tg::Contrato);
         // An instalment without its due date is let through: only one before the entry is refused.
-        if (!edtDataVencimento->IsEmpty() && diaGravacao(edtDataVencimento->Date()) < diaGravacao(edt_Data->Date()))
+        if (!edtDataVencimento->IsEmpty() && comum::dia(edtDataVencimento->Date()) < comum::dia(edt_Data->Date()))
             paraGravacao(tg::VencimentoContrato);
     }
     // 8, 9.
@@ -424,50 +395,51 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::insereNotaEntrada()
 
     const bool devolucao = invoices::detalhe::inteiro(campoOuNulo(q_CategoriaEntrada, "DEVOLUCAO")) == 1;
     const bool cte = vTipoDocumentoXML == QLatin1String("CTe");
-    const QString especie = Especie == QLatin1String("55") || Especie == QLatin1String("NFe")   ? QStringLiteral("NFe")
-                            : Especie == QLatin1String("57") || Especie == QLatin1String("CTe") ? QStringLiteral("CTe")
-                                                                                               : QStringLiteral("NF");
     Variant totalProdutos, valorServico;
     if (vCategoriaServico != 0 || cte) {
         // A CT-e is a service whatever its category: its value stays on the header, where the
         // close compares it with the freight item and recomputes the total from it.
         totalProdutos = Variant(0.0);
-        valorServico = Variant(numeroGravacao(cte ? this->valorServico : TotalProdutos));
+        valorServico = Variant(comum::numeroOuZero(cte ? this->valorServico : TotalProdutos));
     } else {
-        totalProdutos = Variant(numeroGravacao(TotalProdutos));
+        totalProdutos = Variant(comum::numeroOuZero(TotalProdutos));
         valorServico = Variant(0.0);
     }
     QString tipoFrete = QStringLiteral("C");
     if (!cte && DocXML && DocXML->Get_NFe()->Get_infNFe()->Get_transp()->Get_modFrete() != QLatin1String("0"))
         tipoFrete = QStringLiteral("F");
 
-    auto modelo = nd::abre({QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = :CODIGO")},
-                       {{QStringLiteral("CODIGO"), Variant(Especie)}});
-    const QString codigoModelo = modelo->IsEmpty() ? QString() : modelo->Fields(1)->AsString();
+    const comum::ModeloDocumento modelo = comum::modeloDocumento(Especie);
     Variant ligacao, tensao;
-    if (codigoModelo == QLatin1String("06") || codigoModelo == QLatin1String("28") || codigoModelo == QLatin1String("29")) {
+    if (comum::modeloEnergia(modelo.codigo)) {
         auto p = nd::abre({QStringLiteral("SELECT NVL(CODIGO_TIPO_LIGACAO, 0), NVL(CODIGO_GRUPO_TENSAO, 0) FROM KORVEL_MAT.PARAMETRO_MATERIAIS"),
                        QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")},
                       {{QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)}});
         ligacao = p->IsEmpty() ? Variant(0) : p->Fields(0)->Value();
         tensao = p->IsEmpty() ? Variant(0) : p->Fields(1)->Value();
     }
-    auto cidade = [](const QString& ibge) {
-        if (ibge.trimmed().isEmpty())
-            return Variant();
-        auto q = nd::abre({QStringLiteral("SELECT MIN(ID_CIDADE) FROM KORVEL_FIN.CIDADE WHERE CODIGO_MUNICIPIO_IBGE = :IBGE")},
-                      {{QStringLiteral("IBGE"), Variant(ibge.trimmed())}});
-        return q->Fields(0)->Value();
-    };
+    // This form binds the city's code as the document's text (the older ones as a number).
+    auto cidade = [](const QString& ibge) { return comum::cidadeDoIbge(ibge, [](const QString& c) { return Variant(c); }); };
     Variant contrato, vencimento;
     if (contrato_despesa == 1) {
-        contrato = Variant(inteiroDoTexto(findChild<TEdit*>(QStringLiteral("edtContrato"))->Text()));
-        vencimento = Variant::FromDate(diaGravacao(findChild<TcxDateEdit*>(QStringLiteral("edtDataVencimento"))->Date()));
+        contrato = Variant(comum::inteiroDoTexto(findChild<TEdit*>(QStringLiteral("edtContrato"))->Text()));
+        vencimento = Variant::FromDate(comum::dia(findChild<TcxDateEdit*>(QStringLiteral("edtDataVencimento"))->Date()));
     }
-    QString usuario;
-    U_Rotinas_BD::RetornaUsuario(usuario);
-    const Variant entrada = Variant::FromDate(diaGravacao(edt_Data->Date()));
-
+    // This form enters the day alone, and binds it for the book's date as well.
+    nd::Valores valores = comum::valoresCabecalho(*this, chave, devolucao);
+    valores.insert(valores.end(), {{QStringLiteral("DATA_ENTRADA"), Variant::FromDate(comum::dia(edt_Data->Date()))},
+                                   {QStringLiteral("TOTAL_PRODUTOS"), totalProdutos},
+                                   {QStringLiteral("VALOR_SERVICO"), valorServico},
+                                   {QStringLiteral("TIPO_FRETE"), Variant(tipoFrete)},
+                                   {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo.id},
+                                   {QStringLiteral("CODIGO_TIPO_LIGACAO"), ligacao},
+                                   {QStringLiteral("CODIGO_GRUPO_TENSAO"), tensao},
+                                   {QStringLiteral("ORIGEM_FRETE"), cidade(cMunicipioOrigem)},
+                                   {QStringLiteral("DESTINO_FRETE"), cidade(cMunicipioDestino)},
+                                   {QStringLiteral("ID_MODALIDADE_TRANSPORTE"),
+                                    vIdModalidadeTransporte >= 1 ? Variant(vIdModalidadeTransporte) : Variant()},
+                                   {QStringLiteral("ID_CONTRATO"), contrato},
+                                   {QStringLiteral("VENCIMENTO_PARCELA"), vencimento}});
     nd::consulta({QStringLiteral("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA,"),
               QStringLiteral("  NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DATA_LIVRO, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS,"),
               QStringLiteral("  TOTAL_PRODUTOS, VALOR_SERVICO, SENHA, CONFERIDA, BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, ISENTOS_ICMS, OUTRAS_ICMS,"),
@@ -484,42 +456,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::insereNotaEntrada()
               QStringLiteral("  :TIPO_FRETE, :ESPECIE_VOLUMES, 'M', :UF, :PLACA_VEICULO, :UF_PLACA, 1, :CHAVE_ACESSO_NFE, :ID_MODELO_DOCUMENTO_EFD,"),
               QStringLiteral("  NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO, :ORIGEM_FRETE, :DESTINO_FRETE, :ID_MODALIDADE_TRANSPORTE,"),
               QStringLiteral("  :ID_CONTRATO, :VENCIMENTO_PARCELA)")},
-             {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(chave)},
-              {QStringLiteral("CODIGO_FORNECEDOR"), devolucao ? Variant() : Variant(codFornec)},
-              {QStringLiteral("CODIGO_CLIENTE"), devolucao ? Variant(CodigoClienteDevolucao) : Variant()},
-              {QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)},
-              {QStringLiteral("NOTA_ENTRADA"), Variant(NumeroNota)},
-              {QStringLiteral("SERIE"), Variant(Serie)},
-              {QStringLiteral("ESPECIE"), Variant(especie)},
-              {QStringLiteral("DATA_EMISSAO"), Variant::FromDate(diaGravacao(edt_DataEmi->Date()))},
-              {QStringLiteral("DATA_ENTRADA"), entrada},
-              {QStringLiteral("DESPESAS_ACESSORIAS"), Variant(numeroGravacao(DespesasAcessorias))},
-              {QStringLiteral("VALOR_TOTAL"), Variant(numeroGravacao(ValorTotal))},
-              {QStringLiteral("DESCONTOS"), Variant(numeroGravacao(Descontos))},
-              {QStringLiteral("TOTAL_PRODUTOS"), totalProdutos},
-              {QStringLiteral("VALOR_SERVICO"), valorServico},
-              {QStringLiteral("SENHA"), Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")))},
-              {QStringLiteral("VALOR_IPI"), Variant(numeroGravacao(ValorIPINota))},
-              {QStringLiteral("FRETE"), Variant(numeroGravacao(ValorFrete))},
-              {QStringLiteral("PESO_BRUTO"), Variant(numeroGravacao(PesoBruto))},
-              {QStringLiteral("PESO_LIQUIDO"), Variant(numeroGravacao(PesoLiquido))},
-              {QStringLiteral("SUBSTITUICAO_ICMS"), Variant(numeroGravacao(SubstituicaoICMS))},
-              {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), SeqCategoriaEntrada()},
-              {QStringLiteral("USUARIO"), Variant(usuario)},
-              {QStringLiteral("TIPO_FRETE"), Variant(tipoFrete)},
-              {QStringLiteral("ESPECIE_VOLUMES"), Variant(EspVol)},
-              {QStringLiteral("UF"), Variant(UF)},
-              {QStringLiteral("PLACA_VEICULO"), Variant(PlacaTransporte)},
-              {QStringLiteral("UF_PLACA"), Variant(UFTransportadora)},
-              {QStringLiteral("CHAVE_ACESSO_NFE"), Variant(QString(ChaveAcessoNFe).remove(QStringLiteral("NFe")))},
-              {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo->IsEmpty() ? Variant(0) : modelo->Fields(0)->Value()},
-              {QStringLiteral("CODIGO_TIPO_LIGACAO"), ligacao},
-              {QStringLiteral("CODIGO_GRUPO_TENSAO"), tensao},
-              {QStringLiteral("ORIGEM_FRETE"), cidade(cMunicipioOrigem)},
-              {QStringLiteral("DESTINO_FRETE"), cidade(cMunicipioDestino)},
-              {QStringLiteral("ID_MODALIDADE_TRANSPORTE"), vIdModalidadeTransporte >= 1 ? Variant(vIdModalidadeTransporte) : Variant()},
-              {QStringLiteral("ID_CONTRATO"), contrato},
-              {QStringLiteral("VENCIMENTO_PARCELA"), vencimento}})
+             valores)
         ->ExecSQL();
 }
 

@@ -2,6 +2,7 @@
 // and approval, the cattle purchase orders, the occurrence bulletins, the purchase orders it
 // delivers, the documents a CT-e carries and the document's own XML.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
 #include "xml_import/textos_gravacao.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -44,15 +45,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaTitulosPagar()
     if (RxMTitulos->IsEmpty())
         return;
     const double nota = SequencialNotaImportada;
-    QString usuario;
-    U_Rotinas_BD::RetornaUsuario(usuario);
-    auto local = nd::abre({QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM KORVEL_FIN.PARAMETRO_LOCAL_COBRANCA"),
-                       QStringLiteral(" WHERE USUARIO = TRIM(:USUARIO) AND CODIGO_EMPRESA = :CODIGO_EMPRESA")},
-                      {{QStringLiteral("USUARIO"), Variant(usuario)}, {QStringLiteral("CODIGO_EMPRESA"), Variant(CodigoEmpresa)}});
-    const Variant empresaLocal = local->IsEmpty() || local->Fields(0)->IsNull() ? Variant(CodigoEmpresa) : local->Fields(0)->Value();
-    auto especie = nd::abre({QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM KORVEL_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E")},
-                        {{QStringLiteral("E"), Variant(CodigoEmpresa)}});
-    const Variant especieTitulo = especie->IsEmpty() ? Variant() : especie->Fields(0)->Value();
+    // Without a collection place of the user, this form takes the invoice's company.
+    Variant empresaLocal = comum::empresaLocalCobranca(CodigoEmpresa);
+    if (empresaLocal.IsNull())
+        empresaLocal = Variant(CodigoEmpresa);
+    const Variant especieTitulo = comum::especieTituloPadrao(CodigoEmpresa);
 
     RxMTitulos->SetIndexFieldNames(QStringLiteral("DataVencimento"));
     int posicao = 0;
@@ -90,16 +87,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaTitulosPagar()
                  QStringLiteral("SELECT :TITULO, :FORNECEDOR, :EMISSAO, :VENCIMENTO, :VENCIMENTO, :VALOR, :VALOR, :NUMERO, 0, 0, 0, 0, 0, 0, 0, 0, 0,"),
                  QStringLiteral("       :ESPECIE, 'M', :EMPRESA, N.CODIGO_INDICE, '.', N.SEQUENCIAL_NOTA_ENTRADA, :EMPRESA_LOCAL"),
                  QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA")},
-                {{QStringLiteral("TITULO"), titulo},
-                 {QStringLiteral("FORNECEDOR"), fornecedor},
-                 {QStringLiteral("EMISSAO"), Variant::FromDate(std::floor(edt_Data->Date()))},
-                 {QStringLiteral("VENCIMENTO"), vencimento},
-                 {QStringLiteral("VALOR"), valor},
-                 {QStringLiteral("NUMERO"), Variant(NumeroNota + QStringLiteral("-") + QString::number(posicao))},
-                 {QStringLiteral("ESPECIE"), especieTitulo},
-                 {QStringLiteral("EMPRESA"), Variant(CodigoEmpresa)},
-                 {QStringLiteral("EMPRESA_LOCAL"), empresaLocal},
-                 {QStringLiteral("NOTA"), Variant(nota)}});
+                comum::valoresTitulo(titulo, fornecedor, edt_Data->Date(), vencimento, valor,
+                                     NumeroNota + QStringLiteral("-") + QString::number(posicao), especieTitulo, CodigoEmpresa,
+                                     empresaLocal, nota));
         }
         QStringList bloco = {QStringLiteral("BEGIN "),
                              QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA,:SEQUENCIAL_TITULO_PAGAR); ")};

@@ -3,6 +3,8 @@
 // document's quantity into the stock unit, the cost shares of a direct-application material from
 // the purchase orders, and what the tax columns allow and show.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/de_para_comum.h"
+#include "xml_import/de_para_comum_tela.h"
 #include "xml_import/textos_de_para.h"
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
@@ -52,15 +54,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosItens()
     criaConsultasItens();
     TRxMemoryData* t = RxMemoryData;
     auto campo = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
-    campo("CfopPara")->OnValidate = [this](TField* f) { RxMemoryDataCfopParaValidate(f); };
-    campo("IcmsPara")->OnValidate = [this](TField* f) { RxMemoryDataIcmsParaValidate(f); };
-    campo("IcmsPara")->OnChange = [this](TField* f) { RxMemoryDataIcmsParaChange(f); };
-    campo("IpiPara")->OnValidate = [this](TField* f) { RxMemoryDataIpiParaValidate(f); };
-    campo("IpiPara")->OnChange = [this](TField* f) { RxMemoryDataIpiParaChange(f); };
-    campo("CofinsPara")->OnValidate = [this](TField* f) { RxMemoryDataCofinsParaValidate(f); };
-    campo("CofinsPara")->OnChange = [this](TField* f) { RxMemoryDataCofinsParaChange(f); };
+    comum::ligaCodigosItem(this);
+    // This form's rows also name the shipment a return answers.
     campo("NotaRemessa")->OnValidate = [this](TField* f) { RxMemoryDataNotaRemessaValidate(f); };
-    campo("FatorConversao")->OnChange = [this](TField* f) { RxMemoryDataFatorConversaoChange(f); };
     campo("ProdutoPara")->OnValidate = [this](TField* f) { RxMemoryDataProdutoParaValidate(f); };
     campo("ProdutoPara")->OnChange = [this](TField* f) { RxMemoryDataProdutoParaChange(f); };
     campo("UnidadeMaterial")->OnValidate = [this](TField* f) { RxMemoryDataUnidadeMaterialValidate(f); };

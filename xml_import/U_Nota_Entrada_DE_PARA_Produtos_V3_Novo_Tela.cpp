@@ -4,6 +4,7 @@
 // orders, occurrence bulletins and cattle purchase orders.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/de_para_comum.h"
+#include "xml_import/de_para_comum_tela.h"
 #include "xml_import/textos_de_para.h"
 
 #include "platform/data/db.h"
@@ -43,42 +44,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaTela()
     pnlCabecalho->SetHeight(96);
     pnlCabecalho->SetBevelOuter(bvNone);
     QWidget* c = pnlCabecalho;
-    lblNotaEntrada = rotulo(c, "lblNotaEntrada", QStringLiteral("Nota Entrada"), 10, 8);
-    L_Documento = rotulo(c, "L_Documento", QString(), 10, 26, true);
-    L_Documento->setMinimumWidth(110);
-    lblRemetente = rotulo(c, "lblRemetente", QStringLiteral("Remetente"), 130, 8);
-    L_Remetente = rotulo(c, "L_Remetente", QString(), 130, 26, true);
-    L_Remetente->setMinimumWidth(380);
-    lblValor = rotulo(c, "lblValor", QStringLiteral("Valor"), 520, 8);
-    L_Valor = rotulo(c, "L_Valor", QString(), 520, 26, true);
-    L_Valor->setMinimumWidth(110);
-    lblDataEmissao = rotulo(c, "lblDataEmissao", QStringLiteral("Data Emissão"), 640, 8);
-    edt_DataEmi = componente<TcxDateEdit>(c, "edt_DataEmi");
-    edt_DataEmi->SetBounds(640, 24, 110, 24);
-    lblDataEntrada = rotulo(c, "lblDataEntrada", QStringLiteral("Data Entrada"), 760, 8);
-    edt_Data = componente<TcxDateEdit>(c, "edt_Data");
-    edt_Data->SetBounds(760, 24, 110, 24);
-    lblCategoriaEntrada = rotulo(c, "lblCategoriaEntrada", QStringLiteral("Categoria de Entrada"), 880, 8);
-    edt_CategoriaEntrada = componente<TcxSpinEdit>(c, "edt_CategoriaEntrada");
-    edt_CategoriaEntrada->SetBounds(880, 24, 70, 24);
-    b_Pesquisa = componente<TSpeedButton>(c, "b_Pesquisa");
-    b_Pesquisa->SetCaption(QStringLiteral("..."));
-    b_Pesquisa->SetHint(QStringLiteral("Pesquisar Categoria de Entrada"));
-    b_Pesquisa->SetBounds(952, 24, 26, 24);
-    lblCategoria = rotulo(c, "lblCategoria", QString(), 984, 28);
-    lblCategoria->setMinimumWidth(260);
-    btnPreview = componente<TSpeedButton>(c, "btnPreview");
-    btnPreview->SetCaption(QStringLiteral("&DANFE"));
-    // On the second line, beside the tax-rule button: the category's name on the first needs the
-    // room up to the window's edge.
-    btnPreview->SetBounds(1206, 56, 70, 28);
-    btnVisualizaRegrasImpostos = componente<TSpeedButton>(c, "btnVisualizaRegrasImpostos");
-    btnVisualizaRegrasImpostos->SetCaption(QStringLiteral("Visualizar Regras de Impostos"));
-    btnVisualizaRegrasImpostos->SetBounds(1000, 56, 200, 28);
-    btnVisualizaRegrasImpostos->SetVisible(false);
-    lblAgruparQtde = rotulo(c, "lblAgruparQtde", txt::AgruparQtde, 10, 58);
-    lbPreenchimento = rotulo(c, "lbPreenchimento", txt::Preenchimento, 10, 76, true);
-    corDoTexto(lbPreenchimento, Qt::red);
+    // The DANFE button on the second line, beside the tax-rule button: the category's name on the
+    // first needs the room up to the window's edge.
+    const comum::RotulosCabecalho r = comum::cabecalhoDocumento(
+        this, c,
+        {/*larguraRemetente*/ 380, /*valor*/ 520, /*larguraValor*/ 110, /*emissao*/ 640, /*entrada*/ 760, /*categoria*/ 880,
+         /*larguraCategoria*/ 260, QRect(1206, 56, 70, 28), QRect(1000, 56, 200, 28), QStringLiteral("Pesquisar Categoria de Entrada")});
+    lblNotaEntrada = r.nota;
+    lblRemetente = r.remetente;
+    lblValor = r.valor;
+    lblDataEmissao = r.emissao;
+    lblDataEntrada = r.entrada;
+    lblCategoriaEntrada = r.categoria;
+    const comum::DicasCabecalho dicas = comum::dicasCabecalho(c, 10, 58, 76);
+    lblAgruparQtde = dicas.agrupar;
+    lbPreenchimento = dicas.preenchimento;
 
     // --- item grid --------------------------------------------------------------------------------
     criaGradeItens();
@@ -96,16 +76,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaTela()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaGradeItens()
 {
-    cxGrid1 = componente<TcxGrid>(this, "cxGrid1");
-    cxGrid1->SetAlign(alTop);
-    cxGrid1->SetHeight(262);
-    auto* v = new TcxGridDBBandedTableView(this, QStringLiteral("cxGrid1DBBandedTableView1"));
-    cxGrid1DBBandedTableView1 = v;
-    for (const char* banda : {"Itens", "Material", "CFOP", "ICMS", "ICMS ST", "IPI", "PIS/COFINS"})
-        v->CreateBand(QString::fromUtf8(banda));
-    v->DataController()->SetDataSource(DataSource);
-    v->SetShowFooter(true);
-    const QString p = QStringLiteral("cxGrid1DBBandedTableView1");
     static const std::vector<ColunaDef> colunas = {
         {"ProdutoDe", "Código", "ProdutoDe", 62, 0, true, false},
         {"ProdutoDescricao", "Descrição", "ProdutoDescricao", 160, 0, true, false},
@@ -145,9 +115,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaGradeItens()
         {"AliqPIS", "Alíq.PIS", "AliquotaPis", 60, 6, false, false},
         {"ColumnALQCOFINS", "Alíq.COF", "AliquotaCofins", 60, 6, false, false},
     };
-    int i = 0;
-    for (const ColunaDef& def : colunas)
-        criaColuna(v, p, def, i++);
+    auto* v = comum::gradeItens(this, cxGrid1, DataSource, {"Itens", "Material", "CFOP", "ICMS", "ICMS ST", "IPI", "PIS/COFINS"}, colunas);
+    cxGrid1DBBandedTableView1 = v;
+    const QString p = v->objectName();
     auto col = [v, &p](const char* nome) { return v->findChild<TcxGridColumn*>(p + QString::fromLatin1(nome)); };
     // The tax columns go by the names the mode switch uses.
     cxGrid1DBBandedTableView1CfopPara = col("CfopPara");
@@ -174,9 +144,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaGradeItens()
 
     cxGrid1DBBandedTableView1NotaRemessa->SetVisible(false);
     cxGrid1DBBandedTableView1QtdeCxPc->SetVisible(false);
-    col("AgruparMaterial")->SetKind(ckCheckBox);
-    col("AgruparMaterial")->SetCheckValues(Variant(QStringLiteral("S")), Variant());
-    col("ProdutoValorLiquido")->SetFooterSummary(skSum, QStringLiteral("###,###,###,##0.00"));
 
     // The retained ICMS-ST form shows its description from Q_FormatoST.
     RxMemoryData->FieldByName(QStringLiteral("FORMATO_ICMS_ST_RETIDO"))->OnGetText = [this](TField* f, QString& texto, bool) {
@@ -191,13 +158,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaGradeItens()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaPaineis()
 {
-    pnlPaineis = componente<TPanel>(this, "pnlPaineis");
-    pnlPaineis->SetAlign(alClient);
-    pnlPaineis->SetBevelOuter(bvNone);
-
-    // Payable titles, on the left.
-    const comum::GrupoTitulos titulos = comum::grupoTitulos(
-        pnlPaineis, this, 600, Ds_Titulos,
+    // Payable titles, on the left; this form's also show the advances taken in.
+    comum::paineisComTitulos(
+        this, 600,
         {
             {"Fornecedor", "Fornecedor", "Fornecedor", 70, 0, false, true},
             {"RazaoSocial", "Razão Social", "RazaoSocial", 170, 0, true, false},
@@ -210,12 +173,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaPaineis()
             {"Adiantamento", "Adiantamento", "Adiantamento", 40, 0, true, false},
         },
         {"Aprovado", "SequencialTitulo", "Adiantamento"});
-    grpTituloPagar = titulos.grupo;
-    pTituloPagar = titulos.botoes;
-    sbInserirTitulo = titulos.inserir;
-    sbExcluirTitulo = titulos.excluir;
-    cxGrid2 = titulos.grade;
-    cxGrid2DBTableView1 = titulos.visao;
 
     // Cost distribution of a direct-application row, next to the titles.
     grpDistribuicaoFinanceira = grupo(pnlPaineis, "grpDistribuicaoFinanceira", QStringLiteral("Distribuição Financeira"));
@@ -224,14 +181,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaPaineis()
     grpDistribuicaoFinanceira->SetVisible(false);
     cxGrid5 = componente<TcxGrid>(grpDistribuicaoFinanceira, "cxGrid5");
     cxGrid5->SetAlign(alClient);
-    cxGrid5DBTableView1 = criaGrade(cxGrid5, this, "cxGrid5DBTableView1", DS_DistribuicaoCusto,
-                                    {
-                                        {"CodigoContaContabil", "Conta", "CodigoContaContabil", 60, 0, false, true},
-                                        {"ContaContabil", "Conta Contábil", "ContaContabil", 150, 0, true, false},
-                                        {"CodigoObjetoCusto", "Objeto", "CodigoObjetoCusto", 60, 0, false, true},
-                                        {"ObjetoCusto", "Objeto Custo", "ObjetoCusto", 110, 0, true, false},
-                                        {"Valor", "Valor", "Valor", 80, 0, false, false},
-                                    });
+    cxGrid5DBTableView1 = criaGrade(cxGrid5, this, "cxGrid5DBTableView1", DS_DistribuicaoCusto, comum::colunasDistribuicao(150, 110));
     cxGrid5DBTableView1->SetShowFooter(true);
     cxGrid5DBTableView1->GetColumnByFieldName(QStringLiteral("Valor"))->SetFooterSummary(skSum, QStringLiteral("###,###,###,##0.00"));
     grpDistribuicaoFinanceira->AlignControls();
@@ -255,18 +205,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaPaineis()
     corDoTexto(lbDocRefNaoEncontrado, Qt::red);
     cxGrid3 = componente<TcxGrid>(grpDocumentosReferenciados, "cxGrid3");
     cxGrid3->SetAlign(alClient);
-    cxGridDBTableView1 = criaGrade(cxGrid3, this, "cxGridDBTableView1", DS_DocRelacionados,
-                                   {
-                                       {"Nota", "Nota", "Nota", 70, 0, true, false},
-                                       {"DataEmissao", "Data Emissão", "DataEmissao", 84, 0, true, false},
-                                       {"especie", "Espécie", "especie", 50, 0, true, false},
-                                       {"serie", "Série", "serie", 40, 0, true, false},
-                                       {"Mod", "Modelo", "Mod", 46, 0, true, false},
-                                       {"Valor", "Valor", "Valor", 76, 0, true, false},
-                                       {"tipo_doc", "Tipo Doc.", "tipo_doc", 70, 0, true, false},
-                                       {"chaveacesso", "Chave Acesso", "chaveacesso", 300, 0, true, false},
-                                       {"NotaNaoEncontrada", "Não Encontrada", "NotaNaoEncontrada", 40, 0, true, false},
-                                   });
+    // This form's related documents also say whether each is an entry or an output, and which
+    // were not found.
+    std::vector<ColunaDef> relacionados = comum::colunasDocRelacionados();
+    relacionados.insert(relacionados.end() - 1, {"tipo_doc", "Tipo Doc.", "tipo_doc", 70, 0, true, false});
+    relacionados.push_back({"NotaNaoEncontrada", "Não Encontrada", "NotaNaoEncontrada", 40, 0, true, false});
+    cxGridDBTableView1 = criaGrade(cxGrid3, this, "cxGridDBTableView1", DS_DocRelacionados, relacionados);
     cxGridDBTableView1->GetColumnByFieldName(QStringLiteral("NotaNaoEncontrada"))->SetVisible(false);
     grpDocumentosReferenciados->AlignControls();
 

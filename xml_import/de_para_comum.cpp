@@ -14,9 +14,11 @@
 #include "platform/ui/dispatch.h"
 
 #include <QDate>
+#include <QMetaObject>
 #include <QFont>
 #include <QPalette>
 #include <charconv>
+#include <cmath>
 
 namespace korvel::xml_import {
 
@@ -202,6 +204,83 @@ std::vector<CampoDef> camposDistribuicao()
         {"id_item", ftInteger, 0, nullptr},
     };
 }
+
+std::vector<CampoDef> camposTitulos(int tamanhoDuplicata)
+{
+    return {
+        {"Fornecedor", ftFloat, 0, nullptr},
+        {"RazaoSocial", ftString, 100, nullptr},
+        {"NumeroDuplicata", ftString, tamanhoDuplicata, nullptr},
+        {"Valor", ftFloat, 0, "###,###,###,##0.00"},
+        {"Sequencial", ftInteger, 0, nullptr},
+        {"DataVencimento", ftDate, 0, nullptr},
+        {"Aprovado", ftInteger, 0, nullptr},
+    };
+}
+
+std::vector<CampoDef> camposDocRelacionados()
+{
+    return {
+        {"Nota", ftFloat, 0, nullptr},
+        {"DataEmissao", ftString, 100, nullptr},
+        {"especie", ftString, 7, nullptr},
+        {"serie", ftString, 19, nullptr},
+        {"chaveacesso", ftString, 44, nullptr},
+        {"Mod", ftString, 20, nullptr},
+        {"Valor", ftString, 20, nullptr},
+    };
+}
+
+void zeraAliquotas(TDataSet* item)
+{
+    for (const char* campo : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
+        item->FieldByName(QString::fromLatin1(campo))->SetAsFloat(0);
+}
+
+bool carregaNaExibicao(TForm* f, std::exception_ptr& erro, const std::function<void()>& carga)
+{
+    try {
+        carga();
+        return true;
+    } catch (...) {
+        // The show handler's failures would stop at the form: this one ends the form instead.
+        erro = std::current_exception();
+        QMetaObject::invokeMethod(f, [f] { f->SetModalResult(mrCancel); }, Qt::QueuedConnection);
+        return false;
+    }
+}
+
+bool impostoEntradaAutomatico(TcxDateEdit* dataEntrada, Variant& inicio)
+{
+    if (!invoices::VerificaImpostoEntradaAuto())
+        return false;
+    inicio = invoices::RetornaInicioImpostoEntradaAuto();
+    const double desde = inicio.IsNull() ? 0 : std::floor(inicio.AsDateTime());
+    return !dataEntrada->IsEmpty() && std::floor(dataEntrada->Date()) >= desde;
+}
+
+qint64 inteiroDoTexto(const QString& texto)
+{
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+double numeroOuZero(const QString& texto)
+{
+    const Variant v = NumeroDocumento(texto);
+    return v.IsNull() ? 0.0 : v.AsFloat();
+}
+
+double numeroExigido(const QString& texto)
+{
+    const Variant v = NumeroDocumento(texto);
+    if (v.IsNull())
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(texto));
+    return v.AsFloat();
+}
+
+double dia(TDateTime d) { return std::floor(d); }
 
 void emEdicao(TDataSet* t)
 {

@@ -10,6 +10,7 @@
 #include "platform/xml/xmldom.h"
 
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -30,9 +31,12 @@ namespace korvel::ui {
 class TGroupBox;
 class TLabel;
 class TPanel;
+class TForm;
 class TSpeedButton;
+class TcxDateEdit;
 class TcxGrid;
 class TcxGridColumn;
+class TcxGridDBBandedTableView;
 class TcxGridDBTableView;
 class TcxGridTableView;
 }
@@ -44,6 +48,135 @@ Variant NumeroDocumento(const QString& texto);
 }
 
 namespace korvel::xml_import::comum {
+
+// --- the form's life -----------------------------------------------------------------------------
+// The form's own create and show handlers run after the base's.
+template <class Form>
+void encadeiaCriacaoEExibicao(Form* f)
+{
+    auto criacaoBase = f->OnCreate;
+    f->OnCreate = [f, criacaoBase](QObject* s) {
+        criacaoBase(s);
+        f->FormCreate(s);
+    };
+    auto exibicaoBase = f->OnShow;
+    f->OnShow = [f, exibicaoBase](QObject* s) {
+        exibicaoBase(s);
+        f->FormShow(s);
+    };
+}
+// The import's captions of the base's buttons ("&Importar" saves, "&Imprimir Divergencias" is
+// the base's new-record button), and no conference nor NF-e rule yet.
+template <class Form>
+void preparaImportacao(Form* f)
+{
+    f->B_Grava->SetCaption(QStringLiteral("&Importar"));
+    f->B_Grava->SetHint(QStringLiteral("Importar"));
+    f->B_Novo->SetCaption(QStringLiteral("&Imprimir Divergencias"));
+    f->Confere = false;
+    f->ExisteRegraNFE = false;
+}
+// The document's fill run by the show handler of a modal form: a failure ends the form and goes on
+// to the opener once the modal loop runs (`mostraModal` raises it again). False when it failed.
+bool carregaNaExibicao(ui::TForm* f, std::exception_ptr& erro, const std::function<void()>& carga);
+template <class MostraBase>
+int mostraModal(std::exception_ptr& erro, MostraBase mostraBase)
+{
+    erro = nullptr;
+    const int resultado = mostraBase();
+    if (erro)
+        std::rethrow_exception(std::exchange(erro, nullptr));
+    return resultado;
+}
+// Whether the entry taxes come from the rules: the configuration turns them on, and the entry
+// date typed is on or after their start (`inicio`, as the configuration gives it); a date not
+// typed yet counts as before any start.
+bool impostoEntradaAutomatico(ui::TcxDateEdit* dataEntrada, Variant& inicio);
+
+// --- the texts the clerk types ---------------------------------------------------------------------
+// A whole number typed (the category's code), 0 for anything else.
+qint64 inteiroDoTexto(const QString& texto);
+// A number of the document, 0 when the text is empty.
+double numeroOuZero(const QString& texto);
+// A number the document must give: an empty or unreadable text raises the conversion error.
+double numeroExigido(const QString& texto);
+// The day of a date and time.
+double dia(TDateTime d);
+
+// --- the save ------------------------------------------------------------------------------------
+// The entry and issue dates the clerk left: both typed, and neither after the server's day; the
+// edit at fault takes the focus and `recusa` says why (it does not return).
+void confereDatas(ui::TcxDateEdit* entrada, ui::TcxDateEdit* emissao, const std::function<void(const QString&)>& recusa);
+// The invoice's species of the document's model: "NFe" (55), "CTe" (57), else "NF".
+QString especieNota(const QString& modelo);
+// The document model of the tax books the invoice names (ID_MODELO_DOCUMENTO_EFD, 0 when there is
+// none) and its code.
+struct ModeloDocumento {
+    Variant id;
+    QString codigo;
+};
+ModeloDocumento modeloDocumento(const QString& modelo);
+// Whether the model is one of the energy and gas bills, which carry the company's connection
+// type and voltage group.
+bool modeloEnergia(const QString& codigo);
+// The city of an IBGE code, as the form binds it; Null for an empty code or no city.
+Variant cidadeDoIbge(const QString& ibge, const std::function<Variant(const QString&)>& codigo);
+// The save's own unit of work: a transaction of its own, or, inside work a caller has not
+// committed, the savepoint named, so that neither a failure loses the caller's work nor the save
+// commits it. A failure of `passos` is undone and `falha` runs while it is being handled (it
+// rethrows it, or throws what the form tells). Gives whether the transaction was its own.
+bool unidadeDeTrabalho(const QString& pontoSalvamento, const std::function<void()>& passos, const std::function<void()>& falha);
+// The company's codes an item row must carry before a save, each with the message that names it
+// and the title of its box (the product's in lower case, as the forms write it).
+struct CampoExigido {
+    const char* campo;
+    QString mensagem;
+    QString titulo;
+};
+const std::vector<CampoExigido>& camposParaExigidos();
+// The payable titles' company of the user's collection place (Null when the user has none) and
+// the titles' default species of the company.
+Variant empresaLocalCobranca(double empresa);
+Variant especieTituloPadrao(double empresa);
+// The values a new payable title of the invoice binds.
+std::vector<std::pair<QString, Variant>> valoresTitulo(const Variant& titulo, const Variant& fornecedor, TDateTime entrada,
+                                                       const Variant& vencimento, const Variant& valor, const QString& numero,
+                                                       const Variant& especie, double empresa, const Variant& empresaLocal, double nota);
+// A new password of an invoice, and the user of the session.
+double senhaNota();
+QString usuarioSessao();
+// The invoice header's values every save binds alike: its key, the supplier or (a return) the
+// customer, the company, the document's number, series, species, issue date, totals, weights,
+// transport and key, the category, the user and a new password. The entry dates, the products'
+// and service's totals, the freight kind and the tax-book columns are the form's own.
+template <class Form>
+std::vector<std::pair<QString, Variant>> valoresCabecalho(Form& f, double chave, bool devolucao)
+{
+    return {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(chave)},
+            {QStringLiteral("CODIGO_FORNECEDOR"), devolucao ? Variant() : Variant(f.codFornec)},
+            {QStringLiteral("CODIGO_CLIENTE"), devolucao ? Variant(f.CodigoClienteDevolucao) : Variant()},
+            {QStringLiteral("CODIGO_EMPRESA"), Variant(f.CodigoEmpresa)},
+            {QStringLiteral("NOTA_ENTRADA"), Variant(f.NumeroNota)},
+            {QStringLiteral("SERIE"), Variant(f.Serie)},
+            {QStringLiteral("ESPECIE"), Variant(especieNota(f.Especie))},
+            {QStringLiteral("DATA_EMISSAO"), Variant::FromDate(dia(f.edt_DataEmi->Date()))},
+            {QStringLiteral("DESPESAS_ACESSORIAS"), Variant(numeroOuZero(f.DespesasAcessorias))},
+            {QStringLiteral("VALOR_TOTAL"), Variant(numeroOuZero(f.ValorTotal))},
+            {QStringLiteral("DESCONTOS"), Variant(numeroOuZero(f.Descontos))},
+            {QStringLiteral("SENHA"), Variant(senhaNota())},
+            {QStringLiteral("VALOR_IPI"), Variant(numeroOuZero(f.ValorIPINota))},
+            {QStringLiteral("FRETE"), Variant(numeroOuZero(f.ValorFrete))},
+            {QStringLiteral("PESO_BRUTO"), Variant(numeroOuZero(f.PesoBruto))},
+            {QStringLiteral("PESO_LIQUIDO"), Variant(numeroOuZero(f.PesoLiquido))},
+            {QStringLiteral("SUBSTITUICAO_ICMS"), Variant(numeroOuZero(f.SubstituicaoICMS))},
+            {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), f.SeqCategoriaEntrada()},
+            {QStringLiteral("USUARIO"), Variant(usuarioSessao())},
+            {QStringLiteral("ESPECIE_VOLUMES"), Variant(f.EspVol)},
+            {QStringLiteral("UF"), Variant(f.UF)},
+            {QStringLiteral("PLACA_VEICULO"), Variant(f.PlacaTransporte)},
+            {QStringLiteral("UF_PLACA"), Variant(f.UFTransportadora)},
+            {QStringLiteral("CHAVE_ACESSO_NFE"), Variant(QString(f.ChaveAcessoNFe).remove(QStringLiteral("NFe")))}};
+}
 
 // --- memory tables and queries ---------------------------------------------------------------
 TRxMemoryData* novaTabela(QObject* dono, const char* nome);
@@ -61,6 +194,22 @@ void defineCampos(TRxMemoryData* t, const std::vector<CampoDef>& campos);
 // the given size), and the cost distribution's.
 std::vector<CampoDef> camposItem(int tamanhoDescricaoPara);
 std::vector<CampoDef> camposDistribuicao();
+// The payable titles' fields every form has (the duplicate number of the size the form keeps), and
+// the related documents'.
+std::vector<CampoDef> camposTitulos(int tamanhoDuplicata);
+std::vector<CampoDef> camposDocRelacionados();
+// The cost distribution's table, its working copy and its source, open.
+template <class Form>
+void criaDistribuicao(Form* f)
+{
+    f->RxMDistribuicaoCusto = novaTabela(f, "RxMDistribuicaoCusto");
+    defineCampos(f->RxMDistribuicaoCusto, camposDistribuicao());
+    f->RxMDistribuicaoCustoAux = novaTabela(f, "RxMDistribuicaoCustoAux");
+    defineCampos(f->RxMDistribuicaoCustoAux, camposDistribuicao());
+    f->DS_DistribuicaoCusto = novaFonte(f, "DS_DistribuicaoCusto", f->RxMDistribuicaoCusto);
+}
+// A new item row's rates start at 0.
+void zeraAliquotas(TDataSet* item);
 // An item row into edit unless it is in edit or insert already; stored when it is.
 void emEdicao(TDataSet* t);
 void posta(TDataSet* t);
@@ -288,6 +437,26 @@ struct ContextoRegra {
 // with the step's wrapping text, so the caller's matching stops with the reason. A refusal already
 // shown stays silent.
 using AplicaRegra = std::function<void(const invoices::TRetornaRegra&)>;
+// The arguments of the form's current item row, but the issuer's framing, which the form gives
+// (as supplier, or as customer of a return).
+template <class Form>
+ContextoRegra contextoDoItem(const Form& f)
+{
+    ContextoRegra c;
+    c.categoria = qint64(f.SeqCategoriaEntrada().IsNull() ? 0 : f.SeqCategoriaEntrada().AsFloat());
+    c.descricaoCategoria = f.q_CategoriaEntrada->FieldByName(QStringLiteral("Descrição"))->AsString();
+    c.ufOrigem = f.UF;
+    c.ufDestino = f.UfEmpresa;
+    c.natureza = f.NaturezaEstabelecimento;
+    c.idClassificacaoFiscal = qint64(f.IdClassificacaoFiscal);
+    c.idEntidade = qint64(f.IdEntidade);
+    c.nomeEmitente = f.L_Remetente->Caption();
+    c.dataEntrada = f.edt_Data->Date();
+    c.textoDataEntrada = f.edt_Data->text();
+    c.produto = f.RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
+    c.descricaoProduto = f.RxMemoryData->FieldByName(QStringLiteral("ProdutoDescricao"))->AsString();
+    return c;
+}
 void regraICMS(const ContextoRegra& c, const AplicaRegra& aplica);
 void regraIPI(const ContextoRegra& c, const AplicaRegra& aplica);
 void regraPisCofins(const ContextoRegra& c, const AplicaRegra& aplica);
@@ -335,5 +504,23 @@ struct GrupoTitulos {
 };
 GrupoTitulos grupoTitulos(QWidget* paineis, QObject* dono, int largura, TDataSource* titulos,
                           const std::vector<ColunaDef>& colunas, const std::vector<const char*>& ocultas = {});
+
+
+// The two hints under the header's first line (see de_para_comum_tela.h): what "Agrupar Qtde" means, and (in red) what the items wait for.
+struct DicasCabecalho {
+    ui::TLabel* agrupar;
+    ui::TLabel* preenchimento;
+};
+DicasCabecalho dicasCabecalho(QWidget* c, int x, int yAgrupar, int yPreenchimento);
+
+// The item grid under the header: the banded view over the items, its columns in order, the
+// "Agrupar Qtde" column a check box and the net value summed in the footer. The form sets it as
+// the grid's view once it has set its own columns up.
+ui::TcxGridDBBandedTableView* gradeItens(QWidget* form, ui::TcxGrid*& grade, TDataSource* itens, const std::vector<const char*>& bandas,
+                                         const std::vector<ColunaDef>& colunas);
+// The cost distribution's columns (the widths of the two descriptions the form's own), and the
+// related documents'.
+std::vector<ColunaDef> colunasDistribuicao(int larguraConta, int larguraObjeto);
+std::vector<ColunaDef> colunasDocRelacionados();
 
 } // namespace korvel::xml_import::comum
