@@ -19,14 +19,11 @@ using namespace quadro;
 
 namespace {
 
-struct TLayoutCalvesto {
+struct TLayoutCalvesto : TQuadroTotais {
     TPagina pagina;
     Pos numero, natDescricao, natCodigo, razao, cgc, emissao, endereco, bairro, cep, entrada, cidade, fone, uf, ie;
     int F = 0;  // the line before the first item
-    int cCodigo = 0, cDescricao = 0, cUnidade = 0, cQuantidade = 0, cUnitario = 0, cTotal = 0, cIcms = 0;
-    int lTotais1 = 0, lTotais2 = 0, lTransp1 = 0, lTransp2 = 0, lVolumes = 0;
-    int cTipoFrete = 0, cPlaca = 0, cCgcTransp = 0, cCidadeTransp = 0, cUfTransp = 0, cIeTransp = 0, cEspecie = 0,
-        cPesoLiquido = 0;
+    TColunasItem colunas;
 };
 
 const TLayoutCalvesto& layoutCalvesto()
@@ -40,10 +37,13 @@ const TLayoutCalvesto& layoutCalvesto()
         l.endereco = {20, 12}, l.cep = {20, 112}, l.entrada = {20, 140};
         l.cidade = {23, 12}, l.fone = {23, 65}, l.uf = {23, 91}, l.ie = {23, 98};
         l.F = 28;
-        l.cCodigo = 12, l.cDescricao = 22, l.cUnidade = 91, l.cQuantidade = 96, l.cUnitario = 109, l.cTotal = 133, l.cIcms = 147;
-        l.lTotais1 = 57, l.lTotais2 = 59, l.lTransp1 = 63, l.lTransp2 = 65, l.lVolumes = 68;
-        l.cTipoFrete = 93, l.cPlaca = 100, l.cCgcTransp = 126, l.cCidadeTransp = 85, l.cUfTransp = 118, l.cIeTransp = 124;
-        l.cEspecie = 38, l.cPesoLiquido = 141;
+        l.colunas = {12, 22, 91, 96, 109, 133, 147};
+        l.baseIcms = {57, 23}, l.valorIcms = {57, 52}, l.zero1 = {57, 83}, l.zero2 = {57, 111}, l.totalProdutos = {57, 141};
+        l.frete = {59, 23}, l.zero3 = {59, 52}, l.zero4 = {59, 83}, l.valorIpi = {59, 111}, l.valorTotal = {59, 141};
+        l.transportadora = {63, 12}, l.tipoFrete = {63, 93}, l.placa = {63, 100}, l.cgcTransportadora = {63, 126};
+        l.enderecoTransportadora = {65, 12}, l.cidadeTransportadora = {65, 85}, l.ufTransportadora = {65, 118},
+        l.ieTransportadora = {65, 124};
+        l.volumes = {68, 15}, l.especie = {68, 38}, l.pesoBruto = {68, 120}, l.pesoLiquido = {68, 141};
         return l;
     }();
     return l;
@@ -60,10 +60,13 @@ const TLayoutCalvesto& layoutJurmelo()
         l.endereco = {17, 12}, l.bairro = {17, 89}, l.cep = {17, 121}, l.entrada = {17, 149};
         l.cidade = {20, 12}, l.fone = {20, 66}, l.uf = {20, 98}, l.ie = {20, 106};
         l.F = 25;
-        l.cCodigo = 11, l.cDescricao = 21, l.cUnidade = 99, l.cQuantidade = 109, l.cUnitario = 124, l.cTotal = 145, l.cIcms = 157;
-        l.lTotais1 = 58, l.lTotais2 = 61, l.lTransp1 = 65, l.lTransp2 = 67, l.lVolumes = 70;
-        l.cTipoFrete = 102, l.cPlaca = 107, l.cCgcTransp = 133, l.cCidadeTransp = 87, l.cUfTransp = 128, l.cIeTransp = 133;
-        l.cEspecie = 28, l.cPesoLiquido = 145;
+        l.colunas = {11, 21, 99, 109, 124, 145, 157};
+        l.baseIcms = {58, 23}, l.valorIcms = {58, 52}, l.zero1 = {58, 83}, l.zero2 = {58, 111}, l.totalProdutos = {58, 141};
+        l.frete = {61, 23}, l.zero3 = {61, 52}, l.zero4 = {61, 83}, l.valorIpi = {61, 111}, l.valorTotal = {61, 141};
+        l.transportadora = {65, 12}, l.tipoFrete = {65, 102}, l.placa = {65, 107}, l.cgcTransportadora = {65, 133};
+        l.enderecoTransportadora = {67, 12}, l.cidadeTransportadora = {67, 87}, l.ufTransportadora = {67, 128},
+        l.ieTransportadora = {67, 133};
+        l.volumes = {70, 15}, l.especie = {70, 28}, l.pesoBruto = {70, 120}, l.pesoLiquido = {70, 145};
         return l;
     }();
     return l;
@@ -99,23 +102,12 @@ void imprimeCalvesto(QObject* owner, TRDprint* p, double chave, const TLayoutCal
         imp(p, l.ie, texto("IE_FORNECEDOR"));
 
         itens = AbreConsulta(owner, SQLItens(QStringLiteral("/*PRG#7783*/"), false), chave);
-        auto item = [&](const char* nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
         int linha = l.F;
         int area = 0;
         for (; !itens->Eof(); itens->Next()) {
             ++linha;
             ++area;
-            p->Imp(linha, l.cCodigo, item("CODIGO_MATERIAL")->AsString());
-            p->Imp(linha, l.cDescricao, item("DESCRICAO")->AsString().left(40));
-            p->Imp(linha, l.cUnidade, item("UNIDADE_ENTRADA")->AsString());
-            if (item("QUANTIDADE_UND")->AsFloat() > 0)
-                p->Imp(linha, l.cQuantidade, Quantidade(item("QUANTIDADE_UND")->AsFloat()));
-            if (item("VALOR_UNITARIO")->AsFloat() > 0)
-                p->Imp(linha, l.cUnitario, DinheiroAlinhado(item("VALOR_UNITARIO")->AsFloat()));
-            if (item("VALOR_TOTAL")->AsFloat() > 0)
-                p->Imp(linha, l.cTotal, DinheiroAlinhado(item("VALOR_TOTAL")->AsFloat()));
-            if (item("ALIQUOTA_ICMS")->AsFloat() > 0)
-                p->Imp(linha, l.cIcms, Aliquota(item("ALIQUOTA_ICMS")->AsFloat()));
+            ImprimeItem(p, linha, *itens, l.colunas);
         }
         // One blank line between the items and the observation.
         linha += 2;
@@ -129,34 +121,29 @@ void imprimeCalvesto(QObject* owner, TRDprint* p, double chave, const TLayoutCal
         if (area > 20)
             limiteExcedido();
 
-        p->Imp(l.lTotais1, 23, Dinheiro(valor("BASE_CALCULO_ICMS")));
-        p->Imp(l.lTotais1, 52, Dinheiro(valor("VALOR_ICMS")));
-        p->Imp(l.lTotais1, 83, QStringLiteral("0,00"));
-        p->Imp(l.lTotais1, 111, QStringLiteral("0,00"));
-        p->Imp(l.lTotais1, 141, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
-        p->Imp(l.lTotais2, 23, Dinheiro(valor("FRETE")));
-        p->Imp(l.lTotais2, 52, QStringLiteral("0,00"));
-        p->Imp(l.lTotais2, 83, QStringLiteral("0,00"));
-        p->Imp(l.lTotais2, 111, Dinheiro(valor("VALOR_IPI")));
-        p->Imp(l.lTotais2, 141, DinheiroAlinhado(valor("VALOR_TOTAL")));
-        p->Imp(l.lTransp1, 12, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
-        p->Imp(l.lTransp1, l.cTipoFrete, texto("TIPO_FRETE"));
-        p->ImpF(l.lTransp1, l.cPlaca, texto("PLACA_CAMINHAO"), {comp12});
-        p->Imp(l.lTransp1, l.cCgcTransp, MascaraCGC(texto("CGC_TRANSPORTADORA")));
-        p->Imp(l.lTransp2, 12, texto("ENDERECO_TRANSPORTADORA"));
-        p->Imp(l.lTransp2, l.cCidadeTransp, texto("CIDADE_TRANSPORTADORA"));
-        p->Imp(l.lTransp2, l.cUfTransp, texto("UF_TRANSPORTADORA"));
-        p->Imp(l.lTransp2, l.cIeTransp, texto("IE_TRANSPORTADORA"));
-        p->Imp(l.lVolumes, 15, texto("QUANTIDADE_VOLUMES"));
-        p->Imp(l.lVolumes, l.cEspecie, texto("ESPECIE_VOLUMES"));
-        p->Imp(l.lVolumes, 120, DinheiroAlinhado(valor("PESO_BRUTO")));
-        p->Imp(l.lVolumes, l.cPesoLiquido, DinheiroAlinhado(valor("PESO_LIQUIDO")));
+        ImprimeTotais(p, *cab, l);
 
         cab->Next();
         p->Novapagina();
         documento.Fecha();
         MarcaImpressa(chave, QStringLiteral(" UPDATE /*PRG#7873*/ KORVEL_MAT.NOTA_ENTRADA "));
     }
+}
+
+// The totals, carrier and volumes of company 3's form.
+const TQuadroTotais& quadroEmpresa3()
+{
+    static const TQuadroTotais l = [] {
+        TQuadroTotais l;
+        l.baseIcms = {66, 19}, l.valorIcms = {66, 48}, l.zero1 = {66, 77}, l.zero2 = {66, 104}, l.totalProdutos = {66, 133};
+        l.frete = {68, 19}, l.zero3 = {68, 48}, l.zero4 = {68, 77}, l.valorIpi = {68, 104}, l.valorTotal = {68, 133};
+        l.transportadora = {71, 2}, l.tipoFrete = {71, 85}, l.placa = {71, 90}, l.cgcTransportadora = {71, 126};
+        l.enderecoTransportadora = {73, 2}, l.cidadeTransportadora = {73, 90}, l.ufTransportadora = {73, 105},
+        l.ieTransportadora = {73, 126};
+        l.volumes = {75, 11}, l.especie = {75, 20}, l.pesoBruto = {75, 106}, l.pesoLiquido = {75, 133};
+        return l;
+    }();
+    return l;
 }
 
 // The form of company 3's invoices, reached only through the two routines above.
@@ -245,28 +232,7 @@ void ImprimeNotaEntradaCalvestoEmpresa3(QObject* owner, TRDprint* p, double chav
         if (area > 20)
             limiteExcedido();
 
-        p->Imp(66, 19, Dinheiro(valor("BASE_CALCULO_ICMS")));
-        p->Imp(66, 48, Dinheiro(valor("VALOR_ICMS")));
-        p->Imp(66, 77, QStringLiteral("0,00"));
-        p->Imp(66, 104, QStringLiteral("0,00"));
-        p->Imp(66, 133, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
-        p->Imp(68, 19, Dinheiro(valor("FRETE")));
-        p->Imp(68, 48, QStringLiteral("0,00"));
-        p->Imp(68, 77, QStringLiteral("0,00"));
-        p->Imp(68, 104, Dinheiro(valor("VALOR_IPI")));
-        p->Imp(68, 133, DinheiroAlinhado(valor("VALOR_TOTAL")));
-        p->Imp(71, 2, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
-        p->Imp(71, 85, texto("TIPO_FRETE"));
-        p->ImpF(71, 90, texto("PLACA_CAMINHAO"), {comp12});
-        p->Imp(71, 126, MascaraCGC(texto("CGC_TRANSPORTADORA")));
-        p->Imp(73, 2, texto("ENDERECO_TRANSPORTADORA"));
-        p->Imp(73, 90, texto("CIDADE_TRANSPORTADORA"));
-        p->Imp(73, 105, texto("UF_TRANSPORTADORA"));
-        p->Imp(73, 126, texto("IE_TRANSPORTADORA"));
-        p->Imp(75, 11, texto("QUANTIDADE_VOLUMES"));
-        p->Imp(75, 20, texto("ESPECIE_VOLUMES"));
-        p->Imp(75, 106, DinheiroAlinhado(valor("PESO_BRUTO")));
-        p->Imp(75, 133, DinheiroAlinhado(valor("PESO_LIQUIDO")));
+        ImprimeTotais(p, *cab, quadroEmpresa3());
 
         cab->Next();
         p->Novapagina();

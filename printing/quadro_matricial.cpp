@@ -59,6 +59,22 @@ void ImprimeTotais(TRDprint* p, TQuery& cab, const TQuadroTotais& l)
     imp(p, l.pesoLiquido, DinheiroAlinhado(valor("PESO_LIQUIDO")));
 }
 
+void ImprimeItem(TRDprint* p, int linha, TQuery& itens, const TColunasItem& c)
+{
+    auto item = [&](const char* nome) { return itens.FieldByName(QString::fromLatin1(nome)); };
+    p->Imp(linha, c.codigo, item("CODIGO_MATERIAL")->AsString());
+    p->Imp(linha, c.descricao, item("DESCRICAO")->AsString().left(40));
+    p->Imp(linha, c.unidade, item("UNIDADE_ENTRADA")->AsString());
+    if (item("QUANTIDADE_UND")->AsFloat() > 0)
+        p->Imp(linha, c.quantidade, Quantidade(item("QUANTIDADE_UND")->AsFloat()));
+    if (item("VALOR_UNITARIO")->AsFloat() > 0)
+        p->Imp(linha, c.unitario, DinheiroAlinhado(item("VALOR_UNITARIO")->AsFloat()));
+    if (item("VALOR_TOTAL")->AsFloat() > 0)
+        p->Imp(linha, c.total, DinheiroAlinhado(item("VALOR_TOTAL")->AsFloat()));
+    if (item("ALIQUOTA_ICMS")->AsFloat() > 0)
+        p->Imp(linha, c.icms, Aliquota(item("ALIQUOTA_ICMS")->AsFloat()));
+}
+
 void limiteExcedido()
 {
     korvel::ui::MessageDlg(QStringLiteral("A nota possui mais itens que o permitido!"), korvel::ui::mtInformation, {korvel::ui::mbOK});
