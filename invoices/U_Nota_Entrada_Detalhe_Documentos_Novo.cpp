@@ -2,6 +2,7 @@
 // to no dataset: the clerk types or picks an incoming invoice, an outgoing invoice or a whole
 // romaneio and each relation is inserted at once, with its kind (E or S) and no apportionment.
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos_Buscas.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/toolbar_strip.h"
@@ -109,18 +110,7 @@ TF_Nota_Entrada_Detalhe_Documentos_Novo::TF_Nota_Entrada_Detalhe_Documentos_Novo
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
     B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
     pc_Notas->OnChange = [this](QObject* s) { pc_NotasChange(s); };
-    edt_fornecedor_cliente_ne->OnEnter = [this](QObject* s) { edt_fornecedor_cliente_neEnter(s); };
-    edt_fornecedor_cliente_ne->OnExit = [this](QObject* s) { edt_fornecedor_cliente_neExit(s); };
-    b_fornecedor_cliente_ne->OnClick = [this](QObject* s) { b_fornecedor_cliente_neClick(s); };
-    edt_numero_nota_ne->OnEnter = [this](QObject* s) { edt_numero_nota_neEnter(s); };
-    edt_numero_nota_ne->OnExit = [this](QObject* s) { edt_numero_nota_neExit(s); };
-    b_numero_nota_ne->OnClick = [this](QObject* s) { b_numero_nota_neClick(s); };
-    edt_romaneio_ns->OnEnter = [this](QObject* s) { edt_romaneio_nsEnter(s); };
-    edt_romaneio_ns->OnExit = [this](QObject* s) { edt_romaneio_nsExit(s); };
-    b_romaneio_ns->OnClick = [this](QObject* s) { b_romaneio_nsClick(s); };
-    edt_numero_nota_ns->OnEnter = [this](QObject* s) { edt_numero_nota_nsEnter(s); };
-    edt_numero_nota_ns->OnExit = [this](QObject* s) { edt_numero_nota_nsExit(s); };
-    b_numero_nota_ns->OnClick = [this](QObject* s) { b_numero_nota_nsClick(s); };
+    ligaBuscasNotasEntradaSaida(this);
     // F3 in a field presses its search button.
     const std::pair<TEdit*, TSpeedButton*> buscas[] = {{edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne},
                                                        {edt_numero_nota_ne, b_numero_nota_ne},

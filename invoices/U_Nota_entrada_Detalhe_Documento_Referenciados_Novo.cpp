@@ -2,6 +2,7 @@
 // form's related-documents list: one page per kind of document, lookups and searches that
 // identify what the clerk typed; the list's save rules decide what is stored.
 #include "invoices/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos_Buscas.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -278,18 +279,7 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     pc_Notas->OnChange = [this](QObject* s) { pc_NotasChange(s); };
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
     B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
-    edt_fornecedor_cliente_ne->OnEnter = [this](QObject* s) { edt_fornecedor_cliente_neEnter(s); };
-    edt_fornecedor_cliente_ne->OnExit = [this](QObject* s) { edt_fornecedor_cliente_neExit(s); };
-    b_fornecedor_cliente_ne->OnClick = [this](QObject* s) { b_fornecedor_cliente_neClick(s); };
-    edt_numero_nota_ne->OnEnter = [this](QObject* s) { edt_numero_nota_neEnter(s); };
-    edt_numero_nota_ne->OnExit = [this](QObject* s) { edt_numero_nota_neExit(s); };
-    b_numero_nota_ne->OnClick = [this](QObject* s) { b_numero_nota_neClick(s); };
-    edt_romaneio_ns->OnEnter = [this](QObject* s) { edt_romaneio_nsEnter(s); };
-    edt_romaneio_ns->OnExit = [this](QObject* s) { edt_romaneio_nsExit(s); };
-    b_romaneio_ns->OnClick = [this](QObject* s) { b_romaneio_nsClick(s); };
-    edt_numero_nota_ns->OnEnter = [this](QObject* s) { edt_numero_nota_nsEnter(s); };
-    edt_numero_nota_ns->OnExit = [this](QObject* s) { edt_numero_nota_nsExit(s); };
-    b_numero_nota_ns->OnClick = [this](QObject* s) { b_numero_nota_nsClick(s); };
+    ligaBuscasNotasEntradaSaida(this);
     edtforn->OnExit = [this](QObject* s) { edtfornExit(s); };
     B_FORN->OnClick = [this](QObject* s) { B_FORNClick(s); };
     EDTnfp->OnExit = [this](QObject* s) { EDTnfpExit(s); };
