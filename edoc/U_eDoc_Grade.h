@@ -5,7 +5,7 @@
 #include <QString>
 
 #include <functional>
-#include <initializer_list>
+#include <vector>
 
 class QObject;
 class QWidget;
@@ -30,7 +30,12 @@ struct ColunaGrade {
 };
 
 ui::TcxGridDBTableView* montaGrade(QWidget* pai, QObject* dono, const QString& nome, TDataSource* fonte,
-                                   std::initializer_list<ColunaGrade> colunas, ui::TcxGrid*& grade);
+                                   const std::vector<ColunaGrade>& colunas, ui::TcxGrid*& grade);
+// The same grid whose view and columns are named apart from it: the view nomeVisao, each column
+// prefixoColunas + its field.
+ui::TcxGridDBTableView* montaGradeNomeada(QWidget* pai, QObject* dono, const QString& nome, const QString& nomeVisao,
+                                          const QString& prefixoColunas, TDataSource* fonte, const std::vector<ColunaGrade>& colunas,
+                                          ui::TcxGrid*& grade);
 
 // A bar along the top of a tab, and a text button on it (or on any panel) at x, y.
 ui::TPanel* barraBotoes(QWidget* pai, const QString& nome);

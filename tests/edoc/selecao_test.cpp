@@ -3,6 +3,8 @@
 // The selection runs through key list 1 and the selection query on the real engine.
 #include "edoc_fixture.h"
 
+#include "edoc/U_eDoc_CTe.h"
+
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/data/query.h"
 
@@ -60,14 +62,14 @@ protected:
     void verifica(Verificacao v, TQuery* q)
     {
         switch (v) {
-        case Verificacao::ExportaXml: form->verificaSelecaoExportaXml(q); break;
-        case Verificacao::ReenviarEmail: form->verificaSelecaoReenviarEmail(q); break;
-        case Verificacao::ExportaXMLCTe: form->verificaSelecaoExportaXMLCTe(q); break;
-        case Verificacao::ReenviarEmailCTe: form->verificaSelecaoReenviarEmailCTe(q); break;
-        case Verificacao::Cancelamento: form->verificaSelecaoCancelamento(q); break;
-        case Verificacao::CancelamentoCTe: form->verificaSelecaoCancelamentoCTe(q); break;
-        case Verificacao::Autorizada: form->verificaSelecaoAutorizada(q); break;
-        case Verificacao::Observacoes: form->verificaSelecaoObservacoes(q); break;
+        case Verificacao::ExportaXml: form->visaoNFe->verificaSelecaoExportaXml(q); break;
+        case Verificacao::ReenviarEmail: form->visaoNFe->verificaSelecaoReenviarEmail(q); break;
+        case Verificacao::ExportaXMLCTe: form->visaoCTe->verificaSelecaoExportaXMLCTe(q); break;
+        case Verificacao::ReenviarEmailCTe: form->visaoCTe->verificaSelecaoReenviarEmailCTe(q); break;
+        case Verificacao::Cancelamento: form->visaoNFe->verificaSelecaoCancelamento(q); break;
+        case Verificacao::CancelamentoCTe: form->visaoCTe->verificaSelecaoCancelamentoCTe(q); break;
+        case Verificacao::Autorizada: form->visaoNFe->verificaSelecaoAutorizada(q); break;
+        case Verificacao::Observacoes: form->visaoNFe->verificaSelecaoObservacoes(q); break;
         case Verificacao::Faturamento: form->verificaSelecaoFaturamento(q); break;
         }
     }
@@ -169,7 +171,7 @@ TEST_F(Selecao, ACancellationOfInvoicesWithReturnsReportsEachAndThenFindsNoneToC
     script.ExpectMessage(QStringLiteral("Nota fiscal [00000010] \rcontem Ocorrencia de Devolução não podendo ser cancelada!"), mrOk);
     script.ExpectMessage(QStringLiteral("Nota fiscal [00000011] \rcontem Ocorrencia de Devolução não podendo ser cancelada!"), mrOk);
     script.ExpectMessage(QStringLiteral("Atenção! Selecione uma nota para prosseguir! "), mrOk);
-    EXPECT_THROW(form->verificaSelecaoCancelamento(q), EAbort);
+    EXPECT_THROW(form->visaoNFe->verificaSelecaoCancelamento(q), EAbort);
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(form->vReimprimeCancelamento, QStringLiteral("1")) << "an outgoing invoice is reprinted";
 }
@@ -181,12 +183,12 @@ TEST_F(Selecao, TheGuideAndSlaughterFlagsRefuseTheCancellation)
     form->V_ValidaSigSifApuracaoFechamentoAbate = true;
     UiScript script;
     script.ExpectMessage(QStringLiteral("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate SIGSIF."), mrOk);
-    EXPECT_THROW(form->verificaSelecaoCancelamento(q), EAbort);
+    EXPECT_THROW(form->visaoNFe->verificaSelecaoCancelamento(q), EAbort);
     form->V_ValidaSigSifApuracaoFechamentoAbate = false;
     form->V_ExistGuiaRecolhimento = true;
     q->First();
     script.ExpectMessage(QStringLiteral("Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de Recolhimento de ICMS"), mrOk);
-    EXPECT_THROW(form->verificaSelecaoCancelamento(q), EAbort);
+    EXPECT_THROW(form->visaoNFe->verificaSelecaoCancelamento(q), EAbort);
     EXPECT_EQ(script.Pending(), 0);
 }
 
@@ -219,7 +221,7 @@ TEST_P(Envio, TheSendAndResolvePreCheckWarnsAndAnswersFalse)
     UiScript script;
     for (const char* a : c.avisos)
         script.ExpectMessage(QString::fromUtf8(a), mrOk);
-    EXPECT_EQ(form->verificaSelecaoEnvio(QString::fromLatin1(c.operacao)), c.avisos.empty());
+    EXPECT_EQ(form->visaoNFe->verificaSelecaoEnvio(QString::fromLatin1(c.operacao)), c.avisos.empty());
     EXPECT_EQ(script.Pending(), 0);
 }
 
