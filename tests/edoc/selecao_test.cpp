@@ -266,6 +266,66 @@ TEST_F(Selecao, TheNFeViewSelectsItsDocument)
     EXPECT_EQ(ids, (QStringList{"97621", "97622", "97623"}));
 }
 
+// The form's selection of invoices takes the rows the active view's entry gives: the romaneio's
+// ticked rows, the NFS-e's current row with its receivable title, and nothing on a page whose list
+// is no invoices (the NF-e of the form stays open behind every page).
+TEST_F(Selecao, TheSelectionOfInvoicesIsTheActiveViews)
+{
+    preparaManager();
+    auto chaves = [&](int lista) {
+        TQuery q(nullptr);
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(QStringLiteral("SELECT numero FROM KORVEL.CLAUSULA_IN WHERE chave = :c ORDER BY numero"));
+        q.ParamByName(QStringLiteral("c"))->SetAsInteger(lista);
+        q.Open();
+        QStringList numeros;
+        for (; !q.Eof(); q.Next())
+            numeros << QString::number(qint64(q.Fields(0)->AsFloat()));
+        return numeros;
+    };
+
+    // Romaneio: of its invoices only the last stays ticked.
+    test::romaneiosNaLista({9970});
+    form->Q_Romaneio->Open();
+    const int linhas = form->Q_Romaneio->RecordCount();
+    ASSERT_GE(linhas, 2);
+    QStringList romaneio;
+    for (form->Q_Romaneio->First(); !form->Q_Romaneio->Eof(); form->Q_Romaneio->Next()) {
+        const bool ultima = form->Q_Romaneio->RecNo() == linhas;
+        form->Q_Romaneio->Edit();
+        form->Q_Romaneio->FieldByName(QStringLiteral("sel"))->SetAsInteger(ultima ? 1 : 0);
+        form->Q_Romaneio->Post();
+        if (ultima)
+            romaneio << QString::number(qint64(form->Q_Romaneio->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
+    }
+    ASSERT_NE(romaneio, QStringList{QStringLiteral("0")}) << "the last invoice of the demo romaneio has its NF-e";
+    form->PageControl1->SetActivePage(form->TabSheetRomaneio);
+    EXPECT_EQ(form->selecionarNFe()->RecordCount(), 1);
+    EXPECT_EQ(chaves(1), romaneio);
+
+    // NFS-e: the current row and its receivable title, which the selection of the CT-e page clears.
+    U_Rotinas_BD::LimpaClausulaIn(77);
+    U_Rotinas_BD::InsereClausulaIn(77, Variant(9851.0));
+    form->Q_NFSe->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(77);
+    form->Q_NFSe->Open();
+    ASSERT_EQ(form->Q_NFSe->RecordCount(), 1);
+    const Variant titulo = form->Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->Value();
+    ASSERT_FALSE(titulo.IsNull()) << "the demo NFS-e has its receivable title";
+    form->TabSheetNFSe->SetTabVisible(true);
+    form->PageControl1->SetActivePage(form->TabSheetNFSe);
+    form->selecionarNFe();
+    EXPECT_EQ(chaves(1), QStringList{QStringLiteral("9851")});
+    EXPECT_EQ(chaves(10), QStringList{QString::number(qint64(titulo.AsFloat()))});
+
+    for (TTabSheet* aba : {form->TabSheetCTe, form->TabSheetMDFe, form->TabSheetDFe}) {
+        aba->SetTabVisible(true);
+        form->PageControl1->SetActivePage(aba);
+        EXPECT_TRUE(form->selecionarNFe()->IsEmpty()) << aba->Name().toStdString();
+        EXPECT_TRUE(chaves(1).isEmpty()) << aba->Name().toStdString();
+        EXPECT_TRUE(chaves(10).isEmpty()) << aba->Name().toStdString();
+    }
+}
+
 TEST_F(Selecao, TheButtonsAreSwitchedOffAndTheDocumentButtonsMayStay)
 {
     preparaManager();
