@@ -19,12 +19,39 @@ using namespace quadro;
 
 namespace {
 
-struct TLayoutCalvesto : TQuadroTotais {
+// The header without the mark and the time of entry.
+struct TLayoutCalvesto : TQuadroCabecalho, TQuadroTotais {
     TPagina pagina;
-    Pos numero, natDescricao, natCodigo, razao, cgc, emissao, endereco, bairro, cep, entrada, cidade, fone, uf, ie;
     int F = 0;  // the line before the first item
     TColunasItem colunas;
 };
+
+// The forms of this file print each row of the totals, carrier and volumes block on one line:
+// its five lines, then the columns of each row.
+struct TLinhasQuadro {
+    int totais1, totais2, transporte1, transporte2, volumes;
+    int colunasTotais[5];
+    int colunasTransporte1[4];  // carrier, freight kind, plate, tax number
+    int colunasTransporte2[4];  // address, city, state, state registration
+    int colunasVolumes[4];      // quantity, kind, gross and net weight
+};
+
+void quadroEmLinhas(TQuadroTotais& q, const TLinhasQuadro& l)
+{
+    const int* t = l.colunasTotais;
+    q.baseIcms = {l.totais1, t[0]}, q.valorIcms = {l.totais1, t[1]}, q.zero1 = {l.totais1, t[2]}, q.zero2 = {l.totais1, t[3]};
+    q.totalProdutos = {l.totais1, t[4]};
+    q.frete = {l.totais2, t[0]}, q.zero3 = {l.totais2, t[1]}, q.zero4 = {l.totais2, t[2]}, q.valorIpi = {l.totais2, t[3]};
+    q.valorTotal = {l.totais2, t[4]};
+    Pos* transporte1[] = {&q.transportadora, &q.tipoFrete, &q.placa, &q.cgcTransportadora};
+    Pos* transporte2[] = {&q.enderecoTransportadora, &q.cidadeTransportadora, &q.ufTransportadora, &q.ieTransportadora};
+    Pos* volumes[] = {&q.volumes, &q.especie, &q.pesoBruto, &q.pesoLiquido};
+    for (int i = 0; i < 4; ++i) {
+        *transporte1[i] = {l.transporte1, l.colunasTransporte1[i]};
+        *transporte2[i] = {l.transporte2, l.colunasTransporte2[i]};
+        *volumes[i] = {l.volumes, l.colunasVolumes[i]};
+    }
+}
 
 const TLayoutCalvesto& layoutCalvesto()
 {
@@ -38,12 +65,8 @@ const TLayoutCalvesto& layoutCalvesto()
         l.cidade = {23, 12}, l.fone = {23, 65}, l.uf = {23, 91}, l.ie = {23, 98};
         l.F = 28;
         l.colunas = {12, 22, 91, 96, 109, 133, 147};
-        l.baseIcms = {57, 23}, l.valorIcms = {57, 52}, l.zero1 = {57, 83}, l.zero2 = {57, 111}, l.totalProdutos = {57, 141};
-        l.frete = {59, 23}, l.zero3 = {59, 52}, l.zero4 = {59, 83}, l.valorIpi = {59, 111}, l.valorTotal = {59, 141};
-        l.transportadora = {63, 12}, l.tipoFrete = {63, 93}, l.placa = {63, 100}, l.cgcTransportadora = {63, 126};
-        l.enderecoTransportadora = {65, 12}, l.cidadeTransportadora = {65, 85}, l.ufTransportadora = {65, 118},
-        l.ieTransportadora = {65, 124};
-        l.volumes = {68, 15}, l.especie = {68, 38}, l.pesoBruto = {68, 120}, l.pesoLiquido = {68, 141};
+        quadroEmLinhas(l, {57, 59, 63, 65, 68, {23, 52, 83, 111, 141}, {12, 93, 100, 126},
+                           {12, 85, 118, 124}, {15, 38, 120, 141}});
         return l;
     }();
     return l;
@@ -61,12 +84,8 @@ const TLayoutCalvesto& layoutJurmelo()
         l.cidade = {20, 12}, l.fone = {20, 66}, l.uf = {20, 98}, l.ie = {20, 106};
         l.F = 25;
         l.colunas = {11, 21, 99, 109, 124, 145, 157};
-        l.baseIcms = {58, 23}, l.valorIcms = {58, 52}, l.zero1 = {58, 83}, l.zero2 = {58, 111}, l.totalProdutos = {58, 141};
-        l.frete = {61, 23}, l.zero3 = {61, 52}, l.zero4 = {61, 83}, l.valorIpi = {61, 111}, l.valorTotal = {61, 141};
-        l.transportadora = {65, 12}, l.tipoFrete = {65, 102}, l.placa = {65, 107}, l.cgcTransportadora = {65, 133};
-        l.enderecoTransportadora = {67, 12}, l.cidadeTransportadora = {67, 87}, l.ufTransportadora = {67, 128},
-        l.ieTransportadora = {67, 133};
-        l.volumes = {70, 15}, l.especie = {70, 28}, l.pesoBruto = {70, 120}, l.pesoLiquido = {70, 145};
+        quadroEmLinhas(l, {58, 61, 65, 67, 70, {23, 52, 83, 111, 141}, {12, 102, 107, 133},
+                           {12, 87, 128, 133}, {15, 28, 120, 145}});
         return l;
     }();
     return l;
@@ -83,23 +102,9 @@ void imprimeCalvesto(QObject* owner, TRDprint* p, double chave, const TLayoutCal
     p->Abrir();
     TDocumento documento(p);
     auto texto = [&](const char* nome) { return cab->FieldByName(QString::fromLatin1(nome))->AsString(); };
-    auto valor = [&](const char* nome) { return cab->FieldByName(QString::fromLatin1(nome))->AsFloat(); };
 
     while (!cab->Eof()) {
-        p->ImpF(l.numero.l, l.numero.c, NumeroNota(valor("NOTA_ENTRADA")), {expandido});
-        imp(p, l.natDescricao, texto("DESCRICAO_NATUREZA_OPERACAO").left(40));
-        imp(p, l.natCodigo, texto("CODIGO_NATUREZA_OPERACAO"));
-        imp(p, l.razao, texto("RAZAO_SOCIAL_FORNECEDOR"));
-        imp(p, l.cgc, MascaraCGC(texto("CGC_FORNECEDOR")));
-        imp(p, l.emissao, texto("DATA_EMISSAO"));
-        imp(p, l.endereco, texto("ENDERECO_FORNECEDOR"));
-        imp(p, l.bairro, texto("BAIRRO_FORNECEDOR"));
-        imp(p, l.cep, texto("CEP_FORNECEDOR"));
-        imp(p, l.entrada, texto("DATA_ENTRADA"));
-        imp(p, l.cidade, texto("CIDADE_FORNECEDOR"));
-        imp(p, l.fone, texto("FONE_FORNECEDOR"));
-        imp(p, l.uf, texto("UF_FORNECEDOR"));
-        imp(p, l.ie, texto("IE_FORNECEDOR"));
+        ImprimeCabecalho(p, *cab, l);
 
         itens = AbreConsulta(owner, SQLItens(QStringLiteral("/*PRG#7783*/"), false), chave);
         int linha = l.F;
@@ -135,12 +140,8 @@ const TQuadroTotais& quadroEmpresa3()
 {
     static const TQuadroTotais l = [] {
         TQuadroTotais l;
-        l.baseIcms = {66, 19}, l.valorIcms = {66, 48}, l.zero1 = {66, 77}, l.zero2 = {66, 104}, l.totalProdutos = {66, 133};
-        l.frete = {68, 19}, l.zero3 = {68, 48}, l.zero4 = {68, 77}, l.valorIpi = {68, 104}, l.valorTotal = {68, 133};
-        l.transportadora = {71, 2}, l.tipoFrete = {71, 85}, l.placa = {71, 90}, l.cgcTransportadora = {71, 126};
-        l.enderecoTransportadora = {73, 2}, l.cidadeTransportadora = {73, 90}, l.ufTransportadora = {73, 105},
-        l.ieTransportadora = {73, 126};
-        l.volumes = {75, 11}, l.especie = {75, 20}, l.pesoBruto = {75, 106}, l.pesoLiquido = {75, 133};
+        quadroEmLinhas(l, {66, 68, 71, 73, 75, {19, 48, 77, 104, 133}, {2, 85, 90, 126},
+                           {2, 90, 105, 126}, {11, 20, 106, 133}});
         return l;
     }();
     return l;

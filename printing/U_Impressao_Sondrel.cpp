@@ -25,11 +25,10 @@ struct Duplicata {
     bool direita;
 };
 
-struct TLayoutSondrel : TQuadroTotais {
+struct TLayoutSondrel : TQuadroCabecalho, TQuadroTotais {
     QString tag;
     QString tagDuplicatas;
     TPagina pagina;
-    Pos xx, numero, natDescricao, natCodigo, razao, cgc, emissao, endereco, bairro, cep, entrada, cidade, fone, uf, ie, hora;
     // Amount in words: first line and column, pieces of 80; line 0 when the form has none.
     Pos extenso;
     // Duplicates: the block's first line (0: the last line of the amount in words), the places
@@ -177,30 +176,6 @@ void impF(TRDprint* p, const Pos& pos, const QString& texto, const TFonte& fonte
         p->ImpF(pos.l, pos.c, texto, fonte);
 }
 
-// The invoice's header: its number, nature of the operation, supplier and dates.
-void cabecalhoSondrel(TRDprint* p, TQuery& cab, const TLayoutSondrel& l)
-{
-    auto campo = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome)); };
-    auto texto = [&](const char* nome) { return campo(nome)->AsString(); };
-    auto valor = [&](const char* nome) { return campo(nome)->AsFloat(); };
-    impF(p, l.numero, NumeroNota(valor("NOTA_ENTRADA")), {expandido});
-    imp(p, l.xx, QStringLiteral("XX"));
-    imp(p, l.natDescricao, texto("DESCRICAO_NATUREZA_OPERACAO").left(40));
-    imp(p, l.natCodigo, texto("CODIGO_NATUREZA_OPERACAO"));
-    imp(p, l.razao, texto("RAZAO_SOCIAL_FORNECEDOR"));
-    imp(p, l.cgc, MascaraCGC(texto("CGC_FORNECEDOR")));
-    imp(p, l.emissao, texto("DATA_EMISSAO"));
-    imp(p, l.endereco, texto("ENDERECO_FORNECEDOR"));
-    imp(p, l.bairro, texto("BAIRRO_FORNECEDOR"));
-    imp(p, l.cep, texto("CEP_FORNECEDOR"));
-    imp(p, l.entrada, texto("DATA_ENTRADA"));
-    imp(p, l.cidade, texto("CIDADE_FORNECEDOR"));
-    imp(p, l.fone, texto("FONE_FORNECEDOR"));
-    imp(p, l.uf, texto("UF_FORNECEDOR"));
-    imp(p, l.ie, texto("IE_FORNECEDOR"));
-    imp(p, l.hora, texto("HORA_ENTRADA"));
-}
-
 void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutSondrel& l)
 {
     std::unique_ptr<korvel::printing::TExtenso> extenso;
@@ -220,7 +195,7 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutSondrel& l)
     auto valor = [&](const char* nome) { return campo(nome)->AsFloat(); };
 
     while (!cab->Eof()) {
-        cabecalhoSondrel(p, *cab, l);
+        ImprimeCabecalho(p, *cab, l);
 
         // Amount in words: pieces of 80, the line counter on the last one printed.
         int linha = l.extenso.l;
