@@ -56,6 +56,11 @@ void executaBlocoCTe(const QString& sql, double id_cte, const QString& falha, co
 
 TVisaoCTe::TVisaoCTe(TF_eDoc& form) : TVisaoEDoc(form)
 {
+    // The CT-e tab has no setup of its own; the trip tab's is this view's.
+    operacoes_.configurarAba = [this] {
+        if (f.PageControl1->ActivePage() == f.TabSheetViagem)
+            configurarAbaViagem();
+    };
     operacoes_.enviar = [this] { enviarCTeFacade(selecionarCTe()); };
     operacoes_.resolver = [this] { resolverCTeFacade(selecionarCTe()); };
     operacoes_.consultarStatus = [this] { consultarStatusCTe(); };

@@ -65,6 +65,8 @@ public:
     void selecionarCTeAvulso();
     void selecionarCTeViagem();
     void btnObservacoesViagemClick(QObject* Sender);
+    // The trip tab's setup when it becomes the active page.
+    void configurarAbaViagem();
     void verificaSelecaoObservacoesCTe(TQuery* q);
     void btnDesfazerFaturamentoCTeClick(QObject* Sender);
     // One CT-e's billing undone, inside the caller's transaction.

@@ -20,6 +20,14 @@ TSpeedButton* botaoAcao(QWidget* pai, const QString& nome, const QString& texto,
     return b;
 }
 
+// The print group starts after the operations group's last button, whose width this form's
+// captions set; a fixed column would put it over "Inutiliza".
+void posicionaImpressao(TLabel* rotulo, TSpeedButton* imprime)
+{
+    rotulo->SetLeft(342);
+    imprime->SetLeft(342);
+}
+
 TPanel* barraBotoes(QWidget* pai, const QString& nome)
 {
     auto* barra = new TPanel(pai);

@@ -17,6 +17,7 @@ class TQuery;
 namespace korvel::ui {
 class TcxGrid;
 class TcxGridDBTableView;
+class TLabel;
 class TPanel;
 class TSpeedButton;
 }
@@ -41,6 +42,8 @@ ui::TcxGridDBTableView* montaGradeNomeada(QWidget* pai, QObject* dono, const QSt
 ui::TPanel* barraBotoes(QWidget* pai, const QString& nome);
 ui::TSpeedButton* botaoAcao(QWidget* pai, const QString& nome, const QString& texto, int x, int y, int largura = 78);
 
+// The print group (its label and the print button) placed after the operations group.
+void posicionaImpressao(ui::TLabel* rotulo, ui::TSpeedButton* imprime);
 // The records of a grid's view in display order, its groups opened first: the rows the clerk sees.
 QList<int> registrosVisiveis(ui::TcxGridDBTableView* v);
 // For each given record of the view, the query row whose field holds the value of the record's

@@ -71,6 +71,7 @@ const TLeituraSelecao kLeituraMDFe{QStringLiteral("NUMERO_MDFE"), true};
 
 TVisaoMDFe::TVisaoMDFe(TF_eDoc& form) : TVisaoEDoc(form)
 {
+    operacoes_.configurarAba = [this] { configurarAbaMDFe(); };
     operacoes_.enviar = [this] { enviarMDFeFacade(selecionarMDFe()); };
     operacoes_.resolver = [this] { resolverMDFeFacade(selecionarMDFe()); };
     operacoes_.consultarStatus = [this] { consultarStatusMDFe(); };
@@ -428,6 +429,22 @@ void TVisaoMDFe::previewMDFe()
     vUltimoPDFMDFe = f.juntarPDFs(arquivos, QStringLiteral("MDFe"));
     if (!U_Rotinas_BD::AbreArquivo(vUltimoPDFMDFe))
         f.exibirLog(QStringLiteral("Não foi possível abrir ") + vUltimoPDFMDFe, QColor(Qt::red));
+}
+
+// The MDF-e tab when it becomes the active page: its buttons and print label, its modes and status.
+void TVisaoMDFe::configurarAbaMDFe()
+{
+    for (TControl* b : std::initializer_list<TControl*>{f.btnEncerra, f.btnPreview, f.btnExporta})
+        b->SetVisible(true);
+    for (TControl* b : std::initializer_list<TControl*>{f.btnInserirCondutor, f.btnComprovante, f.btnInutiliza, f.btnDocumentos,
+                                                        f.btnTermoCompromisso, f.BtnCertificados})
+        b->SetVisible(false);
+    f.LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+    posicionaImpressao(f.LblDanfeDacte, f.btnImprime);
+    f.btnEncerra->SetLeft(11);
+    f.btnEncerra->SetTop(84);
+    carregarModosMDFe();
+    consultarStatusMDFe();
 }
 
 } // namespace korvel::edoc

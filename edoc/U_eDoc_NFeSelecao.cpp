@@ -20,7 +20,7 @@ using namespace korvel::ui;
 
 namespace {
 
-QString situacaoDe(TQuery* q) { return q->FieldByName(QStringLiteral("situacao"))->AsString(); }
+QString situacaoNota(TQuery* q) { return q->FieldByName(QStringLiteral("situacao"))->AsString(); }
 
 } // namespace
 
@@ -62,7 +62,7 @@ void TVisaoNFe::verificaSelecaoCancelamento(TQuery* q)
             q->Next();
             continue;
         }
-        if (situacaoDe(q) != QLatin1String("A"))
+        if (situacaoNota(q) != QLatin1String("A"))
             recusados << q->FieldByName(QStringLiteral("numero_documento"))->AsString();
         ++contados;
         q->Next();
@@ -88,7 +88,7 @@ void TVisaoNFe::verificaSelecaoAutorizada(TQuery* q)
     checaSelecao(
         q,
         [](TQuery* r) {
-            const QString s = situacaoDe(r);
+            const QString s = situacaoNota(r);
             // Typed or processing documents print only when they were emitted in contingency.
             return s == QLatin1String("A")
                    || ((s == QLatin1String("D") || s == QLatin1String("P")) && r->FieldByName(QStringLiteral("forma_emissao"))->AsInteger() != 1);

@@ -36,6 +36,7 @@ TVisaoRomaneio::TVisaoRomaneio(TF_eDoc& form) : TVisaoEDoc(form)
 {
     operacoes_ = f.visaoNFe->operacoes();
     operacoes_.selecionarNotas = [this] { selecionarNotasRomaneio(); };
+    operacoes_.configurarAba = [this] { configurarAbaRomaneio(); };
 }
 
 void TVisaoRomaneio::montaConsultasRomaneio()
@@ -227,6 +228,21 @@ void TVisaoRomaneio::selecionarNotasRomaneio()
             U_Rotinas_BD::InsereClausulaIn(1, Variant(id.AsFloat()));
     }
     f.Q_Romaneio->First();
+}
+
+// The romaneio tab when it becomes the active page: the buttons and print label of its invoices,
+// and the manager's parameters and NF-e modes.
+void TVisaoRomaneio::configurarAbaRomaneio()
+{
+    for (TControl* b : std::initializer_list<TControl*>{f.btnComprovante, f.btnDocumentos, f.btnTermoCompromisso, f.btnPreview, f.btnExporta,
+                                                        f.btnInutiliza})
+        b->SetVisible(true);
+    for (TControl* b : std::initializer_list<TControl*>{f.btnEncerra, f.BtnCertificados})
+        b->SetVisible(false);
+    f.LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+    posicionaImpressao(f.LblDanfeDacte, f.btnImprime);
+    f.setarParametrosEDoc(Variant());
+    f.carregarModosNFe();
 }
 
 } // namespace korvel::edoc

@@ -21,6 +21,8 @@ public:
     void marcarRomaneio(int valor);
     // The marked rows into key list 1, the marked re-delivery rows counted.
     void selecionarNotasRomaneio();
+    // The romaneio tab's setup when it becomes the active page.
+    void configurarAbaRomaneio();
     int V_QtdeReentradaSelecionado = 0;
     void inverterRomaneio();
     void btnExportaRomaneioExcelClick(QObject* Sender);

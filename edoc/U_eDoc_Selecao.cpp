@@ -4,8 +4,7 @@
 // result written to the progress log; the tab setup.
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
-#include "edoc/U_eDoc_CTe.h"
-#include "edoc/U_eDoc_MDFe.h"
+#include "edoc/U_eDoc_Visao.h"
 #include "edoc/U_eDoc_Selecao.h"
 #include "edoc/U_eDoc_Textos.h"
 
@@ -24,14 +23,6 @@ namespace korvel::edoc {
 using namespace korvel::ui;
 
 namespace {
-
-// The print group starts after the operations group's last button, whose width this form's
-// captions set; a fixed column would put it over "Inutiliza".
-void posicionaImpressao(TLabel* rotulo, TSpeedButton* imprime)
-{
-    rotulo->SetLeft(342);
-    imprime->SetLeft(342);
-}
 
 QString situacaoDe(TQuery* q) { return q->FieldByName(QStringLiteral("situacao"))->AsString(); }
 
@@ -190,47 +181,8 @@ void TF_eDoc::PageControl1Change(QObject*) { configurarAbaAtiva(); }
 
 void TF_eDoc::configurarAbaAtiva()
 {
-    TTabSheet* aba = PageControl1->ActivePage();
-    if (aba == TabSheetViagem) {
-        if (v_sequencial_romaneio_viagem != 0) {
-            Q_Viagem->Close();
-            Q_Viagem->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(v_sequencial_romaneio_viagem);
-            Q_Viagem->Open();
-        }
-        if (!temLinhas(Q_Viagem))
-            return;
-        for (TControl* b : std::initializer_list<TControl*>{btnDocumentos, btnPreview, btnExporta, btnInutiliza})
-            b->SetVisible(true);
-        for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados})
-            b->SetVisible(false);
-        LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
-        posicionaImpressao(LblDanfeDacte, btnImprime);
-        setarParametrosEDoc(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
-        carregarModosCTe();
-        visaoCTe->consultarStatusCTe();
-    } else if (aba == TabSheetRomaneio) {
-        for (TControl* b : std::initializer_list<TControl*>{btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta,
-                                                            btnInutiliza})
-            b->SetVisible(true);
-        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, BtnCertificados})
-            b->SetVisible(false);
-        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
-        posicionaImpressao(LblDanfeDacte, btnImprime);
-        setarParametrosEDoc(Variant());
-        carregarModosNFe();
-    } else if (aba == TabSheetMDFe) {
-        for (TControl* b : std::initializer_list<TControl*>{btnEncerra, btnPreview, btnExporta})
-            b->SetVisible(true);
-        for (TControl* b : std::initializer_list<TControl*>{btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos,
-                                                            btnTermoCompromisso, BtnCertificados})
-            b->SetVisible(false);
-        LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
-        posicionaImpressao(LblDanfeDacte, btnImprime);
-        btnEncerra->SetLeft(11);
-        btnEncerra->SetTop(84);
-        visaoMDFe->carregarModosMDFe();
-        visaoMDFe->consultarStatusMDFe();
-    }
+    if (const auto& configurarAba = visaoAtiva().operacoes().configurarAba)
+        configurarAba();
 }
 
 } // namespace korvel::edoc

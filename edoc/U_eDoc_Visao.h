@@ -22,6 +22,9 @@ struct TOperacoesVisao {
     // The view's ticked invoices into key list 1 (an NFS-e's receivable title into 10), which the
     // form's selection of invoices (selecionarNFe) reads back; empty where the view lists no invoices.
     std::function<void()> selecionarNotas;
+    // configurarAbaAtiva: the buttons, print label and manager state of the view's tab when it
+    // becomes the active page; empty where the tab changes nothing.
+    std::function<void()> configurarAba;
     std::function<void()> enviar;                 // enviarFacade
     std::function<void()> resolver;               // resolverFacade
     std::function<void()> consultarStatus;        // consultarStatusFacade
