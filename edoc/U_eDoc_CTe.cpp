@@ -440,10 +440,12 @@ void TVisaoCTe::verificaSelecaoCancelamentoCTe(TQuery* q)
 {
     f.vReimprimeCancelamento = QStringLiteral("0");
     checaSelecao(
-        q, [](TQuery* r) { return r->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("A"); }, QStringLiteral("Não é permitido o cancelamento da(s) CTe(s) "),
+        q, [](TQuery* r) { return r->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("A"); },
+        QStringLiteral("Não é permitido o cancelamento da(s) CTe(s) "),
         QStringLiteral(" pois somente é permitido o cancelamento de CTe Autorizadas! "), txt::SelecioneCTe);
-    regraScanCancelamento(q, f.retornaFormaEmissaoNFe().codigo, QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe CTe selecionada "
-                                            "transmitida em Contigência SCAN "));
+    regraScanCancelamento(q, f.retornaFormaEmissaoNFe().codigo,
+                          QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe CTe selecionada "
+                                         "transmitida em Contigência SCAN "));
 }
 
 } // namespace korvel::edoc

@@ -72,8 +72,9 @@ void TVisaoNFe::verificaSelecaoCancelamento(TQuery* q)
                + QStringLiteral(" pois somente é permitido o cancelamento de notas fiscais Autorizadas! "));
     if (contados == 0)
         recusaSelecao(txt::SelecioneNota);
-    regraScanCancelamento(q, f.retornaFormaEmissaoNFe().codigo, QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe NFe selecionada "
-                                            "transmitida em Contigência SCAN "));
+    regraScanCancelamento(q, f.retornaFormaEmissaoNFe().codigo,
+                          QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe NFe selecionada "
+                                         "transmitida em Contigência SCAN "));
     if (f.V_ValidaSigSifApuracaoFechamentoAbate)
         recusaSelecao(QStringLiteral("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate SIGSIF. Caso "
                               "seja necessário reabra a apuração.!"));
