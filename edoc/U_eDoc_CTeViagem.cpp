@@ -2,6 +2,7 @@
 // romaneio whose invoices have CT-e, the ticked CT-e of the CT-e and trip grids, the
 // observations of a trip's CT-e and the undoing of the billing of CT-e.
 #include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_Selecao.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
@@ -46,17 +47,14 @@ void TVisaoCTe::selecionarCTeViagem() { juntaMarcados(this, f.cxGridDBTViagem, t
 
 void TVisaoCTe::verificaSelecaoObservacoesCTe(TQuery* q)
 {
-    q->First();
-    if (q->Eof()) {
-        MessageDlg(QStringLiteral("Selecione um conhecimento para prosseguir!"), mtWarning, {mbOK});
-        Abort();
-    }
-    for (; !q->Eof(); q->Next())
-        if (q->FieldByName(QStringLiteral("Situacao"))->AsString() != QLatin1String("D")) {
-            MessageDlg(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"), mtWarning, {mbOK});
-            Abort();
-        }
-    q->First();
+    int total = 0;
+    const QStringList fora = numerosRecusados(
+        q, [](TQuery* r) { return r->FieldByName(QStringLiteral("Situacao"))->AsString() == QLatin1String("D"); }, total,
+        TLeituraSelecao{QStringLiteral("numero_documento"), true});
+    if (total == 0)
+        recusaSelecao(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+    if (!fora.isEmpty())
+        recusaSelecao(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
 }
 
 void TVisaoCTe::btnObservacoesViagemClick(QObject*)
