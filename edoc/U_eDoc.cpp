@@ -537,9 +537,7 @@ void TF_eDoc::FormShow(QObject* Sender)
     pnlAlerta->SetEnabled(false);
     carregarPreferenciaImpressora();
     lerModoEmissaoManager();
-    const bool importado = vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo") && temLinhas(Q_NotasDestinadas)
-                           && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;
-    if (importado) {
+    if (documentoImportado()) {
         GroupBoxEdoc->SetVisible(false);
         return;
     }

@@ -7,7 +7,7 @@
 // The form keeps the controls, the connection and the progress log; each view is an object of its
 // own (U_eDoc_Visao.h) whose operations the dispatchers run (U_eDoc_Despacho.cpp). The form's
 // own sources: the form and its pages (U_eDoc.cpp), the manager's HTTP interface and the reading
-// of its replies (U_eDoc_Manager.cpp), the selection, its checks and the action buttons
+// of its replies (U_eDoc_Manager.cpp), the selection, the checks the views share and the action buttons
 // (U_eDoc_Selecao.cpp), the set-up, emission modes and service status (U_eDoc_Configuracao.cpp,
 // U_eDoc_Modos.cpp), the document records (U_eDoc_Registros.cpp), the boleto registration of the
 // titles (U_eDoc_RegistroBoletos.cpp) and the boletos after a send (U_eDoc_BoletosEnvio.cpp).
@@ -202,24 +202,17 @@ public:
     // Texts shown or logged never carry the manager's password.
     QString semSegredos(QString texto) const;
 
-    // --- selection, checks and buttons (U_eDoc_Selecao.cpp) ---
+    // --- selection, the checks the views share and buttons (U_eDoc_Selecao.cpp); each view's own
+    // checks are the view's ---
+    // The active view's ticked invoices into key list 1, read back by Q_NFeSelecionada.
     TQuery* selecionarNFe();
     bool abaCTeAtiva() const;
     bool abaMDFeAtiva() const;
     bool abaNFSeAtiva() const;
-    void verificaSelecaoExportaXml(TQuery* q);
-    void verificaSelecaoReenviarEmail(TQuery* q);
-    void verificaSelecaoExportaXMLCTe(TQuery* q);
-    void verificaSelecaoReenviarEmailCTe(TQuery* q);
-    void verificaSelecaoCancelamento(TQuery* q);
-    void verificaSelecaoCancelamentoCTe(TQuery* q);
-    void verificaSelecaoObservacoes(TQuery* q);
-    void verificaSelecaoAutorizada(TQuery* q);
+    // Undoing billing of invoices and of CT-e: typed, billed, third-party or re-delivery rows only.
     void verificaSelecaoFaturamento(TQuery* q);
-    bool verificaSelecaoEnvio(const QString& operacao);
     void habilitaBotoes(bool habilitar, bool manterDocumentos);
     void exibirRetornoDocumento(const TRetornoManager& retorno, const QString& prefixo);
-    bool VerificaBO(int AID_NFe);
     QString vReimprimeCancelamento = QStringLiteral("0");
 
     // --- satellite dialogs (U_eDoc_Satelites.cpp) ---
@@ -286,8 +279,11 @@ public:
     void imprimeFacade();
     void previewFacade();
     // The supplier's document behind an imported invoice, by vTipo: "Exportar", "Visualizar" or
-    // "Imprimir".
+    // "Imprimir". The received-document page is no view of the dispatchers: the export, print and
+    // preview test for it first, on its row and the caller, whatever page is active.
     void processarDocumentoImportado();
+    // The incoming-invoice list opened the form on an invoice imported from a received document.
+    bool documentoImportado() const;
     // The manager renders one document as a PDF: the request's reply must name a PDF on the
     // manager's own host, which is downloaded into a fresh temporary file; raises with a message
     // naming the document otherwise.
@@ -453,7 +449,6 @@ public:
     int vParametroDataFaturamento = 0;
     QString vDataFaturamento;
     double vCodigoEmpresa = 0;
-    int V_QtdeReentradaSelecionado = 0;
     std::unique_ptr<net::HttpClient> IdHTTP1;
 
     // The cancellation answers of the cancellation dialog.
@@ -730,8 +725,6 @@ public:
 
     // Undo billing of a romaneio (U_eDoc_DesfazerFaturamento.cpp)
     void montaDesfazerFaturamento();
-    // The marked rows of the romaneio view into key list 1, the marked re-delivery rows counted.
-    void selecionarNFeRomaneio();
     void btnDesfazerClick(QObject* Sender);
     ui::TSpeedButton* btnDesfazer = nullptr;
 
@@ -850,9 +843,6 @@ private:
     void montaVisoes();
     void montaConsultas();
     void ligaBotoesAcao();
-    void checaSelecao(TQuery* q, const std::function<bool(TQuery*)>& permitido, const QString& prefixo,
-                      const QString& sufixo, const QString& vazio);
-    void regraScanCancelamento(TQuery* q, const QString& aviso);
     void abrirParametros();
     // Printing, conference reports, printer preference, exports and shipping files: their
     // datasets, reports and button handlers (U_eDoc_Impressao.cpp).

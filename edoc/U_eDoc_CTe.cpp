@@ -2,6 +2,7 @@
 // prepare and show them, the CT-e selection gathered from the active grid into key list 1, the
 // marks kept over a refresh, and the statements that move a CT-e between its states.
 #include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_Selecao.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -55,6 +56,11 @@ void executaBlocoCTe(const QString& sql, double id_cte, const QString& falha, co
 
 TVisaoCTe::TVisaoCTe(TF_eDoc& form) : TVisaoEDoc(form)
 {
+    // The CT-e tab has no setup of its own; the trip tab's is this view's.
+    operacoes_.configurarAba = [this] {
+        if (f.PageControl1->ActivePage() == f.TabSheetViagem)
+            configurarAbaViagem();
+    };
     operacoes_.enviar = [this] { enviarCTeFacade(selecionarCTe()); };
     operacoes_.resolver = [this] { resolverCTeFacade(selecionarCTe()); };
     operacoes_.consultarStatus = [this] { consultarStatusCTe(); };
@@ -62,12 +68,12 @@ TVisaoCTe::TVisaoCTe(TF_eDoc& form) : TVisaoEDoc(form)
     operacoes_.imprimir = [this] { f.imprimirDocumentosTransporte(); };
     operacoes_.preview = [this] { f.previewCTe(); };
     operacoes_.selecionar = [this] { return selecionarCTe(); };
-    operacoes_.verificaSelecaoExportacao = [this](TQuery* q) { f.verificaSelecaoExportaXMLCTe(q); };
+    operacoes_.verificaSelecaoExportacao = [this](TQuery* q) { verificaSelecaoExportaXMLCTe(q); };
     operacoes_.exportarXml = [this](TQuery* linha, const QString& pasta) {
         f.exportarXmlCTe(linha->FieldByName(QStringLiteral("chave_acesso"))->AsString(), pasta);
     };
     operacoes_.reenviarEmail = [this] {
-        f.verificaSelecaoReenviarEmailCTe(selecionarCTe());
+        verificaSelecaoReenviarEmailCTe(selecionarCTe());
         if (MessageDlg(QStringLiteral("Deseja reenviar o email da CTe?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
             f.RichProgresso->clear();
             f.habilitaBotoes(false, false);
@@ -194,6 +200,47 @@ void TVisaoCTe::montaConsultasCTe()
         " ORDER BY c.especie, c.serie, c.numero_documento"));
 }
 
+namespace {
+
+// The CT-e list and the trip list show the same columns; a column one list lacks has no field there.
+struct ColunaTransporte {
+    const char* campoCTe;
+    const char* campoViagem;
+    const char* titulo;
+    int largura;
+};
+
+const ColunaTransporte kColunasTransporte[] = {
+    {"SEL", "SEL", "", 24},
+    {nullptr, "ESPECIE", "Espécie", 50},                 // the trip list as its query orders: kind, series, number
+    {"NUMERO_DOCUMENTO", nullptr, "Número", 70},         // the CT-e list leads with the number
+    {"SERIE", "SERIE", "Série", 40},
+    {nullptr, "NUMERO_DOCUMENTO", "Número", 70},
+    {"DATA_EMISSAO", "DATA_EMISSAO", "Emissão", 135},
+    {"DESCRICAO_TIPO_CTE", nullptr, "Tipo", 150},        // the CT-e query's kind of CT-e
+    {"SITUACAO_NOTA", "SITUACAO", "Situação", 95},       // each query names the state's description its own way
+    {"MODO", "MODO", "Modo", 60},
+    {"VALOR_PREST_SERVICO_TOTAL", "VALOR_PRESTACAO_SERVICO_TOTAL", "Valor Prestação", 95},  // and the service value
+    {"VALOR_TOTAL_CARGA", "VALOR_TOTAL_CARGA", "Valor Carga", 90},
+    {"CHAVE_ACESSO", "CHAVE_ACESSO", "Chave de Acesso", 300},
+    {"PROTOCOLO", nullptr, "Protocolo", 200},             // the CT-e query's protocol and insurance endorsement
+    {"NUMERO_AVERBACAO", nullptr, "Averbação", 80},
+    {"SITUACAO_AVERBACAO", nullptr, "Sit. Averb.", 60},
+    {nullptr, "ID_CTE_VIAGEM", "Viagem", 60},             // the trip query's trip
+    {"ID_CTE", "ID_CTE", "ID", 60},
+};
+
+std::vector<ColunaGrade> colunasTransporte(bool viagem)
+{
+    std::vector<ColunaGrade> colunas;
+    for (const ColunaTransporte& c : kColunasTransporte)
+        if (const char* campo = viagem ? c.campoViagem : c.campoCTe)
+            colunas.push_back({campo, c.titulo, c.largura});
+    return colunas;
+}
+
+} // namespace
+
 void TVisaoCTe::montaVisoesCTe()
 {
     f.DS_Cte = new TDataSource(&f);
@@ -203,21 +250,7 @@ void TVisaoCTe::montaVisoesCTe()
     f.DS_Viagem->setObjectName(QStringLiteral("DS_Viagem"));
     f.DS_Viagem->SetDataSet(f.Q_Viagem);
 
-    f.cxGridDBTCTeAvulso = montaGrade(f.TabSheetCTe, &f, QStringLiteral("cxGridCTeAvulso"), f.DS_Cte,
-                                    {{"SEL", "", 24},
-                                     {"NUMERO_DOCUMENTO", "Número", 70},
-                                     {"SERIE", "Série", 40},
-                                     {"DATA_EMISSAO", "Emissão", 135},
-                                     {"DESCRICAO_TIPO_CTE", "Tipo", 150},
-                                     {"SITUACAO_NOTA", "Situação", 95},
-                                     {"MODO", "Modo", 60},
-                                     {"VALOR_PREST_SERVICO_TOTAL", "Valor Prestação", 95},
-                                     {"VALOR_TOTAL_CARGA", "Valor Carga", 90},
-                                     {"CHAVE_ACESSO", "Chave de Acesso", 300},
-                                     {"PROTOCOLO", "Protocolo", 200},
-                                     {"NUMERO_AVERBACAO", "Averbação", 80},
-                                     {"SITUACAO_AVERBACAO", "Sit. Averb.", 60},
-                                     {"ID_CTE", "ID", 60}},
+    f.cxGridDBTCTeAvulso = montaGrade(f.TabSheetCTe, &f, QStringLiteral("cxGridCTeAvulso"), f.DS_Cte, colunasTransporte(false),
                                     f.cxGridCTeAvulso);
 
     // The trip tab: its two buttons above the grid.
@@ -226,19 +259,7 @@ void TVisaoCTe::montaVisoesCTe()
     f.btnDesfazerFaturamentoCTe = botaoAcao(barra, QStringLiteral("btnDesfazerFaturamentoCTe"), QStringLiteral("Desfazer Manifestação"), 108, 3, 150);
     f.btnObservacoesViagem->OnClick = [this](QObject* s) { btnObservacoesViagemClick(s); };
     f.btnDesfazerFaturamentoCTe->OnClick = [this](QObject* s) { btnDesfazerFaturamentoCTeClick(s); };
-    f.cxGridDBTViagem = montaGrade(f.TabSheetViagem, &f, QStringLiteral("cxGridViagem"), f.DS_Viagem,
-                                 {{"SEL", "", 24},
-                                  {"ESPECIE", "Espécie", 50},
-                                  {"SERIE", "Série", 40},
-                                  {"NUMERO_DOCUMENTO", "Número", 70},
-                                  {"DATA_EMISSAO", "Emissão", 135},
-                                  {"SITUACAO", "Situação", 95},
-                                  {"MODO", "Modo", 60},
-                                  {"VALOR_PRESTACAO_SERVICO_TOTAL", "Valor Prestação", 95},
-                                  {"VALOR_TOTAL_CARGA", "Valor Carga", 90},
-                                  {"CHAVE_ACESSO", "Chave de Acesso", 300},
-                                  {"ID_CTE_VIAGEM", "Viagem", 60},
-                                  {"ID_CTE", "ID", 60}},
+    f.cxGridDBTViagem = montaGrade(f.TabSheetViagem, &f, QStringLiteral("cxGridViagem"), f.DS_Viagem, colunasTransporte(true),
                                  f.cxGridViagem);
 
     for (TTabSheet* t : {f.TabSheetCTe, f.TabSheetViagem})
@@ -396,5 +417,35 @@ void TVisaoCTe::marcarViagem(int valor)
 void TVisaoCTe::inverterCTe() { marcaRegistros(f.Q_Cte, f.cxGridDBTCTeAvulso, QStringLiteral("NUMERO_DOCUMENTO"), linhasGradeCTe(false), [](int s) { return s == 1 ? 0 : 1; }); }
 
 void TVisaoCTe::inverterViagem() { marcaRegistros(f.Q_Viagem, f.cxGridDBTViagem, QStringLiteral("NUMERO_DOCUMENTO"), linhasGradeCTe(true), [](int s) { return s == 1 ? 0 : 1; }); }
+
+// The selection's checks.
+
+void TVisaoCTe::verificaSelecaoExportaXMLCTe(TQuery* q)
+{
+    checaSelecao(q, autorizadaOuCancelada, QStringLiteral("A(s) CTe(s) "),
+                 QStringLiteral(" selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes Autorizadas ou "
+                                "Canceladas! "),
+                 txt::SelecioneCTe);
+}
+
+void TVisaoCTe::verificaSelecaoReenviarEmailCTe(TQuery* q)
+{
+    checaSelecao(q, autorizadaOuCancelada, QStringLiteral("Para a(s) cte(s) "),
+                 QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de CTes "
+                                "Autorizadas ou Canceladas! "),
+                 txt::SelecioneCTe);
+}
+
+void TVisaoCTe::verificaSelecaoCancelamentoCTe(TQuery* q)
+{
+    f.vReimprimeCancelamento = QStringLiteral("0");
+    checaSelecao(
+        q, [](TQuery* r) { return r->FieldByName(QStringLiteral("situacao"))->AsString() == QLatin1String("A"); },
+        QStringLiteral("Não é permitido o cancelamento da(s) CTe(s) "),
+        QStringLiteral(" pois somente é permitido o cancelamento de CTe Autorizadas! "), txt::SelecioneCTe);
+    regraScanCancelamento(q, f.retornaFormaEmissaoNFe().codigo,
+                          QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe CTe selecionada "
+                                         "transmitida em Contigência SCAN "));
+}
 
 } // namespace korvel::edoc

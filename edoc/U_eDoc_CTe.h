@@ -27,6 +27,10 @@ public:
     // The ticked CT-e of the CT-e grid (or of the trip grid) into key list 1, read back.
     TQuery* selecionarCTe();
     void remarcarSelecaoCTe(TQuery* selecao);
+    // The selection's checks of the export, the e-mail and the cancellation (U_eDoc_CTe.cpp).
+    void verificaSelecaoExportaXMLCTe(TQuery* q);
+    void verificaSelecaoReenviarEmailCTe(TQuery* q);
+    void verificaSelecaoCancelamentoCTe(TQuery* q);
     // Every row of the active CT-e grid, in grid order.
     QList<int> linhasGradeCTe(bool viagem) const;
     ui::TcxGridDBTableView* gradeCTeAtiva() const;
@@ -61,6 +65,8 @@ public:
     void selecionarCTeAvulso();
     void selecionarCTeViagem();
     void btnObservacoesViagemClick(QObject* Sender);
+    // The trip tab's setup when it becomes the active page.
+    void configurarAbaViagem();
     void verificaSelecaoObservacoesCTe(TQuery* q);
     void btnDesfazerFaturamentoCTeClick(QObject* Sender);
     // One CT-e's billing undone, inside the caller's transaction.

@@ -2,6 +2,8 @@
 // romaneio whose invoices have CT-e, the ticked CT-e of the CT-e and trip grids, the
 // observations of a trip's CT-e and the undoing of the billing of CT-e.
 #include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_Selecao.h"
+#include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -45,17 +47,14 @@ void TVisaoCTe::selecionarCTeViagem() { juntaMarcados(this, f.cxGridDBTViagem, t
 
 void TVisaoCTe::verificaSelecaoObservacoesCTe(TQuery* q)
 {
-    q->First();
-    if (q->Eof()) {
-        MessageDlg(QStringLiteral("Selecione um conhecimento para prosseguir!"), mtWarning, {mbOK});
-        Abort();
-    }
-    for (; !q->Eof(); q->Next())
-        if (q->FieldByName(QStringLiteral("Situacao"))->AsString() != QLatin1String("D")) {
-            MessageDlg(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"), mtWarning, {mbOK});
-            Abort();
-        }
-    q->First();
+    int total = 0;
+    const QStringList fora = numerosRecusados(
+        q, [](TQuery* r) { return r->FieldByName(QStringLiteral("Situacao"))->AsString() == QLatin1String("D"); }, total,
+        TLeituraSelecao{QStringLiteral("numero_documento"), true});
+    if (total == 0)
+        recusaSelecao(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+    if (!fora.isEmpty())
+        recusaSelecao(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
 }
 
 void TVisaoCTe::btnObservacoesViagemClick(QObject*)
@@ -126,6 +125,28 @@ void TVisaoCTe::btnDesfazerFaturamentoCTeClick(QObject*)
     MessageDlg(QStringLiteral("Processamento Concluído!"), mtInformation, {mbOK});
     f.remarcarSelecaoNFe(selecao);
     f.habilitaBotoes(true, false);
+}
+
+// The trip tab when it becomes the active page: the trips' CT-e, the buttons and print label of a
+// CT-e list, and the manager's parameters, modes and status for the trip's issuer.
+void TVisaoCTe::configurarAbaViagem()
+{
+    if (f.v_sequencial_romaneio_viagem != 0) {
+        f.Q_Viagem->Close();
+        f.Q_Viagem->ParamByName(QStringLiteral("sequencial_romaneio"))->SetAsInteger(f.v_sequencial_romaneio_viagem);
+        f.Q_Viagem->Open();
+    }
+    if (!temLinhas(f.Q_Viagem))
+        return;
+    for (TControl* b : std::initializer_list<TControl*>{f.btnDocumentos, f.btnPreview, f.btnExporta, f.btnInutiliza})
+        b->SetVisible(true);
+    for (TControl* b : std::initializer_list<TControl*>{f.btnComprovante, f.btnTermoCompromisso, f.btnEncerra, f.BtnCertificados})
+        b->SetVisible(false);
+    f.LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
+    posicionaImpressao(f.LblDanfeDacte, f.btnImprime);
+    f.setarParametrosEDoc(f.Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value());
+    f.carregarModosCTe();
+    consultarStatusCTe();
 }
 
 } // namespace korvel::edoc

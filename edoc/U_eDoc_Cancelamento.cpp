@@ -60,7 +60,7 @@ void voltaParaAutorizada(double id_nota_fiscal)
 // The NF-e view's cancellation: the selected invoices cancelled through the cancellation dialog.
 void TVisaoNFe::cancelarNFeSelecao()
 {
-    f.verificaSelecaoCancelamento(f.selecionarNFe());
+    verificaSelecaoCancelamento(f.selecionarNFe());
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
         bool falhou = false;
         try {
@@ -116,7 +116,7 @@ void TVisaoNFe::gerenciaCancelamento(TQuery* query)
         const double id = query->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat();
         // The check told the clerk that an invoice with a return occurrence cannot be cancelled:
         // it stays out of the run, the others go on.
-        if (f.VerificaBO(int(id)))
+        if (VerificaBO(int(id)))
             continue;
         if (utilizaNfe)
             cancelarNFe(query->FieldByName(QStringLiteral("chave_acesso"))->AsString(), id);

@@ -254,7 +254,7 @@ double TVisaoCTe::verificarCTeEmitidoForaSistema(double id_cte)
 // after-operation step on a fresh selection whatever the run's outcome.
 void TVisaoCTe::cancelarCTeFacade()
 {
-    f.verificaSelecaoCancelamentoCTe(selecionarCTe());
+    verificaSelecaoCancelamentoCTe(selecionarCTe());
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     QString falha;

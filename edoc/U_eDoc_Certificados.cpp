@@ -1,6 +1,7 @@
 // The certificates button: the sanitary certificate and transit guide dialog once for each
 // selected authorised invoice, told which outgoing invoice and company it prints for.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/dialogs/U_Rel_Nota_Avulsa_Certificado_Sanitario.h"
 
 #include "platform/core/exceptions.h"
@@ -14,7 +15,7 @@ using namespace korvel::ui;
 void TF_eDoc::BtnCertificadosClick(QObject*)
 {
     TQuery* selecao = selecionarNFe();
-    verificaSelecaoAutorizada(selecao);
+    visaoNFe->verificaSelecaoAutorizada(selecao);
     TQuery saida(nullptr);
     saida.SetDatabaseName(QStringLiteral("Data_Base"));
     saida.SQL().SetText(QStringLiteral("SELECT S.SEQUENCIAL_NOTA_SAIDA, S.NOTA_SAIDA, S.CODIGO_EMPRESA FROM KORVEL_MAT.NOTA_SAIDA S\n"

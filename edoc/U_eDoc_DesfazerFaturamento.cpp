@@ -4,6 +4,7 @@
 // the web hook hears only of an undo that was committed.
 #include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Romaneio.h"
 #include "edoc/U_eDoc_Grade.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -91,23 +92,6 @@ void TF_eDoc::montaDesfazerFaturamento()
     TabSheetRomaneio->AlignControls();
 }
 
-void TF_eDoc::selecionarNFeRomaneio()
-{
-    V_QtdeReentradaSelecionado = 0;
-    if (!Q_Romaneio->Active() || Q_Romaneio->IsEmpty())
-        return;
-    for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next()) {
-        if (Q_Romaneio->FieldByName(QStringLiteral("sel"))->AsInteger() != 1)
-            continue;
-        if (Q_Romaneio->FieldByName(QStringLiteral("REENTREGA"))->AsString() == QLatin1String("Sim"))
-            ++V_QtdeReentradaSelecionado;
-        const Variant id = Q_Romaneio->FieldByName(QStringLiteral("id_nota_fiscal"))->Value();
-        if (!id.IsNull())
-            U_Rotinas_BD::InsereClausulaIn(1, Variant(id.AsFloat()));
-    }
-    Q_Romaneio->First();
-}
-
 void TF_eDoc::btnDesfazerClick(QObject*)
 {
     TQuery* selecao = selecionarNFe();
@@ -117,7 +101,7 @@ void TF_eDoc::btnDesfazerClick(QObject*)
     const int reentregas = Q_Romaneio->Active() && !Q_Romaneio->IsEmpty()
                                ? int(Q_Romaneio->FieldByName(QStringLiteral("QTDE_REENTREGA"))->AsInteger())
                                : 0;
-    if (reentregas > 0 && reentregas != V_QtdeReentradaSelecionado
+    if (reentregas > 0 && reentregas != visaoRomaneio->V_QtdeReentradaSelecionado
         && MessageDlg(QStringLiteral("Atenção! Este Romaneio possui pedidos de Reentrega que não foram selecionados. Deseja continuar?"),
                       mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;

@@ -3,6 +3,7 @@
 // on the CT-e view the document templates and the freight letters' incoming invoices. Also the
 // certificates of the selected invoices ("Certificados").
 #include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -246,7 +247,7 @@ void TF_eDoc::btnDocumentosClick(QObject*)
         }
 
         selecao = selecionarNFe();
-        verificaSelecaoAutorizada(selecao);
+        visaoNFe->verificaSelecaoAutorizada(selecao);
 
         if (boletos) {
             if (semTitulosEmAberto())

@@ -107,7 +107,7 @@ void integrarMonitoramentoAposEnvio(TF_eDoc& f)
 
 void TVisaoNFe::enviarNFeFacade(TQuery* selecao)
 {
-    if (!f.verificaSelecaoEnvio(QStringLiteral("E")))
+    if (!verificaSelecaoEnvio(QStringLiteral("E")))
         return;
     try {
         f.RichProgresso->clear();
@@ -271,7 +271,7 @@ void TVisaoNFe::resolverNFeFacade(TQuery* selecao)
         return;
     }
     try {
-        if (!f.verificaSelecaoEnvio(QStringLiteral("R")))
+        if (!verificaSelecaoEnvio(QStringLiteral("R")))
             return;
         for (; !selecao->Eof(); selecao->Next()) {
             const int id = int(selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsInteger());

@@ -27,10 +27,7 @@ using namespace korvel::ui;
 
 void TF_eDoc::exportarXmlFacade()
 {
-    const bool importado = Q_NotasDestinadas->Active() && !Q_NotasDestinadas->IsEmpty()
-                           && Q_NotasDestinadas->FieldByName(QStringLiteral("importada"))->AsInteger() == 1
-                           && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo");
-    if (importado) {
+    if (documentoImportado()) {
         vTipo = QStringLiteral("Exportar");
         try {
             processarDocumentoImportado();

@@ -20,6 +20,14 @@ TSpeedButton* botaoAcao(QWidget* pai, const QString& nome, const QString& texto,
     return b;
 }
 
+// The print group starts after the operations group's last button, whose width this form's
+// captions set; a fixed column would put it over "Inutiliza".
+void posicionaImpressao(TLabel* rotulo, TSpeedButton* imprime)
+{
+    rotulo->SetLeft(342);
+    imprime->SetLeft(342);
+}
+
 TPanel* barraBotoes(QWidget* pai, const QString& nome)
 {
     auto* barra = new TPanel(pai);
@@ -30,19 +38,26 @@ TPanel* barraBotoes(QWidget* pai, const QString& nome)
     return barra;
 }
 
-// The columns the CT-e, trip and MDF-e grids share: a tick, the document and its state.
 TcxGridDBTableView* montaGrade(QWidget* pai, QObject* dono, const QString& nome, TDataSource* fonte,
-                               std::initializer_list<ColunaGrade> colunas, TcxGrid*& grade)
+                               const std::vector<ColunaGrade>& colunas, TcxGrid*& grade)
+{
+    return montaGradeNomeada(pai, dono, nome, nome + QStringLiteral("DBTableView"), nome, fonte, colunas, grade);
+}
+
+// The views' grids: a tick column that posts at once, then the document's columns, read only.
+TcxGridDBTableView* montaGradeNomeada(QWidget* pai, QObject* dono, const QString& nome, const QString& nomeVisao,
+                                      const QString& prefixoColunas, TDataSource* fonte, const std::vector<ColunaGrade>& colunas,
+                                      TcxGrid*& grade)
 {
     grade = new TcxGrid(pai);
     grade->setObjectName(nome);
     grade->SetAlign(alClient);
-    auto* v = new TcxGridDBTableView(dono, nome + QStringLiteral("DBTableView"));
+    auto* v = new TcxGridDBTableView(dono, nomeVisao);
     v->SetEditing(true);
     v->SetImmediatePost(true);
     v->DataController()->SetDataSource(fonte);
     for (const ColunaGrade& c : colunas) {
-        TcxGridColumn* col = v->CreateColumn(nome + QString::fromLatin1(c.campo));
+        TcxGridColumn* col = v->CreateColumn(prefixoColunas + QString::fromLatin1(c.campo));
         col->SetCaption(QString::fromUtf8(c.titulo));
         col->SetFieldName(QString::fromLatin1(c.campo));
         col->SetWidth(c.largura);

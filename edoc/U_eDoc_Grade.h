@@ -5,7 +5,7 @@
 #include <QString>
 
 #include <functional>
-#include <initializer_list>
+#include <vector>
 
 class QObject;
 class QWidget;
@@ -17,6 +17,7 @@ class TQuery;
 namespace korvel::ui {
 class TcxGrid;
 class TcxGridDBTableView;
+class TLabel;
 class TPanel;
 class TSpeedButton;
 }
@@ -30,12 +31,19 @@ struct ColunaGrade {
 };
 
 ui::TcxGridDBTableView* montaGrade(QWidget* pai, QObject* dono, const QString& nome, TDataSource* fonte,
-                                   std::initializer_list<ColunaGrade> colunas, ui::TcxGrid*& grade);
+                                   const std::vector<ColunaGrade>& colunas, ui::TcxGrid*& grade);
+// The same grid whose view and columns are named apart from it: the view nomeVisao, each column
+// prefixoColunas + its field.
+ui::TcxGridDBTableView* montaGradeNomeada(QWidget* pai, QObject* dono, const QString& nome, const QString& nomeVisao,
+                                          const QString& prefixoColunas, TDataSource* fonte, const std::vector<ColunaGrade>& colunas,
+                                          ui::TcxGrid*& grade);
 
 // A bar along the top of a tab, and a text button on it (or on any panel) at x, y.
 ui::TPanel* barraBotoes(QWidget* pai, const QString& nome);
 ui::TSpeedButton* botaoAcao(QWidget* pai, const QString& nome, const QString& texto, int x, int y, int largura = 78);
 
+// The print group (its label and the print button) placed after the operations group.
+void posicionaImpressao(ui::TLabel* rotulo, ui::TSpeedButton* imprime);
 // The records of a grid's view in display order, its groups opened first: the rows the clerk sees.
 QList<int> registrosVisiveis(ui::TcxGridDBTableView* v);
 // For each given record of the view, the query row whose field holds the value of the record's

@@ -187,11 +187,15 @@ void TF_eDoc::imprimirPDF(const QString& arquivo)
 
 // --- print -------------------------------------------------------------------------------------
 
+bool TF_eDoc::documentoImportado() const
+{
+    return vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo") && temLinhas(Q_NotasDestinadas)
+           && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;
+}
+
 void TF_eDoc::imprimeFacade()
 {
-    const bool importado = temLinhas(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo")
-                           && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;
-    if (importado) {
+    if (documentoImportado()) {
         vTipo = QStringLiteral("Imprimir");
         try {
             processarDocumentoImportado();
@@ -208,9 +212,7 @@ void TF_eDoc::imprimeFacade()
 void TF_eDoc::previewFacade()
 {
     try {
-        const bool importado = temLinhas(Q_NotasDestinadas) && vIdentificador == QLatin1String("Ex_F_Nota_Entrada_Novo")
-                               && Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1;
-        if (importado) {
+        if (documentoImportado()) {
             vTipo = QStringLiteral("Visualizar");
             processarDocumentoImportado();
             return;

@@ -375,7 +375,7 @@ void TF_eDoc::cancelarImpressao(int imprime)
         ~Reabilita() { f->habilitaControlesImpressao(true, false); }
     } reabilita{this};
     TQuery* selecao = selecionarNFe();
-    verificaSelecaoCancelamento(selecao);
+    visaoNFe->verificaSelecaoCancelamento(selecao);
     if (MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     try {

@@ -2,6 +2,7 @@
 // key list 16, the MDF-e of a romaneio or trip shown in the other views, the marks gathered into
 // key list 1, and the view's observations, e-mail, XML export and DAMDFE preview.
 #include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_Selecao.h"
 #include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
@@ -53,24 +54,24 @@ const QString kDaViagem = QStringLiteral(
     "                                  WHERE r.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)\n"
     "        OR m.ID_CTE_VIAGEM = :ID_CTE_VIAGEM)\n");
 
-// The numbers of the selected MDF-e whose state is not among the allowed, joined.
-QString numerosFora(TQuery* q, const QStringList& permitidos, const QString& separador, int& total)
+// The MDF-e of the row is in one of the states.
+bool situacaoMDFeEm(TQuery* q, std::initializer_list<const char*> estados)
 {
-    QStringList fora;
-    total = 0;
-    for (q->First(); !q->Eof(); q->Next()) {
-        ++total;
-        if (!permitidos.contains(q->FieldByName(QStringLiteral("SITUACAO_MDFE"))->AsString()))
-            fora << q->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString();
-    }
-    q->First();
-    return fora.join(separador);
+    const QString s = q->FieldByName(QStringLiteral("SITUACAO_MDFE"))->AsString();
+    for (const char* e : estados)
+        if (s == QLatin1String(e))
+            return true;
+    return false;
 }
+
+// The MDF-e selection is read from its first row and left on it, by its MDF-e numbers.
+const TLeituraSelecao kLeituraMDFe{QStringLiteral("NUMERO_MDFE"), true};
 
 } // namespace
 
 TVisaoMDFe::TVisaoMDFe(TF_eDoc& form) : TVisaoEDoc(form)
 {
+    operacoes_.configurarAba = [this] { configurarAbaMDFe(); };
     operacoes_.enviar = [this] { enviarMDFeFacade(selecionarMDFe()); };
     operacoes_.resolver = [this] { resolverMDFeFacade(selecionarMDFe()); };
     operacoes_.consultarStatus = [this] { consultarStatusMDFe(); };
@@ -292,15 +293,11 @@ void TVisaoMDFe::Q_ViagemAfterScroll(TQuery* q)
 void TVisaoMDFe::verificaSelecaoObservacaoMDFe(TQuery* q)
 {
     int total = 0;
-    const QString fora = numerosFora(q, {QStringLiteral("D")}, QStringLiteral(","), total);
-    if (total == 0) {
-        MessageDlg(QStringLiteral("Selecione um mdfe para prosseguir!"), mtWarning, {mbOK});
-        Abort();
-    }
-    if (!fora.isEmpty()) {
-        MessageDlg(QStringLiteral("Somente é permitido alterar observações de MDFe em digitaçao!"), mtWarning, {mbOK});
-        Abort();
-    }
+    const QStringList fora = numerosRecusados(q, [](TQuery* r) { return situacaoMDFeEm(r, {"D"}); }, total, kLeituraMDFe);
+    if (total == 0)
+        recusaSelecao(QStringLiteral("Selecione um mdfe para prosseguir!"));
+    if (!fora.isEmpty())
+        recusaSelecao(QStringLiteral("Somente é permitido alterar observações de MDFe em digitaçao!"));
 }
 
 void TVisaoMDFe::btnObservacaoMDFeClick(QObject*)
@@ -315,19 +312,11 @@ void TVisaoMDFe::btnObservacaoMDFeClick(QObject*)
 
 void TVisaoMDFe::verificaSelecaoReenviarEmailMDFe(TQuery* q)
 {
-    int total = 0;
-    const QString fora = numerosFora(q, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral(","), total);
-    if (!fora.isEmpty()) {
-        MessageDlg(QStringLiteral("Para a(s) mdfe(s) ") + fora
-                       + QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de MDFes "
-                                        "Autorizadas ou Canceladas! "),
-                   mtWarning, {mbOK});
-        Abort();
-    }
-    if (total == 0) {
-        MessageDlg(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), mtWarning, {mbOK});
-        Abort();
-    }
+    checaSelecao(
+        q, [](TQuery* r) { return situacaoMDFeEm(r, {"A", "C"}); }, QStringLiteral("Para a(s) mdfe(s) "),
+        QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de MDFes Autorizadas ou "
+                       "Canceladas! "),
+        QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), kLeituraMDFe);
 }
 
 void TVisaoMDFe::gerenciaReenvioEmailsMDFe(TQuery* q)
@@ -375,19 +364,10 @@ void TVisaoMDFe::enviarEmailMDFe(const QString& chave, double id_mdfe, const QSt
 
 void TVisaoMDFe::verificaSelecaoExportaXMLMDFe(TQuery* q)
 {
-    int total = 0;
-    const QString fora = numerosFora(q, {QStringLiteral("A"), QStringLiteral("C")}, QStringLiteral(","), total);
-    if (!fora.isEmpty()) {
-        MessageDlg(QStringLiteral("O(s) MDFe(s) ") + fora
-                       + QStringLiteral(" selecionado(s) não podem ser exportados! Somente é permitido exportar XML de MDFes Autorizados ou "
-                                        "Cancelados! "),
-                   mtWarning, {mbOK});
-        Abort();
-    }
-    if (total == 0) {
-        MessageDlg(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), mtWarning, {mbOK});
-        Abort();
-    }
+    checaSelecao(
+        q, [](TQuery* r) { return situacaoMDFeEm(r, {"A", "C"}); }, QStringLiteral("O(s) MDFe(s) "),
+        QStringLiteral(" selecionado(s) não podem ser exportados! Somente é permitido exportar XML de MDFes Autorizados ou Cancelados! "),
+        QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), kLeituraMDFe);
 }
 
 void TVisaoMDFe::exportarXMLMDFe(const QString& chave, const QString& pasta)
@@ -449,6 +429,22 @@ void TVisaoMDFe::previewMDFe()
     vUltimoPDFMDFe = f.juntarPDFs(arquivos, QStringLiteral("MDFe"));
     if (!U_Rotinas_BD::AbreArquivo(vUltimoPDFMDFe))
         f.exibirLog(QStringLiteral("Não foi possível abrir ") + vUltimoPDFMDFe, QColor(Qt::red));
+}
+
+// The MDF-e tab when it becomes the active page: its buttons and print label, its modes and status.
+void TVisaoMDFe::configurarAbaMDFe()
+{
+    for (TControl* b : std::initializer_list<TControl*>{f.btnEncerra, f.btnPreview, f.btnExporta})
+        b->SetVisible(true);
+    for (TControl* b : std::initializer_list<TControl*>{f.btnInserirCondutor, f.btnComprovante, f.btnInutiliza, f.btnDocumentos,
+                                                        f.btnTermoCompromisso, f.BtnCertificados})
+        b->SetVisible(false);
+    f.LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+    posicionaImpressao(f.LblDanfeDacte, f.btnImprime);
+    f.btnEncerra->SetLeft(11);
+    f.btnEncerra->SetTop(84);
+    carregarModosMDFe();
+    consultarStatusMDFe();
 }
 
 } // namespace korvel::edoc

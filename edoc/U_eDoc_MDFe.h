@@ -61,6 +61,8 @@ public:
     void interpretarStatusMDFe(const QString& retorno);
     void alterarModoMDFe(const QString& modo);
     void carregarModosMDFe();
+    // The MDF-e tab's setup when it becomes the active page.
+    void configurarAbaMDFe();
     void cancelarMDFeFacade();
     void verificaSelecaoCancelamentoMDFe(TQuery* q);
     void gerenciaCancelamentoMDFe(TQuery* q);

@@ -2,6 +2,7 @@
 // cancellation dialog, its closing at the end of the trip and a further driver. Each posts one
 // form per MDF-e, every value URL-encoded, and records the outcome on KORVEL_FIS.MDFE.
 #include "edoc/U_eDoc_MDFe.h"
+#include "edoc/U_eDoc_Selecao.h"
 #include "edoc/U_eDoc_MDFe_Interno.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 
@@ -69,25 +70,16 @@ struct Transacao {
 void TVisaoMDFe::verificaSelecaoCancelamentoMDFe(TQuery* q)
 {
     f.vReimprimeCancelamento = QStringLiteral("0");
-    QStringList fora;
-    int total = 0;
-    for (q->First(); !q->Eof(); q->Next()) {
-        ++total;
-        const QString s = q->FieldByName(QStringLiteral("SITUACAO_MDFE"))->AsString();
-        if (s != QLatin1String("A") && s != QLatin1String("E"))
-            fora << q->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsString();
-    }
-    q->First();
-    if (!fora.isEmpty()) {
-        MessageDlg(QStringLiteral("Não é permitido o cancelamento da(s) MDFe(s) ") + fora.join(QLatin1Char(','))
-                       + QStringLiteral(" pois somente é permitido o cancelamento de MDFe Autorizadas! "),
-                   mtWarning, {mbOK});
-        Abort();
-    }
-    if (total == 0) {
-        MessageDlg(QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), mtWarning, {mbOK});
-        Abort();
-    }
+    // A closed MDF-e (E) may be cancelled as an authorised one.
+    checaSelecao(
+        q,
+        [](TQuery* r) {
+            const QString s = r->FieldByName(QStringLiteral("SITUACAO_MDFE"))->AsString();
+            return s == QLatin1String("A") || s == QLatin1String("E");
+        },
+        QStringLiteral("Não é permitido o cancelamento da(s) MDFe(s) "),
+        QStringLiteral(" pois somente é permitido o cancelamento de MDFe Autorizadas! "),
+        QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "), TLeituraSelecao{QStringLiteral("NUMERO_MDFE"), true});
 }
 
 void TVisaoMDFe::cancelarMDFeFacade()

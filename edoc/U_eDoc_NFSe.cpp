@@ -2,6 +2,7 @@
 // their grid and selection, and the request block of one NFS-e in its company's city layout (the
 // manager's standard one, or Birigui's own with its bills and service items as sub-records).
 #include "edoc/U_eDoc_Apoio.h"
+#include "edoc/U_eDoc_Grade.h"
 #include "edoc/U_eDoc_GrupoTX2.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "edoc/U_eDoc_NFe.h"
@@ -83,6 +84,7 @@ TVisaoNFSe::TVisaoNFSe(TF_eDoc& form) : TVisaoEDoc(form)
     // The NFS-e are invoices: the mode, print, export, cancellation and consult by key are the
     // NF-e view's (those routines tell the NFS-e page apart where the NFS-e differs).
     operacoes_ = f.visaoNFe->operacoes();
+    operacoes_.selecionarNotas = [this] { selecionarNotaNFSe(); };
     operacoes_.enviar = [this] { enviarNFSeFacade(selecionarNFSe()); };
     operacoes_.resolver = [this] { resolverNFSeFacade(selecionarNFSe()); };
     operacoes_.consultarStatus = [this] { atualizaStatusNFSe(); };
@@ -193,48 +195,23 @@ void TVisaoNFSe::montaVisaoNFSe()
     f.DS_NFSe = new TDataSource(&f);
     f.DS_NFSe->setObjectName(QStringLiteral("DS_NFSe"));
     f.DS_NFSe->SetDataSet(f.Q_NFSe);
-    f.cxGridNFSe = new TcxGrid(f.TabSheetNFSe);
-    f.cxGridNFSe->setObjectName(QStringLiteral("cxGridNFSe"));
-    f.cxGridNFSe->SetAlign(alClient);
-    f.cxGridNFSeDBTb = new TcxGridDBTableView(&f, QStringLiteral("cxGridNFSeDBTb"));
-    f.cxGridNFSeDBTb->SetEditing(true);
-    f.cxGridNFSeDBTb->SetImmediatePost(true);
-    f.cxGridNFSeDBTb->DataController()->SetDataSource(f.DS_NFSe);
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        int largura;
-    };
-    static const Coluna colunas[] = {
-        {"SEL", "", 24},
-        {"MODELO", "Mod", 36},
-        {"ESPECIE", "Esp", 44},
-        {"SERIE", "Série", 40},
-        {"NUMERO_DOCUMENTO", "Documento", 70},
-        {"SITUACAO_NOTA", "Situação", 95},
-        {"MODO", "Modo", 60},
-        {"CODIGO_ENTIDADE_DEST", "Destinatário", 76},
-        {"NOME_DEST", "Razão Social", 230},
-        {"DATA_EMISSAO", "Emissão", 132},
-        {"VALOR_TOTAL", "Valor Total", 86},
-        {"USUARIO_CRIACAO", "Usuário Criação", 96},
-        {"ID_NOTA_FISCAL", "ID", 50},
-        {"CHAVE_ACESSO", "Chave Acesso", 200},
-    };
-    for (const Coluna& c : colunas) {
-        TcxGridColumn* col = f.cxGridNFSeDBTb->CreateColumn(QStringLiteral("cxGridNFSeDBTb") + QString::fromLatin1(c.campo));
-        col->SetCaption(QString::fromUtf8(c.titulo));
-        col->SetFieldName(QString::fromLatin1(c.campo));
-        col->SetWidth(c.largura);
-        const bool marca = QLatin1String(c.campo) == QLatin1String("SEL");
-        col->SetEditing(marca);
-        if (marca) {
-            col->SetKind(ckCheckBox);
-            col->SetCheckValues(Variant(1), Variant(0));
-            col->SetImmediatePost(true);
-        }
-    }
-    f.cxGridNFSe->SetView(f.cxGridNFSeDBTb);
+    f.cxGridNFSeDBTb = montaGradeNomeada(f.TabSheetNFSe, &f, QStringLiteral("cxGridNFSe"), QStringLiteral("cxGridNFSeDBTb"),
+                                         QStringLiteral("cxGridNFSeDBTb"), f.DS_NFSe,
+                                         {{"SEL", "", 24},
+                                          {"MODELO", "Mod", 36},
+                                          {"ESPECIE", "Esp", 44},
+                                          {"SERIE", "Série", 40},
+                                          {"NUMERO_DOCUMENTO", "Documento", 70},
+                                          {"SITUACAO_NOTA", "Situação", 95},
+                                          {"MODO", "Modo", 60},
+                                          {"CODIGO_ENTIDADE_DEST", "Destinatário", 76},
+                                          {"NOME_DEST", "Razão Social", 230},
+                                          {"DATA_EMISSAO", "Emissão", 132},
+                                          {"VALOR_TOTAL", "Valor Total", 86},
+                                          {"USUARIO_CRIACAO", "Usuário Criação", 96},
+                                          {"ID_NOTA_FISCAL", "ID", 50},
+                                          {"CHAVE_ACESSO", "Chave Acesso", 200}},
+                                         f.cxGridNFSe);
     f.TabSheetNFSe->AlignControls();
 }
 
@@ -279,6 +256,15 @@ void TVisaoNFSe::gerenciarNFSe(int id_nota_fiscal)
         f.Q_NFSe->Edit();
     f.comboModo->SetItems({QStringLiteral("Normal")});
     f.comboModo->SetItemIndex(0);
+}
+
+void TVisaoNFSe::selecionarNotaNFSe()
+{
+    if (!temLinhas(f.Q_NFSe))
+        return;
+    U_Rotinas_BD::InsereClausulaIn(1, Variant(f.Q_NFSe->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
+    if (!f.Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->IsNull())
+        U_Rotinas_BD::InsereClausulaIn(10, Variant(f.Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->AsFloat()));
 }
 
 TQuery* TVisaoNFSe::selecionarNFSe()

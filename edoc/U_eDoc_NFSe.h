@@ -13,6 +13,8 @@ public:
 
     // Entry point: the NFS-e listed under that key of the key list, shown modally.
     void gerenciarNFSe(int id_nota_fiscal);
+    // The current NFS-e into key list 1 and its receivable title into 10, for the form's selection.
+    void selecionarNotaNFSe();
     // The NFS-e ticked in the grid into key list 1, read back by Q_NFeSelecionada.
     TQuery* selecionarNFSe();
     // The request block of one NFS-e in its company's city layout, stored on the invoice.

@@ -3,6 +3,7 @@
 // the city hall left without one, the resolve of NFS-e still processing, the discard of rejected
 // ones at the manager, the service-status display and the e-mail through the manager.
 #include "edoc/U_eDoc_NFe.h"
+#include "edoc/U_eDoc_Selecao.h"
 #include "edoc/U_eDoc_NFSe.h"
 #include "framework/core/U_Rotinas_BD.h"
 #include "edoc/U_eDoc_Textos.h"
@@ -97,7 +98,7 @@ void TVisaoNFSe::enviarNFSeFacade(TQuery* query)
 // however the step ends, a failure written to the log.
 void TVisaoNFSe::processaLoteNFSe(TQuery* query, const QString& modo, const std::function<void()>& passo)
 {
-    if (!f.verificaSelecaoEnvio(modo))
+    if (!f.visaoNFe->verificaSelecaoEnvio(modo))
         return;
     try {
         if (!query->IsEmpty())
@@ -343,7 +344,7 @@ void TVisaoNFSe::resolverNFSe(TQuery* query)
 
 void TVisaoNFSe::verificaSelecaoReenviarEmailNFSe(TQuery* query)
 {
-    f.checaSelecao(
+    checaSelecao(
         query,
         [](TQuery* q) {
             const QString s = q->FieldByName(QStringLiteral("situacao"))->AsString();

@@ -19,6 +19,7 @@ using namespace korvel::ui;
 
 TVisaoNFe::TVisaoNFe(TF_eDoc& form) : TVisaoEDoc(form)
 {
+    operacoes_.selecionarNotas = [this] { selecionarNotaNFe(); };
     operacoes_.enviar = [this] { enviarNFeFacade(f.selecionarNFe()); };
     operacoes_.resolver = [this] { resolverNFeFacade(f.selecionarNFe()); };
     operacoes_.consultarStatus = [this] { consultarStatusNFe(); };
@@ -29,7 +30,7 @@ TVisaoNFe::TVisaoNFe(TF_eDoc& form) : TVisaoEDoc(form)
     operacoes_.imprimir = [this] { imprimirNFe(); };
     operacoes_.preview = [this] { previewNFe(); };
     operacoes_.selecionar = [this] { return f.selecionarNFe(); };
-    operacoes_.verificaSelecaoExportacao = [this](TQuery* q) { f.verificaSelecaoExportaXml(q); };
+    operacoes_.verificaSelecaoExportacao = [this](TQuery* q) { verificaSelecaoExportaXml(q); };
     operacoes_.exportarXml = [this](TQuery* linha, const QString& pasta) {
         exportarXmlNFe(linha->FieldByName(QStringLiteral("chave_acesso"))->AsString(), pasta,
                          linha->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
@@ -110,7 +111,7 @@ TNFe TVisaoNFe::gerenciarNFe(int id_nota_fiscal)
         resultado.descricao_situacao = f.Q_NFe->FieldByName(QStringLiteral("SITUACAO_NOTA"))->AsString();
     };
 
-    if (doBrowse && temLinhas(f.Q_NotasDestinadas) && f.Q_NotasDestinadas->FieldByName(QStringLiteral("Importada"))->AsInteger() == 1) {
+    if (f.documentoImportado()) {
         f.TabSheetNFe->SetTabVisible(false);
         f.TabSheetDFe->SetTabVisible(true);
         f.PageControl1->SetActivePage(f.TabSheetDFe);

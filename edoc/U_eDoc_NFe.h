@@ -2,7 +2,7 @@
 // The NF-e view of the manager form: the NF-e and DF-e pages, whose lists are invoices. The view
 // carries the invoices' routines: send and resolve (U_eDoc_EnvioNFe.cpp), the states they settle
 // (U_eDoc_Envio.cpp), the tx2 block (U_eDoc_TX2NFe.cpp, U_eDoc_TX2NFePartes.cpp, U_eDoc_TX2.cpp),
-// print and preview (U_eDoc_NFeImpressao.cpp), XML export and e-mail (U_eDoc_NFeExportacao.cpp),
+// print and preview (U_eDoc_NFeImpressao.cpp), its selection and checks (U_eDoc_NFeSelecao.cpp), XML export and e-mail (U_eDoc_NFeExportacao.cpp),
 // cancellation (U_eDoc_Cancelamento.cpp), service status and mode (U_eDoc_NFeModos.cpp), and its
 // table and entry point (U_eDoc_NFe.cpp). Its grids, buttons and datasets are the form's
 // components; it reaches them, the manager and the progress log through the form.
@@ -19,6 +19,19 @@ public:
     TNFe gerenciarNFe(int id_nota_fiscal);
     // Number disabling: the disabling dialog for NF-e (kind 0) or NFS-e (kind 1) numbers.
     void inutilizarNumeracao(double tipo);
+
+    // --- selection and checks (U_eDoc_NFeSelecao.cpp) ---
+    // The invoice of the NF-e page into key list 1 (the DF-e page has none to send).
+    void selecionarNotaNFe();
+    void verificaSelecaoExportaXml(TQuery* q);
+    void verificaSelecaoReenviarEmail(TQuery* q);
+    void verificaSelecaoCancelamento(TQuery* q);
+    void verificaSelecaoAutorizada(TQuery* q);
+    void verificaSelecaoObservacoes(TQuery* q);
+    // The pre-check of a send ("E") or resolve ("R") of the selected invoices: false after a warning.
+    bool verificaSelecaoEnvio(const QString& operacao);
+    // The invoice's order has a return occurrence.
+    bool VerificaBO(int AID_NFe);
 
     // --- the NF-e's states as a send or a resolve settles them (U_eDoc_Envio.cpp) ---
     void setarSituacaoNFeProcessamento(int id_nota);

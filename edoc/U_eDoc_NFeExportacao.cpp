@@ -45,7 +45,7 @@ void TVisaoNFe::exportarXmlNFe(const QString& chave, const QString& pasta, doubl
 // The NF-e view's resend: the invoices' e-mails, then their boletos' when the parameters send them.
 void TVisaoNFe::reenviarEmailNFe()
 {
-    f.verificaSelecaoReenviarEmail(f.selecionarNFe());
+    verificaSelecaoReenviarEmail(f.selecionarNFe());
     if (MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), mtConfirmation, {mbYes, mbNo}) == mrYes) {
         f.RichProgresso->clear();
         f.habilitaBotoes(false, false);

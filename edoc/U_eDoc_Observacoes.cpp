@@ -1,5 +1,6 @@
 // The observations buttons of the invoice views and the editor they open.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 
 #include "edoc/dialogs/U_eDocObservacao.h"
 
@@ -17,7 +18,7 @@ void TF_eDoc::btnObservacoesCompraGadoClick(QObject*) { observacoes(); }
 
 void TF_eDoc::observacoes()
 {
-    verificaSelecaoObservacoes(selecionarNFe());
+    visaoNFe->verificaSelecaoObservacoes(selecionarNFe());
     TQuery* selecao = selecionarNFe();
     abreObservacoes(QStringLiteral("ID_NOTA_FISCAL"), selecao->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat());
     mostraObservacoes();

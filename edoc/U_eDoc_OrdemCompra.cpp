@@ -19,7 +19,11 @@ namespace korvel::edoc {
 using namespace korvel::ui;
 
 // Its list is invoices: the NF-e view's operations.
-TVisaoOrdemCompra::TVisaoOrdemCompra(TF_eDoc& form) : TVisaoEDoc(form) { operacoes_ = f.visaoNFe->operacoes(); }
+TVisaoOrdemCompra::TVisaoOrdemCompra(TF_eDoc& form) : TVisaoEDoc(form)
+{
+    operacoes_ = f.visaoNFe->operacoes();
+    operacoes_.selecionarNotas = [this] { selecionarNotasOrdemCompra(); };
+}
 
 void TVisaoOrdemCompra::montaVisaoOrdemCompra()
 {

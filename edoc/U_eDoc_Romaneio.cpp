@@ -32,7 +32,12 @@ constexpr int kLimiteMarcacaoRomaneio = 50;
 } // namespace
 
 // Its list is invoices: the NF-e view's operations.
-TVisaoRomaneio::TVisaoRomaneio(TF_eDoc& form) : TVisaoEDoc(form) { operacoes_ = f.visaoNFe->operacoes(); }
+TVisaoRomaneio::TVisaoRomaneio(TF_eDoc& form) : TVisaoEDoc(form)
+{
+    operacoes_ = f.visaoNFe->operacoes();
+    operacoes_.selecionarNotas = [this] { selecionarNotasRomaneio(); };
+    operacoes_.configurarAba = [this] { configurarAbaRomaneio(); };
+}
 
 void TVisaoRomaneio::montaConsultasRomaneio()
 {
@@ -206,6 +211,38 @@ void TVisaoRomaneio::Q_VerificaControleBeforeOpen(TQuery* q)
 {
     q->ParamByName(QStringLiteral("P_NOTA_SAIDA"))
         ->SetAsFloat(temLinhas(f.Q_Romaneio) ? f.Q_Romaneio->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->AsFloat() : 0);
+}
+
+void TVisaoRomaneio::selecionarNotasRomaneio()
+{
+    V_QtdeReentradaSelecionado = 0;
+    if (!f.Q_Romaneio->Active() || f.Q_Romaneio->IsEmpty())
+        return;
+    for (f.Q_Romaneio->First(); !f.Q_Romaneio->Eof(); f.Q_Romaneio->Next()) {
+        if (f.Q_Romaneio->FieldByName(QStringLiteral("sel"))->AsInteger() != 1)
+            continue;
+        if (f.Q_Romaneio->FieldByName(QStringLiteral("REENTREGA"))->AsString() == QLatin1String("Sim"))
+            ++V_QtdeReentradaSelecionado;
+        const Variant id = f.Q_Romaneio->FieldByName(QStringLiteral("id_nota_fiscal"))->Value();
+        if (!id.IsNull())
+            U_Rotinas_BD::InsereClausulaIn(1, Variant(id.AsFloat()));
+    }
+    f.Q_Romaneio->First();
+}
+
+// The romaneio tab when it becomes the active page: the buttons and print label of its invoices,
+// and the manager's parameters and NF-e modes.
+void TVisaoRomaneio::configurarAbaRomaneio()
+{
+    for (TControl* b : std::initializer_list<TControl*>{f.btnComprovante, f.btnDocumentos, f.btnTermoCompromisso, f.btnPreview, f.btnExporta,
+                                                        f.btnInutiliza})
+        b->SetVisible(true);
+    for (TControl* b : std::initializer_list<TControl*>{f.btnEncerra, f.BtnCertificados})
+        b->SetVisible(false);
+    f.LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
+    posicionaImpressao(f.LblDanfeDacte, f.btnImprime);
+    f.setarParametrosEDoc(Variant());
+    f.carregarModosNFe();
 }
 
 } // namespace korvel::edoc

@@ -19,6 +19,11 @@ public:
     // view closes), shown modally.
     void gerenciarRomaneio();
     void marcarRomaneio(int valor);
+    // The marked rows into key list 1, the marked re-delivery rows counted.
+    void selecionarNotasRomaneio();
+    // The romaneio tab's setup when it becomes the active page.
+    void configurarAbaRomaneio();
+    int V_QtdeReentradaSelecionado = 0;
     void inverterRomaneio();
     void btnExportaRomaneioExcelClick(QObject* Sender);
     void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);

@@ -19,6 +19,12 @@ struct TRetornoManager;
 // The operations the form's buttons dispatch to. An empty entry is an operation the view does not
 // have: its dispatcher does what the form does for such a view (nothing, or a warning).
 struct TOperacoesVisao {
+    // The view's ticked invoices into key list 1 (an NFS-e's receivable title into 10), which the
+    // form's selection of invoices (selecionarNFe) reads back; empty where the view lists no invoices.
+    std::function<void()> selecionarNotas;
+    // configurarAbaAtiva: the buttons, print label and manager state of the view's tab when it
+    // becomes the active page; empty where the tab changes nothing.
+    std::function<void()> configurarAba;
     std::function<void()> enviar;                 // enviarFacade
     std::function<void()> resolver;               // resolverFacade
     std::function<void()> consultarStatus;        // consultarStatusFacade

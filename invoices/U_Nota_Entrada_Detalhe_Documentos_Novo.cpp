@@ -2,6 +2,7 @@
 // to no dataset: the clerk types or picks an incoming invoice, an outgoing invoice or a whole
 // romaneio and each relation is inserted at once, with its kind (E or S) and no apportionment.
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos_Comum.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "framework/forms/toolbar_strip.h"
@@ -20,29 +21,6 @@ using namespace detalhe;
 TF_Nota_Entrada_Detalhe_Documentos_Novo* F_Nota_Entrada_Detalhe_Documentos_Novo = nullptr;
 
 namespace {
-
-template <class C>
-C* criaSel(QWidget* pai, const char* nome, int x, int y, int w, int h)
-{
-    auto* c = new C(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->SetBounds(x, y, w, h);
-    return c;
-}
-
-void legendaSel(QWidget* pai, const QString& texto, int x, int y)
-{
-    auto* l = new TLabel(pai);
-    l->SetCaption(texto);
-    l->SetBounds(x, y + 3, 110, 18);
-}
-
-TSpeedButton* lupaSel(QWidget* pai, const char* nome, int x, int y)
-{
-    auto* b = criaSel<TSpeedButton>(pai, nome, x, y, 24, 24);
-    b->SetCaption(QStringLiteral("..."));
-    return b;
-}
 
 bool vazioSel(const QString& s) { return s.trimmed().isEmpty(); }
 Variant textoSel(const QString& s) { return vazioSel(s) ? Variant() : Variant(s.trimmed()); }
@@ -63,44 +41,39 @@ TF_Nota_Entrada_Detalhe_Documentos_Novo::TF_Nota_Entrada_Detalhe_Documentos_Novo
     B_Novo->SetGlyph(ui::StandardIcon(B_Novo, QStyle::SP_FileIcon));
     B_Grava = framework::AddToolbarButton(ToolBar1, QStringLiteral("B_Grava"), QStringLiteral("&Grava"), QStringLiteral("Gravar e fechar a tela"),
                                           framework::ToolbarGlyph::Ok);
-    pc_Notas = criaSel<TPageControl>(this, "pc_Notas", 0, 40, 560, 210);
+    pc_Notas = controleDocumentos<TPageControl>(this, "pc_Notas", 0, 40, 560, 210);
     pc_Notas->SetAlign(alClient);
-    auto pagina = [this](const char* nome, const QString& legenda) {
-        auto* t = new TTabSheet(pc_Notas);
-        t->setObjectName(QString::fromLatin1(nome));
-        t->SetCaption(legenda);
-        return t;
-    };
+    auto pagina = [this](const char* nome, const QString& legenda) { return paginaDocumentos(pc_Notas, nome, legenda); };
     ts_nota_entrada = pagina("ts_nota_entrada", QStringLiteral("Nota Entrada"));
     ts_nota_saida = pagina("ts_nota_saida", QStringLiteral("Nota Saída"));
 
     QWidget* p = ts_nota_entrada;
-    legendaSel(p, QStringLiteral("Empresa"), 10, 10);
-    txt_empresa_ne = criaSel<TLabel>(p, "txt_empresa_ne", 124, 13, 420, 18);
-    legendaSel(p, QStringLiteral("CNPJ/CPF"), 10, 40);
-    edt_fornecedor_cliente_ne = criaSel<TEdit>(p, "edt_fornecedor_cliente_ne", 124, 40, 150, 24);
-    b_fornecedor_cliente_ne = lupaSel(p, "b_fornecedor_cliente_ne", 276, 40);
-    txt_fornecedor_cliente_ne = criaSel<TLabel>(p, "txt_fornecedor_cliente_ne", 306, 44, 240, 18);
-    legendaSel(p, QStringLiteral("Número"), 10, 70);
-    edt_numero_nota_ne = criaSel<TEdit>(p, "edt_numero_nota_ne", 124, 70, 150, 24);
-    b_numero_nota_ne = lupaSel(p, "b_numero_nota_ne", 276, 70);
-    legendaSel(p, QStringLiteral("Série / Espécie"), 10, 100);
-    edt_serie_ne = criaSel<TEdit>(p, "edt_serie_ne", 124, 100, 60, 24);
-    edt_especie_ne = criaSel<TEdit>(p, "edt_especie_ne", 188, 100, 70, 24);
+    legendaDocumentos(p, QStringLiteral("Empresa"), 10, 10);
+    txt_empresa_ne = controleDocumentos<TLabel>(p, "txt_empresa_ne", 124, 13, 420, 18);
+    legendaDocumentos(p, QStringLiteral("CNPJ/CPF"), 10, 40);
+    edt_fornecedor_cliente_ne = controleDocumentos<TEdit>(p, "edt_fornecedor_cliente_ne", 124, 40, 150, 24);
+    b_fornecedor_cliente_ne = lupaDocumentos(p, "b_fornecedor_cliente_ne", 276, 40);
+    txt_fornecedor_cliente_ne = controleDocumentos<TLabel>(p, "txt_fornecedor_cliente_ne", 306, 44, 240, 18);
+    legendaDocumentos(p, QStringLiteral("Número"), 10, 70);
+    edt_numero_nota_ne = controleDocumentos<TEdit>(p, "edt_numero_nota_ne", 124, 70, 150, 24);
+    b_numero_nota_ne = lupaDocumentos(p, "b_numero_nota_ne", 276, 70);
+    legendaDocumentos(p, QStringLiteral("Série / Espécie"), 10, 100);
+    edt_serie_ne = controleDocumentos<TEdit>(p, "edt_serie_ne", 124, 100, 60, 24);
+    edt_especie_ne = controleDocumentos<TEdit>(p, "edt_especie_ne", 188, 100, 70, 24);
 
     p = ts_nota_saida;
-    legendaSel(p, QStringLiteral("Empresa"), 10, 10);
-    txt_empresa_ns = criaSel<TLabel>(p, "txt_empresa_ns", 124, 13, 420, 18);
-    legendaSel(p, QStringLiteral("Romaneio"), 10, 40);
-    edt_romaneio_ns = criaSel<TEdit>(p, "edt_romaneio_ns", 124, 40, 120, 24);
-    b_romaneio_ns = lupaSel(p, "b_romaneio_ns", 246, 40);
-    legendaSel(p, QStringLiteral("Número"), 10, 70);
-    edt_numero_nota_ns = criaSel<TEdit>(p, "edt_numero_nota_ns", 124, 70, 120, 24);
-    b_numero_nota_ns = lupaSel(p, "b_numero_nota_ns", 246, 70);
-    txt_numero_documento_ns = criaSel<TLabel>(p, "txt_numero_documento_ns", 276, 74, 270, 18);
-    legendaSel(p, QStringLiteral("Série / Espécie"), 10, 100);
-    edt_serie_ns = criaSel<TEdit>(p, "edt_serie_ns", 124, 100, 60, 24);
-    edt_especie_ns = criaSel<TEdit>(p, "edt_especie_ns", 188, 100, 70, 24);
+    legendaDocumentos(p, QStringLiteral("Empresa"), 10, 10);
+    txt_empresa_ns = controleDocumentos<TLabel>(p, "txt_empresa_ns", 124, 13, 420, 18);
+    legendaDocumentos(p, QStringLiteral("Romaneio"), 10, 40);
+    edt_romaneio_ns = controleDocumentos<TEdit>(p, "edt_romaneio_ns", 124, 40, 120, 24);
+    b_romaneio_ns = lupaDocumentos(p, "b_romaneio_ns", 246, 40);
+    legendaDocumentos(p, QStringLiteral("Número"), 10, 70);
+    edt_numero_nota_ns = controleDocumentos<TEdit>(p, "edt_numero_nota_ns", 124, 70, 120, 24);
+    b_numero_nota_ns = lupaDocumentos(p, "b_numero_nota_ns", 246, 70);
+    txt_numero_documento_ns = controleDocumentos<TLabel>(p, "txt_numero_documento_ns", 276, 74, 270, 18);
+    legendaDocumentos(p, QStringLiteral("Série / Espécie"), 10, 100);
+    edt_serie_ns = controleDocumentos<TEdit>(p, "edt_serie_ns", 124, 100, 60, 24);
+    edt_especie_ns = controleDocumentos<TEdit>(p, "edt_especie_ns", 188, 100, 70, 24);
     for (TEdit* e : {edt_especie_ne, edt_especie_ns})
         e->SetCharCase(ecUpperCase);
 
@@ -109,18 +82,7 @@ TF_Nota_Entrada_Detalhe_Documentos_Novo::TF_Nota_Entrada_Detalhe_Documentos_Novo
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
     B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
     pc_Notas->OnChange = [this](QObject* s) { pc_NotasChange(s); };
-    edt_fornecedor_cliente_ne->OnEnter = [this](QObject* s) { edt_fornecedor_cliente_neEnter(s); };
-    edt_fornecedor_cliente_ne->OnExit = [this](QObject* s) { edt_fornecedor_cliente_neExit(s); };
-    b_fornecedor_cliente_ne->OnClick = [this](QObject* s) { b_fornecedor_cliente_neClick(s); };
-    edt_numero_nota_ne->OnEnter = [this](QObject* s) { edt_numero_nota_neEnter(s); };
-    edt_numero_nota_ne->OnExit = [this](QObject* s) { edt_numero_nota_neExit(s); };
-    b_numero_nota_ne->OnClick = [this](QObject* s) { b_numero_nota_neClick(s); };
-    edt_romaneio_ns->OnEnter = [this](QObject* s) { edt_romaneio_nsEnter(s); };
-    edt_romaneio_ns->OnExit = [this](QObject* s) { edt_romaneio_nsExit(s); };
-    b_romaneio_ns->OnClick = [this](QObject* s) { b_romaneio_nsClick(s); };
-    edt_numero_nota_ns->OnEnter = [this](QObject* s) { edt_numero_nota_nsEnter(s); };
-    edt_numero_nota_ns->OnExit = [this](QObject* s) { edt_numero_nota_nsExit(s); };
-    b_numero_nota_ns->OnClick = [this](QObject* s) { b_numero_nota_nsClick(s); };
+    ligaBuscasNotasEntradaSaida(this);
     // F3 in a field presses its search button.
     const std::pair<TEdit*, TSpeedButton*> buscas[] = {{edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne},
                                                        {edt_numero_nota_ne, b_numero_nota_ne},

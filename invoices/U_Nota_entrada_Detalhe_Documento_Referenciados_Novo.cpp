@@ -2,6 +2,7 @@
 // form's related-documents list: one page per kind of document, lookups and searches that
 // identify what the clerk typed; the list's save rules decide what is stored.
 #include "invoices/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos_Comum.h"
 
 #include "framework/core/U_Rotinas_BD.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -25,30 +26,6 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Nota_entrada_Detalhe_Doc
 namespace {
 
 const QString kNotaRef = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
-
-template <class C>
-C* criaRef(QWidget* pai, const char* nome, int x, int y, int w, int h)
-{
-    auto* c = new C(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->SetBounds(x, y, w, h);
-    return c;
-}
-
-TLabel* legendaRef(QWidget* pai, const QString& texto, int x, int y, int w = 110)
-{
-    auto* l = new TLabel(pai);
-    l->SetCaption(texto);
-    l->SetBounds(x, y + 3, w, 18);
-    return l;
-}
-
-TSpeedButton* lupaRef(QWidget* pai, const char* nome, int x, int y)
-{
-    auto* b = criaRef<TSpeedButton>(pai, nome, x, y, 24, 24);
-    b->SetCaption(QStringLiteral("..."));
-    return b;
-}
 
 // The suppliers and clients that own the incoming invoices a search offers.
 const char* const kNotasEntradaParceiros =
@@ -81,8 +58,8 @@ bool vazioRef(const QString& s) { return s.trimmed().isEmpty(); }
 // The company caption and its label, as every page starts.
 TLabel* empresaRef(QWidget* p, const char* nome)
 {
-    legendaRef(p, QStringLiteral("Empresa"), 10, 10);
-    return criaRef<TLabel>(p, nome, 124, 13, 460, 18);
+    legendaDocumentos(p, QStringLiteral("Empresa"), 10, 10);
+    return controleDocumentos<TLabel>(p, nome, 124, 13, 460, 18);
 }
 
 } // namespace
@@ -92,29 +69,29 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaEntrada
 {
     QWidget* p = ts_nota_entrada;
     txt_empresa_ne = empresaRef(p, "txt_empresa_ne");
-    legendaRef(p, QStringLiteral("CNPJ/CPF"), 10, 40);
-    edt_fornecedor_cliente_ne = criaRef<TDBEdit>(p, "edt_fornecedor_cliente_ne", 124, 40, 150, 24);
+    legendaDocumentos(p, QStringLiteral("CNPJ/CPF"), 10, 40);
+    edt_fornecedor_cliente_ne = controleDocumentos<TDBEdit>(p, "edt_fornecedor_cliente_ne", 124, 40, 150, 24);
     edt_fornecedor_cliente_ne->SetDataField(QStringLiteral("CODIGO_FORNECEDOR"));
-    b_fornecedor_cliente_ne = lupaRef(p, "b_fornecedor_cliente_ne", 276, 40);
-    txt_fornecedor_cliente_ne = criaRef<TDBText>(p, "txt_fornecedor_cliente_ne", 306, 44, 290, 18);
+    b_fornecedor_cliente_ne = lupaDocumentos(p, "b_fornecedor_cliente_ne", 276, 40);
+    txt_fornecedor_cliente_ne = controleDocumentos<TDBText>(p, "txt_fornecedor_cliente_ne", 306, 44, 290, 18);
     txt_fornecedor_cliente_ne->SetDataField(QStringLiteral("CLIENTE_FORNECEDOR"));
-    legendaRef(p, QStringLiteral("Número"), 10, 70);
-    edt_numero_nota_ne = criaRef<TDBEdit>(p, "edt_numero_nota_ne", 124, 70, 150, 24);
+    legendaDocumentos(p, QStringLiteral("Número"), 10, 70);
+    edt_numero_nota_ne = controleDocumentos<TDBEdit>(p, "edt_numero_nota_ne", 124, 70, 150, 24);
     edt_numero_nota_ne->SetDataField(QStringLiteral("NUMERO_DOCUMENTO"));
-    b_numero_nota_ne = lupaRef(p, "b_numero_nota_ne", 276, 70);
-    legendaRef(p, QStringLiteral("Entrada"), 306, 70, 60);
-    txt_data_entrada_ne = criaRef<TDBText>(p, "txt_data_entrada_ne", 370, 74, 120, 18);
+    b_numero_nota_ne = lupaDocumentos(p, "b_numero_nota_ne", 276, 70);
+    legendaDocumentos(p, QStringLiteral("Entrada"), 306, 70, 60);
+    txt_data_entrada_ne = controleDocumentos<TDBText>(p, "txt_data_entrada_ne", 370, 74, 120, 18);
     txt_data_entrada_ne->SetDataField(QStringLiteral("DATA_ENTRADA"));
-    legendaRef(p, QStringLiteral("Espécie / Série"), 10, 100);
-    edt_especie_ne = criaRef<TDBEdit>(p, "edt_especie_ne", 124, 100, 70, 24);
+    legendaDocumentos(p, QStringLiteral("Espécie / Série"), 10, 100);
+    edt_especie_ne = controleDocumentos<TDBEdit>(p, "edt_especie_ne", 124, 100, 70, 24);
     edt_especie_ne->SetDataField(QStringLiteral("ESPECIE"));
-    edt_serie_ne = criaRef<TDBEdit>(p, "edt_serie_ne", 198, 100, 60, 24);
+    edt_serie_ne = controleDocumentos<TDBEdit>(p, "edt_serie_ne", 198, 100, 60, 24);
     edt_serie_ne->SetDataField(QStringLiteral("SERIE"));
-    legendaRef(p, QStringLiteral("Chave Acesso"), 10, 130);
-    edt_chave_ne = criaRef<TDBEdit>(p, "edt_chave_ne", 124, 130, 420, 24);
+    legendaDocumentos(p, QStringLiteral("Chave Acesso"), 10, 130);
+    edt_chave_ne = controleDocumentos<TDBEdit>(p, "edt_chave_ne", 124, 130, 420, 24);
     edt_chave_ne->SetDataField(QStringLiteral("CHAVE_ACESSO"));
-    lblValorRateio = legendaRef(p, QStringLiteral("Valor Rateio"), 10, 160);
-    DBEditValorRateio = criaRef<TDBEdit>(p, "DBEditValorRateio", 124, 160, 120, 24);
+    lblValorRateio = legendaDocumentos(p, QStringLiteral("Valor Rateio"), 10, 160);
+    DBEditValorRateio = controleDocumentos<TDBEdit>(p, "DBEditValorRateio", 124, 160, 120, 24);
     DBEditValorRateio->SetDataField(QStringLiteral("VALOR_RATEIO"));
 }
 
@@ -123,23 +100,23 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaSaida()
 {
     QWidget* p = ts_nota_saida;
     txt_empresa_ns = empresaRef(p, "txt_empresa_ns");
-    legendaRef(p, QStringLiteral("Romaneio"), 10, 40);
-    edt_romaneio_ns = criaRef<TDBEdit>(p, "edt_romaneio_ns", 124, 40, 120, 24);
+    legendaDocumentos(p, QStringLiteral("Romaneio"), 10, 40);
+    edt_romaneio_ns = controleDocumentos<TDBEdit>(p, "edt_romaneio_ns", 124, 40, 120, 24);
     edt_romaneio_ns->SetDataField(QStringLiteral("SEQUENCIAL_ROMANEIO"));
-    b_romaneio_ns = lupaRef(p, "b_romaneio_ns", 246, 40);
-    legendaRef(p, QStringLiteral("Número"), 10, 70);
-    edt_numero_nota_ns = criaRef<TDBEdit>(p, "edt_numero_nota_ns", 124, 70, 120, 24);
+    b_romaneio_ns = lupaDocumentos(p, "b_romaneio_ns", 246, 40);
+    legendaDocumentos(p, QStringLiteral("Número"), 10, 70);
+    edt_numero_nota_ns = controleDocumentos<TDBEdit>(p, "edt_numero_nota_ns", 124, 70, 120, 24);
     edt_numero_nota_ns->SetDataField(QStringLiteral("NUMERO_DOCUMENTO"));
-    b_numero_nota_ns = lupaRef(p, "b_numero_nota_ns", 246, 70);
-    txt_numero_documento_ns = criaRef<TDBText>(p, "txt_numero_documento_ns", 276, 74, 320, 18);
+    b_numero_nota_ns = lupaDocumentos(p, "b_numero_nota_ns", 246, 70);
+    txt_numero_documento_ns = controleDocumentos<TDBText>(p, "txt_numero_documento_ns", 276, 74, 320, 18);
     txt_numero_documento_ns->SetDataField(QStringLiteral("CLIENTE_FORNECEDOR"));
-    legendaRef(p, QStringLiteral("Espécie / Série"), 10, 100);
-    edt_especie_ns = criaRef<TDBEdit>(p, "edt_especie_ns", 124, 100, 70, 24);
+    legendaDocumentos(p, QStringLiteral("Espécie / Série"), 10, 100);
+    edt_especie_ns = controleDocumentos<TDBEdit>(p, "edt_especie_ns", 124, 100, 70, 24);
     edt_especie_ns->SetDataField(QStringLiteral("ESPECIE"));
-    edt_serie_ns = criaRef<TDBEdit>(p, "edt_serie_ns", 198, 100, 60, 24);
+    edt_serie_ns = controleDocumentos<TDBEdit>(p, "edt_serie_ns", 198, 100, 60, 24);
     edt_serie_ns->SetDataField(QStringLiteral("SERIE"));
-    legendaRef(p, QStringLiteral("Chave Acesso"), 10, 130);
-    edt_chave_ns = criaRef<TDBEdit>(p, "edt_chave_ns", 124, 130, 420, 24);
+    legendaDocumentos(p, QStringLiteral("Chave Acesso"), 10, 130);
+    edt_chave_ns = controleDocumentos<TDBEdit>(p, "edt_chave_ns", 124, 130, 420, 24);
     edt_chave_ns->SetDataField(QStringLiteral("CHAVE_ACESSO"));
 }
 
@@ -148,29 +125,29 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaRecebimento
 {
     QWidget* p = TabNFP;
     txt_empresa_rg = empresaRef(p, "txt_empresa_rg");
-    legendaRef(p, QStringLiteral("Fornecedor"), 10, 40);
-    edtforn = criaRef<TDBEdit>(p, "edtforn", 124, 40, 100, 24);
+    legendaDocumentos(p, QStringLiteral("Fornecedor"), 10, 40);
+    edtforn = controleDocumentos<TDBEdit>(p, "edtforn", 124, 40, 100, 24);
     edtforn->SetDataField(QStringLiteral("CODIGO_FORNECEDOR"));
-    B_FORN = lupaRef(p, "B_FORN", 226, 40);
-    txtDescricaoFornecedor = criaRef<TDBText>(p, "txtDescricaoFornecedor", 256, 44, 340, 18);
+    B_FORN = lupaDocumentos(p, "B_FORN", 226, 40);
+    txtDescricaoFornecedor = controleDocumentos<TDBText>(p, "txtDescricaoFornecedor", 256, 44, 340, 18);
     txtDescricaoFornecedor->SetDataField(QStringLiteral("DESCRICAO_FORNECEDOR"));
-    legendaRef(p, QStringLiteral("Nota Produtor"), 10, 70);
-    EDTnfp = criaRef<TDBEdit>(p, "EDTnfp", 124, 70, 100, 24);
+    legendaDocumentos(p, QStringLiteral("Nota Produtor"), 10, 70);
+    EDTnfp = controleDocumentos<TDBEdit>(p, "EDTnfp", 124, 70, 100, 24);
     EDTnfp->SetDataField(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR"));
-    BT_NFP = lupaRef(p, "BT_NFP", 226, 70);
-    txtDescricaoNota = criaRef<TDBText>(p, "txtDescricaoNota", 256, 74, 340, 18);
+    BT_NFP = lupaDocumentos(p, "BT_NFP", 226, 70);
+    txtDescricaoNota = controleDocumentos<TDBText>(p, "txtDescricaoNota", 256, 74, 340, 18);
     txtDescricaoNota->SetDataField(QStringLiteral("DESCRICAO_NOTA"));
-    legendaRef(p, QStringLiteral("Série / Valor"), 10, 100);
-    edtSerie = criaRef<TDBEdit>(p, "edtSerie", 124, 100, 60, 24);
+    legendaDocumentos(p, QStringLiteral("Série / Valor"), 10, 100);
+    edtSerie = controleDocumentos<TDBEdit>(p, "edtSerie", 124, 100, 60, 24);
     edtSerie->SetDataField(QStringLiteral("SERIE"));
-    Editvalor = criaRef<TDBEdit>(p, "Editvalor", 188, 100, 110, 24);
+    Editvalor = controleDocumentos<TDBEdit>(p, "Editvalor", 188, 100, 110, 24);
     Editvalor->SetDataField(QStringLiteral("VALOR_TOTAL"));
-    legendaRef(p, QStringLiteral("Recebimento"), 10, 130);
-    edtRecebimento = criaRef<TDBEdit>(p, "edtRecebimento", 124, 130, 100, 24);
+    legendaDocumentos(p, QStringLiteral("Recebimento"), 10, 130);
+    edtRecebimento = controleDocumentos<TDBEdit>(p, "edtRecebimento", 124, 130, 100, 24);
     edtRecebimento->SetDataField(QStringLiteral("ID_RECEBIMENTO_GADO"));
-    b_recebimento = lupaRef(p, "b_recebimento", 226, 130);
-    legendaRef(p, QStringLiteral("Frete"), 256, 130, 50);
-    txtValorFrete = criaRef<TDBText>(p, "txtValorFrete", 310, 134, 120, 18);
+    b_recebimento = lupaDocumentos(p, "b_recebimento", 226, 130);
+    legendaDocumentos(p, QStringLiteral("Frete"), 256, 130, 50);
+    txtValorFrete = controleDocumentos<TDBText>(p, "txtValorFrete", 310, 134, 120, 18);
     txtValorFrete->SetDataField(QStringLiteral("VALOR_FRETE"));
 }
 
@@ -185,42 +162,42 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaProduto
                                                       " FROM KORVEL_FIS.MODELO_DOCUMENTO_FISCAL ORDER BY DESCRICAO_DOCUMENTO_FISCAL"));
     DS_modeloDocumentoFiscal = new TDataSource(this);
     DS_modeloDocumentoFiscal->SetDataSet(Q_modeloDocumentoFiscal);
-    legendaRef(p, QStringLiteral("Modelo"), 10, 10);
-    DBLookupComboBox1 = criaRef<TDBLookupComboBox>(p, "DBLookupComboBox1", 124, 10, 240, 24);
+    legendaDocumentos(p, QStringLiteral("Modelo"), 10, 10);
+    DBLookupComboBox1 = controleDocumentos<TDBLookupComboBox>(p, "DBLookupComboBox1", 124, 10, 240, 24);
     DBLookupComboBox1->SetDataField(QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL"));
     DBLookupComboBox1->SetListSource(DS_modeloDocumentoFiscal);
     DBLookupComboBox1->SetKeyField(QStringLiteral("MODELO_DOCUMENTO_FISCAL"));
     DBLookupComboBox1->SetListField(QStringLiteral("DESCRICAO_DOCUMENTO_FISCAL"));
-    legendaRef(p, QStringLiteral("Espécie"), 376, 10, 60);
-    DBComboBox1 = criaRef<TDBComboBox>(p, "DBComboBox1", 440, 10, 80, 24);
+    legendaDocumentos(p, QStringLiteral("Espécie"), 376, 10, 60);
+    DBComboBox1 = controleDocumentos<TDBComboBox>(p, "DBComboBox1", 440, 10, 80, 24);
     DBComboBox1->SetItems({QStringLiteral("NF"), QStringLiteral("NFe"), QStringLiteral("NFP")});
     DBComboBox1->SetDataField(QStringLiteral("ESPECIE"));
     DBComboBox1->SetEnabled(false);
-    legendaRef(p, QStringLiteral("Chave Acesso"), 10, 40);
-    DBEdit10ChaveAcesso = criaRef<TDBEdit>(p, "DBEdit10ChaveAcesso", 124, 40, 420, 24);
+    legendaDocumentos(p, QStringLiteral("Chave Acesso"), 10, 40);
+    DBEdit10ChaveAcesso = controleDocumentos<TDBEdit>(p, "DBEdit10ChaveAcesso", 124, 40, 420, 24);
     DBEdit10ChaveAcesso->SetDataField(QStringLiteral("CHAVE_ACESSO"));
-    legendaRef(p, QStringLiteral("Número"), 10, 70);
-    DBEdit1 = criaRef<TDBEdit>(p, "DBEdit1", 124, 70, 120, 24);
+    legendaDocumentos(p, QStringLiteral("Número"), 10, 70);
+    DBEdit1 = controleDocumentos<TDBEdit>(p, "DBEdit1", 124, 70, 120, 24);
     DBEdit1->SetDataField(QStringLiteral("NUMERO_DOCUMENTO"));
-    legendaRef(p, QStringLiteral("Série / Sub-Série"), 256, 70);
-    DBEdit8 = criaRef<TDBEdit>(p, "DBEdit8", 370, 70, 60, 24);
+    legendaDocumentos(p, QStringLiteral("Série / Sub-Série"), 256, 70);
+    DBEdit8 = controleDocumentos<TDBEdit>(p, "DBEdit8", 370, 70, 60, 24);
     DBEdit8->SetDataField(QStringLiteral("SERIE"));
-    legendaRef(p, QStringLiteral("Pecuarista"), 10, 100);
-    DBEdit2 = criaRef<TDBEdit>(p, "DBEdit2", 124, 100, 90, 24);
+    legendaDocumentos(p, QStringLiteral("Pecuarista"), 10, 100);
+    DBEdit2 = controleDocumentos<TDBEdit>(p, "DBEdit2", 124, 100, 90, 24);
     DBEdit2->SetDataField(QStringLiteral("CODIGO_ENTIDADE"));
-    SpeedButton3 = lupaRef(p, "SpeedButton3", 216, 100);
+    SpeedButton3 = lupaDocumentos(p, "SpeedButton3", 216, 100);
     SpeedButton3->SetHint(QStringLiteral("Pesquisa Proprietários"));
-    txtPecuarista = criaRef<TDBText>(p, "txtPecuarista", 246, 104, 350, 18);
+    txtPecuarista = controleDocumentos<TDBText>(p, "txtPecuarista", 246, 104, 350, 18);
     txtPecuarista->SetDataField(QStringLiteral("CLIENTE_FORNECEDOR"));
-    legendaRef(p, QStringLiteral("Propriedade Rural"), 10, 130);
-    DBEdit3 = criaRef<TDBEdit>(p, "DBEdit3", 124, 130, 90, 24);
+    legendaDocumentos(p, QStringLiteral("Propriedade Rural"), 10, 130);
+    DBEdit3 = controleDocumentos<TDBEdit>(p, "DBEdit3", 124, 130, 90, 24);
     DBEdit3->SetDataField(QStringLiteral("NP_ID_PROPRIEDADE_RURAL"));
-    SpeedButton12 = lupaRef(p, "SpeedButton12", 216, 130);
+    SpeedButton12 = lupaDocumentos(p, "SpeedButton12", 216, 130);
     SpeedButton12->SetHint(QStringLiteral("Pesquisa Propriedades Rurais"));
-    txtPropriedade = criaRef<TDBText>(p, "txtPropriedade", 246, 134, 350, 18);
+    txtPropriedade = controleDocumentos<TDBText>(p, "txtPropriedade", 246, 134, 350, 18);
     txtPropriedade->SetDataField(QStringLiteral("DESC_PROPRIEDADE_RURAL"));
-    legendaRef(p, QStringLiteral("Data Emissão"), 10, 160);
-    AdrockDBDateTimeEdit2 = criaRef<TDBDateEdit>(p, "AdrockDBDateTimeEdit2", 124, 160, 110, 24);
+    legendaDocumentos(p, QStringLiteral("Data Emissão"), 10, 160);
+    AdrockDBDateTimeEdit2 = controleDocumentos<TDBDateEdit>(p, "AdrockDBDateTimeEdit2", 124, 160, 110, 24);
     AdrockDBDateTimeEdit2->SetDataField(QStringLiteral("DATA_EMISSAO"));
 }
 
@@ -228,20 +205,20 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaProduto
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaCTe()
 {
     QWidget* p = TabCTe;
-    legendaRef(p, QStringLiteral("CT-e"), 10, 10);
-    edtNumeroCTe = criaRef<TDBEdit>(p, "edtNumeroCTe", 124, 10, 110, 24);
+    legendaDocumentos(p, QStringLiteral("CT-e"), 10, 10);
+    edtNumeroCTe = controleDocumentos<TDBEdit>(p, "edtNumeroCTe", 124, 10, 110, 24);
     edtNumeroCTe->SetDataField(QStringLiteral("ID_CTE"));
-    spbBuscaCTe = lupaRef(p, "spbBuscaCTe", 236, 10);
-    legendaRef(p, QStringLiteral("Espécie / Série"), 10, 40);
-    edt_especie_ct = criaRef<TDBEdit>(p, "edt_especie_ct", 124, 40, 70, 24);
+    spbBuscaCTe = lupaDocumentos(p, "spbBuscaCTe", 236, 10);
+    legendaDocumentos(p, QStringLiteral("Espécie / Série"), 10, 40);
+    edt_especie_ct = controleDocumentos<TDBEdit>(p, "edt_especie_ct", 124, 40, 70, 24);
     edt_especie_ct->SetDataField(QStringLiteral("ESPECIE"));
-    edt_serie_ct = criaRef<TDBEdit>(p, "edt_serie_ct", 198, 40, 60, 24);
+    edt_serie_ct = controleDocumentos<TDBEdit>(p, "edt_serie_ct", 198, 40, 60, 24);
     edt_serie_ct->SetDataField(QStringLiteral("SERIE"));
-    legendaRef(p, QStringLiteral("Chave Acesso"), 10, 70);
-    edt_chave_ct = criaRef<TDBEdit>(p, "edt_chave_ct", 124, 70, 420, 24);
+    legendaDocumentos(p, QStringLiteral("Chave Acesso"), 10, 70);
+    edt_chave_ct = controleDocumentos<TDBEdit>(p, "edt_chave_ct", 124, 70, 420, 24);
     edt_chave_ct->SetDataField(QStringLiteral("CHAVE_ACESSO"));
-    legendaRef(p, QStringLiteral("Data Emissão"), 10, 100);
-    txt_emissao_ct = criaRef<TDBText>(p, "txt_emissao_ct", 124, 104, 120, 18);
+    legendaDocumentos(p, QStringLiteral("Data Emissão"), 10, 100);
+    txt_emissao_ct = controleDocumentos<TDBText>(p, "txt_emissao_ct", 124, 104, 120, 18);
     txt_emissao_ct->SetDataField(QStringLiteral("DATA_EMISSAO"));
 }
 
@@ -251,14 +228,9 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     setObjectName(QStringLiteral("F_Nota_entrada_Detalhe_Documento_Referenciados_Novo"));
     SetCaption(QStringLiteral("Detalhes Documentos Relacionados"));
     SetClientSize(620, 330);
-    pc_Notas = criaRef<TPageControl>(this, "pc_Notas", 0, 40, 620, 290);
+    pc_Notas = controleDocumentos<TPageControl>(this, "pc_Notas", 0, 40, 620, 290);
     pc_Notas->SetAlign(alClient);
-    auto pagina = [this](const char* nome, const QString& legenda) {
-        auto* t = new TTabSheet(pc_Notas);
-        t->setObjectName(QString::fromLatin1(nome));
-        t->SetCaption(legenda);
-        return t;
-    };
+    auto pagina = [this](const char* nome, const QString& legenda) { return paginaDocumentos(pc_Notas, nome, legenda); };
     ts_nota_entrada = pagina("ts_nota_entrada", QStringLiteral("Nota Entrada"));
     ts_nota_saida = pagina("ts_nota_saida", QStringLiteral("Nota Saída"));
     TabNFP = pagina("TabNFP", QStringLiteral("Recebimento de Gado"));
@@ -278,18 +250,7 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     pc_Notas->OnChange = [this](QObject* s) { pc_NotasChange(s); };
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
     B_Grava->OnClick = [this](QObject* s) { B_GravaClick(s); };
-    edt_fornecedor_cliente_ne->OnEnter = [this](QObject* s) { edt_fornecedor_cliente_neEnter(s); };
-    edt_fornecedor_cliente_ne->OnExit = [this](QObject* s) { edt_fornecedor_cliente_neExit(s); };
-    b_fornecedor_cliente_ne->OnClick = [this](QObject* s) { b_fornecedor_cliente_neClick(s); };
-    edt_numero_nota_ne->OnEnter = [this](QObject* s) { edt_numero_nota_neEnter(s); };
-    edt_numero_nota_ne->OnExit = [this](QObject* s) { edt_numero_nota_neExit(s); };
-    b_numero_nota_ne->OnClick = [this](QObject* s) { b_numero_nota_neClick(s); };
-    edt_romaneio_ns->OnEnter = [this](QObject* s) { edt_romaneio_nsEnter(s); };
-    edt_romaneio_ns->OnExit = [this](QObject* s) { edt_romaneio_nsExit(s); };
-    b_romaneio_ns->OnClick = [this](QObject* s) { b_romaneio_nsClick(s); };
-    edt_numero_nota_ns->OnEnter = [this](QObject* s) { edt_numero_nota_nsEnter(s); };
-    edt_numero_nota_ns->OnExit = [this](QObject* s) { edt_numero_nota_nsExit(s); };
-    b_numero_nota_ns->OnClick = [this](QObject* s) { b_numero_nota_nsClick(s); };
+    ligaBuscasNotasEntradaSaida(this);
     edtforn->OnExit = [this](QObject* s) { edtfornExit(s); };
     B_FORN->OnClick = [this](QObject* s) { B_FORNClick(s); };
     EDTnfp->OnExit = [this](QObject* s) { EDTnfpExit(s); };

@@ -34,7 +34,7 @@ struct TLayoutBlocos : TQuadroTotais {
     bool natDescricaoF = false;
     TFonte fonteNatureza;
     Pos natCodigo, razao, cgc, emissao, entrada, endereco, cep, bairro, cidade, fone, uf, ie, hora;
-    int cCodigo = 0, cDescricao = 0, cUnidade = 0, cQuantidade = 0, cUnitario = 0, cTotal = 0, cIcms = 0;
+    TColunasItem colunas;
     Pos clienteCanhoto, valorTotalCanhoto, numeroRodape;
     std::vector<std::pair<Pos, QString>> mascara;
 };
@@ -63,7 +63,7 @@ const TLayoutBlocos& layoutGandolim()
         l.razao = {12, 1}, l.cgc = {12, 108}, l.emissao = {12, 142};
         l.entrada = {14, 142}, l.endereco = {14, 1}, l.cep = {14, 120}, l.bairro = {14, 84};
         l.cidade = {16, 1}, l.fone = {16, 72}, l.uf = {16, 101}, l.ie = {16, 107}, l.hora = {16, 142};
-        l.cCodigo = 2, l.cDescricao = 11, l.cUnidade = 79, l.cQuantidade = 86, l.cUnitario = 105, l.cTotal = 137, l.cIcms = 149;
+        l.colunas = {2, 11, 79, 86, 105, 137, 149};
         l.baseIcms = {59, 17}, l.valorIcms = {59, 45}, l.zero1 = {59, 83}, l.zero2 = {59, 115}, l.totalProdutos = {59, 145};
         l.frete = {61, 17}, l.zero3 = {61, 45}, l.zero4 = {61, 83}, l.valorIpi = {61, 115}, l.valorTotal = {61, 145};
         l.transportadora = {64, 3}, l.tipoFrete = {64, 101}, l.placa = {64, 107}, l.cgcTransportadora = {64, 135};
@@ -96,7 +96,7 @@ const TLayoutBlocos& layoutContinuo()
         l.razao = {13, 2}, l.cgc = {13, 104}, l.emissao = {13, 150};
         l.entrada = {15, 150}, l.endereco = {15, 2}, l.cep = {15, 119};
         l.cidade = {17, 2}, l.fone = {17, 64}, l.uf = {17, 93}, l.ie = {17, 103}, l.hora = {17, 150};
-        l.cCodigo = 2, l.cDescricao = 14, l.cUnidade = 89, l.cQuantidade = 100, l.cUnitario = 120, l.cTotal = 140, l.cIcms = 153;
+        l.colunas = {2, 14, 89, 100, 120, 140, 153};
         l.baseIcms = {57, 17}, l.valorIcms = {57, 50}, l.zero1 = {57, 85}, l.zero2 = {57, 115}, l.totalProdutos = {57, 145};
         l.frete = {59, 17}, l.zero3 = {59, 50}, l.zero4 = {59, 85}, l.valorIpi = {59, 115}, l.valorTotal = {59, 145};
         l.transportadora = {63, 3}, l.tipoFrete = {63, 99}, l.placa = {63, 107}, l.cgcTransportadora = {63, 133};
@@ -128,7 +128,7 @@ const TLayoutBlocos& layoutFarnelo()
         l.razao = {13, 3}, l.cgc = {13, 104}, l.emissao = {13, 150};
         l.entrada = {16, 150}, l.endereco = {16, 3}, l.cep = {16, 119};
         l.cidade = {19, 3}, l.fone = {19, 66}, l.uf = {19, 95}, l.ie = {19, 103}, l.hora = {19, 150};
-        l.cCodigo = 1, l.cDescricao = 10, l.cUnidade = 75, l.cQuantidade = 79, l.cUnitario = 88, l.cTotal = 110, l.cIcms = 132;
+        l.colunas = {1, 10, 75, 79, 88, 110, 132};
         l.baseIcms = {53, 18}, l.valorIcms = {53, 45}, l.zero1 = {53, 80}, l.zero2 = {53, 110}, l.totalProdutos = {53, 145};
         l.frete = {56, 19}, l.zero3 = {56, 45}, l.zero4 = {56, 80}, l.valorIpi = {56, 110}, l.valorTotal = {56, 145};
         l.transportadora = {60, 3}, l.tipoFrete = {60, 92}, l.placa = {60, 98}, l.cgcTransportadora = {60, 135};
@@ -160,7 +160,7 @@ const TLayoutBlocos& layoutVarelda()
         l.razao = {12, 3}, l.cgc = {12, 108}, l.emissao = {12, 150};
         l.entrada = {14, 150}, l.endereco = {14, 3}, l.cep = {14, 119};
         l.cidade = {16, 3}, l.fone = {16, 64}, l.uf = {16, 93}, l.ie = {16, 103}, l.hora = {16, 150};
-        l.cCodigo = 2, l.cDescricao = 14, l.cUnidade = 89, l.cQuantidade = 61, l.cUnitario = 120, l.cTotal = 140, l.cIcms = 153;
+        l.colunas = {2, 14, 89, 61, 120, 140, 153};
         l.baseIcms = {52, 19}, l.valorIcms = {52, 50}, l.zero1 = {52, 85}, l.zero2 = {52, 115}, l.totalProdutos = {52, 145};
         l.frete = {54, 19}, l.zero3 = {54, 50}, l.zero4 = {54, 85}, l.valorIpi = {54, 115}, l.valorTotal = {54, 145};
         l.transportadora = {58, 3}, l.tipoFrete = {58, 99}, l.placa = {58, 107}, l.cgcTransportadora = {58, 133};
@@ -253,17 +253,7 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutBlocos& l)
                 naPagina = 2;
                 ++linha;
             }
-            p->Imp(linha, l.cCodigo, item("CODIGO_MATERIAL")->AsString());
-            p->Imp(linha, l.cDescricao, item("DESCRICAO")->AsString().left(40));
-            p->Imp(linha, l.cUnidade, item("UNIDADE_ENTRADA")->AsString());
-            if (item("QUANTIDADE_UND")->AsFloat() > 0)
-                p->Imp(linha, l.cQuantidade, Quantidade(item("QUANTIDADE_UND")->AsFloat()));
-            if (item("VALOR_UNITARIO")->AsFloat() > 0)
-                p->Imp(linha, l.cUnitario, DinheiroAlinhado(item("VALOR_UNITARIO")->AsFloat()));
-            if (item("VALOR_TOTAL")->AsFloat() > 0)
-                p->Imp(linha, l.cTotal, DinheiroAlinhado(item("VALOR_TOTAL")->AsFloat()));
-            if (item("ALIQUOTA_ICMS")->AsFloat() > 0)
-                p->Imp(linha, l.cIcms, Aliquota(item("ALIQUOTA_ICMS")->AsFloat()));
+            ImprimeItem(p, linha, *itens, l.colunas);
             acumulado += item("VALOR_TOTAL")->AsFloat();
             itens->Next();
             if (itens->Eof()) {

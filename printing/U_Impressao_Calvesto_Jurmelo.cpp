@@ -19,15 +19,39 @@ using namespace quadro;
 
 namespace {
 
-struct TLayoutCalvesto {
+// The header without the mark and the time of entry.
+struct TLayoutCalvesto : TQuadroCabecalho, TQuadroTotais {
     TPagina pagina;
-    Pos numero, natDescricao, natCodigo, razao, cgc, emissao, endereco, bairro, cep, entrada, cidade, fone, uf, ie;
     int F = 0;  // the line before the first item
-    int cCodigo = 0, cDescricao = 0, cUnidade = 0, cQuantidade = 0, cUnitario = 0, cTotal = 0, cIcms = 0;
-    int lTotais1 = 0, lTotais2 = 0, lTransp1 = 0, lTransp2 = 0, lVolumes = 0;
-    int cTipoFrete = 0, cPlaca = 0, cCgcTransp = 0, cCidadeTransp = 0, cUfTransp = 0, cIeTransp = 0, cEspecie = 0,
-        cPesoLiquido = 0;
+    TColunasItem colunas;
 };
+
+// The forms of this file print each row of the totals, carrier and volumes block on one line:
+// its five lines, then the columns of each row.
+struct TLinhasQuadro {
+    int totais1, totais2, transporte1, transporte2, volumes;
+    int colunasTotais[5];
+    int colunasTransporte1[4];  // carrier, freight kind, plate, tax number
+    int colunasTransporte2[4];  // address, city, state, state registration
+    int colunasVolumes[4];      // quantity, kind, gross and net weight
+};
+
+void quadroEmLinhas(TQuadroTotais& q, const TLinhasQuadro& l)
+{
+    const int* t = l.colunasTotais;
+    q.baseIcms = {l.totais1, t[0]}, q.valorIcms = {l.totais1, t[1]}, q.zero1 = {l.totais1, t[2]}, q.zero2 = {l.totais1, t[3]};
+    q.totalProdutos = {l.totais1, t[4]};
+    q.frete = {l.totais2, t[0]}, q.zero3 = {l.totais2, t[1]}, q.zero4 = {l.totais2, t[2]}, q.valorIpi = {l.totais2, t[3]};
+    q.valorTotal = {l.totais2, t[4]};
+    Pos* transporte1[] = {&q.transportadora, &q.tipoFrete, &q.placa, &q.cgcTransportadora};
+    Pos* transporte2[] = {&q.enderecoTransportadora, &q.cidadeTransportadora, &q.ufTransportadora, &q.ieTransportadora};
+    Pos* volumes[] = {&q.volumes, &q.especie, &q.pesoBruto, &q.pesoLiquido};
+    for (int i = 0; i < 4; ++i) {
+        *transporte1[i] = {l.transporte1, l.colunasTransporte1[i]};
+        *transporte2[i] = {l.transporte2, l.colunasTransporte2[i]};
+        *volumes[i] = {l.volumes, l.colunasVolumes[i]};
+    }
+}
 
 const TLayoutCalvesto& layoutCalvesto()
 {
@@ -40,10 +64,9 @@ const TLayoutCalvesto& layoutCalvesto()
         l.endereco = {20, 12}, l.cep = {20, 112}, l.entrada = {20, 140};
         l.cidade = {23, 12}, l.fone = {23, 65}, l.uf = {23, 91}, l.ie = {23, 98};
         l.F = 28;
-        l.cCodigo = 12, l.cDescricao = 22, l.cUnidade = 91, l.cQuantidade = 96, l.cUnitario = 109, l.cTotal = 133, l.cIcms = 147;
-        l.lTotais1 = 57, l.lTotais2 = 59, l.lTransp1 = 63, l.lTransp2 = 65, l.lVolumes = 68;
-        l.cTipoFrete = 93, l.cPlaca = 100, l.cCgcTransp = 126, l.cCidadeTransp = 85, l.cUfTransp = 118, l.cIeTransp = 124;
-        l.cEspecie = 38, l.cPesoLiquido = 141;
+        l.colunas = {12, 22, 91, 96, 109, 133, 147};
+        quadroEmLinhas(l, {57, 59, 63, 65, 68, {23, 52, 83, 111, 141}, {12, 93, 100, 126},
+                           {12, 85, 118, 124}, {15, 38, 120, 141}});
         return l;
     }();
     return l;
@@ -60,10 +83,9 @@ const TLayoutCalvesto& layoutJurmelo()
         l.endereco = {17, 12}, l.bairro = {17, 89}, l.cep = {17, 121}, l.entrada = {17, 149};
         l.cidade = {20, 12}, l.fone = {20, 66}, l.uf = {20, 98}, l.ie = {20, 106};
         l.F = 25;
-        l.cCodigo = 11, l.cDescricao = 21, l.cUnidade = 99, l.cQuantidade = 109, l.cUnitario = 124, l.cTotal = 145, l.cIcms = 157;
-        l.lTotais1 = 58, l.lTotais2 = 61, l.lTransp1 = 65, l.lTransp2 = 67, l.lVolumes = 70;
-        l.cTipoFrete = 102, l.cPlaca = 107, l.cCgcTransp = 133, l.cCidadeTransp = 87, l.cUfTransp = 128, l.cIeTransp = 133;
-        l.cEspecie = 28, l.cPesoLiquido = 145;
+        l.colunas = {11, 21, 99, 109, 124, 145, 157};
+        quadroEmLinhas(l, {58, 61, 65, 67, 70, {23, 52, 83, 111, 141}, {12, 102, 107, 133},
+                           {12, 87, 128, 133}, {15, 28, 120, 145}});
         return l;
     }();
     return l;
@@ -80,42 +102,17 @@ void imprimeCalvesto(QObject* owner, TRDprint* p, double chave, const TLayoutCal
     p->Abrir();
     TDocumento documento(p);
     auto texto = [&](const char* nome) { return cab->FieldByName(QString::fromLatin1(nome))->AsString(); };
-    auto valor = [&](const char* nome) { return cab->FieldByName(QString::fromLatin1(nome))->AsFloat(); };
 
     while (!cab->Eof()) {
-        p->ImpF(l.numero.l, l.numero.c, NumeroNota(valor("NOTA_ENTRADA")), {expandido});
-        imp(p, l.natDescricao, texto("DESCRICAO_NATUREZA_OPERACAO").left(40));
-        imp(p, l.natCodigo, texto("CODIGO_NATUREZA_OPERACAO"));
-        imp(p, l.razao, texto("RAZAO_SOCIAL_FORNECEDOR"));
-        imp(p, l.cgc, MascaraCGC(texto("CGC_FORNECEDOR")));
-        imp(p, l.emissao, texto("DATA_EMISSAO"));
-        imp(p, l.endereco, texto("ENDERECO_FORNECEDOR"));
-        imp(p, l.bairro, texto("BAIRRO_FORNECEDOR"));
-        imp(p, l.cep, texto("CEP_FORNECEDOR"));
-        imp(p, l.entrada, texto("DATA_ENTRADA"));
-        imp(p, l.cidade, texto("CIDADE_FORNECEDOR"));
-        imp(p, l.fone, texto("FONE_FORNECEDOR"));
-        imp(p, l.uf, texto("UF_FORNECEDOR"));
-        imp(p, l.ie, texto("IE_FORNECEDOR"));
+        ImprimeCabecalho(p, *cab, l);
 
         itens = AbreConsulta(owner, SQLItens(QStringLiteral("/*PRG#7783*/"), false), chave);
-        auto item = [&](const char* nome) { return itens->FieldByName(QString::fromLatin1(nome)); };
         int linha = l.F;
         int area = 0;
         for (; !itens->Eof(); itens->Next()) {
             ++linha;
             ++area;
-            p->Imp(linha, l.cCodigo, item("CODIGO_MATERIAL")->AsString());
-            p->Imp(linha, l.cDescricao, item("DESCRICAO")->AsString().left(40));
-            p->Imp(linha, l.cUnidade, item("UNIDADE_ENTRADA")->AsString());
-            if (item("QUANTIDADE_UND")->AsFloat() > 0)
-                p->Imp(linha, l.cQuantidade, Quantidade(item("QUANTIDADE_UND")->AsFloat()));
-            if (item("VALOR_UNITARIO")->AsFloat() > 0)
-                p->Imp(linha, l.cUnitario, DinheiroAlinhado(item("VALOR_UNITARIO")->AsFloat()));
-            if (item("VALOR_TOTAL")->AsFloat() > 0)
-                p->Imp(linha, l.cTotal, DinheiroAlinhado(item("VALOR_TOTAL")->AsFloat()));
-            if (item("ALIQUOTA_ICMS")->AsFloat() > 0)
-                p->Imp(linha, l.cIcms, Aliquota(item("ALIQUOTA_ICMS")->AsFloat()));
+            ImprimeItem(p, linha, *itens, l.colunas);
         }
         // One blank line between the items and the observation.
         linha += 2;
@@ -129,34 +126,25 @@ void imprimeCalvesto(QObject* owner, TRDprint* p, double chave, const TLayoutCal
         if (area > 20)
             limiteExcedido();
 
-        p->Imp(l.lTotais1, 23, Dinheiro(valor("BASE_CALCULO_ICMS")));
-        p->Imp(l.lTotais1, 52, Dinheiro(valor("VALOR_ICMS")));
-        p->Imp(l.lTotais1, 83, QStringLiteral("0,00"));
-        p->Imp(l.lTotais1, 111, QStringLiteral("0,00"));
-        p->Imp(l.lTotais1, 141, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
-        p->Imp(l.lTotais2, 23, Dinheiro(valor("FRETE")));
-        p->Imp(l.lTotais2, 52, QStringLiteral("0,00"));
-        p->Imp(l.lTotais2, 83, QStringLiteral("0,00"));
-        p->Imp(l.lTotais2, 111, Dinheiro(valor("VALOR_IPI")));
-        p->Imp(l.lTotais2, 141, DinheiroAlinhado(valor("VALOR_TOTAL")));
-        p->Imp(l.lTransp1, 12, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
-        p->Imp(l.lTransp1, l.cTipoFrete, texto("TIPO_FRETE"));
-        p->ImpF(l.lTransp1, l.cPlaca, texto("PLACA_CAMINHAO"), {comp12});
-        p->Imp(l.lTransp1, l.cCgcTransp, MascaraCGC(texto("CGC_TRANSPORTADORA")));
-        p->Imp(l.lTransp2, 12, texto("ENDERECO_TRANSPORTADORA"));
-        p->Imp(l.lTransp2, l.cCidadeTransp, texto("CIDADE_TRANSPORTADORA"));
-        p->Imp(l.lTransp2, l.cUfTransp, texto("UF_TRANSPORTADORA"));
-        p->Imp(l.lTransp2, l.cIeTransp, texto("IE_TRANSPORTADORA"));
-        p->Imp(l.lVolumes, 15, texto("QUANTIDADE_VOLUMES"));
-        p->Imp(l.lVolumes, l.cEspecie, texto("ESPECIE_VOLUMES"));
-        p->Imp(l.lVolumes, 120, DinheiroAlinhado(valor("PESO_BRUTO")));
-        p->Imp(l.lVolumes, l.cPesoLiquido, DinheiroAlinhado(valor("PESO_LIQUIDO")));
+        ImprimeTotais(p, *cab, l);
 
         cab->Next();
         p->Novapagina();
         documento.Fecha();
         MarcaImpressa(chave, QStringLiteral(" UPDATE /*PRG#7873*/ KORVEL_MAT.NOTA_ENTRADA "));
     }
+}
+
+// The totals, carrier and volumes of company 3's form.
+const TQuadroTotais& quadroEmpresa3()
+{
+    static const TQuadroTotais l = [] {
+        TQuadroTotais l;
+        quadroEmLinhas(l, {66, 68, 71, 73, 75, {19, 48, 77, 104, 133}, {2, 85, 90, 126},
+                           {2, 90, 105, 126}, {11, 20, 106, 133}});
+        return l;
+    }();
+    return l;
 }
 
 // The form of company 3's invoices, reached only through the two routines above.
@@ -245,28 +233,7 @@ void ImprimeNotaEntradaCalvestoEmpresa3(QObject* owner, TRDprint* p, double chav
         if (area > 20)
             limiteExcedido();
 
-        p->Imp(66, 19, Dinheiro(valor("BASE_CALCULO_ICMS")));
-        p->Imp(66, 48, Dinheiro(valor("VALOR_ICMS")));
-        p->Imp(66, 77, QStringLiteral("0,00"));
-        p->Imp(66, 104, QStringLiteral("0,00"));
-        p->Imp(66, 133, DinheiroAlinhado(valor("TOTAL_PRODUTOS")));
-        p->Imp(68, 19, Dinheiro(valor("FRETE")));
-        p->Imp(68, 48, QStringLiteral("0,00"));
-        p->Imp(68, 77, QStringLiteral("0,00"));
-        p->Imp(68, 104, Dinheiro(valor("VALOR_IPI")));
-        p->Imp(68, 133, DinheiroAlinhado(valor("VALOR_TOTAL")));
-        p->Imp(71, 2, texto("RAZAO_SOCIAL_TRANSPORTADORA"));
-        p->Imp(71, 85, texto("TIPO_FRETE"));
-        p->ImpF(71, 90, texto("PLACA_CAMINHAO"), {comp12});
-        p->Imp(71, 126, MascaraCGC(texto("CGC_TRANSPORTADORA")));
-        p->Imp(73, 2, texto("ENDERECO_TRANSPORTADORA"));
-        p->Imp(73, 90, texto("CIDADE_TRANSPORTADORA"));
-        p->Imp(73, 105, texto("UF_TRANSPORTADORA"));
-        p->Imp(73, 126, texto("IE_TRANSPORTADORA"));
-        p->Imp(75, 11, texto("QUANTIDADE_VOLUMES"));
-        p->Imp(75, 20, texto("ESPECIE_VOLUMES"));
-        p->Imp(75, 106, DinheiroAlinhado(valor("PESO_BRUTO")));
-        p->Imp(75, 133, DinheiroAlinhado(valor("PESO_LIQUIDO")));
+        ImprimeTotais(p, *cab, quadroEmpresa3());
 
         cab->Next();
         p->Novapagina();

@@ -25,11 +25,10 @@ struct Duplicata {
     bool direita;
 };
 
-struct TLayoutSondrel : TQuadroTotais {
+struct TLayoutSondrel : TQuadroCabecalho, TQuadroTotais {
     QString tag;
     QString tagDuplicatas;
     TPagina pagina;
-    Pos xx, numero, natDescricao, natCodigo, razao, cgc, emissao, endereco, bairro, cep, entrada, cidade, fone, uf, ie, hora;
     // Amount in words: first line and column, pieces of 80; line 0 when the form has none.
     Pos extenso;
     // Duplicates: the block's first line (0: the last line of the amount in words), the places
@@ -40,7 +39,7 @@ struct TLayoutSondrel : TQuadroTotais {
     int dupDireita[3] = {0, 0, 0};
     // Items: the line before the first item and the columns.
     int itensBase = 0;
-    int cCodigo = 0, cDescricao = 0, cUnidade = 0, cQuantidade = 0, cUnitario = 0, cTotal = 0, cIcms = 0;
+    TColunasItem colunas;
     int obsColuna = 0, obsLargura = 0;
     int limite = 20;
     // Stub at the foot: the invoice number, and optionally the items again from a line.
@@ -74,7 +73,7 @@ const TLayoutSondrel& layoutGenerico()
         l.duplicatas = {{0, false}, {1, false}, {2, false}};
         l.dupEsquerda[0] = 101, l.dupEsquerda[1] = 123, l.dupEsquerda[2] = 145;
         l.itensBase = 32;
-        l.cCodigo = 1, l.cDescricao = 11, l.cUnidade = 84, l.cQuantidade = 97, l.cUnitario = 113, l.cTotal = 135, l.cIcms = 149;
+        l.colunas = {1, 11, 84, 97, 113, 135, 149};
         l.obsColuna = 11, l.obsLargura = 80;
         l.baseIcms = {56, 19}, l.valorIcms = {56, 50}, l.zero1 = {56, 85}, l.zero2 = {56, 115}, l.totalProdutos = {56, 145};
         l.frete = {59, 19}, l.zero3 = {59, 50}, l.zero4 = {59, 85}, l.valorIpi = {59, 115}, l.valorTotal = {59, 145};
@@ -113,7 +112,7 @@ const TLayoutSondrel& layoutLostreno()
         l.dupEsquerda[0] = 12, l.dupEsquerda[1] = 38, l.dupEsquerda[2] = 57;
         l.dupDireita[0] = 79, l.dupDireita[1] = 104, l.dupDireita[2] = 123;
         l.itensBase = 21;
-        l.cCodigo = 9, l.cDescricao = 16, l.cUnidade = 82, l.cQuantidade = 91, l.cUnitario = 104, l.cTotal = 122, l.cIcms = 134;
+        l.colunas = {9, 16, 82, 91, 104, 122, 134};
         l.obsColuna = 16, l.obsLargura = 122;
         l.baseIcms = {43, 21}, l.valorIcms = {43, 46}, l.zero1 = {43, 75}, l.zero2 = {43, 101}, l.totalProdutos = {43, 126};
         l.frete = {45, 21}, l.zero3 = {45, 46}, l.zero4 = {45, 75}, l.valorIpi = {45, 101}, l.valorTotal = {45, 126};
@@ -157,7 +156,7 @@ const TLayoutSondrel& layoutQuimbra()
         l.dupEsquerda[0] = 12, l.dupEsquerda[1] = 38, l.dupEsquerda[2] = 57;
         l.dupDireita[0] = 79, l.dupDireita[1] = 104, l.dupDireita[2] = 123;
         l.itensBase = 20;
-        l.cCodigo = 6, l.cDescricao = 16, l.cQuantidade = 72, l.cUnidade = 87, l.cUnitario = 100, l.cTotal = 118, l.cIcms = 133;
+        l.colunas = {6, 16, 87, 72, 100, 118, 133};
         l.obsColuna = 16, l.obsLargura = 122;
         l.baseIcms = {39, 21}, l.valorIcms = {39, 46}, l.zero1 = {39, 75}, l.zero2 = {39, 101}, l.totalProdutos = {39, 126};
         l.frete = {41, 21}, l.zero3 = {41, 46}, l.zero4 = {41, 75}, l.valorIpi = {41, 101}, l.valorTotal = {41, 126};
@@ -175,30 +174,6 @@ void impF(TRDprint* p, const Pos& pos, const QString& texto, const TFonte& fonte
 {
     if (pos.usado())
         p->ImpF(pos.l, pos.c, texto, fonte);
-}
-
-// The invoice's header: its number, nature of the operation, supplier and dates.
-void cabecalhoSondrel(TRDprint* p, TQuery& cab, const TLayoutSondrel& l)
-{
-    auto campo = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome)); };
-    auto texto = [&](const char* nome) { return campo(nome)->AsString(); };
-    auto valor = [&](const char* nome) { return campo(nome)->AsFloat(); };
-    impF(p, l.numero, NumeroNota(valor("NOTA_ENTRADA")), {expandido});
-    imp(p, l.xx, QStringLiteral("XX"));
-    imp(p, l.natDescricao, texto("DESCRICAO_NATUREZA_OPERACAO").left(40));
-    imp(p, l.natCodigo, texto("CODIGO_NATUREZA_OPERACAO"));
-    imp(p, l.razao, texto("RAZAO_SOCIAL_FORNECEDOR"));
-    imp(p, l.cgc, MascaraCGC(texto("CGC_FORNECEDOR")));
-    imp(p, l.emissao, texto("DATA_EMISSAO"));
-    imp(p, l.endereco, texto("ENDERECO_FORNECEDOR"));
-    imp(p, l.bairro, texto("BAIRRO_FORNECEDOR"));
-    imp(p, l.cep, texto("CEP_FORNECEDOR"));
-    imp(p, l.entrada, texto("DATA_ENTRADA"));
-    imp(p, l.cidade, texto("CIDADE_FORNECEDOR"));
-    imp(p, l.fone, texto("FONE_FORNECEDOR"));
-    imp(p, l.uf, texto("UF_FORNECEDOR"));
-    imp(p, l.ie, texto("IE_FORNECEDOR"));
-    imp(p, l.hora, texto("HORA_ENTRADA"));
 }
 
 void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutSondrel& l)
@@ -220,7 +195,7 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutSondrel& l)
     auto valor = [&](const char* nome) { return campo(nome)->AsFloat(); };
 
     while (!cab->Eof()) {
-        cabecalhoSondrel(p, *cab, l);
+        ImprimeCabecalho(p, *cab, l);
 
         // Amount in words: pieces of 80, the line counter on the last one printed.
         int linha = l.extenso.l;
@@ -263,17 +238,7 @@ void imprime(QObject* owner, TRDprint* p, double chave, const TLayoutSondrel& l)
         for (; !itens->Eof(); itens->Next()) {
             ++linha;
             ++area;
-            p->Imp(linha, l.cCodigo, item("CODIGO_MATERIAL")->AsString());
-            p->Imp(linha, l.cDescricao, item("DESCRICAO")->AsString().left(40));
-            p->Imp(linha, l.cUnidade, item("UNIDADE_ENTRADA")->AsString());
-            if (item("QUANTIDADE_UND")->AsFloat() > 0)
-                p->Imp(linha, l.cQuantidade, Quantidade(item("QUANTIDADE_UND")->AsFloat()));
-            if (item("VALOR_UNITARIO")->AsFloat() > 0)
-                p->Imp(linha, l.cUnitario, DinheiroAlinhado(item("VALOR_UNITARIO")->AsFloat()));
-            if (item("VALOR_TOTAL")->AsFloat() > 0)
-                p->Imp(linha, l.cTotal, DinheiroAlinhado(item("VALOR_TOTAL")->AsFloat()));
-            if (item("ALIQUOTA_ICMS")->AsFloat() > 0)
-                p->Imp(linha, l.cIcms, Aliquota(item("ALIQUOTA_ICMS")->AsFloat()));
+            ImprimeItem(p, linha, *itens, l.colunas);
         }
 
         // Observation pieces right below the last item.

@@ -59,6 +59,50 @@ void ImprimeTotais(TRDprint* p, TQuery& cab, const TQuadroTotais& l)
     imp(p, l.pesoLiquido, DinheiroAlinhado(valor("PESO_LIQUIDO")));
 }
 
+void ImprimeCabecalho(TRDprint* p, TQuery& cab, const TQuadroCabecalho& l)
+{
+    // A field is read only where the layout prints it: the supplier-register header has no time.
+    auto texto = [&](const char* nome) { return cab.FieldByName(QString::fromLatin1(nome))->AsString(); };
+    auto poe = [&](const Pos& pos, const auto& valor) {
+        if (pos.usado())
+            p->Imp(pos.l, pos.c, valor());
+    };
+    if (l.numero.usado())
+        p->ImpF(l.numero.l, l.numero.c, NumeroNota(cab.FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsFloat()),
+                {korvel::dotmatrix::expandido});
+    poe(l.xx, [] { return QStringLiteral("XX"); });
+    poe(l.natDescricao, [&] { return texto("DESCRICAO_NATUREZA_OPERACAO").left(40); });
+    poe(l.natCodigo, [&] { return texto("CODIGO_NATUREZA_OPERACAO"); });
+    poe(l.razao, [&] { return texto("RAZAO_SOCIAL_FORNECEDOR"); });
+    poe(l.cgc, [&] { return MascaraCGC(texto("CGC_FORNECEDOR")); });
+    poe(l.emissao, [&] { return texto("DATA_EMISSAO"); });
+    poe(l.endereco, [&] { return texto("ENDERECO_FORNECEDOR"); });
+    poe(l.bairro, [&] { return texto("BAIRRO_FORNECEDOR"); });
+    poe(l.cep, [&] { return texto("CEP_FORNECEDOR"); });
+    poe(l.entrada, [&] { return texto("DATA_ENTRADA"); });
+    poe(l.cidade, [&] { return texto("CIDADE_FORNECEDOR"); });
+    poe(l.fone, [&] { return texto("FONE_FORNECEDOR"); });
+    poe(l.uf, [&] { return texto("UF_FORNECEDOR"); });
+    poe(l.ie, [&] { return texto("IE_FORNECEDOR"); });
+    poe(l.hora, [&] { return texto("HORA_ENTRADA"); });
+}
+
+void ImprimeItem(TRDprint* p, int linha, TQuery& itens, const TColunasItem& c)
+{
+    auto item = [&](const char* nome) { return itens.FieldByName(QString::fromLatin1(nome)); };
+    p->Imp(linha, c.codigo, item("CODIGO_MATERIAL")->AsString());
+    p->Imp(linha, c.descricao, item("DESCRICAO")->AsString().left(40));
+    p->Imp(linha, c.unidade, item("UNIDADE_ENTRADA")->AsString());
+    if (item("QUANTIDADE_UND")->AsFloat() > 0)
+        p->Imp(linha, c.quantidade, Quantidade(item("QUANTIDADE_UND")->AsFloat()));
+    if (item("VALOR_UNITARIO")->AsFloat() > 0)
+        p->Imp(linha, c.unitario, DinheiroAlinhado(item("VALOR_UNITARIO")->AsFloat()));
+    if (item("VALOR_TOTAL")->AsFloat() > 0)
+        p->Imp(linha, c.total, DinheiroAlinhado(item("VALOR_TOTAL")->AsFloat()));
+    if (item("ALIQUOTA_ICMS")->AsFloat() > 0)
+        p->Imp(linha, c.icms, Aliquota(item("ALIQUOTA_ICMS")->AsFloat()));
+}
+
 void limiteExcedido()
 {
     korvel::ui::MessageDlg(QStringLiteral("A nota possui mais itens que o permitido!"), korvel::ui::mtInformation, {korvel::ui::mbOK});

@@ -43,6 +43,17 @@ struct TQuadroTotais {
     Pos volumes, especie, pesoBruto, pesoLiquido;
 };
 
+// The invoice's header: its number (expanded) and mark, nature of the operation, supplier and
+// dates; the same fields in the same order on every form that prints them so.
+struct TQuadroCabecalho {
+    Pos xx, numero, natDescricao, natCodigo, razao, cgc, emissao, endereco, bairro, cep, entrada, cidade, fone, uf, ie, hora;
+};
+
+// The columns of an item line: code, description, unit, quantity, unit price, total and ICMS rate.
+struct TColunasItem {
+    int codigo = 0, descricao = 0, unidade = 0, quantidade = 0, unitario = 0, total = 0, icms = 0;
+};
+
 // The connection the layouts' queries run on.
 inline const QString kDataBase = QStringLiteral("Data_Base");
 
@@ -53,6 +64,10 @@ void ConfiguraPagina(TRDprint* printer, const TPagina& pagina);
 void imp(TRDprint* p, const Pos& pos, const QString& texto);
 // Prints the totals, carrier and volumes of the header row the query stands on.
 void ImprimeTotais(TRDprint* p, korvel::TQuery& cab, const TQuadroTotais& l);
+// Prints the header of the row the query stands on.
+void ImprimeCabecalho(TRDprint* p, korvel::TQuery& cab, const TQuadroCabecalho& l);
+// Prints the item the query stands on at the line; quantity, prices and rate only when above 0.
+void ImprimeItem(TRDprint* p, int linha, korvel::TQuery& itens, const TColunasItem& c);
 // Stops the print of an invoice with more items than the form holds.
 void limiteExcedido();
 

@@ -181,7 +181,7 @@ TEST_F(Cancelamento, AnInvoiceWithAReturnOccurrenceIsLeftOutOfTheRunAndTheOthers
     {
         ui::UiScript script;
         script.ExpectMessage(QStringLiteral("contem Ocorrencia de Devolução não podendo ser cancelada!"), ui::mrOk);
-        form->verificaSelecaoCancelamento(form->Q_NFeSelecionada);
+        form->visaoNFe->verificaSelecaoCancelamento(form->Q_NFeSelecionada);
     }
     ui::UiScript script;
     script.ExpectModal(QStringLiteral("F_eDocCancelamento"), [](ui::TForm* f) {

@@ -3,6 +3,8 @@
 // The selection runs through key list 1 and the selection query on the real engine.
 #include "edoc_fixture.h"
 
+#include "edoc/U_eDoc_CTe.h"
+
 #include "framework/core/U_Rotinas_BD.h"
 #include "platform/data/query.h"
 
@@ -60,14 +62,14 @@ protected:
     void verifica(Verificacao v, TQuery* q)
     {
         switch (v) {
-        case Verificacao::ExportaXml: form->verificaSelecaoExportaXml(q); break;
-        case Verificacao::ReenviarEmail: form->verificaSelecaoReenviarEmail(q); break;
-        case Verificacao::ExportaXMLCTe: form->verificaSelecaoExportaXMLCTe(q); break;
-        case Verificacao::ReenviarEmailCTe: form->verificaSelecaoReenviarEmailCTe(q); break;
-        case Verificacao::Cancelamento: form->verificaSelecaoCancelamento(q); break;
-        case Verificacao::CancelamentoCTe: form->verificaSelecaoCancelamentoCTe(q); break;
-        case Verificacao::Autorizada: form->verificaSelecaoAutorizada(q); break;
-        case Verificacao::Observacoes: form->verificaSelecaoObservacoes(q); break;
+        case Verificacao::ExportaXml: form->visaoNFe->verificaSelecaoExportaXml(q); break;
+        case Verificacao::ReenviarEmail: form->visaoNFe->verificaSelecaoReenviarEmail(q); break;
+        case Verificacao::ExportaXMLCTe: form->visaoCTe->verificaSelecaoExportaXMLCTe(q); break;
+        case Verificacao::ReenviarEmailCTe: form->visaoCTe->verificaSelecaoReenviarEmailCTe(q); break;
+        case Verificacao::Cancelamento: form->visaoNFe->verificaSelecaoCancelamento(q); break;
+        case Verificacao::CancelamentoCTe: form->visaoCTe->verificaSelecaoCancelamentoCTe(q); break;
+        case Verificacao::Autorizada: form->visaoNFe->verificaSelecaoAutorizada(q); break;
+        case Verificacao::Observacoes: form->visaoNFe->verificaSelecaoObservacoes(q); break;
         case Verificacao::Faturamento: form->verificaSelecaoFaturamento(q); break;
         }
     }
@@ -169,7 +171,7 @@ TEST_F(Selecao, ACancellationOfInvoicesWithReturnsReportsEachAndThenFindsNoneToC
     script.ExpectMessage(QStringLiteral("Nota fiscal [00000010] \rcontem Ocorrencia de Devolução não podendo ser cancelada!"), mrOk);
     script.ExpectMessage(QStringLiteral("Nota fiscal [00000011] \rcontem Ocorrencia de Devolução não podendo ser cancelada!"), mrOk);
     script.ExpectMessage(QStringLiteral("Atenção! Selecione uma nota para prosseguir! "), mrOk);
-    EXPECT_THROW(form->verificaSelecaoCancelamento(q), EAbort);
+    EXPECT_THROW(form->visaoNFe->verificaSelecaoCancelamento(q), EAbort);
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(form->vReimprimeCancelamento, QStringLiteral("1")) << "an outgoing invoice is reprinted";
 }
@@ -181,12 +183,12 @@ TEST_F(Selecao, TheGuideAndSlaughterFlagsRefuseTheCancellation)
     form->V_ValidaSigSifApuracaoFechamentoAbate = true;
     UiScript script;
     script.ExpectMessage(QStringLiteral("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate SIGSIF."), mrOk);
-    EXPECT_THROW(form->verificaSelecaoCancelamento(q), EAbort);
+    EXPECT_THROW(form->visaoNFe->verificaSelecaoCancelamento(q), EAbort);
     form->V_ValidaSigSifApuracaoFechamentoAbate = false;
     form->V_ExistGuiaRecolhimento = true;
     q->First();
     script.ExpectMessage(QStringLiteral("Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de Recolhimento de ICMS"), mrOk);
-    EXPECT_THROW(form->verificaSelecaoCancelamento(q), EAbort);
+    EXPECT_THROW(form->visaoNFe->verificaSelecaoCancelamento(q), EAbort);
     EXPECT_EQ(script.Pending(), 0);
 }
 
@@ -219,7 +221,7 @@ TEST_P(Envio, TheSendAndResolvePreCheckWarnsAndAnswersFalse)
     UiScript script;
     for (const char* a : c.avisos)
         script.ExpectMessage(QString::fromUtf8(a), mrOk);
-    EXPECT_EQ(form->verificaSelecaoEnvio(QString::fromLatin1(c.operacao)), c.avisos.empty());
+    EXPECT_EQ(form->visaoNFe->verificaSelecaoEnvio(QString::fromLatin1(c.operacao)), c.avisos.empty());
     EXPECT_EQ(script.Pending(), 0);
 }
 
@@ -262,6 +264,66 @@ TEST_F(Selecao, TheNFeViewSelectsItsDocument)
         ids << q->FieldByName(QStringLiteral("id_nota_fiscal"))->AsString();
     ids.sort();
     EXPECT_EQ(ids, (QStringList{"97621", "97622", "97623"}));
+}
+
+// The form's selection of invoices takes the rows the active view's entry gives: the romaneio's
+// ticked rows, the NFS-e's current row with its receivable title, and nothing on a page whose list
+// is no invoices (the NF-e of the form stays open behind every page).
+TEST_F(Selecao, TheSelectionOfInvoicesIsTheActiveViews)
+{
+    preparaManager();
+    auto chaves = [&](int lista) {
+        TQuery q(nullptr);
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL().SetText(QStringLiteral("SELECT numero FROM KORVEL.CLAUSULA_IN WHERE chave = :c ORDER BY numero"));
+        q.ParamByName(QStringLiteral("c"))->SetAsInteger(lista);
+        q.Open();
+        QStringList numeros;
+        for (; !q.Eof(); q.Next())
+            numeros << QString::number(qint64(q.Fields(0)->AsFloat()));
+        return numeros;
+    };
+
+    // Romaneio: of its invoices only the last stays ticked.
+    test::romaneiosNaLista({9970});
+    form->Q_Romaneio->Open();
+    const int linhas = form->Q_Romaneio->RecordCount();
+    ASSERT_GE(linhas, 2);
+    QStringList romaneio;
+    for (form->Q_Romaneio->First(); !form->Q_Romaneio->Eof(); form->Q_Romaneio->Next()) {
+        const bool ultima = form->Q_Romaneio->RecNo() == linhas;
+        form->Q_Romaneio->Edit();
+        form->Q_Romaneio->FieldByName(QStringLiteral("sel"))->SetAsInteger(ultima ? 1 : 0);
+        form->Q_Romaneio->Post();
+        if (ultima)
+            romaneio << QString::number(qint64(form->Q_Romaneio->FieldByName(QStringLiteral("id_nota_fiscal"))->AsFloat()));
+    }
+    ASSERT_NE(romaneio, QStringList{QStringLiteral("0")}) << "the last invoice of the demo romaneio has its NF-e";
+    form->PageControl1->SetActivePage(form->TabSheetRomaneio);
+    EXPECT_EQ(form->selecionarNFe()->RecordCount(), 1);
+    EXPECT_EQ(chaves(1), romaneio);
+
+    // NFS-e: the current row and its receivable title, which the selection of the CT-e page clears.
+    U_Rotinas_BD::LimpaClausulaIn(77);
+    U_Rotinas_BD::InsereClausulaIn(77, Variant(9851.0));
+    form->Q_NFSe->ParamByName(QStringLiteral("id_nota_fiscal"))->SetAsInteger(77);
+    form->Q_NFSe->Open();
+    ASSERT_EQ(form->Q_NFSe->RecordCount(), 1);
+    const Variant titulo = form->Q_NFSe->FieldByName(QStringLiteral("sequencial_titulo_receber"))->Value();
+    ASSERT_FALSE(titulo.IsNull()) << "the demo NFS-e has its receivable title";
+    form->TabSheetNFSe->SetTabVisible(true);
+    form->PageControl1->SetActivePage(form->TabSheetNFSe);
+    form->selecionarNFe();
+    EXPECT_EQ(chaves(1), QStringList{QStringLiteral("9851")});
+    EXPECT_EQ(chaves(10), QStringList{QString::number(qint64(titulo.AsFloat()))});
+
+    for (TTabSheet* aba : {form->TabSheetCTe, form->TabSheetMDFe, form->TabSheetDFe}) {
+        aba->SetTabVisible(true);
+        form->PageControl1->SetActivePage(aba);
+        EXPECT_TRUE(form->selecionarNFe()->IsEmpty()) << aba->Name().toStdString();
+        EXPECT_TRUE(chaves(1).isEmpty()) << aba->Name().toStdString();
+        EXPECT_TRUE(chaves(10).isEmpty()) << aba->Name().toStdString();
+    }
 }
 
 TEST_F(Selecao, TheButtonsAreSwitchedOffAndTheDocumentButtonsMayStay)
