@@ -482,7 +482,7 @@ private:
             // A bind keeps its own type: a number's or a date's text is by the session's NLS.
             else if (v.sql.startsWith(QLatin1Char('?'))) parts << QStringLiteral("krv.to_char(%1)").arg(v.sql);
             else if (v.type.type == ColumnType::Text || v.type.type == ColumnType::Clob) parts << v.sql;
-            else parts << QStringLiteral("(%1)::text").arg(v.sql);
+            else parts << dialect_->textValue(v.sql);
         }
         while (parts.size() > 90) {
             QStringList grouped;
