@@ -297,6 +297,12 @@ public:
         return outcomeOf(seen_.status == QLatin1String("AUTORIZADA"));
     }
 
+    // What the operation under way met so far: for a report of a step that did not end.
+    QString seenSoFar() const
+    {
+        return (QStringList{seen_.status} + seen_.messages + seen_.errors).join(QStringLiteral(" | ")).simplified();
+    }
+
 private:
     enum class Mode { Import, Close, Send, Pay, Generate };
 
@@ -329,8 +335,9 @@ private:
             seen_.messages << text->text();
             if (text->text().contains(QLatin1String("Importados com sucesso")))
                 seen_.saved = true;
-            // A window left after a refused save asks whether to save again: the clerk does not.
-            if ((mode_ == Mode::Pay || mode_ == Mode::Generate) && text->text().contains(QLatin1String("Deseja gravar o registro?")))
+            // A window left after a refused save asks whether to save again: the clerk does not (nor
+            // after the invoice's row was found held by another: she tries again later).
+            if ((mode_ == Mode::Pay || mode_ == Mode::Generate || !seen_.errors.isEmpty()) && text->text().contains(QLatin1String("Deseja gravar o registro?")))
                 answer(w, QStringLiteral("Não"));
             else
                 answerYes(w);
@@ -388,7 +395,12 @@ private:
             QWidget* cost = child<QWidget>(w, "b_AdicionaCusto");
             if (add && !add->isEnabled() && cost && cost->isEnabled())
                 click(cost);
-            if (add && add->isEnabled()) {
+            // Titles already on the tab: another clerk generated them, nothing is left to add.
+            QWidget* grid = child<QWidget>(w, "grd_Titulo_Pagar");
+            QTableView* titles = grid ? grid->findChild<QTableView*>() : nullptr;
+            if (titles && titles->model() && titles->model()->rowCount() > 0)
+                seen_.status = QStringLiteral("ADICIONA");
+            else if (add && add->isEnabled()) {
                 seen_.status = QStringLiteral("ADICIONA");
                 click(add);
             } else
@@ -594,13 +606,14 @@ int main(int argc, char** argv)
     // program ends instead of waiting for ever.
     QElapsedTimer op;
     QTimer watchdog;
-    QObject::connect(&watchdog, &QTimer::timeout, [&op] {
+    QObject::connect(&watchdog, &QTimer::timeout, [&op, &clerk] {
         if (op.isValid() && op.elapsed() > 30000) {
             QStringList shown;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible())
                     shown << w->objectName() + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className());
-            say(QStringLiteral("STUCK ") + shown.join(QLatin1Char(' ')) + QStringLiteral(" modal=") + (modalWindow() ? modalWindow()->objectName() : QStringLiteral("none")));
+            say(QStringLiteral("STUCK ") + shown.join(QLatin1Char(' ')) + QStringLiteral(" modal=") + (modalWindow() ? modalWindow()->objectName() : QStringLiteral("none"))
+                + QStringLiteral(" seen: ") + clerk.seenSoFar());
             std::_Exit(3);
         }
     });

@@ -275,6 +275,7 @@ protected:
         int takenMeanwhile = 0;                       // sends refused as they took an NF-e just taken
         std::map<QString, std::set<int>> paidBy;      // invoice number -> clerks whose payment modality was saved
         std::map<QString, std::set<int>> generatedBy; // invoice number -> clerks whose proposed title was saved
+        std::set<QString> generateOff;                // invoice numbers whose "Adiciona" a clerk found off
         std::map<QString, int> atManager;             // access key -> batches that carried it
         int rowsChecked = 0, lost = 0, doubled = 0, sends = 0, leftForResolve = 0, paid = 0, zeroModalities = 0, generated = 0;
     };
@@ -325,6 +326,9 @@ protected:
             } else if (op.kind == QLatin1String("generate")) {
                 if (op.outcome == QLatin1String("OK"))
                     run_.generatedBy[op.number].insert(op.clerk);
+                // The form showed nothing left to add: checked against the invoice afterwards.
+                else if (op.outcome == QLatin1String("MSG") && op.text == QLatin1String("Adiciona disabled"))
+                    run_.generateOff.insert(op.number);
                 else
                     // Another clerk generated first: nothing left to generate, or the module's refusal
                     // of titles past the invoice's value.
@@ -433,7 +437,7 @@ protected:
     {
         for (const QString& n : toGenerate) {
             const QString row = value(QStringLiteral("SELECT COUNT(T.SEQUENCIAL_TITULO_PAGAR) || '|' || COUNT(DISTINCT T.NUMERO_TITULO)"
-                                                     " || '|' || TO_CHAR(NVL(SUM(T.VALOR), 0)) || '|' || TO_CHAR(MAX(N.VALOR_TOTAL))"
+                                                     " || '|' || TO_CHAR(NVL(SUM(T.VALOR), 0)) || '|' || TO_CHAR(MAX(N.VALOR_TOTAL)) || '|' || MAX(N.SITUACAO)"
                                                      " FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_FIN.TITULO_PAGAR T"
                                                      " WHERE N.CODIGO_EMPRESA = 1 AND N.NOTA_ENTRADA = :N AND T.SEQUENCIAL_NOTA_ENTRADA (+) = N.SEQUENCIAL_NOTA_ENTRADA"),
                                       {{QStringLiteral("N"), n}});
@@ -447,6 +451,10 @@ protected:
             EXPECT_EQ(numbers, titles) << n;
             if (sum > total + 0.005 || numbers != titles)
                 ++run_.doubled;
+            // "Adiciona" is off on a closed invoice, or on one whose titles take its whole value.
+            if (run_.generateOff.count(n))
+                EXPECT_TRUE(row.section(QLatin1Char('|'), 4, 4) == QLatin1String("F") || (titles >= 1 && sum >= total - 0.005))
+                    << n << ": a clerk found its Adiciona off: " << row;
             if (run_.generatedBy.count(n)) {
                 EXPECT_GE(titles, 1) << n;
                 run_.generated += titles;
