@@ -156,4 +156,49 @@ TEST_F(TitulosDemo, AddingOnTheFinancialTabProposesTheTitleByThePurchaseOrdersTe
               (Linhas{{"1", "184.250,00", "27/02/2026"}}));
 }
 
+// Another workstation generated the invoice's title while this clerk's form still showed none: her
+// "Adiciona" finds it under the invoice's row lock and refuses a second one past the invoice's value.
+TEST_F(TitulosDemo, ATitleAnotherWorkstationGeneratedMeanwhileIsNotGeneratedAgain)
+{
+    lista = CreateForm<TF_Nota_Entrada_Novo>(nullptr);
+    lista->Show();
+    lista->btnLocaliza->Click();
+    ASSERT_TRUE(lista->Q_Nota_Entrada->Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(qint64(1))));
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
+        auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+        abreAba(d->PageControl1, QStringLiteral("Financeiro"));
+        ASSERT_EQ(d->Q_Titulo_Pagar->RecordCount(), 0);
+        // The clerk distributes the value, as the first case does.
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](TForm* custo) {
+            digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit2")), QStringLiteral("3102"));
+            digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit1")), QStringLiteral("520"));
+            clica(custo->findChild<QWidget*>(QStringLiteral("B_Grava")));
+            if (custo->isVisible())
+                clica(custo->findChild<QWidget*>(QStringLiteral("B_Sair")));
+        });
+        clica(d->b_AdicionaCusto);
+        ASSERT_EQ(d->Q_Titulo_Pagar->RecordCount(), 0);
+        // Meanwhile the other workstation saves its title of the whole value.
+        auto outra = database->openSession(QStringLiteral("KORVEL"));
+        outra->execute(QStringLiteral("INSERT INTO KORVEL_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                                      " NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR_TITULO, VALOR, SITUACAO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE,"
+                                      " CODIGO_EMPRESA_LOCAL, SITUACAO_APROVACAO, ORIGEM, USUARIO_CRIACAO) VALUES (KORVEL_FIN.SQ_TITULO_PAGAR.NEXTVAL, 1, 1, 10,"
+                                      " '48211', TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 184250, 184250, 'A', 3, 1, 1, 'A', 'M', 'BETO.LIMA')"));
+        outra->commit();
+        outra.reset();
+        script.ExpectMessage(QStringLiteral("a somatória dos títulos é superior ao valor total da nota"), mrOk);
+        // No payables form opens after it: the script refuses any form it does not expect.
+        clica(d->b_add_vencimento);
+        if (d->isVisible()) {
+            d->MainTable->Cancel();
+            clica(d->B_Sair);
+        }
+    });
+    lista->B_Altera->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), TO_CHAR(SUM(VALOR), 'FM999G990D00'), MAX(USUARIO_CRIACAO) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1")),
+              (Linhas{{"1", "184.250,00", "BETO.LIMA"}}));
+}
+
 } // namespace titulos_demo_test
