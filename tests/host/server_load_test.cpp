@@ -108,6 +108,7 @@ public:
             longest = std::max(longest, longestNow);
             if (longestNow > kStallMs)
                 stalled = sessions.join(QLatin1Char('\n'));
+            now = sessions.join(QLatin1Char('\n'));
             ++samples;
         }
         PQclear(r);
@@ -115,6 +116,7 @@ public:
     int waiting = 0, samplesWaiting = 0, most = 0, samples = 0;
     qint64 longest = 0;  // ms: the longest statement, or transaction between statements, seen
     QString stalled;     // the server's sessions when one last lasted past kStallMs
+    QString now;         // the server's sessions at the last sample
 
 private:
     PGconn* conn_;
@@ -627,6 +629,107 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
                 locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, run_.sends, int(run_.atManager.size()), run_.leftForResolve, run_.takenMeanwhile, run_.paid, run_.zeroModalities, run_.generated, int(run_.generatedBy.size()), run_.rowsChecked, run_.lost, run_.doubled);
     if (!locks.stalled.isEmpty())
         std::printf("the server's sessions when one was held past %lld ms:\n%s\n", LockWatch::kStallMs, locks.stalled.toUtf8().constData());
+}
+
+} // namespace
+
+namespace {
+
+// A clerk's program killed in the middle of an import's save: its statement waits on a table
+// another session holds, after the save has written its first rows. The server ends the dead
+// program's transaction: none of what the save wrote is left.
+TEST_F(ServerLoad, AClerkKilledInTheMiddleOfASaveLeavesNothingHalfWritten)
+{
+    collect({77001});
+    ASSERT_FALSE(HasFatalFailure());
+    const QString key = keys_[77001];
+    const char* const counted[] = {"KORVEL_MAT.NOTA_ENTRADA", "KORVEL_MAT.ITEM_ENTRADA", "KORVEL_FIN.TITULO_PAGAR", "KORVEL_MAT.TRIBUTACAO_ENTRADA"};
+    QStringList before;
+    for (const char* t : counted)
+        before << value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+    s_->commit();
+
+    // Another session holds the invoices' items: a save that writes them waits.
+    PGconn* holder = PQconnectdb(server_->uri().toUtf8().constData());
+    ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+    PQclear(PQexec(holder, "BEGIN"));
+    PGresult* locked = PQexec(holder, "LOCK TABLE \"KORVEL_MAT\".\"ITEM_ENTRADA\" IN EXCLUSIVE MODE");
+    ASSERT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQresultErrorMessage(locked);
+    PQclear(locked);
+
+    QProcess clerk;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), korvel::test::freshTempDir(QStringLiteral("load_clerk_killed")));
+    // Waits are long enough here for the save to be caught waiting.
+    env.insert(QStringLiteral("KORVEL_LOCK_TIMEOUT_MS"), QStringLiteral("30000"));
+    clerk.setProcessEnvironment(env);
+    clerk.start(QStringLiteral(KORVEL_LOAD_CLERK), {QStringLiteral("--db"), server_->uri(), QStringLiteral("--seconds"), QStringLiteral("20"),
+                                                    QStringLiteral("--import"), QStringLiteral("77001")});
+    QElapsedTimer t;
+    t.start();
+    while (!clerk.canReadLine() && clerk.state() != QProcess::NotRunning && t.elapsed() < 60000)
+        clerk.waitForReadyRead(200);
+    ASSERT_EQ(QString::fromUtf8(clerk.readLine()).trimmed(), QStringLiteral("READY")) << QString::fromUtf8(clerk.readAllStandardError());
+    clerk.write("GO\n");
+    clerk.waitForBytesWritten(2000);
+
+    // The clerk's session waiting on the lock, its transaction having written already; watched from
+    // a connection outside any transaction (the server's activity view is read once per transaction).
+    PGconn* watch = PQconnectdb(server_->uri().toUtf8().constData());
+    ASSERT_EQ(PQstatus(watch), CONNECTION_OK);
+    const QByteArray name = dbName().toUtf8();
+    const char* v[] = {name.constData()};
+    QString pid, waiting;
+    t.restart();
+    while (pid.isEmpty() && t.elapsed() < 20000 && clerk.state() != QProcess::NotRunning) {
+        PGresult* r = PQexecParams(watch,
+                                   "SELECT pid, left(regexp_replace(query, '\\s+', ' ', 'g'), 120) FROM pg_stat_activity WHERE datname = $1"
+                                   " AND wait_event_type = 'Lock' AND backend_xid IS NOT NULL AND pid <> pg_backend_pid()",
+                                   1, nullptr, v, nullptr, nullptr, 0);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) {
+            pid = QString::fromUtf8(PQgetvalue(r, 0, 0));
+            waiting = QString::fromUtf8(PQgetvalue(r, 0, 1));
+        }
+        PQclear(r);
+        if (pid.isEmpty())
+            QThread::msleep(20);
+    }
+    if (pid.isEmpty()) {
+        LockWatch sessions(server_->uri(), dbName());
+        sessions.sample();
+        clerk.kill();
+        clerk.waitForFinished(5000);
+        PQfinish(holder);
+        PQfinish(watch);
+        FAIL() << "the save never waited with rows written: " << QString::fromUtf8(clerk.readAllStandardOutput()) << "\nthe server's sessions:\n" << sessions.now;
+    }
+    std::printf("killed while its session %s waited, rows written, on: %s\n", qPrintable(pid), qPrintable(waiting));
+    clerk.kill();
+    ASSERT_TRUE(clerk.waitForFinished(5000));
+
+    // The lock given back, the dead program's session ends and its transaction with it.
+    PQclear(PQexec(holder, "ROLLBACK"));
+    const QByteArray p = pid.toUtf8();
+    const char* pv[] = {p.constData()};
+    bool gone = false;
+    t.restart();
+    while (!gone && t.elapsed() < 10000) {
+        PGresult* r = PQexecParams(watch, "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int", 1, nullptr, pv, nullptr, nullptr, 0);
+        gone = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 0;
+        PQclear(r);
+        if (!gone)
+            QThread::msleep(20);
+    }
+    PQfinish(holder);
+    PQfinish(watch);
+    EXPECT_TRUE(gone) << "the killed program's session " << pid << " is still there";
+
+    QStringList after;
+    for (const char* t : counted)
+        after << value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+    EXPECT_EQ(after, before) << "rows of the killed save were left";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K"), {{QStringLiteral("K"), key}}), QStringLiteral("0"));
+    s_->rollback();
 }
 
 } // namespace
