@@ -912,7 +912,7 @@ Emitter::Emitted Emitter::bindValue(const Expr& e, Scope* scope, ColumnType hint
         if (findColumn(scope, QString(), e.text.mid(plsqlVariable.size()), col)) return col;
     }
     // Where text is wanted, a date bind reads its text there only: elsewhere it stays a date.
-    if (hint == ColumnType::Clob && !dialect_ && !splitDeep_) {
+    if (hint == ColumnType::Clob && !dialect_ && !splitDeep_ && textBindsHere_) {
         const int n = param(e.text, ColumnType::Unknown);
         if (noting_) notedBinds_.insert(&e, n - 1);
         out_.textBinds.push_back(n - 1);
@@ -1207,6 +1207,7 @@ std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Q
     t->ast = st;
     Emitter em(sqlText, catalog, *t);
     em.keepLookupsAsSubqueries();
+    em.keepBindsWhole();
     em.statement(*st);
     // A view is the server's: it cannot call back into this program.
     if (!t->hoisted.empty())

@@ -99,6 +99,9 @@ public:
     // A view's query (or CREATE TABLE ... AS SELECT) keeps its lookups as subqueries: SQLite
     // flattens a view read on the optional side of an outer join only while it reads one table.
     void keepLookupsAsSubqueries() { lookupJoinsAllowed_ = false; }
+    // A text run without this program's binds of its own (a view's query): a bind met where text
+    // is wanted converts as a whole, as before.
+    void keepBindsWhole() { textBindsHere_ = false; }
     void splitDeepParts() { splitDeep_ = true; }
 
 private:
@@ -319,6 +322,7 @@ private:
     size_t homeLevel(const Expr& e, Scope* scope);
     std::vector<Cut> cuts_;
     bool splitDeep_ = false;
+    bool textBindsHere_ = true;
     int nesting_ = 0;
     bool writingValue_ = false;
     bool cuttable(const ExprP& e) const;
