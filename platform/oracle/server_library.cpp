@@ -8,7 +8,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 16; }
+int libraryVersion() { return 17; }
 
 namespace {
 
