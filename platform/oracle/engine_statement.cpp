@@ -453,7 +453,11 @@ void Statement::Impl::bindTexts(const NlsSettings& nls, const QStringList* byNam
     for (size_t k = 0; k < run.textBinds.size(); ++k) {
         const int p = run.textBinds[k];
         const Variant& v = byName ? values[size_t(tr->params.indexOf(run.params[p]))] : values[size_t(p)];
-        bindValue(stmt, int(n + k) + 1, v.type() == Variant::Type::Date ? convertBind(v, ColumnType::Clob, nls) : v, texts);
+        // A date's text by the session's date format, a RAW's its hexadecimal digits.
+        const Variant text = v.type() == Variant::Type::Date    ? convertBind(v, ColumnType::Clob, nls)
+                             : v.type() == Variant::Type::Bytes ? Variant(QString::fromLatin1(v.AsBytes().toHex().toUpper()))
+                                                                : v;
+        bindValue(stmt, int(n + k) + 1, text, texts);
     }
 }
 

@@ -484,7 +484,7 @@ private:
             if (v.type.type == ColumnType::Number) parts << QStringLiteral("krv.num_text(%1)").arg(v.sql);
             else if (v.type.type == ColumnType::Date) parts << textOf(v);
             // A bind keeps its own type: a number's or a date's text is by the session's NLS.
-            else if (v.sql.startsWith(QLatin1Char('?'))) parts << QStringLiteral("krv.to_char(%1)").arg(v.sql);
+            else if (v.sql.startsWith(QLatin1Char('?'))) parts << dialect_->textValue(v.sql);
             else if (v.type.type == ColumnType::Text || v.type.type == ColumnType::Clob) parts << v.sql;
             else parts << dialect_->textValue(v.sql);
         }

@@ -849,6 +849,8 @@ TEST_P(Conformance, ABindGivenToATextFunctionIsItsOracleText)
         {"SELECT NVL(:v, 'nada'), DECODE(:v, '26/12/2026', 'sim', 'não') FROM DUAL", "26/12/2026|sim", "26/12/2026|sim", text},
         {"SELECT TO_CHAR(:v), LENGTH(:v), NVL(:v, 'nada'), TO_DATE(:v) FROM DUAL", "<null>|<null>|nada|<null>", "<null>|<null>|nada|<null>",
          {{"v", Variant()}}},
+        // A RAW's text is its hexadecimal digits.
+        {"SELECT SUBSTR(:v, 1, 4), LENGTH(:v), :v || '!' FROM DUAL", "0ABC|6|0ABC01!", "the bytes themselves", {{"v", Variant(QByteArray("\x0a\xbc\x01", 3))}}},
     });
 }
 
