@@ -854,6 +854,26 @@ TEST_P(Conformance, ABindGivenToATextFunctionIsItsOracleText)
     });
 }
 
+// One text run again and again with a bind of each type in turn: each run answers by the type it
+// is given, however the statement was prepared the times before.
+TEST_P(Conformance, OneTextRunWithBindsOfEachTypeInTurnAnswersEachByItsType)
+{
+    const QString sql = QStringLiteral("SELECT TO_CHAR(:v) || '|' || SUBSTR(:v, 1, 5) || '|' || LENGTH(:v) FROM DUAL");
+    const struct {
+        Variant value;
+        const char* oracle;
+    } turns[] = {
+        {Variant::FromDate(46382.4375), "26/12/2026|26/12|10"},
+        {Variant(1234.5), "1234,5|1234,|6"},
+        {Variant(QStringLiteral("abcdefg")), "abcdefg|abcde|7"},
+        {Variant(), "||"},
+        {Variant(QByteArray("\x0a\xbc", 2)), "0ABC|0ABC|4"},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto& t : turns)
+            EXPECT_EQ(answer(sql, {{QStringLiteral("v"), t.value}}), QString::fromUtf8(t.oracle)) << "round " << round;
+}
+
 // EXTRACTVALUE with a path the statement does not write: a bind's, or one made from a column.
 TEST_P(Conformance, ExtractValueTakesItsPathFromABindOrAColumn)
 {
