@@ -42,6 +42,36 @@ const QString EspecieFrete = QStringLiteral("Espécie de Título não permitida 
 const QString EspecieManual = QStringLiteral("Espécie de Título não permitida para o usuário! Verifique!");
 } // namespace txt
 
+// The invoice's row is held from the count of what its titles already take to the commit: another
+// workstation adding the same invoice's titles waits for it, then finds them there.
+void travaNota(const Variant& nota)
+{
+    abre({QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA FOR UPDATE")},
+         {{kChave, nota}});
+}
+
+// The titles of the invoice another workstation generated while this form showed `vistos` of its
+// titles: their value, read under the invoice's row lock; 0 when the form showed them all.
+double geradosPorOutro(const Variant& nota, int vistos)
+{
+    auto q = abre({QStringLiteral("SELECT COUNT(*), NVL(SUM(CASE WHEN T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL"
+                                  " AND NVL(T.ORIGEM, 'M') NOT IN ('A', 'T') THEN T.VALOR END), 0) FROM KORVEL_FIN.TITULO_PAGAR T"
+                                  " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA OR T.SEQUENCIAL_TITULO_PAGAR IN"
+                                  " (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KORVEL_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)")},
+                  {{kChave, nota}});
+    return q->Fields(0)->AsInteger() > vistos ? q->Fields(1)->AsFloat() : 0;
+}
+
+// Titles another workstation generated meanwhile that would take the invoice past its value with
+// `novos`: refused as titles above the invoice's total.
+void recusaGeradosPorOutro(const Variant& nota, int vistos, double novos, double total)
+{
+    if (ArredondaValor(2, novos) > 0 && ArredondaValor(2, geradosPorOutro(nota, vistos) + novos) > ArredondaValor(2, total)) {
+        MessageDlg(txt::TitulosSuperiores, mtWarning, {mbOK});
+        Abort();
+    }
+}
+
 double somaVinculos(const Variant& nota, bool semRetencao)
 {
     QStringList sql = {QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(VN.VALOR_PAGO), 0) FROM KORVEL_MAT.VENCIMENTOS_NOTA VN")};
@@ -198,6 +228,8 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
     if (!b_add_vencimento->Enabled())
         return;
     auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
+    // The titles the clerk sees on the tab as she presses it.
+    const int vistos = Q_Titulo_Pagar->Active() ? Q_Titulo_Pagar->RecordCount() : 0;
     // 3.
     if (!Valida_GeracaoTitPagar_ImpostosRetidos(n("SEQUENCIAL_NOTA_ENTRADA")->AsFloat()))
         return;
@@ -220,6 +252,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
     Variant ultimoTitulo;
     double compensacao = 0;
     try {
+        travaNota(nota);
         // 6. Advances.
         double pago = somaVinculos(nota, false);
         double total = n("VALOR_TOTAL")->AsFloat();
@@ -247,6 +280,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
                                    {{kChave, nota}})
                                   ->Fields(0)
                                   ->AsFloat();
+        recusaGeradosPorOutro(nota, vistos, restante - retido, total);
         // 10.
         if (ArredondaValor(2, restante) - ArredondaValor(2, retido) > 0) {
             // 11. Local company of the titles.

@@ -116,6 +116,10 @@ struct Translation {
         std::vector<std::pair<int, korvel::Variant>> args;   // a bind's index, or -1 and the literal
     };
     std::vector<Hoisted> hoisted;
+    // On the embedded engine: binds met where text is wanted (an operand of ||, a function of
+    // text). A date is a number to SQLite, so each such place reads a value of its own, bound
+    // after the statement's binds (?(params + 1 + i)): the date's text, any other value as it is.
+    std::vector<int> textBinds;
 };
 
 struct SessionContext;

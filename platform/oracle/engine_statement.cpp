@@ -30,6 +30,7 @@ struct Statement::Impl final : OpenQuery {
     std::unique_ptr<server::Result> serverRows;   // on a database server: the rows of the last run
     int fetchRows = 0;                            // rows the caller reads at a time (0: all)
     void bindAll(const std::vector<Variant>& bound, const QStringList* byName);
+    void bindTexts(const NlsSettings& nls, const QStringList* byName);
     QStringList blockParams;
     bool executed = false;
     bool atEnd = true;
@@ -419,7 +420,9 @@ void Statement::Impl::bindAll(const std::vector<Variant>& values, const QStringL
 {
     const size_t n = byName ? size_t(byName->size()) : size_t(tr->params.size());
     // Grows only before the first binds of a statement, which binds every parameter before it steps.
-    if (texts.size() < n) texts.resize(n);
+    // Room for the places that read a bind as text too (the statement as written has the most).
+    const size_t room = std::max(n, size_t(tr->params.size())) + tr->textBinds.size();
+    if (texts.size() < room) texts.resize(room);
     // A few binds are bound again as fast as they are compared and kept: a loop's INSERT of new
     // values each time would only pay for the comparison. More are compared with the last run's.
     const bool track = n > kBindsAlwaysBound;
@@ -439,6 +442,22 @@ void Statement::Impl::bindAll(const std::vector<Variant>& values, const QStringL
             continue;
         }
         if (track) lastBound[k] = v;
+    }
+}
+
+// The values of the places where a bind is read as text, after the statement's own binds.
+void Statement::Impl::bindTexts(const NlsSettings& nls, const QStringList* byName)
+{
+    const Translation& run = variant ? *variant : *tr;
+    const size_t n = size_t(run.params.size());
+    for (size_t k = 0; k < run.textBinds.size(); ++k) {
+        const int p = run.textBinds[k];
+        const Variant& v = byName ? values[size_t(tr->params.indexOf(run.params[p]))] : values[size_t(p)];
+        // A date's text by the session's date format, a RAW's its hexadecimal digits.
+        const Variant text = v.type() == Variant::Type::Date    ? convertBind(v, ColumnType::Clob, nls)
+                             : v.type() == Variant::Type::Bytes ? Variant(QString::fromLatin1(v.AsBytes().toHex().toUpper()))
+                                                                : v;
+        bindValue(stmt, int(n + k) + 1, text, texts);
     }
 }
 
@@ -917,6 +936,8 @@ void Statement::execute()
     sqlite3_reset(d->stmt);
     // The variant of folded conditions binds the values by name: they took some binds away.
     d->bindAll(bound, d->variant && tr.bindFits.empty() ? &d->variant->params : nullptr);
+    if (!(d->variant ? *d->variant : tr).textBinds.empty()) [[unlikely]]
+        d->bindTexts(s.nls, d->variant && tr.bindFits.empty() ? &d->variant->params : nullptr);
     d->executed = true;
     d->clock = s.sysdate ? *s.sysdate : wallClock();
     if (tr.kind == Translation::Kind::Query) {

@@ -8,7 +8,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 16; }
+int libraryVersion() { return 17; }
 
 namespace {
 
@@ -105,6 +105,17 @@ $$ SELECT to_char(d, krv.date_format(krv.setting('korvel.nls_date_format', 'DD/M
 CREATE OR REPLACE FUNCTION krv.to_char(d timestamp, fmt text) RETURNS text LANGUAGE sql STABLE AS
 $$ SELECT NULLIF(to_char(d, krv.date_format(fmt)), '') $$;
 CREATE OR REPLACE FUNCTION krv.to_char(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT t $$;
+
+-- A value handed to a function of text whose type only the server knows (a bind, a choice among
+-- binds): the text Oracle converts it to, by the type it has. A RAW's is its hexadecimal digits.
+CREATE OR REPLACE FUNCTION krv.text_value(d timestamp) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.to_char(d) $$;
+CREATE OR REPLACE FUNCTION krv.text_value(d timestamptz) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.to_char(d::timestamp) $$;
+CREATE OR REPLACE FUNCTION krv.text_value(n numeric) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.num_text(n) $$;
+CREATE OR REPLACE FUNCTION krv.text_value(n integer) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.num_text(n) $$;
+CREATE OR REPLACE FUNCTION krv.text_value(n bigint) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.num_text(n) $$;
+CREATE OR REPLACE FUNCTION krv.text_value(n double precision) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.num_text(n::numeric) $$;
+CREATE OR REPLACE FUNCTION krv.text_value(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT t $$;
+CREATE OR REPLACE FUNCTION krv.text_value(b bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT NULLIF(upper(encode(b, 'hex')), '') $$;
 
 -- A text as a number by the session's decimal character; anything else is ORA-01722.
 CREATE OR REPLACE FUNCTION krv.to_number(t text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$

@@ -25,14 +25,15 @@ using Render = std::function<QString(const Args&, const Types&)>;
 ColumnType typeAt(const Types& t, int i) { return i < int(t.size()) ? t[size_t(i)].type : ColumnType::Unknown; }
 
 // A value where text is wanted: a number by Oracle's rules (no trailing zeros, the NLS decimal
-// character), anything else as the server's text.
+// character), a date by the session's date format. A value of no type known here (a bind, a
+// choice among binds) turns into text by the type the server gives it when it runs.
 QString asText(const Args& a, const Types& t, int i)
 {
     const ColumnType k = typeAt(t, i);
     if (k == ColumnType::Number) return QStringLiteral("krv.num_text(%1)").arg(a[i]);
     if (k == ColumnType::Date) return QStringLiteral("krv.to_char(%1)").arg(a[i]);
     if (k == ColumnType::Text || k == ColumnType::Clob) return a[i];
-    return QStringLiteral("(%1)::text").arg(a[i]);
+    return ServerDialect::postgres().textValue(a[i]);
 }
 
 // A value where a number is wanted: text by the NLS decimal character (ORA-01722 otherwise).
@@ -258,7 +259,7 @@ QHash<QString, Render> conversionRenderings()
     {QStringLiteral("group_concat"), [](const Args& a, const Types& t) { return QStringLiteral("string_agg(%1, %2)").arg(asText(a, t, 0), a.value(1)); }},
     {QStringLiteral("TO_CHAR"), [](const Args& a, const Types& t) {
          // With a format, a bind's value picks the date's or the number's (a text is read as a number).
-         QStringList parts{typeAt(t, 0) == ColumnType::Unknown && a.size() == 1 ? QStringLiteral("(%1)::text").arg(a[0]) : a[0]};
+         QStringList parts{typeAt(t, 0) == ColumnType::Unknown && a.size() == 1 ? ServerDialect::postgres().textValue(a[0]) : a[0]};
          for (int i = 1; i < a.size(); ++i) parts << asText(a, t, i);
          return QStringLiteral("krv.to_char(%1)").arg(parts.join(QStringLiteral(", ")));
      }},
@@ -367,6 +368,8 @@ QString ServerDialect::argumentAs(const QString& sql, ColumnType have, ColumnTyp
     default: return asText(a, t, 0);
     }
 }
+
+QString ServerDialect::textValue(const QString& sql) const { return QStringLiteral("krv.text_value(%1)").arg(sql); }
 
 QString ServerDialect::least(const QString& a, const QString& b) const { return QStringLiteral("LEAST(%1, %2)").arg(a, b); }
 

@@ -37,6 +37,9 @@ public:
     QString dateArithmetic(const QString& a, const QString& op, const QString& b, bool bothDates) const;
     // The server's twin of a registered function, by its Oracle name.
     QString twin(const QString& oracleName) const;
+    // A value of a type known only when it runs (a bind, a choice among binds) as Oracle's text:
+    // a date's by the session's date format, a number's as TO_CHAR gives it, a text as it is.
+    QString textValue(const QString& sql) const;
     // A value converted to the type a twin's argument takes.
     QString argumentAs(const QString& sql, ColumnType have, ColumnType want) const;
     // A bind parameter, numbered from 1, with the type it meets (Unknown: as the value is bound).

@@ -468,7 +468,17 @@ std::vector<Emitter::Emitted> Emitter::functionArguments(const Expr& e, Scope* s
     // Arguments that Oracle converts to the type of another: NVL's and GREATEST's to the first,
     // DECODE's search values to the expression and its results to the first result.
     std::vector<Emitted> args;
-    const ColumnType outer = hint == ColumnType::Number || hint == ColumnType::Date ? hint : ColumnType::Unknown;
+    // On the embedded engine a date bind is a number to SQLite: where text is wanted of it, the
+    // Clob hint binds its text (NVL and DECODE pass that on to the binds they may return).
+    const bool wantsText = !dialect_ && hint == ColumnType::Clob;
+    const ColumnType outer = hint == ColumnType::Number || hint == ColumnType::Date || wantsText ? hint : ColumnType::Unknown;
+    // Functions of text take a date as its text in the NLS date format.
+    static const QSet<QString> ofText = {
+        QStringLiteral("CONCAT"), QStringLiteral("SUBSTR"), QStringLiteral("INSTR"), QStringLiteral("LENGTH"), QStringLiteral("UPPER"),
+        QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("LTRIM"),
+        QStringLiteral("RTRIM"), QStringLiteral("TRIM"), QStringLiteral("ORA_TRIM"), QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"),
+        QStringLiteral("REGEXP_LIKE"), QStringLiteral("REGEXP_REPLACE"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_INSTR")};
+    const bool textArguments = ofText.contains(name) || (name == QLatin1String("TO_CHAR") && e.args.size() == 1);
     struct Aggregating {
         std::vector<const Scope*>& stack;
         bool on;
@@ -503,13 +513,8 @@ std::vector<Emitter::Emitted> Emitter::functionArguments(const Expr& e, Scope* s
         } else if (name == QLatin1String("CONCAT")) {
             argHint = ColumnType::Text;
         }
+        if (!dialect_ && textArguments && argHint == ColumnType::Unknown) argHint = ColumnType::Clob;
         Emitted a = expr(e.args[i], scope, argHint);
-        // Functions of text take a date as its text in the NLS date format.
-        static const QSet<QString> ofText = {
-            QStringLiteral("CONCAT"), QStringLiteral("SUBSTR"), QStringLiteral("INSTR"), QStringLiteral("LENGTH"), QStringLiteral("UPPER"),
-            QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("LTRIM"),
-            QStringLiteral("RTRIM"), QStringLiteral("TRIM"), QStringLiteral("ORA_TRIM"), QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"),
-            QStringLiteral("REGEXP_LIKE"), QStringLiteral("REGEXP_REPLACE"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_INSTR")};
         if (ofText.contains(name)) {
             a.sql = textOf(a);
             // On the server the date is text now: the renderings must not convert it again.
@@ -906,6 +911,13 @@ Emitter::Emitted Emitter::bindValue(const Expr& e, Scope* scope, ColumnType hint
         Emitted col;
         if (findColumn(scope, QString(), e.text.mid(plsqlVariable.size()), col)) return col;
     }
+    // Where text is wanted, a date bind reads its text there only: elsewhere it stays a date.
+    if (hint == ColumnType::Clob && !dialect_ && !splitDeep_ && textBindsHere_) {
+        const int n = param(e.text, ColumnType::Unknown);
+        if (noting_) notedBinds_.insert(&e, n - 1);
+        out_.textBinds.push_back(n - 1);
+        return {QStringLiteral("\x01B%1\x01").arg(out_.textBinds.size() - 1), {ColumnType::Text}};
+    }
     const int n = param(e.text, hint);
     if (noting_) notedBinds_.insert(&e, n - 1);
     // A bind first met as text and here as a number converts here, as Oracle converts it
@@ -1179,6 +1191,8 @@ std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<s
         t->sql = serverBinds(t->sql, t->paramHints);
         return t;
     }
+    for (size_t i = 0; i < t->textBinds.size(); ++i)
+        t->sql.replace(QStringLiteral("\x01B%1\x01").arg(i), QStringLiteral("?%1").arg(t->params.size() + int(i) + 1));
     if (t->kind == Translation::Kind::Dml) em.finishFits();
     return t;
 }
@@ -1193,6 +1207,7 @@ std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Q
     t->ast = st;
     Emitter em(sqlText, catalog, *t);
     em.keepLookupsAsSubqueries();
+    em.keepBindsWhole();
     em.statement(*st);
     // A view is the server's: it cannot call back into this program.
     if (!t->hoisted.empty())

@@ -99,6 +99,9 @@ public:
     // A view's query (or CREATE TABLE ... AS SELECT) keeps its lookups as subqueries: SQLite
     // flattens a view read on the optional side of an outer join only while it reads one table.
     void keepLookupsAsSubqueries() { lookupJoinsAllowed_ = false; }
+    // A text run without this program's binds of its own (a view's query): a bind met where text
+    // is wanted converts as a whole, as before.
+    void keepBindsWhole() { textBindsHere_ = false; }
     void splitDeepParts() { splitDeep_ = true; }
 
 private:
@@ -319,6 +322,7 @@ private:
     size_t homeLevel(const Expr& e, Scope* scope);
     std::vector<Cut> cuts_;
     bool splitDeep_ = false;
+    bool textBindsHere_ = true;
     int nesting_ = 0;
     bool writingValue_ = false;
     bool cuttable(const ExprP& e) const;
@@ -480,9 +484,9 @@ private:
             if (v.type.type == ColumnType::Number) parts << QStringLiteral("krv.num_text(%1)").arg(v.sql);
             else if (v.type.type == ColumnType::Date) parts << textOf(v);
             // A bind keeps its own type: a number's or a date's text is by the session's NLS.
-            else if (v.sql.startsWith(QLatin1Char('?'))) parts << QStringLiteral("krv.to_char(%1)").arg(v.sql);
+            else if (v.sql.startsWith(QLatin1Char('?'))) parts << dialect_->textValue(v.sql);
             else if (v.type.type == ColumnType::Text || v.type.type == ColumnType::Clob) parts << v.sql;
-            else parts << QStringLiteral("(%1)::text").arg(v.sql);
+            else parts << dialect_->textValue(v.sql);
         }
         while (parts.size() > 90) {
             QStringList grouped;

@@ -1,14 +1,15 @@
 // One clerk's workstation for the load test of a server database: the module started as
 // korvel-host starts it, its windows driven offscreen with key and mouse events, for a bounded time.
 //
-//   load_clerk --db URI --seconds S [--import N,N,...] [--close N,N,...] [--send ID,ID,...] [--pay N,N,...] [--first K]
+//   load_clerk --db URI --seconds S [--import N,N,...] [--close N,N,...] [--send ID,ID,...] [--pay N,N,...] [--generate N,N,...] [--first K]
 //
 // In turn it imports the collected NF-e of the numbers given from the list's import tab (the
 // mapping form filled with the clerk's part and "Grava"), and closes the open invoices given from
 // their form ("Fechar Nota"), from the line it reads once it has said READY until its time is over
 // or nothing is left to do. It sends the outgoing NF-e of the ids given to the e-document manager
 // from the manager's window ("Envia"), opened as the enterprise system's menu opens it, and pays
-// the first title of the invoices of the numbers given (a payment modality added to it).
+// the first title of the invoices of the numbers given (a payment modality added to it), and
+// generates the payable titles of the invoices of the numbers given.
 // Each operation is one line on standard output:
 //
 //   OP kind number ms outcome [text]
@@ -257,6 +258,31 @@ public:
         return outcomeOf(seen_.status == QLatin1String("PAGO"));
     }
 
+    // The generation of the invoice's payable titles: the invoice opened from the list, its
+    // financial tab, "Adiciona" on its titles, the title the payables form proposes saved. Done
+    // when the proposed title saved without a warning.
+    QString generateTitles(const QString& number)
+    {
+        QWidget* l = list();
+        click(child<QWidget>(l, "btnLocaliza"));
+        QTableView* t = child<QWidget>(l, "grd_NotasEntrada")->findChild<QTableView*>();
+        const int row = int(column(t, QStringLiteral("Documento")).indexOf(number));
+        if (row < 0)
+            return QStringLiteral("GONE");
+        seen_ = {};
+        mode_ = Mode::Generate;
+        const QPoint p = t->visualRect(t->model()->index(row, 5)).center();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
+        pumpEvents(20);
+        if (seen_.status.isEmpty() && seen_.messages.isEmpty() && seen_.errors.isEmpty())
+            return QStringLiteral("GONE");
+        // "Adiciona" pressed and no title proposed: nothing was left of the invoice to generate.
+        if (seen_.status == QLatin1String("ADICIONA") && seen_.messages.isEmpty() && seen_.errors.isEmpty())
+            return QStringLiteral("NONE");
+        return outcomeOf(seen_.status == QLatin1String("GERADO"));
+    }
+
     // The manager on the NF-e of that id, opened as the enterprise system's menu opens it, its
     // "Envia" pressed; done when its progress tells the document authorised.
     QString sendDocument(korvel_ora_session* handle, host::Module& module, const QString& id)
@@ -271,8 +297,14 @@ public:
         return outcomeOf(seen_.status == QLatin1String("AUTORIZADA"));
     }
 
+    // What the operation under way met so far: for a report of a step that did not end.
+    QString seenSoFar() const
+    {
+        return (QStringList{seen_.status} + seen_.messages + seen_.errors).join(QStringLiteral(" | ")).simplified();
+    }
+
 private:
-    enum class Mode { Import, Close, Send, Pay };
+    enum class Mode { Import, Close, Send, Pay, Generate };
 
     QString outcomeOf(bool done) const
     {
@@ -303,8 +335,9 @@ private:
             seen_.messages << text->text();
             if (text->text().contains(QLatin1String("Importados com sucesso")))
                 seen_.saved = true;
-            // A window left after a refused save asks whether to save again: the clerk does not.
-            if (mode_ == Mode::Pay && text->text().contains(QLatin1String("Deseja gravar o registro?")))
+            // A window left after a refused save asks whether to save again: the clerk does not (nor
+            // after the invoice's row was found held by another: she tries again later).
+            if ((mode_ == Mode::Pay || mode_ == Mode::Generate || !seen_.errors.isEmpty()) && text->text().contains(QLatin1String("Deseja gravar o registro?")))
                 answer(w, QStringLiteral("Não"));
             else
                 answerYes(w);
@@ -354,6 +387,50 @@ private:
                 clickCell(titles, 0, 2);
                 click(child<QWidget>(w, "b_modifica_vencimento"));
             }
+            leave(w);
+        } else if (name == QLatin1String("F_Nota_Entrada_Detalhe_Novo") && mode_ == Mode::Generate) {
+            openTab(w, "PageControl1", QStringLiteral("Financeiro"));
+            QWidget* add = child<QWidget>(w, "b_add_vencimento");
+            // With the cost system in use the titles wait for the invoice's value to be distributed.
+            QWidget* cost = child<QWidget>(w, "b_AdicionaCusto");
+            if (add && !add->isEnabled() && cost && cost->isEnabled())
+                click(cost);
+            // Titles already on the tab: another clerk generated them, nothing is left to add.
+            QWidget* grid = child<QWidget>(w, "grd_Titulo_Pagar");
+            QTableView* titles = grid ? grid->findChild<QTableView*>() : nullptr;
+            if (titles && titles->model() && titles->model()->rowCount() > 0)
+                seen_.status = QStringLiteral("ADICIONA");
+            else if (add && add->isEnabled()) {
+                seen_.status = QStringLiteral("ADICIONA");
+                click(add);
+            } else
+                seen_.messages << QStringLiteral("Adiciona disabled");
+            leave(w);
+        } else if (name == QLatin1String("F_Nota_Entrada_Detalhe_Custo_Novo") && mode_ == Mode::Generate) {
+            // The whole value to the packaging account and the shipping cost object.
+            for (const auto& [edit, code] : {std::pair{"DBEdit2", "3102"}, std::pair{"DBEdit1", "520"}})
+                if (auto* e = child<QLineEdit>(w, edit)) {
+                    e->setFocus();
+                    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(e, QString::fromLatin1(code));
+                    QTest::keyClick(e, Qt::Key_Tab);
+                }
+            click(child<QWidget>(w, "B_Grava"));
+            if (modalWindow() == w)
+                click(child<QWidget>(w, "B_Sair"));
+            if (modalWindow() == w)
+                w->close();
+        } else if (name == QLatin1String("F_Titulo_Pagar_Detalhe") && mode_ == Mode::Generate) {
+            // The form waits on the due date: the clerk types hers over whatever it proposed.
+            if (QWidget* due = w->focusWidget()) {
+                QTest::keyClick(due, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(due, QDate::currentDate().addDays(30).toString(QStringLiteral("ddMMyyyy")));
+                QTest::keyClick(due, Qt::Key_Tab);
+            }
+            const int before = int(seen_.messages.size() + seen_.errors.size());
+            click(child<QWidget>(w, "B_Grava"));
+            if (int(seen_.messages.size() + seen_.errors.size()) == before)
+                seen_.status = QStringLiteral("GERADO");
             leave(w);
         } else if (name == QLatin1String("F_Titulo_Pagar_Detalhe") && mode_ == Mode::Pay) {
             openTab(w, "PageControl1", QStringLiteral("Modalidade Pagamento"));
@@ -489,15 +566,16 @@ int main(int argc, char** argv)
     const QStringList db = listArg(args, QStringLiteral("--db"));
     const QStringList seconds = listArg(args, QStringLiteral("--seconds"));
     if (db.size() != 1 || seconds.size() != 1) {
-        std::fprintf(stderr, "usage: load_clerk --db URI --seconds S [--import N,...] [--close N,...] [--send ID,...] [--pay N,...] [--first K]\n");
+        std::fprintf(stderr, "usage: load_clerk --db URI --seconds S [--import N,...] [--close N,...] [--send ID,...] [--pay N,...] [--generate N,...] [--first K]\n");
         return 2;
     }
     QStringList imports = listArg(args, QStringLiteral("--import"));
     QStringList closes = listArg(args, QStringLiteral("--close"));
     QStringList sends = listArg(args, QStringLiteral("--send"));
     QStringList pays = listArg(args, QStringLiteral("--pay"));
-    // The kind of operation the clerk begins with (0 import, 1 close, 2 send, 3 pay).
-    const int first = listArg(args, QStringLiteral("--first")).value(0).toInt() % 4;
+    QStringList generates = listArg(args, QStringLiteral("--generate"));
+    // The kind of operation the clerk begins with (0 import, 1 close, 2 send, 3 pay, 4 generate).
+    const int first = listArg(args, QStringLiteral("--first")).value(0).toInt() % 5;
 
     host::Options o;
     o.database = db.first();
@@ -528,13 +606,14 @@ int main(int argc, char** argv)
     // program ends instead of waiting for ever.
     QElapsedTimer op;
     QTimer watchdog;
-    QObject::connect(&watchdog, &QTimer::timeout, [&op] {
+    QObject::connect(&watchdog, &QTimer::timeout, [&op, &clerk] {
         if (op.isValid() && op.elapsed() > 30000) {
             QStringList shown;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible())
                     shown << w->objectName() + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className());
-            say(QStringLiteral("STUCK ") + shown.join(QLatin1Char(' ')) + QStringLiteral(" modal=") + (modalWindow() ? modalWindow()->objectName() : QStringLiteral("none")));
+            say(QStringLiteral("STUCK ") + shown.join(QLatin1Char(' ')) + QStringLiteral(" modal=") + (modalWindow() ? modalWindow()->objectName() : QStringLiteral("none"))
+                + QStringLiteral(" seen: ") + clerk.seenSoFar());
             std::_Exit(3);
         }
     });
@@ -556,21 +635,22 @@ int main(int argc, char** argv)
     clock.start();
     const qint64 end = qint64(seconds.first().toDouble() * 1000);
     int done = 0;
-    // Imports, closings, sends and payments take turns from the kind given first, each list in its
+    // Imports, closings, sends, payments and generations take turns from the kind given first, each list in its
     // order.
-    while (clock.elapsed() < end && (!imports.isEmpty() || !closes.isEmpty() || !sends.isEmpty() || !pays.isEmpty())) {
-        QStringList* lists[] = {&imports, &closes, &sends, &pays};
-        static const char* kinds[] = {"import", "close", "send", "pay"};
-        int k = (first + done) % 4;
+    while (clock.elapsed() < end && (!imports.isEmpty() || !closes.isEmpty() || !sends.isEmpty() || !pays.isEmpty() || !generates.isEmpty())) {
+        QStringList* lists[] = {&imports, &closes, &sends, &pays, &generates};
+        static const char* kinds[] = {"import", "close", "send", "pay", "generate"};
+        int k = (first + done) % 5;
         while (lists[k]->isEmpty())
-            k = (k + 1) % 4;
+            k = (k + 1) % 5;
         const QString number = lists[k]->takeFirst();
         op.start();
         operationStarted = QDateTime::currentMSecsSinceEpoch();
         const QString outcome = k == 0   ? clerk.importDocument(number)
                                 : k == 1 ? clerk.closeInvoice(number)
                                 : k == 2 ? clerk.sendDocument(handle, module, number)
-                                         : clerk.payTitle(number);
+                                : k == 3 ? clerk.payTitle(number)
+                                         : clerk.generateTitles(number);
         say(QStringLiteral("OP %1 %2 %3 %4").arg(QString::fromLatin1(kinds[k]), number).arg(op.elapsed()).arg(outcome));
         ++done;
     }

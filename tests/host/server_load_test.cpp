@@ -108,6 +108,7 @@ public:
             longest = std::max(longest, longestNow);
             if (longestNow > kStallMs)
                 stalled = sessions.join(QLatin1Char('\n'));
+            now = sessions.join(QLatin1Char('\n'));
             ++samples;
         }
         PQclear(r);
@@ -115,6 +116,7 @@ public:
     int waiting = 0, samplesWaiting = 0, most = 0, samples = 0;
     qint64 longest = 0;  // ms: the longest statement, or transaction between statements, seen
     QString stalled;     // the server's sessions when one last lasted past kStallMs
+    QString now;         // the server's sessions at the last sample
 
 private:
     PGconn* conn_;
@@ -174,8 +176,8 @@ protected:
 
     // Starts the clerks' programs, lets them go at once and returns what each saw; `ran` is the
     // time from the start to the last one's end.
-    std::vector<Op> runClerks(double seconds, const QStringList& open, const QStringList& outgoing, const QStringList& toPay, LockWatch& locks,
-                              qint64& ran)
+    std::vector<Op> runClerks(double seconds, const QStringList& open, const QStringList& outgoing, const QStringList& toPay, const QStringList& toGenerate,
+                              LockWatch& locks, qint64& ran)
     {
         std::vector<std::unique_ptr<QProcess>> clerks;
         QElapsedTimer started;
@@ -193,6 +195,9 @@ protected:
             QStringList pays;
             for (int i = 0; i < toPay.size(); ++i)
                 pays << toPay[(c + i) % toPay.size()];
+            QStringList generates;
+            for (int i = 0; i < toGenerate.size(); ++i)
+                generates << toGenerate[(c + i) % toGenerate.size()];
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             // Each workstation has its own home (its preferences) and the installation's lock bound.
@@ -204,7 +209,8 @@ protected:
             p->start(QStringLiteral(KORVEL_LOAD_CLERK), {QStringLiteral("--db"), server_->uri(), QStringLiteral("--seconds"), QString::number(seconds),
                                                          QStringLiteral("--import"), imports.join(QLatin1Char(',')), QStringLiteral("--close"),
                                                          closes.join(QLatin1Char(',')), QStringLiteral("--send"), sends.join(QLatin1Char(',')),
-                                                         QStringLiteral("--pay"), pays.join(QLatin1Char(',')), QStringLiteral("--first"), QString::number(c % 4)});
+                                                         QStringLiteral("--pay"), pays.join(QLatin1Char(',')), QStringLiteral("--generate"),
+                                                         generates.join(QLatin1Char(',')), QStringLiteral("--first"), QString::number(c % 5)});
             clerks.push_back(std::move(p));
         }
         for (int c = 0; c < kClerks; ++c) {
@@ -270,8 +276,10 @@ protected:
         std::map<QString, std::set<int>> sentBy;      // NF-e id -> clerks whose send the manager authorised
         int takenMeanwhile = 0;                       // sends refused as they took an NF-e just taken
         std::map<QString, std::set<int>> paidBy;      // invoice number -> clerks whose payment modality was saved
+        std::map<QString, std::set<int>> generatedBy; // invoice number -> clerks whose proposed title was saved
+        std::set<QString> generateOff;                // invoice numbers whose "Adiciona" a clerk found off
         std::map<QString, int> atManager;             // access key -> batches that carried it
-        int rowsChecked = 0, lost = 0, doubled = 0, sends = 0, leftForResolve = 0, paid = 0, zeroModalities = 0;
+        int rowsChecked = 0, lost = 0, doubled = 0, sends = 0, leftForResolve = 0, paid = 0, zeroModalities = 0, generated = 0;
     };
     // The tables whose keys the clerks take from sequences: their rows and the sequences' values
     // before the run.
@@ -316,6 +324,19 @@ protected:
                                 && (op.text.startsWith(QStringLiteral("modality Adiciona disabled"))
                                     || op.text.contains(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"))
                                     || op.text.contains(QStringLiteral("O valor a pagar deve ser maior que zero!"))))
+                        << what;
+            } else if (op.kind == QLatin1String("generate")) {
+                if (op.outcome == QLatin1String("OK"))
+                    run_.generatedBy[op.number].insert(op.clerk);
+                // The form showed nothing left to add: checked against the invoice afterwards.
+                else if (op.outcome == QLatin1String("MSG") && op.text == QLatin1String("Adiciona disabled"))
+                    run_.generateOff.insert(op.number);
+                else
+                    // Another clerk generated first: nothing left to generate, or the module's refusal
+                    // of titles past the invoice's value.
+                    EXPECT_TRUE(op.outcome == QLatin1String("NONE") || op.outcome == QLatin1String("GONE")
+                                || (op.outcome == QLatin1String("MSG")
+                                    && op.text.contains(QStringLiteral("Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!"))))
                         << what;
             } else if (op.outcome == QLatin1String("MSG")) {
                 // Only the shared documents meet one: another clerk imported them first.
@@ -410,6 +431,39 @@ protected:
             EXPECT_EQ(batches, 1) << "NF-e " << id << " authorised without reaching the manager";
         }
         EXPECT_GT(run_.sends, 0);
+    }
+
+    // Each invoice's generated titles are there once: their sum never past the invoice's value,
+    // each title number once, and a title for every invoice a clerk's generation saved.
+    void checkGenerations(const QStringList& toGenerate)
+    {
+        for (const QString& n : toGenerate) {
+            const QString row = value(QStringLiteral("SELECT COUNT(T.SEQUENCIAL_TITULO_PAGAR) || '|' || COUNT(DISTINCT T.NUMERO_TITULO)"
+                                                     " || '|' || TO_CHAR(NVL(SUM(T.VALOR), 0)) || '|' || TO_CHAR(MAX(N.VALOR_TOTAL)) || '|' || MAX(N.SITUACAO)"
+                                                     " FROM KORVEL_MAT.NOTA_ENTRADA N, KORVEL_FIN.TITULO_PAGAR T"
+                                                     " WHERE N.CODIGO_EMPRESA = 1 AND N.NOTA_ENTRADA = :N AND T.SEQUENCIAL_NOTA_ENTRADA (+) = N.SEQUENCIAL_NOTA_ENTRADA"),
+                                      {{QStringLiteral("N"), n}});
+            const int titles = row.section(QLatin1Char('|'), 0, 0).toInt();
+            const int numbers = row.section(QLatin1Char('|'), 1, 1).toInt();
+            const double sum = row.section(QLatin1Char('|'), 2, 2).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            const double total = row.section(QLatin1Char('|'), 3, 3).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            std::printf("generated on %s: %s\n", qPrintable(n), qPrintable(row));
+            run_.rowsChecked += titles;
+            EXPECT_LE(sum, total + 0.005) << n << ": titles of " << sum << " on an invoice of " << total;
+            EXPECT_EQ(numbers, titles) << n;
+            if (sum > total + 0.005 || numbers != titles)
+                ++run_.doubled;
+            // "Adiciona" is off on a closed invoice, or on one whose titles take its whole value.
+            if (run_.generateOff.count(n))
+                EXPECT_TRUE(row.section(QLatin1Char('|'), 4, 4) == QLatin1String("F") || (titles >= 1 && sum >= total - 0.005))
+                    << n << ": a clerk found its Adiciona off: " << row;
+            if (run_.generatedBy.count(n)) {
+                EXPECT_GE(titles, 1) << n;
+                run_.generated += titles;
+                if (titles < 1)
+                    ++run_.lost;
+            }
+        }
     }
 
     void checkPays(const QStringList& toPay)
@@ -538,13 +592,25 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
 
     LockWatch locks(server_->uri(), dbName());
     qint64 ran = 0;
-    const std::vector<Op> ops = runClerks(seconds, open, outgoing, toPay, locks, ran);
+    // Up to two open invoices of a supplier, whose payable titles every clerk also generates, each
+    // in its own order, while others close them.
+    QStringList toGenerate;
+    {
+        auto st = s_->prepare(QStringLiteral("SELECT NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND SITUACAO = 'A'"
+                                             " AND DATA_ENTRADA >= TRUNC(SYSDATE) - 60 AND NVL(CODIGO_FORNECEDOR, 0) <> 0 ORDER BY NOTA_ENTRADA"));
+        st->execute();
+        while (st->next() && toGenerate.size() < 2)
+            toGenerate << st->value(0).AsString();
+    }
+    ASSERT_FALSE(toGenerate.isEmpty());
+    const std::vector<Op> ops = runClerks(seconds, open, outgoing, toPay, toGenerate, locks, ran);
     ASSERT_FALSE(HasFailure());
 
     tally(ops);
     checkImports(open);
     checkSends(outgoing, manager);
     checkPays(toPay);
+    checkGenerations(toGenerate);
     checkKeys(keyed);
     s_->rollback();
 
@@ -558,11 +624,112 @@ TEST_F(ServerLoad, TwentyClerksImportAndCloseAtOnceAndNothingIsLostOrDoubled)
     for (const auto& [kind, ms] : slowest)
         slow << QStringLiteral("%1 %2 ms").arg(kind).arg(ms);
     std::printf("%d clerks, %.1f s each (%lld ms in all), %d operations: %s; slowest: %s; lock waits seen in %d of %d samples (%d sessions waiting in all, at most %d at once),"
-                " the longest statement or open transaction %lld ms; %d outgoing NF-e sent to the manager and authorised, %d documents it received, %d left in processing for the resolve, %d sends refused as another clerk had just taken the NF-e, %d titles paid, %d modalities of nothing; %d rows checked, %d lost, %d doubled\n",
+                " the longest statement or open transaction %lld ms; %d outgoing NF-e sent to the manager and authorised, %d documents it received, %d left in processing for the resolve, %d sends refused as another clerk had just taken the NF-e, %d titles paid, %d modalities of nothing, %d titles generated on %d invoices; %d rows checked, %d lost, %d doubled\n",
                 kClerks, seconds, ran, int(ops.size()), figures.join(QStringLiteral(", ")).toUtf8().constData(), slow.join(QStringLiteral(", ")).toUtf8().constData(),
-                locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, run_.sends, int(run_.atManager.size()), run_.leftForResolve, run_.takenMeanwhile, run_.paid, run_.zeroModalities, run_.rowsChecked, run_.lost, run_.doubled);
+                locks.samplesWaiting, locks.samples, locks.waiting, locks.most, locks.longest, run_.sends, int(run_.atManager.size()), run_.leftForResolve, run_.takenMeanwhile, run_.paid, run_.zeroModalities, run_.generated, int(run_.generatedBy.size()), run_.rowsChecked, run_.lost, run_.doubled);
     if (!locks.stalled.isEmpty())
         std::printf("the server's sessions when one was held past %lld ms:\n%s\n", LockWatch::kStallMs, locks.stalled.toUtf8().constData());
+}
+
+} // namespace
+
+namespace {
+
+// A clerk's program killed in the middle of an import's save: its statement waits on a table
+// another session holds, after the save has written its first rows. The server ends the dead
+// program's transaction: none of what the save wrote is left.
+TEST_F(ServerLoad, AClerkKilledInTheMiddleOfASaveLeavesNothingHalfWritten)
+{
+    collect({77001});
+    ASSERT_FALSE(HasFatalFailure());
+    const QString key = keys_[77001];
+    const char* const counted[] = {"KORVEL_MAT.NOTA_ENTRADA", "KORVEL_MAT.ITEM_ENTRADA", "KORVEL_FIN.TITULO_PAGAR", "KORVEL_MAT.TRIBUTACAO_ENTRADA"};
+    QStringList before;
+    for (const char* t : counted)
+        before << value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+    s_->commit();
+
+    // Another session holds the invoices' items: a save that writes them waits.
+    PGconn* holder = PQconnectdb(server_->uri().toUtf8().constData());
+    ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+    PQclear(PQexec(holder, "BEGIN"));
+    PGresult* locked = PQexec(holder, "LOCK TABLE \"KORVEL_MAT\".\"ITEM_ENTRADA\" IN EXCLUSIVE MODE");
+    ASSERT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQresultErrorMessage(locked);
+    PQclear(locked);
+
+    QProcess clerk;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), korvel::test::freshTempDir(QStringLiteral("load_clerk_killed")));
+    // Waits are long enough here for the save to be caught waiting.
+    env.insert(QStringLiteral("KORVEL_LOCK_TIMEOUT_MS"), QStringLiteral("30000"));
+    clerk.setProcessEnvironment(env);
+    clerk.start(QStringLiteral(KORVEL_LOAD_CLERK), {QStringLiteral("--db"), server_->uri(), QStringLiteral("--seconds"), QStringLiteral("20"),
+                                                    QStringLiteral("--import"), QStringLiteral("77001")});
+    QElapsedTimer t;
+    t.start();
+    while (!clerk.canReadLine() && clerk.state() != QProcess::NotRunning && t.elapsed() < 60000)
+        clerk.waitForReadyRead(200);
+    ASSERT_EQ(QString::fromUtf8(clerk.readLine()).trimmed(), QStringLiteral("READY")) << QString::fromUtf8(clerk.readAllStandardError());
+    clerk.write("GO\n");
+    clerk.waitForBytesWritten(2000);
+
+    // The clerk's session waiting on the lock, its transaction having written already; watched from
+    // a connection outside any transaction (the server's activity view is read once per transaction).
+    PGconn* watch = PQconnectdb(server_->uri().toUtf8().constData());
+    ASSERT_EQ(PQstatus(watch), CONNECTION_OK);
+    const QByteArray name = dbName().toUtf8();
+    const char* v[] = {name.constData()};
+    QString pid, waiting;
+    t.restart();
+    while (pid.isEmpty() && t.elapsed() < 20000 && clerk.state() != QProcess::NotRunning) {
+        PGresult* r = PQexecParams(watch,
+                                   "SELECT pid, left(regexp_replace(query, '\\s+', ' ', 'g'), 120) FROM pg_stat_activity WHERE datname = $1"
+                                   " AND wait_event_type = 'Lock' AND backend_xid IS NOT NULL AND pid <> pg_backend_pid()",
+                                   1, nullptr, v, nullptr, nullptr, 0);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) {
+            pid = QString::fromUtf8(PQgetvalue(r, 0, 0));
+            waiting = QString::fromUtf8(PQgetvalue(r, 0, 1));
+        }
+        PQclear(r);
+        if (pid.isEmpty())
+            QThread::msleep(20);
+    }
+    if (pid.isEmpty()) {
+        LockWatch sessions(server_->uri(), dbName());
+        sessions.sample();
+        clerk.kill();
+        clerk.waitForFinished(5000);
+        PQfinish(holder);
+        PQfinish(watch);
+        FAIL() << "the save never waited with rows written: " << QString::fromUtf8(clerk.readAllStandardOutput()) << "\nthe server's sessions:\n" << sessions.now;
+    }
+    std::printf("killed while its session %s waited, rows written, on: %s\n", qPrintable(pid), qPrintable(waiting));
+    clerk.kill();
+    ASSERT_TRUE(clerk.waitForFinished(5000));
+
+    // The lock given back, the dead program's session ends and its transaction with it.
+    PQclear(PQexec(holder, "ROLLBACK"));
+    const QByteArray p = pid.toUtf8();
+    const char* pv[] = {p.constData()};
+    bool gone = false;
+    t.restart();
+    while (!gone && t.elapsed() < 10000) {
+        PGresult* r = PQexecParams(watch, "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int", 1, nullptr, pv, nullptr, nullptr, 0);
+        gone = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 0;
+        PQclear(r);
+        if (!gone)
+            QThread::msleep(20);
+    }
+    PQfinish(holder);
+    PQfinish(watch);
+    EXPECT_TRUE(gone) << "the killed program's session " << pid << " is still there";
+
+    QStringList after;
+    for (const char* t : counted)
+        after << value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+    EXPECT_EQ(after, before) << "rows of the killed save were left";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K"), {{QStringLiteral("K"), key}}), QStringLiteral("0"));
+    s_->rollback();
 }
 
 } // namespace

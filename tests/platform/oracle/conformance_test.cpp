@@ -816,6 +816,64 @@ TEST_P(Conformance, AnInlineViewRepeatingAColumnNameAndTruncOfABind)
     });
 }
 
+// A bind met by a function that takes text turns into the text Oracle gives it: a date's by the
+// session's date format, a number's without trailing zeros and with the decimal comma, a text
+// as it is; TO_DATE reads that text back, and a date so read moves by days.
+TEST_P(Conformance, ABindGivenToATextFunctionIsItsOracleText)
+{
+    const Variant d = Variant::FromDate(46382.4375);   // 26/12/2026 10:30
+    const Variant n = 1234.5, t = QStringLiteral("26/12/2026");
+    const Binds date{{"v", d}}, number{{"v", n}}, text{{"v", t}};
+    run({
+        {"SELECT TO_DATE(:v) + 30, TO_CHAR(TO_DATE(:v), 'DD/MM/YYYY HH24:MI') FROM DUAL", "25/01/2027|26/12/2026 00:00",
+         "ORA-01830 on the server (the date's text as the server writes it)", date},
+        {"SELECT TO_CHAR(TO_DATE(:v, 'DD/MM/YYYY') + 1, 'DD/MM/YYYY') FROM DUAL", "27/12/2026", "ORA-01830 on the server", date},
+        {"SELECT TO_CHAR(:v), SUBSTR(:v, 4, 2), :v || '!', LENGTH(:v) FROM DUAL", "26/12/2026|12|26/12/2026!|10",
+         "2026-12-26 10:30:00|12|26/12/2026!|19 on the server", date},
+        {"SELECT UPPER(:v), INSTR(:v, '/', 1, 2), LPAD(:v, 11, '*'), REPLACE(:v, '/', '-') FROM DUAL", "26/12/2026|6|*26/12/2026|26-12-2026",
+         "the server's ISO text", date},
+        {"SELECT NVL(TO_CHAR(:v), 'nada'), DECODE(TO_CHAR(:v), '26/12/2026', 'sim', 'não') FROM DUAL", "26/12/2026|sim",
+         "2026-12-26 10:30:00|não on the server", date},
+        {"SELECT TO_CHAR(NVL(:v, SYSDATE), 'DD/MM/YYYY HH24:MI'), TO_CHAR(:v + 1, 'DD/MM/YYYY HH24:MI') FROM DUAL", "26/12/2026 10:30|27/12/2026 10:30",
+         "26/12/2026 10:30|27/12/2026 10:30", date},
+        {"SELECT SUBSTR(DECODE(1, 1, :v), 1, 5), LENGTH(NVL(:v, SYSDATE)) FROM DUAL", "26/12|10", "the server's ISO text", date},
+        {"SELECT TO_CHAR(:v + 1, 'DD/MM/YYYY HH24:MI'), SUBSTR(:v, 1, 2) FROM DUAL", "27/12/2026 10:30|26", "the server's ISO text", date},
+        {"SELECT TO_CHAR(:v, 'DD/MM/YYYY HH24:MI'), :v || '!' FROM DUAL", "26/12/2026 10:30|26/12/2026!", "the server's ISO text", date},
+        {"SELECT TO_CHAR(:v), SUBSTR(:v, 1, 3), :v || '!', LENGTH(:v) FROM DUAL", "1234,5|123|1234,5!|6", "1234,5|123|1234,5!|6", number},
+        {"SELECT NVL(TO_CHAR(:v), 'nada'), DECODE(TO_CHAR(:v), '1234,5', 'sim', 'não'), TO_NUMBER(:v) + 1 FROM DUAL", "1234,5|sim|1235,5",
+         "1234,5|sim|1235,5", number},
+        {"SELECT TO_CHAR(:v), SUBSTR(:v, 1, 2), LENGTH(:v) FROM DUAL", ",5|,5|2", ",5|,5|2", {{"v", 0.5}}},
+        {"SELECT TO_CHAR(TO_DATE(:v, 'YYYYMMDD'), 'DD/MM/YYYY') FROM DUAL", "26/12/2026", "26/12/2026", {{"v", 20261226}}},
+        {"SELECT TO_DATE(:v) + 30, TO_CHAR(:v), SUBSTR(:v, 4, 2), :v || '!', LENGTH(:v) FROM DUAL", "25/01/2027|26/12/2026|12|26/12/2026!|10",
+         "25/01/2027|26/12/2026|12|26/12/2026!|10", text},
+        {"SELECT NVL(:v, 'nada'), DECODE(:v, '26/12/2026', 'sim', 'não') FROM DUAL", "26/12/2026|sim", "26/12/2026|sim", text},
+        {"SELECT TO_CHAR(:v), LENGTH(:v), NVL(:v, 'nada'), TO_DATE(:v) FROM DUAL", "<null>|<null>|nada|<null>", "<null>|<null>|nada|<null>",
+         {{"v", Variant()}}},
+        // A RAW's text is its hexadecimal digits.
+        {"SELECT SUBSTR(:v, 1, 4), LENGTH(:v), :v || '!' FROM DUAL", "0ABC|6|0ABC01!", "the bytes themselves", {{"v", Variant(QByteArray("\x0a\xbc\x01", 3))}}},
+    });
+}
+
+// One text run again and again with a bind of each type in turn: each run answers by the type it
+// is given, however the statement was prepared the times before.
+TEST_P(Conformance, OneTextRunWithBindsOfEachTypeInTurnAnswersEachByItsType)
+{
+    const QString sql = QStringLiteral("SELECT TO_CHAR(:v) || '|' || SUBSTR(:v, 1, 5) || '|' || LENGTH(:v) FROM DUAL");
+    const struct {
+        Variant value;
+        const char* oracle;
+    } turns[] = {
+        {Variant::FromDate(46382.4375), "26/12/2026|26/12|10"},
+        {Variant(1234.5), "1234,5|1234,|6"},
+        {Variant(QStringLiteral("abcdefg")), "abcdefg|abcde|7"},
+        {Variant(), "||"},
+        {Variant(QByteArray("\x0a\xbc", 2)), "0ABC|0ABC|4"},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto& t : turns)
+            EXPECT_EQ(answer(sql, {{QStringLiteral("v"), t.value}}), QString::fromUtf8(t.oracle)) << "round " << round;
+}
+
 // EXTRACTVALUE with a path the statement does not write: a bind's, or one made from a column.
 TEST_P(Conformance, ExtractValueTakesItsPathFromABindOrAColumn)
 {
