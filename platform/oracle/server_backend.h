@@ -36,6 +36,9 @@ bool namesServer(const QString& target);
 // One connection: runs text without binds and raises the mapped error on failure.
 class Connection {
 public:
+    // The statements every connection keeps prepared: "SAVEPOINT krv_s" and its release.
+    static constexpr const char* kSavepoint = "krv_sp";
+    static constexpr const char* kRelease = "krv_rel";
     explicit Connection(const QString& conninfo);
     ~Connection();
     Connection(const Connection&) = delete;

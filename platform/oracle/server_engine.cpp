@@ -86,6 +86,12 @@ Connection::Connection(const QString& conninfo)
     // scrolls, and the plans made for a first tenth walk an index where a sort is faster.
     exec(QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET client_min_messages = warning; SET lc_numeric = 'C';"
                         " SET join_collapse_limit = 8; SET from_collapse_limit = 8; SET cursor_tuple_fraction = 1"));
+    // The savepoint around each statement of a transaction and its release, parsed once.
+    for (const auto& [name, sql] : {std::pair{kSavepoint, "SAVEPOINT krv_s"}, std::pair{kRelease, "RELEASE SAVEPOINT krv_s"}}) {
+        PGresult* r = PQprepare(conn_, name, sql, 0, nullptr);
+        struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) raiseFrom(r, conn_, QString::fromLatin1(sql));
+    }
 }
 
 Connection::~Connection()

@@ -104,7 +104,7 @@ PGresult* sendPipeline(Connection& conn, const Send& s, bool& prepared, bool& re
         roles.push_back(Deferred);
     }
     if (s.guarded) {
-        sent = sent && PQsendQueryParams(c, "SAVEPOINT krv_s", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent = sent && PQsendQueryPrepared(c, Connection::kSavepoint, 0, nullptr, nullptr, nullptr, 0);
         roles.push_back(Savepoint);
     }
     if (s.parse) {
@@ -116,7 +116,7 @@ PGresult* sendPipeline(Connection& conn, const Send& s, bool& prepared, bool& re
                                 : PQsendQueryPrepared(c, s.name.constData(), s.n, s.values, s.lengths, s.formats, 0));
     roles.push_back(Run);
     if (s.guarded) {
-        sent = sent && PQsendQueryParams(c, "RELEASE SAVEPOINT krv_s", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent = sent && PQsendQueryPrepared(c, Connection::kRelease, 0, nullptr, nullptr, nullptr, 0);
         roles.push_back(Release);
     }
     sent = sent && PQpipelineSync(c);
