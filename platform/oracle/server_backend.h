@@ -12,6 +12,7 @@
 #include <QString>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -35,17 +36,34 @@ bool namesServer(const QString& target);
 // One connection: runs text without binds and raises the mapped error on failure.
 class Connection {
 public:
+    // The statements every connection keeps prepared: "SAVEPOINT krv_s" and its release.
+    static constexpr const char* kSavepoint = "krv_sp";
+    static constexpr const char* kRelease = "krv_rel";
     explicit Connection(const QString& conninfo);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     PGconn* handle() const { return conn_; }
+    // Runs the commands left to go first, then `sql`, in one round trip.
     void exec(const QString& sql);
     // The first column of each row.
     QStringList column(const QString& sql, const std::vector<QString>& params = {});
 
+    // A command of the engine's own whose answer no one waits for (a savepoint set or released
+    // inside the transaction): it goes in front of the connection's next command, in the same
+    // round trip, and a failure of it is that command's error.
+    void defer(const QByteArray& command) { deferred_.push_back(command); }
+    bool hasDeferred() const { return !deferred_.empty(); }
+    // The commands left to go, handed to the caller to send in front of its own.
+    std::vector<QByteArray> takeDeferred() { return std::exchange(deferred_, {}); }
+    // `sql` (text of one or more commands) with the commands left to go in front of it.
+    QByteArray withDeferred(const QByteArray& sql);
+    // Sends the commands left to go on their own, for a command that cannot carry them.
+    void flush();
+
 private:
     PGconn* conn_ = nullptr;
+    std::vector<QByteArray> deferred_;
 };
 
 struct DatabaseState {

@@ -198,6 +198,9 @@ void createTable(Database::Impl& d, Session::Impl& s, const sql::Statement& st, 
         for (const auto& u : uniques) defs << QStringLiteral("UNIQUE (") + keyList(u) + QLatin1Char(')');
         conn.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QStringLiteral(", "))));
     }
+    // A row named by its ROWID (the module's edits, the row triggers) is found by the index,
+    // not by reading the table: ROWID is compared as the text the module holds.
+    conn.exec(QStringLiteral("CREATE INDEX ON %1 (((\"KRV$ROWID\")::text))").arg(table));
     saveMeta(conn.handle(), *t);
     d.addTableMeta(t);
 }

@@ -86,6 +86,12 @@ Connection::Connection(const QString& conninfo)
     // scrolls, and the plans made for a first tenth walk an index where a sort is faster.
     exec(QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET client_min_messages = warning; SET lc_numeric = 'C';"
                         " SET join_collapse_limit = 8; SET from_collapse_limit = 8; SET cursor_tuple_fraction = 1"));
+    // The savepoint around each statement of a transaction and its release, parsed once.
+    for (const auto& [name, sql] : {std::pair{kSavepoint, "SAVEPOINT krv_s"}, std::pair{kRelease, "RELEASE SAVEPOINT krv_s"}}) {
+        PGresult* r = PQprepare(conn_, name, sql, 0, nullptr);
+        struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) raiseFrom(r, conn_, QString::fromLatin1(sql));
+    }
 }
 
 Connection::~Connection()
@@ -93,9 +99,24 @@ Connection::~Connection()
     if (conn_) PQfinish(conn_);
 }
 
+QByteArray Connection::withDeferred(const QByteArray& sql)
+{
+    if (deferred_.empty()) return sql;
+    QByteArray text;
+    for (const auto& d : takeDeferred()) text += d + "; ";
+    return text + sql;
+}
+
+void Connection::flush()
+{
+    if (!deferred_.empty()) exec(QString());
+}
+
 void Connection::exec(const QString& sql)
 {
-    PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+    QByteArray text = sql.toUtf8();
+    if (!deferred_.empty()) text = text.isEmpty() ? withDeferred(QByteArray()).chopped(2) : withDeferred(text);
+    PGresult* r = PQexec(conn_, text.constData());
     const auto st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
@@ -106,6 +127,7 @@ void Connection::exec(const QString& sql)
 
 QStringList Connection::column(const QString& sql, const std::vector<QString>& params)
 {
+    flush();
     std::vector<QByteArray> bytes;
     std::vector<const char*> values;
     for (const auto& p : params) bytes.push_back(p.toUtf8());
@@ -141,7 +163,7 @@ void endCursorsOnly(SessionState& ss)
 PGresult* fetchRows(SessionState& ss, const QByteArray& sql)
 {
     PGconn* c = ss.conn->handle();
-    if (!PQsendQuery(c, sql.constData())) raiseFrom(nullptr, c, QString::fromUtf8(sql));
+    if (!PQsendQuery(c, ss.conn->withDeferred(sql).constData())) raiseFrom(nullptr, c, QString::fromUtf8(sql));
     PGresult* rows = nullptr;
     PGresult* failed = nullptr;
     while (PGresult* r = PQgetResult(c)) {
@@ -226,6 +248,7 @@ void applySettings(Session::Impl& s)
                             QByteArray::number(s.uid), sysdate.toUtf8(), QByteArray::number(d.lockTimeoutMs)};
     const char* values[7];
     for (int i = 0; i < 7; ++i) values[i] = v[i].constData();
+    s.server->conn->flush();
     PGresult* r = PQexecParams(s.server->conn->handle(), sql, 7, nullptr, values, nullptr, nullptr, 0);
     struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
     if (PQresultStatus(r) != PGRES_TUPLES_OK) raiseFrom(r, s.server->conn->handle(), QString::fromUtf8(sql));
@@ -526,7 +549,8 @@ void rollbackTo(Session::Impl& s, const QString& name)
     if (!s.server->inTransaction)
         raiseOra(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid").arg(name));
     keepCursorRows(*s.server);
-    PGresult* r = PQexec(s.server->conn->handle(), (QStringLiteral("ROLLBACK TO SAVEPOINT ") + rows::quoteId(name)).toUtf8().constData());
+    Connection& conn = *s.server->conn;
+    PGresult* r = PQexec(conn.handle(), conn.withDeferred((QStringLiteral("ROLLBACK TO SAVEPOINT ") + rows::quoteId(name)).toUtf8()).constData());
     struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         if (field(r, PG_DIAG_SQLSTATE) == QLatin1String("3B001"))
@@ -549,7 +573,7 @@ void lockTables(Session::Impl& s, const sql::Statement& st, const QStringList& t
     s.server->changedData = true;
     QString sql = QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", ")));
     if (st.lockWaitSeconds == 0) sql += QStringLiteral(" NOWAIT");
-    s.server->conn->exec(QStringLiteral("SAVEPOINT krv_s"));
+    s.server->conn->defer("SAVEPOINT krv_s");
     try {
         if (st.lockWaitSeconds > 0) s.server->conn->exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qint64(st.lockWaitSeconds) * 1000));
         s.server->conn->exec(sql);
@@ -557,7 +581,7 @@ void lockTables(Session::Impl& s, const sql::Statement& st, const QStringList& t
         s.server->conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_s; RELEASE SAVEPOINT krv_s"));
         throw;
     }
-    s.server->conn->exec(QStringLiteral("RELEASE SAVEPOINT krv_s"));
+    s.server->conn->defer("RELEASE SAVEPOINT krv_s");
 }
 
 void runAtomically(Session::Impl& s, const std::function<void()>& work)
@@ -566,7 +590,8 @@ void runAtomically(Session::Impl& s, const std::function<void()>& work)
     begin(s);
     SessionState& ss = *s.server;
     const QString name = QStringLiteral("krv_t%1").arg(ss.blockDepth++);
-    ss.conn->exec(QStringLiteral("SAVEPOINT ") + name);
+    // The savepoint and its release go with the statements around them.
+    ss.conn->defer("SAVEPOINT " + name.toUtf8());
     try {
         work();
     } catch (...) {
@@ -579,7 +604,7 @@ void runAtomically(Session::Impl& s, const std::function<void()>& work)
         throw;
     }
     --ss.blockDepth;
-    if (ss.inTransaction) ss.conn->exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    if (ss.inTransaction) ss.conn->defer("RELEASE SAVEPOINT " + name.toUtf8());
 }
 
 void runBlock(Session::Impl& s, const std::function<void()>& block)
@@ -588,7 +613,7 @@ void runBlock(Session::Impl& s, const std::function<void()>& block)
     const QString name = QStringLiteral("krv_b%1").arg(ss.blockDepth);
     const bool open = ss.inTransaction;
     const quint64 transaction = ss.transactionNo;
-    if (open) ss.conn->exec(QStringLiteral("SAVEPOINT ") + name);
+    if (open) ss.conn->defer("SAVEPOINT " + name.toUtf8());
     ++ss.blockDepth;
     try {
         block();
@@ -604,7 +629,7 @@ void runBlock(Session::Impl& s, const std::function<void()>& block)
         throw;
     }
     --ss.blockDepth;
-    if (open && ss.transactionNo == transaction && ss.inTransaction) ss.conn->exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    if (open && ss.transactionNo == transaction && ss.inTransaction) ss.conn->defer("RELEASE SAVEPOINT " + name.toUtf8());
 }
 
 } // namespace oracle::server

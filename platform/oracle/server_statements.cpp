@@ -77,6 +77,7 @@ PGresult* sendOneByOne(Connection& conn, const Send& s, bool& prepared)
 {
     PGconn* c = conn.handle();
     if (s.guarded) conn.exec(QStringLiteral("SAVEPOINT krv_s"));
+    else conn.flush();
     if (s.name.isEmpty()) return PQexecParams(c, s.text.constData(), s.n, s.types, s.values, s.lengths, s.formats, 0);
     if (s.parse) {
         PGresult* p = PQprepare(c, s.name.constData(), s.text.constData(), s.n, s.types);
@@ -87,18 +88,23 @@ PGresult* sendOneByOne(Connection& conn, const Send& s, bool& prepared)
     return PQexecPrepared(c, s.name.constData(), s.n, s.values, s.lengths, s.formats, 0);
 }
 
-// Savepoint, preparation, the statement and the release, as many of them as apply, sent at once
-// and read back in order; a command the server did not run because one before it failed comes
-// as aborted. Gives the statement's result, or the error of the command that stopped it.
+// The commands left to go on the connection, savepoint, preparation, the statement and the
+// release, as many of them as apply, sent at once and read back in order; a command the server
+// did not run because one before it failed comes as aborted. Gives the statement's result, or
+// the error of the command that stopped it.
 PGresult* sendPipeline(Connection& conn, const Send& s, bool& prepared, bool& released)
 {
     PGconn* c = conn.handle();
     if (!PQenterPipelineMode(c)) return sendOneByOne(conn, s, prepared);
-    enum Role { Savepoint, Parse, Run, Release };
+    enum Role { Deferred, Savepoint, Parse, Run, Release };
     std::vector<Role> roles;
     bool sent = true;
+    for (const auto& command : conn.takeDeferred()) {
+        sent = sent && PQsendQueryParams(c, command.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        roles.push_back(Deferred);
+    }
     if (s.guarded) {
-        sent = sent && PQsendQueryParams(c, "SAVEPOINT krv_s", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent = sent && PQsendQueryPrepared(c, Connection::kSavepoint, 0, nullptr, nullptr, nullptr, 0);
         roles.push_back(Savepoint);
     }
     if (s.parse) {
@@ -110,7 +116,7 @@ PGresult* sendPipeline(Connection& conn, const Send& s, bool& prepared, bool& re
                                 : PQsendQueryPrepared(c, s.name.constData(), s.n, s.values, s.lengths, s.formats, 0));
     roles.push_back(Run);
     if (s.guarded) {
-        sent = sent && PQsendQueryParams(c, "RELEASE SAVEPOINT krv_s", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent = sent && PQsendQueryPrepared(c, Connection::kRelease, 0, nullptr, nullptr, nullptr, 0);
         roles.push_back(Release);
     }
     sent = sent && PQpipelineSync(c);
@@ -173,8 +179,8 @@ PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArra
     if (!kept) {
         bool prepared = false;
         const Send s{text, n, types, values, lengths, formats, {}, false, guarded};
-        PGresult* r = guarded ? sendPipeline(conn, s, prepared, released)
-                              : PQexecParams(conn.handle(), text.constData(), n, types, values, lengths, formats, 0);
+        PGresult* r = guarded || conn.hasDeferred() ? sendPipeline(conn, s, prepared, released)
+                                                    : PQexecParams(conn.handle(), text.constData(), n, types, values, lengths, formats, 0);
         if (!untyped || stateOf(r) != "42P18") return r;
         PQclear(r);
         if (guarded) conn.exec(QStringLiteral("ROLLBACK TO SAVEPOINT krv_s; RELEASE SAVEPOINT krv_s"));
@@ -190,7 +196,7 @@ PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArra
         }
         deallocateDropped(conn, ps);
         bool prepared = false;
-        PGresult* r = s.guarded || s.parse ? sendPipeline(conn, s, prepared, released)
+        PGresult* r = s.guarded || s.parse || conn.hasDeferred() ? sendPipeline(conn, s, prepared, released)
                       : s.name.isEmpty()   ? PQexecParams(conn.handle(), text.constData(), n, types, values, lengths, formats, 0)
                                            : PQexecPrepared(conn.handle(), s.name.constData(), n, values, lengths, formats, 0);
         if (prepared) ps.touch(key)->name = s.name;

@@ -1,6 +1,7 @@
 // A session's statements kept parsed on its server connection: what must still be answered
 // right when a kept plan no longer fits (a table made again, binds of other types, a failed
-// statement in a transaction, more texts than the connection keeps).
+// statement in a transaction, more texts than the connection keeps); and the savepoints of the
+// engine's own that go with the next statement rather than alone: what a failure undoes.
 #include "platform/oracle/engine.h"
 #include "platform/oracle/errors.h"
 #include "platform/oracle/server_backend.h"
@@ -162,6 +163,137 @@ TEST_F(ServerStatements, MoreTextsThanTheConnectionKeepsAreAllAnsweredAndKeptAga
         for (int run = 0; run < kRuns; ++run)
             EXPECT_EQ(rowsOf(*s_, text(i), {{"k", Variant(qint64(2))}}), QStringList{QString::number(20 + i)}) << i;
     s_->commit();
+}
+
+// The rows of KORVEL.T as another session reads them once this one committed.
+QStringList committedRows(oracle::Database& db)
+{
+    auto other = db.openSession();
+    return rowsOf(*other, QStringLiteral("SELECT K, V FROM KORVEL.T ORDER BY K"));
+}
+
+TEST_F(ServerStatements, ABlockAfterPendingWorkUndoesOnlyItselfWhereverItFails)
+{
+    // Each block runs after an UPDATE of the same transaction; what stays of both is read in the
+    // session and, committed, by another one.
+    const struct {
+        const char* block;
+        int error;   // the ORA- code the block ends with, 0: none
+        QStringList rows;
+    } cases[] = {
+        {"BEGIN INSERT INTO KORVEL.T (K, V) VALUES (2, 0); END;", 1, {"1|11", "2|20"}},
+        {"BEGIN INSERT INTO KORVEL.T (K, V) VALUES (3, 30); INSERT INTO KORVEL.T (K, V) VALUES (2, 0); END;", 1, {"1|11", "2|20"}},
+        {"BEGIN INSERT INTO KORVEL.T (K, V) VALUES (3, 30); BEGIN INSERT INTO KORVEL.T (K, V) VALUES (2, 0); "
+         "EXCEPTION WHEN DUP_VAL_ON_INDEX THEN INSERT INTO KORVEL.T (K, V) VALUES (4, 40); END; END;",
+         0, {"1|11", "2|20", "3|30", "4|40"}},
+        {"BEGIN INSERT INTO KORVEL.T (K, V) VALUES (3, 30); RAISE_APPLICATION_ERROR(-20001, 'recusado'); END;", 20001, {"1|11", "2|20"}},
+        {"BEGIN RAISE_APPLICATION_ERROR(-20002, 'antes de tudo'); END;", 20002, {"1|11", "2|20"}},
+        {"BEGIN UPDATE KORVEL.T SET V = V * 100 WHERE K = 2; END;", 0, {"1|11", "2|2000"}},
+        {"BEGIN NULL; END;", 0, {"1|11", "2|20"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        s_->execute(QStringLiteral("UPDATE KORVEL.T SET V = 11 WHERE K = 1"));
+        int code = 0;
+        try {
+            s_->execute(QString::fromLatin1(c.block));
+        } catch (const oracle::OracleError& e) {
+            code = e.code();
+        }
+        EXPECT_EQ(code, c.error);
+        EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT K, V FROM KORVEL.T ORDER BY K")), c.rows);
+        s_->commit();
+        EXPECT_EQ(committedRows(*db_), c.rows);
+        s_->execute(QStringLiteral("DELETE FROM KORVEL.T WHERE K > 2"));
+        s_->execute(QStringLiteral("UPDATE KORVEL.T SET V = K * 10"));
+        s_->commit();
+    }
+}
+
+TEST_F(ServerStatements, TheRowCountOfAStatementInABlockIsItsOwn)
+{
+    s_->execute(QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (3, 30)"));
+    auto st = s_->prepare(QStringLiteral("BEGIN UPDATE KORVEL.T SET V = V + 1 WHERE K >= :k; :n := SQL%ROWCOUNT; "
+                                         "DELETE FROM KORVEL.T WHERE K = 99; :m := SQL%ROWCOUNT; END;"));
+    for (const qint64 from : {1, 2, 3, 4}) {
+        st->bind(QStringLiteral("k"), Variant(from));
+        st->execute();
+        EXPECT_EQ(st->parameterValue(QStringLiteral("n")).AsInteger(), 4 - from) << from;
+        EXPECT_EQ(st->parameterValue(QStringLiteral("m")).AsInteger(), 0) << from;
+    }
+    EXPECT_EQ(s_->execute(QStringLiteral("UPDATE KORVEL.T SET V = 0 WHERE K <= 2")), 2);
+    s_->rollback();
+}
+
+TEST_F(ServerStatements, ARowTriggerThatRefusesUndoesItsStatementAndKeepsEarlierWork)
+{
+    // After each row of T its key and value are logged in U; refused before the trigger reads
+    // anything when told so, or after it read the row back by its ROWID when the value passes 99.
+    s_->execute(QStringLiteral("CREATE TABLE KORVEL.U (K NUMBER, V NUMBER)"));
+    bool refuseAtOnce = false;
+    db_->registry().addTrigger(QStringLiteral("korvel.t"), [&](oracle::Session& ses, oracle::TriggerEvent ev, const QString& rowid) {
+        if (ev == oracle::TriggerEvent::Delete) return;
+        if (refuseAtOnce) oracle::raiseOra(20001, QStringLiteral("recusado de saída"));
+        const auto row = rowsOf(ses, QStringLiteral("SELECT K, V FROM KORVEL.T WHERE ROWID = :R"), {{"R", Variant(rowid)}});
+        if (row.size() != 1) oracle::raiseOra(20003, QStringLiteral("a linha não foi achada pelo ROWID"));
+        if (row[0].section(QLatin1Char('|'), 1).toInt() > 99) oracle::raiseOra(20002, QStringLiteral("valor demais"));
+        ses.execute(QStringLiteral("INSERT INTO KORVEL.U (K, V) SELECT K, V FROM KORVEL.T WHERE ROWID = :R"), {{QStringLiteral("R"), Variant(rowid)}});
+    });
+    s_->execute(QStringLiteral("UPDATE KORVEL.T SET V = 5 WHERE K = 1"));
+    const struct {
+        bool refuseAtOnce;
+        const char* sql;
+        int error;
+        QStringList t, u;
+    } cases[] = {
+        {true, "UPDATE KORVEL.T SET V = 6 WHERE K = 1", 20001, {"1|5", "2|20"}, {"1|5"}},
+        // The first row passes and is logged, the second is refused: neither stays.
+        {false, "UPDATE KORVEL.T SET V = V + 80", 20002, {"1|5", "2|20"}, {"1|5"}},
+        {false, "UPDATE KORVEL.T SET V = V + 1 WHERE K = 2", 0, {"1|5", "2|21"}, {"1|5", "2|21"}},
+        {false, "INSERT INTO KORVEL.T (K, V) VALUES (2, 1)", 1, {"1|5", "2|21"}, {"1|5", "2|21"}},
+        {false, "INSERT INTO KORVEL.T (K, V) VALUES (3, 300)", 20002, {"1|5", "2|21"}, {"1|5", "2|21"}},
+        {false, "INSERT INTO KORVEL.T (K, V) VALUES (3, 30)", 0, {"1|5", "2|21", "3|30"}, {"1|5", "2|21", "3|30"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        refuseAtOnce = c.refuseAtOnce;
+        int code = 0;
+        try {
+            s_->execute(QString::fromLatin1(c.sql));
+        } catch (const oracle::OracleError& e) {
+            code = e.code();
+        }
+        EXPECT_EQ(code, c.error);
+        EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT K, V FROM KORVEL.T ORDER BY K")), c.t);
+        EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT K, V FROM KORVEL.U ORDER BY K")), c.u);
+    }
+    refuseAtOnce = false;
+    s_->commit();
+    EXPECT_EQ(committedRows(*db_), (QStringList{"1|5", "2|21", "3|30"}));
+}
+
+TEST_F(ServerStatements, ALockRefusedAfterPendingWorkLeavesThatWorkAndTheTransaction)
+{
+    auto holder = db_->openSession();
+    holder->execute(QStringLiteral("LOCK TABLE KORVEL.T IN EXCLUSIVE MODE"));
+    s_->execute(QStringLiteral("CREATE TABLE KORVEL.U (K NUMBER)"));
+    s_->execute(QStringLiteral("INSERT INTO KORVEL.U (K) VALUES (1)"));
+    for (int round = 0; round < kRuns; ++round) {
+        SCOPED_TRACE(round);
+        try {
+            s_->execute(QStringLiteral("LOCK TABLE KORVEL.T IN EXCLUSIVE MODE NOWAIT"));
+            ADD_FAILURE() << "the lock another session holds was taken";
+        } catch (const oracle::OracleError& e) {
+            EXPECT_EQ(e.code(), 54);
+        }
+        EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT COUNT(*) FROM KORVEL.U")), QStringList{QString::number(round + 1)});
+        s_->execute(QStringLiteral("INSERT INTO KORVEL.U (K) VALUES (:k)"), {{QStringLiteral("k"), Variant(qint64(round + 2))}});
+    }
+    holder->rollback();
+    s_->execute(QStringLiteral("LOCK TABLE KORVEL.T IN EXCLUSIVE MODE NOWAIT"));
+    s_->commit();
+    auto other = db_->openSession();
+    EXPECT_EQ(rowsOf(*other, QStringLiteral("SELECT COUNT(*) FROM KORVEL.U")), QStringList{QString::number(kRuns + 1)});
 }
 
 } // namespace
