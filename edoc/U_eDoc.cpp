@@ -686,8 +686,7 @@ void TF_eDoc::mostraPaineisEmissao(bool utilizaNfe, int alturaEmissao)
     setarParametrosEDoc(Variant());
     VerificaVencimentoCertificado(QStringLiteral("nfe"));
     pnlVerificaCertificado->SetVisible(true);
-    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
-                                                        : QString());
+    carregarMotivosContingenciaDosParametros();
     Panel1->SetVisible(true);
     Pnl_Impressao->SetVisible(false);
     resize(width(), alturaEmissao);

@@ -239,6 +239,8 @@ public:
     QString validarStatus(const QString& retorno, QString& modoAtual);
     void carregarModosNFe();
     void carregarMotivosContingencia(const QString& motivos);
+    // The reasons the manager's parameters list (edoc_motivos_contingencia); none without parameters.
+    void carregarMotivosContingenciaDosParametros();
     QString retornaJustificativaContingencia() const;
     TFormaEmissao retornaFormaEmissaoNFe() const;
     void btnAtualizaStatusClick(QObject* Sender);

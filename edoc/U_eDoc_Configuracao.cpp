@@ -3,6 +3,7 @@
 // the EPEC control and indicator, the certificate's expiry, the communication panel, a paralysed
 // tax authority and the audit row of the manager's returns.
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_Apoio.h"
 #include "edoc/U_eDoc_Textos.h"
 
 #include "framework/core/U_Rotinas_BD.h"
@@ -413,6 +414,12 @@ void TF_eDoc::carregarMotivosContingencia(const QString& motivos)
         resto = p < 0 ? QString() : resto.mid(p + 1);
     }
     ComboBoxMotivoContingencia->SetItemIndex(-1);
+}
+
+void TF_eDoc::carregarMotivosContingenciaDosParametros()
+{
+    carregarMotivosContingencia(temLinhas(Q_Parametros) ? Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
+                                                      : QString());
 }
 
 QString TF_eDoc::retornaJustificativaContingencia() const { return ComboBoxMotivoContingencia->Text(); }

@@ -431,18 +431,27 @@ void TVisaoMDFe::previewMDFe()
         f.exibirLog(QStringLiteral("Não foi possível abrir ") + vUltimoPDFMDFe, QColor(Qt::red));
 }
 
-// The MDF-e tab when it becomes the active page: its buttons and print label, its modes and status.
+// The MDF-e tab when it becomes the active page: its documents read again and, when there are any,
+// its buttons and print label, the manager's parameters for their issuer, the contingency reasons,
+// its modes and status. Preview stays for the manager opened on MDF-e alone (gerenciarMDFe).
 void TVisaoMDFe::configurarAbaMDFe()
 {
-    for (TControl* b : std::initializer_list<TControl*>{f.btnEncerra, f.btnPreview, f.btnExporta})
+    f.Q_MDFe->Close();
+    f.Q_MDFe->Open();
+    if (!temLinhas(f.Q_MDFe))
+        return;
+    for (TControl* b : std::initializer_list<TControl*>{f.btnEncerra, f.btnExporta})
         b->SetVisible(true);
-    for (TControl* b : std::initializer_list<TControl*>{f.btnInserirCondutor, f.btnComprovante, f.btnInutiliza, f.btnDocumentos,
-                                                        f.btnTermoCompromisso, f.BtnCertificados})
+    for (TControl* b : std::initializer_list<TControl*>{f.btnInserirCondutor, f.btnComprovante, f.btnDocumentos, f.btnTermoCompromisso,
+                                                        f.btnPreview, f.btnInutiliza, f.BtnCertificados})
         b->SetVisible(false);
     f.LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
-    posicionaImpressao(f.LblDanfeDacte, f.btnImprime);
+    f.LblDanfeDacte->SetLeft(350);
+    f.btnImprime->SetLeft(351);
     f.btnEncerra->SetLeft(11);
     f.btnEncerra->SetTop(84);
+    f.setarParametrosEDoc(f.Q_MDFe->FieldByName(QStringLiteral("EMITENTE_CNPJ"))->Value());
+    f.carregarMotivosContingenciaDosParametros();
     carregarModosMDFe();
     consultarStatusMDFe();
 }

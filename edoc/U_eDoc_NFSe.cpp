@@ -235,8 +235,7 @@ void TVisaoNFSe::gerenciarNFSe(int id_nota_fiscal)
     f.vCodigoEmpresa = f.Q_NFSe->FieldByName(QStringLiteral("codigo_empresa"))->AsFloat();
     f.setarParametrosEDoc(Variant());
     f.VerificaVencimentoCertificado(QStringLiteral("nfse"));
-    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
-                                                        : QString());
+    f.carregarMotivosContingenciaDosParametros();
     f.Q_ParametrosVendas->Close();
     f.Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(f.vCodigoEmpresa);
     f.Q_ParametrosVendas->Open();

@@ -116,8 +116,7 @@ void TVisaoOrdemCompra::gerenciarOrdemCompra(int id_ordem_compra)
     f.vCodigoEmpresa = empresa.IsNull() ? 0 : empresa.AsFloat();
     f.setarParametrosEDoc(Variant());
     f.VerificaVencimentoCertificado(QStringLiteral("nfe"));
-    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
-                                                        : QString());
+    f.carregarMotivosContingenciaDosParametros();
     f.V_ValidaSigSifApuracaoFechamentoAbate = existeApuracaoSigSifFechada(id_ordem_compra);
     f.V_ExistGuiaRecolhimento = f.existeGuiaRecolhimento(empresa, Variant(id_ordem_compra));
     f.ShowModal();

@@ -31,8 +31,7 @@ void abrirVisaoTransporte(TF_eDoc& f, const TAberturaVisao& a)
     f.vCodigoEmpresa = a.consulta->FieldByName(a.campoEmpresa)->AsFloat();
     f.setarParametrosEDoc(a.consulta->FieldByName(a.campoCNPJ)->Value());
     f.VerificaVencimentoCertificado(a.certificado);
-    f.carregarMotivosContingencia(temLinhas(f.Q_Parametros) ? f.Q_Parametros->FieldByName(QStringLiteral("edoc_motivos_contingencia"))->AsString()
-                                                        : QString());
+    f.carregarMotivosContingenciaDosParametros();
     a.carregarModos();
     F_eDoc = &f;
     f.ShowModal();

@@ -109,17 +109,47 @@ TEST_F(ViagemComMDFe, TheTripsMDFeTabAppears)
         EXPECT_TRUE(f->TabSheetMDFe->TabVisible());
         ASSERT_EQ(f->Q_MDFe->RecordCount(), 1);
         EXPECT_EQ(f->Q_MDFe->FieldByName(QStringLiteral("NUMERO_MDFE"))->AsInteger(), 702);
-        // The clerk's click on the tab: the MDF-e buttons, modes and service status.
+        // The clerk's click on the tab: the MDF-e read again, its buttons, the issuer's parameters
+        // with their contingency reasons, modes and service status.
+        f->ComboBoxMotivoContingencia->clear();
         f->PageControl1->SetActivePage(f->TabSheetMDFe);
         manager.Reply(200, test::statusReply("Homologação", "Normal", "-", "107 - Serviço em Operação"), "text/plain");
         f->configurarAbaAtiva();
         EXPECT_TRUE(f->abaMDFeAtiva());
         EXPECT_EQ(f->LblDanfeDacte->Caption(), QStringLiteral("DAMDFE"));
-        EXPECT_TRUE(f->btnEncerra->isVisibleTo(f));
-        EXPECT_FALSE(f->btnInutiliza->isVisibleTo(f));
+        EXPECT_EQ(f->LblDanfeDacte->Left(), 350);
+        EXPECT_EQ(f->btnImprime->Left(), 351);
+        for (TControl* b : std::initializer_list<TControl*>{f->btnEncerra, f->btnExporta})
+            EXPECT_TRUE(b->Widget()->isVisibleTo(f)) << b->Name().toStdString();
+        for (TControl* b : std::initializer_list<TControl*>{f->btnInserirCondutor, f->btnComprovante, f->btnDocumentos, f->btnTermoCompromisso,
+                                                            f->btnPreview, f->btnInutiliza, f->BtnCertificados})
+            EXPECT_FALSE(b->Widget()->isVisibleTo(f)) << b->Name().toStdString();
+        EXPECT_EQ(f->ComboBoxMotivoContingencia->Items(),
+                  (QStringList{QStringLiteral("Falha de comunicação com a SEFAZ"), QStringLiteral("Serviço da SEFAZ paralisado")}));
         EXPECT_EQ(f->comboModo->Items(), (QStringList{QStringLiteral("Normal"), QStringLiteral("Contingência")}));
         EXPECT_EQ(f->lblAmbiente->Caption(), QStringLiteral("Homologação"));
         screenshot(f, QStringLiteral("edoc_viagem_mdfe.png"));
+    });
+}
+
+// An MDF-e gone from the trip by the time the clerk clicks its tab: the tab reads it again and
+// leaves the trip's buttons and print label as they were.
+TEST_F(ViagemComMDFe, TheTabOfAnMDFeGoneMeanwhileChangesNothing)
+{
+    run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET ID_CTE_VIAGEM = 9611 WHERE ID_MDFE = 9702"));
+    UiScript script;
+    abreViagem({9611}, script, [&](edoc::TF_eDoc* f) {
+        ASSERT_TRUE(f->TabSheetMDFe->TabVisible());
+        const QString rotulo = f->LblDanfeDacte->Caption();
+        const bool inutiliza = f->btnInutiliza->isVisibleTo(f);
+        const bool encerra = f->btnEncerra->isVisibleTo(f);
+        run(QStringLiteral("UPDATE KORVEL_FIS.MDFE SET ID_CTE_VIAGEM = NULL WHERE ID_MDFE = 9702"));
+        f->PageControl1->SetActivePage(f->TabSheetMDFe);
+        f->configurarAbaAtiva();
+        EXPECT_EQ(f->Q_MDFe->RecordCount(), 0);
+        EXPECT_EQ(f->LblDanfeDacte->Caption(), rotulo);
+        EXPECT_EQ(f->btnInutiliza->isVisibleTo(f), inutiliza);
+        EXPECT_EQ(f->btnEncerra->isVisibleTo(f), encerra);
     });
 }
 
