@@ -110,28 +110,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoICMS(const TributoLido& 
     ReducaoICMS = t.Reducao;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoIPI(const TributoLido& t)
+// The IPI, PIS and COFINS readers give a code, a rate, a base and a value each.
+static void copiaTributo(const TributoLido& t, QString& cst, QString& aliquota, QString& base, QString& valor)
 {
-    CstIPI = t.CST;
-    AliquotaIPI = t.Aliquota;
-    BaseIPI = t.Base;
-    textoIPIItem() = t.Valor;
+    cst = t.CST;
+    aliquota = t.Aliquota;
+    base = t.Base;
+    valor = t.Valor;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoPIS(const TributoLido& t)
-{
-    CstPIS = t.CST;
-    AliquotaPIS = t.Aliquota;
-    BasePIS = t.Base;
-    ValorPIS = t.Valor;
-}
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoIPI(const TributoLido& t) { copiaTributo(t, CstIPI, AliquotaIPI, BaseIPI, textoIPIItem()); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoPIS(const TributoLido& t) { copiaTributo(t, CstPIS, AliquotaPIS, BasePIS, ValorPIS); }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoCOFINS(const TributoLido& t)
 {
-    CstCOFINS = t.CST;
-    AliquotaCOFINS = t.Aliquota;
-    BaseCOFINS = t.Base;
-    ValorCOFINS = t.Valor;
+    copiaTributo(t, CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS);
 }
 
 TField* TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::campoItem(const char* nome) const

@@ -8,7 +8,7 @@ namespace korvel::framework {
 namespace {
 
 // The savepoint's statements run on the unit's own connection.
-void executa(TDatabase* db, const QString& sql)
+void executaNaUnidade(TDatabase* db, const QString& sql)
 {
     TQuery q;
     q.SetDatabaseName(db->DatabaseName());
@@ -25,7 +25,7 @@ bool UnidadeDeTrabalho(TDatabase* db, const QString& pontoSalvamento, const std:
     if (propria)
         db->StartTransaction();
     else
-        executa(db, QStringLiteral("SAVEPOINT ") + pontoSalvamento);
+        executaNaUnidade(db, QStringLiteral("SAVEPOINT ") + pontoSalvamento);
     try {
         passos();
         if (propria)
@@ -35,7 +35,7 @@ bool UnidadeDeTrabalho(TDatabase* db, const QString& pontoSalvamento, const std:
             if (db->InTransaction())
                 db->Rollback();
         } else {
-            executa(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + pontoSalvamento);
+            executaNaUnidade(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + pontoSalvamento);
         }
         if (falha)
             falha();
