@@ -10,6 +10,7 @@
 #include "xml_import/de_para_comum.h"
 
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/core/unidade_trabalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 #include "invoices/valores_decimais.h"
 #include "platform/data/database.h"
@@ -62,8 +63,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick(QObject*)
     RxMemoryData->SetIndexFieldNames(QStringLiteral("ProdutoPara"));
     bool direta = false;
     // 20. Committed before the clerk is told it is done.
-    comum::unidadeDeTrabalho(
-        kPontoSalvamento,
+    framework::UnidadeDeTrabalho(
+        TDatabase::FindDatabase(QStringLiteral("Data_Base")), kPontoSalvamento,
         [&] {
             gravaNaTransacaoV1();
             TRxMemoryData* t = RxMemoryData;

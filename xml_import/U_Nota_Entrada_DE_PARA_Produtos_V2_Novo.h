@@ -355,6 +355,8 @@ protected:
     void associaItemNFe(const Det& det);
     template <class InfCte>
     void associaComponenteCTe(const InfCte& inf, int indice, int componentes);
+    void associaParametroCTe(const QString& cfop, const Ref<IXMLNode>& imp);
+    void associaSemParametroCTe(const QString& descricao, const QString& cfop, const Ref<IXMLNode>& imp);
     // The proposed titles from the document's infNFe (duplicates) or infCte (bill), each carrying the
     // supplier given.
     void carregaTitulos(const Ref<IXMLNode>& infDocumento, double fornecedor, bool esvaziaDocumentos);
@@ -437,6 +439,19 @@ protected:
     void aplicaRegraICMS(bool nfe);
     void aplicaRegraIPI();
     void aplicaRegraPisCofins();
+    // What an NF-e item and a CT-e component row do alike: a document text into a row field, the
+    // CFOP's mapping and the ICMS read, the document's ICMS and IPI values, a rule's values.
+    TField* campoItem(const char* nome) const;
+    void poeTextoDocumento(TField* campo, const QString& texto);
+    void mapeiaCfopLeIcms(const QString& cfop, const TributoLido& icms);
+    void valoresIcmsIpiDocumento(bool comReducao);
+    void aplicaRegrasCTe();
+    struct CampoRegra {
+        int indice;
+        const char* campo;
+        bool codigo; // a code's checks may store the row: it is put back in edition after it
+    };
+    void poeRegra(const std::vector<Variant>& regra, const char* id, const std::vector<CampoRegra>& campos);
     comum::ContextoRegra contextoRegra() const;
     void editaItem();
     void postaItem();

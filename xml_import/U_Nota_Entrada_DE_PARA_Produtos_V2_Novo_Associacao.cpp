@@ -110,42 +110,75 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoICMS(const TributoLido& 
     ReducaoICMS = t.Reducao;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoIPI(const TributoLido& t)
+// The IPI, PIS and COFINS readers give a code, a rate, a base and a value each.
+static void copiaTributo(const TributoLido& t, QString& cst, QString& aliquota, QString& base, QString& valor)
 {
-    CstIPI = t.CST;
-    AliquotaIPI = t.Aliquota;
-    BaseIPI = t.Base;
-    textoIPIItem() = t.Valor;
+    cst = t.CST;
+    aliquota = t.Aliquota;
+    base = t.Base;
+    valor = t.Valor;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoPIS(const TributoLido& t)
-{
-    CstPIS = t.CST;
-    AliquotaPIS = t.Aliquota;
-    BasePIS = t.Base;
-    ValorPIS = t.Valor;
-}
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoIPI(const TributoLido& t) { copiaTributo(t, CstIPI, AliquotaIPI, BaseIPI, textoIPIItem()); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoPIS(const TributoLido& t) { copiaTributo(t, CstPIS, AliquotaPIS, BasePIS, ValorPIS); }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leImpostoCOFINS(const TributoLido& t)
 {
-    CstCOFINS = t.CST;
-    AliquotaCOFINS = t.Aliquota;
-    BaseCOFINS = t.Base;
-    ValorCOFINS = t.Valor;
+    copiaTributo(t, CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS);
+}
+
+TField* TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::campoItem(const char* nome) const
+{
+    return RxMemoryData->FieldByName(QString::fromLatin1(nome));
+}
+
+// The oldest form keeps the document's texts whole or refuses them; this one keeps what fits.
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::poeTextoDocumento(TField* campo, const QString& texto)
+{
+    if (versao1_)
+        comum::poeTextoInteiro(campo, texto);
+    else
+        comum::poeTexto(campo, texto);
+}
+
+// The document CFOP's mapping and the row's ICMS group, read into the form's texts and its DE
+// column; the ICMS code's mapping is opened by the caller, after the codes a learnt CT-e
+// parameter writes.
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::mapeiaCfopLeIcms(const QString& cfop, const TributoLido& icms)
+{
+    abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", cfop);
+    leImpostoICMS(icms);
+    campoItem("IcmsDe")->SetAsString(formaDe(CstICMS));
+}
+
+// The document's ICMS and IPI rates, bases and values where it gives them, in the mapping mode;
+// a CT-e row also takes the base reduction its ICMS group gives.
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::valoresIcmsIpiDocumento(bool comReducao)
+{
+    const std::pair<const char*, const QString*> valores[] = {
+        {"AliquotaIcms", &AliquotaICMS}, {"AliquotaIcmsST", &AliquotaICMSST}, {"AliquotaIPI", &AliquotaIPI},
+        {"ReducaoIcms", &ReducaoICMS},   {"BaseCalculoIcms", &BaseICMS},    {"BaseCalculoIcmsST", &BaseICMSST},
+        {"BaseCalculoIPI", &BaseIPI},    {"ValorIcms", &ValorICMS},         {"ValorIcmsST", &ValorICMSST},
+        {"ValorIPI", &textoIPIItem()}};
+    for (const auto& [campo, texto] : valores)
+        if (comReducao || qstrcmp(campo, "ReducaoIcms") != 0)
+            poeNumero(campoItem(campo), *texto);
+}
+
+// A CT-e row's three rules; its ICMS rule brings no reduction.
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aplicaRegrasCTe()
+{
+    aplicaRegraICMS(false);
+    aplicaRegraIPI();
+    aplicaRegraPisCofins();
 }
 
 template <class Det>
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(const Det& det)
 {
     TRxMemoryData* t = RxMemoryData;
-    auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
-    // The oldest form keeps the document's texts whole or refuses them; this one keeps what fits.
-    auto poeTexto = [this](TField* campo, const QString& texto) {
-        if (versao1_)
-            comum::poeTextoInteiro(campo, texto);
-        else
-            comum::poeTexto(campo, texto);
-    };
+    auto f = [this](const char* nome) { return campoItem(nome); };
+    auto poeTexto = [this](TField* campo, const QString& texto) { poeTextoDocumento(campo, texto); };
     auto prod = det->Get_prod();
     const Ref<IXMLNode> imposto(det->Get_imposto());
     // The supplier's codes, units and CFOPs stay the Unicode text the parser read: re-encoding
@@ -198,10 +231,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(const Det& det)
         for (const char* campo : {"ProdutoPara", "DescricaoProdutoPara", "CodigoAlmoxarifado", "AplicacaoDireta"})
             f(campo)->Clear();
     }
-    abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", cfop);
-
-    leImpostoICMS(RetornaImpostoICMS(comum::filho(imposto, QStringLiteral("ICMS")), versao1_));
-    f("IcmsDe")->SetAsString(formaDe(CstICMS));
+    mapeiaCfopLeIcms(cfop, RetornaImpostoICMS(comum::filho(imposto, QStringLiteral("ICMS")), versao1_));
     abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
     if (vImpostoEntradaAutomatico) {
         aplicaRegraICMS(true);
@@ -241,15 +271,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaItemNFe(const Det& det)
     f("CofinsPara")->SetAsString(primeiraColuna(Q_PISCofinsPara, "CODIGO_ST_PIS_COFINS_PARA"));
     editaItem();
     btnVisualizaRegrasImpostos->SetVisible(false);
-    poeNumero(f("AliquotaIcms"), AliquotaICMS);
-    poeNumero(f("AliquotaIcmsST"), AliquotaICMSST);
-    poeNumero(f("AliquotaIPI"), AliquotaIPI);
-    poeNumero(f("BaseCalculoIcms"), BaseICMS);
-    poeNumero(f("BaseCalculoIcmsST"), BaseICMSST);
-    poeNumero(f("BaseCalculoIPI"), BaseIPI);
-    poeNumero(f("ValorIcms"), ValorICMS);
-    poeNumero(f("ValorIcmsST"), ValorICMSST);
-    poeNumero(f("ValorIPI"), textoIPIItem());
+    valoresIcmsIpiDocumento(false);
     postaItem();
 }
 
@@ -260,13 +282,7 @@ template <class InfCte>
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const InfCte& inf, int indice, int componentes)
 {
     TRxMemoryData* t = RxMemoryData;
-    auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
-    auto poeTexto = [this](TField* campo, const QString& texto) {
-        if (versao1_)
-            comum::poeTextoInteiro(campo, texto);
-        else
-            comum::poeTexto(campo, texto);
-    };
+    auto f = [this](const char* nome) { return campoItem(nome); };
     const Ref<IXMLNode> imp(inf->Get_imp());
     // The row before is stored when the next one starts.
     postaItem();
@@ -283,7 +299,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const InfCte
     } else {
         auto comp = inf->Get_vPrest()->Get_Comp()->Get_Item(indice);
         // The component's name as parsed: a learnt parameter matches it on every import.
-        poeTexto(f("ProdutoDescricao"), comp->Get_xNome());
+        poeTextoDocumento(f("ProdutoDescricao"), comp->Get_xNome());
         const double valor = comum::numeroExigido(comp->Get_vComp());
         f("ProdutoUnitario")->SetAsFloat(valor);
         f("ProdutoValor")->SetAsFloat(valor);
@@ -298,49 +314,61 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const InfCte
     Q_BuscaParametroImport->ParamByName(QStringLiteral("P_SEQUENCIAL_CATEGORIA"))->SetValue(SeqCategoriaEntrada());
     Q_BuscaParametroImport->Open();
     const QString cfop = inf->Get_ide()->Get_CFOP();
-
     if (!Q_BuscaParametroImport->IsEmpty()) {
-        TQuery* p = Q_BuscaParametroImport;
-        auto par = [p](const char* nome) { return p->FieldByName(QString::fromLatin1(nome)); };
-        if (!versao1_)
-            IdClassificacaoFiscal = int(par("ID_CLASSIFICACAO_FISCAL")->AsInteger());
-        f("ProdutoQtde")->SetAsFloat(1);
-        f("UnidadeMedida")->SetAsString(par("UNIDADE_MEDIDA")->AsString());
-        f("ProdutoPara")->SetAsString(par("CODIGO_MATERIAL")->AsString());
-        editaItem();
-        f("DescricaoProdutoPara")->SetAsString(par("MATERIAL_DESCRICAO_DE")->AsString());
-        poeTexto(f("CfopDe"), cfop);
-        abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", cfop);
-        leImpostoICMS(RetornaImpostoICMSCTe(imp));
-        f("IcmsDe")->SetAsString(formaDe(CstICMS));
-        f("IcmsPara")->SetAsString(par("CST_ICMS")->AsString());
-        editaItem();
-        f("IpiPara")->SetAsString(par("CST_IPI")->AsString());
-        editaItem();
-        f("CofinsPara")->SetAsString(par("CST_PIS_COFINS")->AsString());
-        editaItem();
-        f("AliquotaIPI")->SetValue(par("ALIQUOTA_IPI")->Value());
-        f("AliquotaPis")->SetValue(par("ALIQUOTA_PIS")->Value());
-        f("AliquotaCofins")->SetValue(par("ALIQUOTA_COFINS")->Value());
-        f("AliquotaIcms")->SetValue(par("ALIQUOTA_ICMS")->Value());
-        abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
-        if (vImpostoEntradaAutomatico) {
-            aplicaRegraICMS(false);
-            aplicaRegraIPI();
-            aplicaRegraPisCofins();
-            btnVisualizaRegrasImpostos->SetVisible(true);
-        } else {
-            f("CfopPara")->SetAsString(primeiraColuna(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_PARA"));
-            editaItem();
-            if (!Q_STIcmsPara->IsEmpty())
-                f("IcmsPara")->SetAsString(primeiraColuna(Q_STIcmsPara, "CODIGO_ST_PARA"));
-            btnVisualizaRegrasImpostos->SetVisible(false);
-        }
-        // Left in insertion: the next row, a move in the grid or the save stores it.
-        editaItem();
+        associaParametroCTe(cfop, imp);
         return;
     }
+    associaSemParametroCTe(descricao, cfop, imp);
+}
 
+template void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const Ref<procCTe_v200::IXMLInfCte>&, int, int);
+template void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const Ref<procCTe_v104::IXMLInfCte>&, int, int);
+
+// A component whose name has a learnt parameter for the category: its material, unit, codes and
+// rates, the CFOP's and ICMS code's mappings over them.
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaParametroCTe(const QString& cfop, const Ref<IXMLNode>& imp)
+{
+    auto f = [this](const char* nome) { return campoItem(nome); };
+    TQuery* p = Q_BuscaParametroImport;
+    auto par = [p](const char* nome) { return p->FieldByName(QString::fromLatin1(nome)); };
+    if (!versao1_)
+        IdClassificacaoFiscal = int(par("ID_CLASSIFICACAO_FISCAL")->AsInteger());
+    f("ProdutoQtde")->SetAsFloat(1);
+    f("UnidadeMedida")->SetAsString(par("UNIDADE_MEDIDA")->AsString());
+    f("ProdutoPara")->SetAsString(par("CODIGO_MATERIAL")->AsString());
+    editaItem();
+    f("DescricaoProdutoPara")->SetAsString(par("MATERIAL_DESCRICAO_DE")->AsString());
+    poeTextoDocumento(f("CfopDe"), cfop);
+    mapeiaCfopLeIcms(cfop, RetornaImpostoICMSCTe(imp));
+    // Each code before the rates: a code's change may set its rate to 0.
+    using Coluna = std::pair<const char*, const char*>;
+    for (const Coluna& c : {Coluna{"IcmsPara", "CST_ICMS"}, Coluna{"IpiPara", "CST_IPI"}, Coluna{"CofinsPara", "CST_PIS_COFINS"}}) {
+        f(c.first)->SetAsString(par(c.second)->AsString());
+        editaItem();
+    }
+    for (const Coluna& c : {Coluna{"AliquotaIPI", "ALIQUOTA_IPI"}, Coluna{"AliquotaPis", "ALIQUOTA_PIS"}, Coluna{"AliquotaCofins", "ALIQUOTA_COFINS"},
+                            Coluna{"AliquotaIcms", "ALIQUOTA_ICMS"}})
+        f(c.first)->SetValue(par(c.second)->Value());
+    abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
+    if (vImpostoEntradaAutomatico) {
+        aplicaRegrasCTe();
+        btnVisualizaRegrasImpostos->SetVisible(true);
+    } else {
+        f("CfopPara")->SetAsString(primeiraColuna(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_PARA"));
+        editaItem();
+        if (!Q_STIcmsPara->IsEmpty())
+            f("IcmsPara")->SetAsString(primeiraColuna(Q_STIcmsPara, "CODIGO_ST_PARA"));
+        btnVisualizaRegrasImpostos->SetVisible(false);
+    }
+    // Left in insertion: the next row, a move in the grid or the save stores it.
+    editaItem();
+}
+
+// A component without a parameter: no material; the codes from the mapping tables, or the rules.
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaSemParametroCTe(const QString& descricao, const QString& cfop,
+                                                                     const Ref<IXMLNode>& imp)
+{
+    auto f = [this](const char* nome) { return campoItem(nome); };
     Q_parametros_cte->Close();
     Q_parametros_cte->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(SeqCategoriaEntrada());
     Q_parametros_cte->ParamByName(QStringLiteral("material_descricao_de"))->SetAsString(descricao);
@@ -349,19 +377,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const InfCte
     IdClassificacaoFiscal = 0;
     for (const char* campo : {"UnidadeMedida", "ProdutoPara", "DescricaoProdutoPara", "AplicacaoDireta"})
         f(campo)->Clear();
-    poeTexto(f("CfopDe"), cfop);
-    abreMapeamento(Q_NatOperacao, "CODIGO_NATUREZA_OPERACAO_DE", cfop);
-    leImpostoICMS(RetornaImpostoICMSCTe(imp));
-    f("IcmsDe")->SetAsString(formaDe(CstICMS));
+    poeTextoDocumento(f("CfopDe"), cfop);
+    mapeiaCfopLeIcms(cfop, RetornaImpostoICMSCTe(imp));
     abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
     // A CT-e charges no IPI: every such row is "053", the first one as much as the later ones.
     CstIPI = QStringLiteral("053");
     f("IpiDe")->SetAsString(CstIPI);
     abreMapeamento(Q_IPIPara, "CODIGO_SITUACAO_IPI_DE", codigoIPI(CstIPI));
     if (vImpostoEntradaAutomatico) {
-        aplicaRegraICMS(false);
-        aplicaRegraIPI();
-        aplicaRegraPisCofins();
+        aplicaRegrasCTe();
         editaItem();
         for (const char* campo : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
             f(campo)->SetAsFloat(0);
@@ -383,16 +407,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const InfCte
         CstPIS.clear();
         f("CofinsPara")->Clear();
         editaItem();
-        poeNumero(f("AliquotaIcms"), AliquotaICMS);
-        poeNumero(f("AliquotaIcmsST"), AliquotaICMSST);
-        poeNumero(f("AliquotaIPI"), AliquotaIPI);
-        poeNumero(f("ReducaoIcms"), ReducaoICMS);
-        poeNumero(f("BaseCalculoIcms"), BaseICMS);
-        poeNumero(f("BaseCalculoIcmsST"), BaseICMSST);
-        poeNumero(f("BaseCalculoIPI"), BaseIPI);
-        poeNumero(f("ValorIcms"), ValorICMS);
-        poeNumero(f("ValorIcmsST"), ValorICMSST);
-        poeNumero(f("ValorIPI"), textoIPIItem());
+        valoresIcmsIpiDocumento(true);
         btnVisualizaRegrasImpostos->SetVisible(false);
     }
     editaItem();
@@ -401,9 +416,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const InfCte
     f("UnidadeMedida")->Clear();
     postaItem();
 }
-
-template void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const Ref<procCTe_v200::IXMLInfCte>&, int, int);
-template void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::associaComponenteCTe(const Ref<procCTe_v104::IXMLInfCte>&, int, int);
 
 // --- the entry-tax rules of one row -----------------------------------------------------------------
 
@@ -417,47 +429,42 @@ comum::ContextoRegra TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::contextoRegra() c
     return c;
 }
 
+// A rule's values into the row: its id as the lookup gave it, the rest through their text.
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::poeRegra(const std::vector<Variant>& regra, const char* id,
+                                                       const std::vector<CampoRegra>& campos)
+{
+    editaItem();
+    campoItem(id)->SetValue(regra[0]);
+    for (const CampoRegra& c : campos) {
+        campoItem(c.campo)->SetAsString(comum::textoRegra(regra[size_t(c.indice)]));
+        if (c.codigo)
+            editaItem();
+    }
+    btnVisualizaRegrasImpostos->SetVisible(true);
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aplicaRegraICMS(bool nfe)
 {
     comum::regraICMS(contextoRegra(), [this, nfe](const invoices::TRetornaRegra& regra) {
-        TRxMemoryData* t = RxMemoryData;
-        editaItem();
-        t->FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS"))->SetValue(regra[0]);
-        t->FieldByName(QStringLiteral("CfopPara"))->SetAsString(comum::textoRegra(regra[8]));
-        editaItem();
-        t->FieldByName(QStringLiteral("IcmsPara"))->SetAsString(comum::textoRegra(regra[9]));
-        editaItem();
-        t->FieldByName(QStringLiteral("AliquotaIcms"))->SetAsString(comum::textoRegra(regra[10]));
+        std::vector<CampoRegra> campos = {{8, "CfopPara", true}, {9, "IcmsPara", true}, {10, "AliquotaIcms", false}};
+        // The rule's base reduction is an NF-e row's only.
         if (nfe)
-            t->FieldByName(QStringLiteral("ReducaoIcms"))->SetAsString(comum::textoRegra(regra[11]));
-        btnVisualizaRegrasImpostos->SetVisible(true);
+            campos.push_back({11, "ReducaoIcms", false});
+        poeRegra(regra, "id_parametro_imp_ent_ICMS", campos);
     });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aplicaRegraIPI()
 {
     comum::regraIPI(contextoRegra(), [this](const invoices::TRetornaRegra& regra) {
-        TRxMemoryData* t = RxMemoryData;
-        editaItem();
-        t->FieldByName(QStringLiteral("id_parametro_imp_ent_IPI"))->SetValue(regra[0]);
-        t->FieldByName(QStringLiteral("IpiPara"))->SetAsString(comum::textoRegra(regra[5]));
-        editaItem();
-        t->FieldByName(QStringLiteral("AliquotaIPI"))->SetAsString(comum::textoRegra(regra[6]));
-        btnVisualizaRegrasImpostos->SetVisible(true);
+        poeRegra(regra, "id_parametro_imp_ent_IPI", {{5, "IpiPara", true}, {6, "AliquotaIPI", false}});
     });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aplicaRegraPisCofins()
 {
     comum::regraPisCofins(contextoRegra(), [this](const invoices::TRetornaRegra& regra) {
-        TRxMemoryData* t = RxMemoryData;
-        editaItem();
-        t->FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS"))->SetValue(regra[0]);
-        t->FieldByName(QStringLiteral("CofinsPara"))->SetAsString(comum::textoRegra(regra[8]));
-        editaItem();
-        t->FieldByName(QStringLiteral("AliquotaPis"))->SetAsString(comum::textoRegra(regra[9]));
-        t->FieldByName(QStringLiteral("AliquotaCofins"))->SetAsString(comum::textoRegra(regra[10]));
-        btnVisualizaRegrasImpostos->SetVisible(true);
+        poeRegra(regra, "id_parametro_imp_ent_PISCOFINS", {{8, "CofinsPara", true}, {9, "AliquotaPis", false}, {10, "AliquotaCofins", false}});
     });
 }
 

@@ -12,6 +12,7 @@
 #include "bindings/procCTe_v200.h"
 #include "bindings/procNFe_v310.h"
 #include "framework/core/U_Rotinas_BD.h"
+#include "framework/core/unidade_trabalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Comum.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -76,7 +77,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject*)
     // committed, a savepoint, so that neither a failure loses the caller's work nor the save
     // commits it.
     // 27, first action: the commit.
-    const bool propria = comum::unidadeDeTrabalho(kPontoSalvamento, [this] { gravaNaTransacao(); }, [this] {
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    const bool propria = framework::UnidadeDeTrabalho(db, kPontoSalvamento, [this] { gravaNaTransacao(); }, [this] {
         SequencialNotaImportada = 0;
         RxMemoryData->EnableControls();
         try {

@@ -11,6 +11,7 @@
 #include "xml_import/consultas_itens.h"
 
 #include <exception>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -471,9 +472,19 @@ private:
     void ligaEventosItens();
     void editaItem();
     void postaItem();
-    void gravaPesquisa(const char* campo, const QString& valor, bool posta);
+    QString pesquisaNoCampo(QObject* Sender, int Tipo, const char* campo);
+    void pesquisaGravada(QObject* Sender, int Tipo, const char* campo);
+    void exigeCodigo(TField* Sender, const QString& sql, const QString& imposto);
     bool pesquisaImpostoLiberada(QObject* Sender) const;
     void associaItemNFe(int indice);
+    void numeroDoDocumento(const char* campo, const QString& texto);
+    void formatoSTRetido();
+    struct CampoRegra {
+        int indice;
+        const char* campo;
+        bool texto;
+    };
+    void poeRegra(const std::vector<Variant>& regra, std::initializer_list<CampoRegra> campos);
     void ipiDaUltimaEntrada(const QString& cfopMapeado);
     void mapeiaPisCofins();
     void valoresIcmsIpiDocumento();

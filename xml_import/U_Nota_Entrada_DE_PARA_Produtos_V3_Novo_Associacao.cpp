@@ -198,33 +198,43 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mapeiaPisCofins()
     }
 }
 
+// A non-empty text of the document into a numeric field of the row.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::numeroDoDocumento(const char* campo, const QString& texto)
+{
+    const Variant v = NumeroDocumento(texto);
+    if (!v.IsNull())
+        RxMemoryData->FieldByName(QString::fromLatin1(campo))->SetValue(v);
+}
+
+// An ST value the document gives is kept in the retained form.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::formatoSTRetido()
+{
+    TField* formato = RxMemoryData->FieldByName(QStringLiteral("FORMATO_ICMS_ST_RETIDO"));
+    if (!ValorICMSST.isEmpty() && ValorICMSST != QLatin1String("0"))
+        formato->SetAsInteger(1);
+    else
+        formato->Clear();
+}
+
 // The document's ICMS and IPI values, where it gives them; its IPI adds to the net value.
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::valoresIcmsIpiDocumento()
 {
     TRxMemoryData* t = RxMemoryData;
     auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
-    auto numero = [&f](const char* campo, const QString& texto) {
-        const Variant v = NumeroDocumento(texto);
-        if (!v.IsNull())
-            f(campo)->SetValue(v);
-    };
-    numero("AliquotaIcms", AliquotaICMS);
-    numero("AliquotaIcmsST", AliquotaICMSST);
-    numero("AliquotaIPI", AliquotaIPI);
-    numero("ReducaoIcms", AliquotaICMSReducao);
-    numero("BaseCalculoIcms", BaseICMS);
-    numero("BaseCalculoIcmsST", BaseICMSST);
-    numero("BaseCalculoIPI", BaseIPI);
-    numero("ValorIcms", ValorICMS);
-    numero("ValorIcmsST", ValorICMSST);
-    numero("VALOR_ICMS_ST_RETIDO", ValorICMSST);
-    numero("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST);
-    numero("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
-    numero("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
-    if (!ValorICMSST.isEmpty() && ValorICMSST != QLatin1String("0"))
-        f("FORMATO_ICMS_ST_RETIDO")->SetAsInteger(1);
-    else
-        f("FORMATO_ICMS_ST_RETIDO")->Clear();
+    numeroDoDocumento("AliquotaIcms", AliquotaICMS);
+    numeroDoDocumento("AliquotaIcmsST", AliquotaICMSST);
+    numeroDoDocumento("AliquotaIPI", AliquotaIPI);
+    numeroDoDocumento("ReducaoIcms", AliquotaICMSReducao);
+    numeroDoDocumento("BaseCalculoIcms", BaseICMS);
+    numeroDoDocumento("BaseCalculoIcmsST", BaseICMSST);
+    numeroDoDocumento("BaseCalculoIPI", BaseIPI);
+    numeroDoDocumento("ValorIcms", ValorICMS);
+    numeroDoDocumento("ValorIcmsST", ValorICMSST);
+    numeroDoDocumento("VALOR_ICMS_ST_RETIDO", ValorICMSST);
+    numeroDoDocumento("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST);
+    numeroDoDocumento("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
+    numeroDoDocumento("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
+    formatoSTRetido();
     if (!ValorIPI.isEmpty()) {
         const Valor ipi = Valor::De(NumeroDocumento(ValorIPI));
         f("ValorIPI")->SetValue(ipi.AsVariant());
@@ -238,12 +248,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
 {
     TRxMemoryData* t = RxMemoryData;
     auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
-    // A non-empty text of the document into a numeric field.
-    auto numero = [&f](const char* campo, const QString& texto) {
-        const Variant v = NumeroDocumento(texto);
-        if (!v.IsNull())
-            f(campo)->SetValue(v);
-    };
     auto det = DocXML->Get_NFe()->Get_infNFe()->Get_det()->Get_Item(indice);
     auto prod = det->Get_prod();
     const Ref<IXMLNode> imposto(det->Get_imposto());
@@ -260,9 +264,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
     f("UnidadeMedida")->SetAsString(prod->Get_uCom());
     f("ProdutoUnitario")->SetAsFloat(comum::numeroExigido(prod->Get_vUnCom()));
     f("ProdutoValor")->SetAsFloat(comum::numeroExigido(prod->Get_vProd()));
-    numero("ValorFrete", prod->Get_vFrete());
-    numero("DescontoItem", prod->Get_vDesc());
-    numero("DespesasAcessorias", prod->Get_vOutro());
+    numeroDoDocumento("ValorFrete", prod->Get_vFrete());
+    numeroDoDocumento("DescontoItem", prod->Get_vDesc());
+    numeroDoDocumento("DespesasAcessorias", prod->Get_vOutro());
     Valor liquido = Valor::De(f("ProdutoValor"));
     if (Valor::De(f("DescontoItem")) > Valor(0))
         liquido -= Valor::De(f("DescontoItem"));
@@ -295,10 +299,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
     abreMapeamento(Q_STIcmsPara, "CODIGO_ST_DE", CstICMS);
     if (vImpostoEntradaAutomatico) {
         aplicaRegraICMS();
-        numero("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST);
-        numero("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
-        numero("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
-        numero("VALOR_ICMS_ST_RETIDO", ValorICMSST);
+        numeroDoDocumento("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST);
+        numeroDoDocumento("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
+        numeroDoDocumento("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
+        numeroDoDocumento("VALOR_ICMS_ST_RETIDO", ValorICMSST);
     } else {
         f("CfopPara")->SetAsString(cfopMapeado);
         f("IcmsPara")->SetAsString(primeiro(Q_STIcmsPara, "CODIGO_ST_PARA"));
@@ -325,26 +329,23 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaItemNFe(int indice)
         aplicaRegraPisCofins();
         // The rules give the codes and rates; the IPI and ST the supplier charged are the
         // document's and stay on the row, as they do without the rules.
-        numero("BaseCalculoIPI", BaseIPI);
-        numero("ValorIPI", ValorIPI);
-        numero("AliquotaIcmsST", AliquotaICMSST);
-        numero("BaseCalculoIcmsST", BaseICMSST);
-        numero("ValorIcmsST", ValorICMSST);
+        numeroDoDocumento("BaseCalculoIPI", BaseIPI);
+        numeroDoDocumento("ValorIPI", ValorIPI);
+        numeroDoDocumento("AliquotaIcmsST", AliquotaICMSST);
+        numeroDoDocumento("BaseCalculoIcmsST", BaseICMSST);
+        numeroDoDocumento("ValorIcmsST", ValorICMSST);
         // An ST value the document gives is kept in the retained form, as without the rules.
-        if (!ValorICMSST.isEmpty() && ValorICMSST != QLatin1String("0"))
-            f("FORMATO_ICMS_ST_RETIDO")->SetAsInteger(1);
-        else
-            f("FORMATO_ICMS_ST_RETIDO")->Clear();
+        formatoSTRetido();
         btnVisualizaRegrasImpostos->SetVisible(true);
         postaItem();
         return;
     }
-    numero("AliquotaCofins", AliquotaCOFINS);
-    numero("BaseCalculoCofins", BaseCOFINS);
-    numero("ValorCofins", ValorCOFINS);
-    numero("AliquotaPis", AliquotaPIS);
-    numero("BaseCalculoPIS", BasePIS);
-    numero("ValorPIS", ValorPIS);
+    numeroDoDocumento("AliquotaCofins", AliquotaCOFINS);
+    numeroDoDocumento("BaseCalculoCofins", BaseCOFINS);
+    numeroDoDocumento("ValorCofins", ValorCOFINS);
+    numeroDoDocumento("AliquotaPis", AliquotaPIS);
+    numeroDoDocumento("BaseCalculoPIS", BasePIS);
+    numeroDoDocumento("ValorPIS", ValorPIS);
     mapeiaPisCofins();
 
     valoresIcmsIpiDocumento();
@@ -356,11 +357,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaFreteCTe()
 {
     TRxMemoryData* t = RxMemoryData;
     auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
-    auto numero = [&f](const char* campo, const QString& texto) {
-        const Variant v = NumeroDocumento(texto);
-        if (!v.IsNull())
-            f(campo)->SetValue(v);
-    };
     auto inf = DocXMLCTe->Get_CTe()->Get_infCte();
     const Ref<IXMLNode> imp(inf->Get_imp());
 
@@ -478,15 +474,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaFreteCTe()
             f("AliquotaCofins")->SetAsFloat(parametro ? par("ALIQUOTA_COFINS")->AsFloat() : 0);
             f("AliquotaPis")->SetAsFloat(parametro ? par("ALIQUOTA_PIS")->AsFloat() : 0);
             f("CofinsPara")->SetAsString(parametro ? par("CST_PIS_COFINS")->AsString() : QString());
-            numero("AliquotaIcms", AliquotaICMS);
-            numero("AliquotaIcmsST", AliquotaICMSST);
-            numero("AliquotaIPI", AliquotaIPI);
-            numero("BaseCalculoIcms", BaseICMS);
-            numero("BaseCalculoIcmsST", BaseICMSST);
-            numero("BaseCalculoIPI", BaseIPI);
-            numero("ValorIcms", ValorICMS);
-            numero("ValorIcmsST", ValorICMSST);
-            numero("ValorIPI", ValorIPI);
+            numeroDoDocumento("AliquotaIcms", AliquotaICMS);
+            numeroDoDocumento("AliquotaIcmsST", AliquotaICMSST);
+            numeroDoDocumento("AliquotaIPI", AliquotaIPI);
+            numeroDoDocumento("BaseCalculoIcms", BaseICMS);
+            numeroDoDocumento("BaseCalculoIcmsST", BaseICMSST);
+            numeroDoDocumento("BaseCalculoIPI", BaseIPI);
+            numeroDoDocumento("ValorIcms", ValorICMS);
+            numeroDoDocumento("ValorIcmsST", ValorICMSST);
+            numeroDoDocumento("ValorIPI", ValorIPI);
             btnVisualizaRegrasImpostos->SetVisible(false);
         }
     }
@@ -495,7 +491,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::associaFreteCTe()
     // codes and rate, not a value of its own.
     for (const auto& [campo, texto] : {std::pair<const char*, const QString*>{"BaseCalculoIcms", &BaseICMS}, {"ValorIcms", &ValorICMS}})
         if (f(campo)->IsNull())
-            numero(campo, *texto);
+            numeroDoDocumento(campo, *texto);
     for (const char* campo : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})
         f(campo)->SetAsFloat(0);
     f("UnidadeMedida")->Clear();
@@ -521,37 +517,40 @@ comum::ContextoRegra TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::contextoRegra() c
     return c;
 }
 
+// A rule's values into the row in the lookup's column order: the codes through their text (the
+// version-2 form writes every value so and puts the row back in edition after a code), the rest as
+// the lookup gave them.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poeRegra(const std::vector<Variant>& regra, std::initializer_list<CampoRegra> campos)
+{
+    for (const CampoRegra& c : campos) {
+        TField* f = RxMemoryData->FieldByName(QString::fromLatin1(c.campo));
+        if (c.texto)
+            f->SetAsString(comum::textoRegra(regra[size_t(c.indice)]));
+        else
+            f->SetValue(regra[size_t(c.indice)]);
+    }
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaRegraICMS()
 {
     comum::regraICMS(contextoRegra(), [this](const invoices::TRetornaRegra& regra) {
-        TRxMemoryData* t = RxMemoryData;
-        t->FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS"))->SetValue(regra[0]);
-        t->FieldByName(QStringLiteral("CfopPara"))->SetAsString(comum::textoRegra(regra[8]));
-        t->FieldByName(QStringLiteral("IcmsPara"))->SetAsString(comum::textoRegra(regra[9]));
-        t->FieldByName(QStringLiteral("AliquotaIcms"))->SetValue(regra[10]);
-        t->FieldByName(QStringLiteral("ReducaoIcms"))->SetValue(regra[11]);
-        t->FieldByName(QStringLiteral("FORMATO_ICMS_ST_RETIDO"))->SetValue(regra[25]);
+        poeRegra(regra, {{0, "id_parametro_imp_ent_ICMS", false}, {8, "CfopPara", true}, {9, "IcmsPara", true}, {10, "AliquotaIcms", false},
+                         {11, "ReducaoIcms", false}, {25, "FORMATO_ICMS_ST_RETIDO", false}});
     });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaRegraIPI()
 {
     comum::regraIPI(contextoRegra(), [this](const invoices::TRetornaRegra& regra) {
-        TRxMemoryData* t = RxMemoryData;
-        t->FieldByName(QStringLiteral("id_parametro_imp_ent_IPI"))->SetValue(regra[0]);
-        t->FieldByName(QStringLiteral("IpiPara"))->SetAsString(comum::textoRegra(regra[5]));
-        t->FieldByName(QStringLiteral("AliquotaIPI"))->SetValue(regra[6]);
+        poeRegra(regra, {{0, "id_parametro_imp_ent_IPI", false}, {5, "IpiPara", true}, {6, "AliquotaIPI", false}});
     });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaRegraPisCofins()
 {
     comum::regraPisCofins(contextoRegra(), [this](const invoices::TRetornaRegra& regra) {
-        TRxMemoryData* t = RxMemoryData;
-        t->FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS"))->SetValue(regra[0]);
-        t->FieldByName(QStringLiteral("CofinsPara"))->SetAsString(comum::textoRegra(regra[8]));
-        t->FieldByName(QStringLiteral("AliquotaPis"))->SetValue(regra[9]);
-        t->FieldByName(QStringLiteral("AliquotaCofins"))->SetValue(regra[10]);
+        poeRegra(regra, {{0, "id_parametro_imp_ent_PISCOFINS", false}, {8, "CofinsPara", true}, {9, "AliquotaPis", false},
+                         {10, "AliquotaCofins", false}});
     });
 }
 

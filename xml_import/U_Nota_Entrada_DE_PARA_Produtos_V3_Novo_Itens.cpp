@@ -183,11 +183,23 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AbrePesquisa(int Tipo)
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaPesquisa(const char* campo, const QString& valor, bool posta)
+// A button of the row: the search opened and what the clerk chose put in the row's field, the
+// row left in edition for what the button does next; a cancelled search gives an empty text.
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaNoCampo(QObject* Sender, int Tipo, const char* campo)
 {
+    if (!Sender)
+        return QString();
+    const QString valor = AbrePesquisa(Tipo);
+    if (valor.isEmpty())
+        return valor;
     editaItem();
     RxMemoryData->FieldByName(QString::fromLatin1(campo))->SetAsString(valor);
-    if (posta)
+    return valor;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaGravada(QObject* Sender, int Tipo, const char* campo)
+{
+    if (!pesquisaNoCampo(Sender, Tipo, campo).isEmpty())
         postaItem();
 }
 
@@ -201,14 +213,10 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaImpostoLiberada(QObject* 
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1Column2PropertiesButtonClick(QObject* Sender)
 {
-    if (!Sender)
-        return;
-    const QString codigo = AbrePesquisa(0);
+    const QString codigo = pesquisaNoCampo(Sender, 0, "ProdutoPara");
     if (codigo.isEmpty())
         return;
     TRxMemoryData* t = RxMemoryData;
-    editaItem();
-    t->FieldByName(QStringLiteral("ProdutoPara"))->SetAsString(codigo);
     const Variant material = materialDaLinha(t);
     auto q = abre({QStringLiteral("SELECT NVL(APLICACAO_DIRETA, 0) FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO")},
                   {{QStringLiteral("CODIGO"), material}});
@@ -241,56 +249,37 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1Column2P
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1Column8PropertiesButtonClick(QObject* Sender)
 {
-    if (!pesquisaImpostoLiberada(Sender))
-        return;
-    const QString v = AbrePesquisa(1);
-    if (!v.isEmpty())
-        gravaPesquisa("CfopPara", v, true);
+    if (pesquisaImpostoLiberada(Sender))
+        pesquisaGravada(Sender, 1, "CfopPara");
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1Column10PropertiesButtonClick(QObject* Sender)
 {
-    if (!pesquisaImpostoLiberada(Sender))
-        return;
-    const QString v = AbrePesquisa(2);
-    if (!v.isEmpty())
-        gravaPesquisa("IcmsPara", v, true);
+    if (pesquisaImpostoLiberada(Sender))
+        pesquisaGravada(Sender, 2, "IcmsPara");
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1Column12PropertiesButtonClick(QObject* Sender)
 {
-    if (!pesquisaImpostoLiberada(Sender))
-        return;
-    const QString v = AbrePesquisa(3);
-    if (!v.isEmpty())
-        gravaPesquisa("IpiPara", v, true);
+    if (pesquisaImpostoLiberada(Sender))
+        pesquisaGravada(Sender, 3, "IpiPara");
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1Column14PropertiesButtonClick(QObject* Sender)
 {
-    if (!pesquisaImpostoLiberada(Sender))
-        return;
-    const QString v = AbrePesquisa(4);
-    if (!v.isEmpty())
-        gravaPesquisa("CofinsPara", v, true);
+    if (pesquisaImpostoLiberada(Sender))
+        pesquisaGravada(Sender, 4, "CofinsPara");
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick(QObject* Sender)
 {
-    if (!Sender)
-        return;
-    const QString v = AbrePesquisa(5);
-    if (!v.isEmpty())
-        gravaPesquisa("CodigoAlmoxarifado", v, false);
+    // The warehouse stays in edition: the grid stores it with the row.
+    pesquisaNoCampo(Sender, 5, "CodigoAlmoxarifado");
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick(QObject* Sender)
 {
-    if (!Sender)
-        return;
-    const QString v = AbrePesquisa(10);
-    if (!v.isEmpty())
-        gravaPesquisa("NotaRemessa", v, true);
+    pesquisaGravada(Sender, 10, "NotaRemessa");
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1EditKeyDown(TcxGridColumn* Item, TKey& Key)
@@ -306,30 +295,27 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1EditKeyD
 
 // --- checks of the company's tax codes -----------------------------------------------------------
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaValidate(TField* Sender)
+// A code the clerk (or the matching) writes must be in its table; an empty one passes.
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::exigeCodigo(TField* Sender, const QString& sql, const QString& imposto)
 {
     if (!Confere || Sender->AsString().isEmpty())
         return;
-    if (!consultasItens_
-             .le({QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO")},
-                 {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}})
-             .IsEmpty())
+    if (!consultasItens_.le({sql}, {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}}).IsEmpty())
         return;
-    MessageBox(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"), MB_ICONINFORMATION);
+    MessageBox(imposto + QStringLiteral(" inválido."), imposto, MB_ICONINFORMATION);
     Abort();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaValidate(TField* Sender)
+{
+    exigeCodigo(Sender, QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
+                QStringLiteral("ICMS"));
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaValidate(TField* Sender)
 {
-    if (!Confere || Sender->AsString().isEmpty())
-        return;
-    if (!consultasItens_
-             .le({QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE Operacao = 'E' AND codigo_situacao_ipi = :CODIGO")},
-                 {{QStringLiteral("CODIGO"), Variant(Sender->AsString())}})
-             .IsEmpty())
-        return;
-    MessageBox(QStringLiteral("IPI inválido."), QStringLiteral("IPI"), MB_ICONINFORMATION);
-    Abort();
+    exigeCodigo(Sender, QStringLiteral("SELECT 1 FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE Operacao = 'E' AND codigo_situacao_ipi = :CODIGO"),
+                QStringLiteral("IPI"));
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaChange(TField* Sender)

@@ -210,15 +210,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataUnidadeMaterialValida
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick(QObject* Sender)
 {
-    if (!Sender)
-        return;
-    const QString unidade = AbrePesquisa(7);
+    const QString unidade = pesquisaNoCampo(Sender, 7, "UnidadeMaterial");
     if (unidade.isEmpty())
         return;
-    TRxMemoryData* t = RxMemoryData;
-    editaItem();
-    t->FieldByName(QStringLiteral("UnidadeMaterial"))->SetAsString(unidade);
-    const QString material = t->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
+    const QString material = RxMemoryData->FieldByName(QStringLiteral("ProdutoPara"))->AsString();
     if (!material.isEmpty())
         AtualizaFatorConversao(material, unidade);
     postaItem();

@@ -121,11 +121,6 @@ ModeloDocumento modeloDocumento(const QString& modelo);
 bool modeloEnergia(const QString& codigo);
 // The city of an IBGE code, as the form binds it; Null for an empty code or no city.
 Variant cidadeDoIbge(const QString& ibge, const std::function<Variant(const QString&)>& codigo);
-// The save's own unit of work: a transaction of its own, or, inside work a caller has not
-// committed, the savepoint named, so that neither a failure loses the caller's work nor the save
-// commits it. A failure of `passos` is undone and `falha` runs while it is being handled (it
-// rethrows it, or throws what the form tells). Gives whether the transaction was its own.
-bool unidadeDeTrabalho(const QString& pontoSalvamento, const std::function<void()>& passos, const std::function<void()>& falha);
 // The company's codes an item row must carry before a save, each with the message that names it
 // and the title of its box (the product's in lower case, as the forms write it).
 struct CampoExigido {

@@ -62,31 +62,6 @@ Variant cidadeDoIbge(const QString& ibge, const std::function<Variant(const QStr
     return q->Fields(0)->Value();
 }
 
-bool unidadeDeTrabalho(const QString& pontoSalvamento, const std::function<void()>& passos, const std::function<void()>& falha)
-{
-    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    else
-        invoices::detalhe::consulta({QStringLiteral("SAVEPOINT ") + pontoSalvamento})->ExecSQL();
-    try {
-        passos();
-        if (propria)
-            db->Commit();
-    } catch (...) {
-        if (propria) {
-            if (db->InTransaction())
-                db->Rollback();
-        } else {
-            invoices::detalhe::consulta({QStringLiteral("ROLLBACK TO SAVEPOINT ") + pontoSalvamento})->ExecSQL();
-        }
-        falha();
-        throw;
-    }
-    return propria;
-}
-
 const std::vector<CampoExigido>& camposParaExigidos()
 {
     static const std::vector<CampoExigido> campos = {

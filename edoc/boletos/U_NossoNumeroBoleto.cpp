@@ -1,6 +1,7 @@
 #include "edoc/boletos/U_NossoNumeroBoleto.h"
 
 #include "boleto/U_MensagemNossoNumero.h"
+#include "framework/core/unidade_trabalho.h"
 #include "platform/core/exceptions.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -12,12 +13,6 @@ namespace korvel::edoc::boletos {
 namespace {
 
 const QString kSavepoint = QStringLiteral("NOSSO_NUMERO_TITULO");
-
-void Executa(const QString& sql)
-{
-    auto q = ConsultaBoleto(sql);
-    q->ExecSQL();
-}
 
 QString Numero(double n) { return QString::number(qint64(n)); }
 
@@ -100,27 +95,12 @@ QString GerarNossoNumero(const Variant& sequencialTituloReceber)
     TDatabase* db = TDatabase::FindDatabase(kDatabaseBoleto);
     if (!db)
         throw Exception(QStringLiteral("Conexão \"%1\" não encontrada").arg(kDatabaseBoleto));
-    const bool propria = !db->InTransaction();
-    if (propria)
-        db->StartTransaction();
-    else
-        Executa(QStringLiteral("SAVEPOINT ") + kSavepoint);
-    try {
+    framework::UnidadeDeTrabalho(db, kSavepoint, [&] {
         auto q = ConsultaBoleto(QStringLiteral(
             "begin korvel_fin.pkg_titulo_receber.geranossonumero(:p_sequencial_titulo_receber); end;"));
         q->ParamByName(QStringLiteral("p_sequencial_titulo_receber"))->SetValue(sequencialTituloReceber);
         q->ExecSQL();
-        if (propria)
-            db->Commit();
-    } catch (...) {
-        if (propria) {
-            if (db->InTransaction())
-                db->Rollback();
-        } else {
-            Executa(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
-        }
-        throw;
-    }
+    });
     auto q = ConsultaBoleto(QStringLiteral(
         "SELECT NUMERO_TITULO_BANCO FROM KORVEL_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T"));
     q->ParamByName(QStringLiteral("T"))->SetValue(sequencialTituloReceber);
