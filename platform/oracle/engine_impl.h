@@ -787,6 +787,15 @@ struct Database::Impl : public Catalog {
     // One per kind of DDL statement, each inside runDdl's savepoint.
     void createTable(Session::Impl& s, const sql::Statement& st, const QString& text);
     void createView(const sql::Statement& st, const QString& text);
+    // CREATE VIEW as the file's catalogue and the server's both take it: the query in the backend's
+    // dialect, its columns under the statement's names (ORA-01730 where it names another count).
+    struct ViewDefinition {
+        std::shared_ptr<TableMeta> meta;
+        QString columns;        // the quoted column names, as CREATE VIEW lists them
+        QString query;
+        bool replaces = false;  // OR REPLACE over a view of the name already there (ORA-00955 over another object)
+    };
+    ViewDefinition defineView(const sql::Statement& st, const QString& text);
     void createSequence(const sql::Statement& st);
     void createIndex(const sql::Statement& st);
     void alterTableAdd(const sql::Statement& st);

@@ -207,36 +207,13 @@ void createTable(Database::Impl& d, Session::Impl& s, const sql::Statement& st, 
 
 void createView(Database::Impl& d, const sql::Statement& st, const QString& text, Connection& conn)
 {
-    const QString schema = schemaOf(st.name, d.currentSchemaName);
-    const QString name = st.name.last();
-    auto q = translateQuery(text, *st.query, d);
-    if (!st.columns.isEmpty() && st.columns.size() != int(q->columns.size())) raiseOra(1730, QStringLiteral("invalid number of column names specified"));
-    auto t = std::make_shared<TableMeta>();
-    t->kind = TableMeta::Kind::View;
-    t->schema = schema;
-    t->name = name;
-    t->sqliteName = schema + QLatin1Char('.') + name;
-    t->dbAlias = QStringLiteral("main");
-    QStringList names;
-    for (size_t i = 0; i < q->columns.size(); ++i) {
-        ColumnMeta m;
-        m.name = st.columns.isEmpty() ? q->columns[i].name : st.columns[int(i)];
-        m.type = q->columns[i].type;
-        m.size = q->columns[i].size;
-        m.scale = q->columns[i].scale;
-        m.oracleType = m.type == ColumnType::Unknown ? QString() : oracleTypeOf(q->columns[i]);
-        names << rows::quoteId(m.name);
-        t->columns.push_back(m);
-    }
-    const QString key = QStringLiteral("main:") + schema + QLatin1Char('.') + name;
-    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(schema));
-    if (d.tables.contains(key)) {
-        if (!st.orReplace || d.tables.value(key)->kind != TableMeta::Kind::View) raiseOra(955, QStringLiteral("name is already used by an existing object"));
-        conn.exec(QStringLiteral("DROP VIEW IF EXISTS ") + ServerDialect::postgres().table(*t));
-    }
-    conn.exec(QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(ServerDialect::postgres().table(*t), names.join(QStringLiteral(", ")), q->sql));
-    saveMeta(conn.handle(), *t);
-    d.addTableMeta(t);
+    const Database::Impl::ViewDefinition v = d.defineView(st, text);
+    const QString view = ServerDialect::postgres().table(*v.meta);
+    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(v.meta->schema));
+    if (v.replaces) conn.exec(QStringLiteral("DROP VIEW IF EXISTS ") + view);
+    conn.exec(QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(view, v.columns, v.query));
+    saveMeta(conn.handle(), *v.meta);
+    d.addTableMeta(v.meta);
 }
 
 const TableMeta& existing(Database::Impl& d, const QStringList& name)

@@ -988,4 +988,50 @@ TEST_P(Semantics, TemporaryRowsAreTheSessionsOwn)
     EXPECT_EQ(count(QStringLiteral("KORVEL.LISTA_TESTE")), 0);
 }
 
+// A view takes the names its statement lists (else its query's own) in the query's types, a
+// program that reads the catalogue afterwards finds it so, and it is made again only over a view
+// and with OR REPLACE.
+TEST_P(Semantics, AViewIsNamedTypedAndReplacedAsItsStatementSays)
+{
+    auto shape = [](Session& on, const char* sql) {
+        auto st = on.prepare(QString::fromUtf8(sql));
+        st->execute();
+        QStringList out;
+        for (const ColumnInfo& c : st->columns()) {
+            const char* type = c.type == ColumnType::Number ? "N" : c.type == ColumnType::Date ? "D" : c.type == ColumnType::Text ? "T" : "?";
+            out << c.name + QLatin1Char(':') + QLatin1String(type);
+        }
+        while (st->next()) {
+            QStringList line;
+            for (int i = 0; i < st->columnCount(); ++i) line << cell(st->value(i));
+            out << line.join(QLatin1Char('|'));
+        }
+        return out.join(QLatin1Char(';'));
+    };
+    s->execute(QStringLiteral("CREATE VIEW KORVEL_MAT.V_NOTA (SEQ, ENTRADA, TOTAL, OBS) AS SELECT SEQUENCIAL_NOTA_ENTRADA, DATA_ENTRADA,"
+                              " VALOR_TOTAL, OBSERVACAO FROM KORVEL_MAT.NOTA_ENTRADA"));
+    s->execute(QStringLiteral("CREATE VIEW KORVEL_MAT.V_FORNECEDOR AS SELECT CODIGO_FORNECEDOR, NOME FROM KORVEL_MAT.FORNECEDOR"));
+    const char* nota = "SELECT * FROM KORVEL_MAT.V_NOTA WHERE SEQ = 2";
+    const QString notaShape = QStringLiteral("SEQ:N;ENTRADA:D;TOTAL:N;OBS:T;2|02/12/2026|12730,4|<null>");
+    EXPECT_EQ(shape(*s, nota), notaShape);
+    runErrors(*this, {
+        {"more names than the query has columns", "CREATE VIEW KORVEL_MAT.V_X (A, B) AS SELECT NOME FROM KORVEL_MAT.FORNECEDOR", {},
+         "ORA-01730: invalid number of column names specified"},
+        {"a view of the name without OR REPLACE", "CREATE VIEW KORVEL_MAT.V_NOTA AS SELECT NOME FROM KORVEL_MAT.FORNECEDOR", {},
+         "ORA-00955: name is already used by an existing object"},
+        {"OR REPLACE over a table", "CREATE OR REPLACE VIEW KORVEL_MAT.FORNECEDOR AS SELECT NOME FROM KORVEL_MAT.FORNECEDOR", {},
+         "ORA-00955: name is already used by an existing object"},
+    });
+    EXPECT_EQ(shape(*s, nota), notaShape) << "a refused statement leaves the view as it was";
+    s->execute(QStringLiteral("CREATE OR REPLACE VIEW KORVEL_MAT.V_FORNECEDOR (CODIGO) AS SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR"));
+    const char* fornecedor = "SELECT * FROM KORVEL_MAT.V_FORNECEDOR ORDER BY 1";
+    EXPECT_EQ(shape(*s, fornecedor), QStringLiteral("CODIGO:N;10;11"));
+    s->commit();
+    // Another program on the same database reads both views from the catalogue as they were made.
+    std::shared_ptr<Database> again = GetParam() == Backend::File ? Database::openImage(db->image()) : Database::open(backend.server->uri());
+    auto outro = again->openSession(QStringLiteral("KORVEL"));
+    EXPECT_EQ(shape(*outro, nota), notaShape);
+    EXPECT_EQ(shape(*outro, fornecedor), QStringLiteral("CODIGO:N;10;11"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Semantics, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
