@@ -19,10 +19,11 @@
 #include "tests/platform/oracle/rows_of.h"
 #include "tests/platform/oracle/backends.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_semantics_test {
+
 using korvel::Variant;
 using namespace oracle;
-
-namespace {
 
 using Binds = std::vector<std::pair<QString, Variant>>;
 
@@ -118,8 +119,6 @@ void runErrors(Semantics& t, const std::vector<ErrorCase>& cases)
         EXPECT_TRUE(t.error(QString::fromUtf8(c.sql), c.binds).startsWith(QLatin1String(prefix))) << c.sql << " gave " << t.error(QString::fromUtf8(c.sql), c.binds).toStdString();
     }
 }
-
-} // namespace
 
 TEST_P(Semantics, NumbersAreDecimal)
 {
@@ -1035,3 +1034,5 @@ TEST_P(Semantics, AViewIsNamedTypedAndReplacedAsItsStatementSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Semantics, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
+
+} // namespace oracle_semantics_test
