@@ -423,7 +423,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
     }
 }
 
-void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, const QString& text)
+std::shared_ptr<TableMeta> Database::Impl::newTableMeta(const sql::Statement& st) const
 {
     const QString schema = schemaOf(st.name, currentSchemaName);
     const QString name = st.name.last();
@@ -436,6 +436,12 @@ void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, con
     t->dbAlias = QStringLiteral("main");
     t->kind = st.globalTemporary ? TableMeta::Kind::TemporaryTable : TableMeta::Kind::Table;
     t->preserveRows = st.preserveRows;
+    return t;
+}
+
+void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, const QString& text)
+{
+    auto t = newTableMeta(st);
     QStringList defs, pk = st.primaryKey;
     std::vector<QStringList> uniques = st.uniqueKeys;
     std::shared_ptr<Translation> asQuery;

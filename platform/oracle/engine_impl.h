@@ -786,6 +786,10 @@ struct Database::Impl : public Catalog {
     void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);
     // One per kind of DDL statement, each inside runDdl's savepoint.
     void createTable(Session::Impl& s, const sql::Statement& st, const QString& text);
+    // CREATE TABLE's entry in the catalogue before its columns, alike on the file and on the
+    // server: the table the statement names, in the current schema where it names none (ORA-00955
+    // where the name is taken).
+    std::shared_ptr<TableMeta> newTableMeta(const sql::Statement& st) const;
     void createView(const sql::Statement& st, const QString& text);
     // CREATE VIEW as the file's catalogue and the server's both take it: the query in the backend's
     // dialect, its columns under the statement's names (ORA-01730 where it names another count).

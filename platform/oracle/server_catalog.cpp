@@ -153,18 +153,9 @@ QString columnSql(const ColumnMeta& m, const sql::ColumnDef& c)
 
 void createTable(Database::Impl& d, Session::Impl& s, const sql::Statement& st, const QString& text, Connection& conn)
 {
-    const QString schema = schemaOf(st.name, d.currentSchemaName);
-    const QString name = st.name.last();
-    if (d.tables.contains(QStringLiteral("main:") + schema + QLatin1Char('.') + name)) raiseOra(955, QStringLiteral("name is already used by an existing object"));
-    auto t = std::make_shared<TableMeta>();
-    t->schema = schema;
-    t->name = name;
-    t->sqliteName = schema + QLatin1Char('.') + name;
-    t->dbAlias = QStringLiteral("main");
-    t->kind = st.globalTemporary ? TableMeta::Kind::TemporaryTable : TableMeta::Kind::Table;
-    t->preserveRows = st.preserveRows;
+    auto t = d.newTableMeta(st);
     const QString table = ServerDialect::postgres().table(*t);
-    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(schema));
+    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(t->schema));
     if (st.query) {
         auto q = translateQuery(text, *st.query, d);
         QStringList cols;

@@ -1020,6 +1020,7 @@ TEST_P(Semantics, AViewIsNamedTypedAndReplacedAsItsStatementSays)
          "ORA-00955: name is already used by an existing object"},
         {"OR REPLACE over a table", "CREATE OR REPLACE VIEW KORVEL_MAT.FORNECEDOR AS SELECT NOME FROM KORVEL_MAT.FORNECEDOR", {},
          "ORA-00955: name is already used by an existing object"},
+        {"a table of the view's name", "CREATE TABLE KORVEL_MAT.V_NOTA (SEQ NUMBER)", {}, "ORA-00955: name is already used by an existing object"},
     });
     EXPECT_EQ(shape(*s, nota), notaShape) << "a refused statement leaves the view as it was";
     s->execute(QStringLiteral("CREATE OR REPLACE VIEW KORVEL_MAT.V_FORNECEDOR (CODIGO) AS SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR"));
