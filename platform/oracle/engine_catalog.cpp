@@ -439,6 +439,19 @@ std::shared_ptr<TableMeta> Database::Impl::newTableMeta(const sql::Statement& st
     return t;
 }
 
+ColumnMeta Database::Impl::columnMetaOf(const sql::ColumnDef& c)
+{
+    ColumnMeta m;
+    m.name = c.name;
+    m.oracleType = c.type;
+    m.type = columnTypeOf(c.baseType);
+    m.size = c.size;
+    m.scale = c.scale;
+    m.notNull = c.notNull || c.primaryKey;
+    if (c.defaultValue && !isLiteralDefault(c.defaultValue)) m.defaultSql = c.defaultText;
+    return m;
+}
+
 void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, const QString& text)
 {
     auto t = newTableMeta(st);
@@ -457,19 +470,10 @@ void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, con
         }
     }
     for (const auto& c : st.columnDefs) {
-        ColumnMeta m;
-        m.name = c.name;
-        m.oracleType = c.type;
-        m.type = columnTypeOf(c.baseType);
-        m.size = c.size;
-        m.scale = c.scale;
-        m.notNull = c.notNull || c.primaryKey;
+        ColumnMeta m = columnMetaOf(c);
         QString def = quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(m.type);
         if (m.notNull) def += QStringLiteral(" NOT NULL");
-        if (c.defaultValue) {
-            if (isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
-            else m.defaultSql = c.defaultText;
-        }
+        if (c.defaultValue && isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
         if (c.primaryKey) pk = QStringList{c.name};
         if (c.unique) uniques.push_back({c.name});
         defs << def;
@@ -632,18 +636,10 @@ void Database::Impl::alterTableAdd(const sql::Statement& st)
     QStringList added;
     for (const auto& c : st.columnDefs) {
         if (t->column(c.name)) raiseOra(1430, QStringLiteral("column being added already exists in table"));
-        ColumnMeta m;
-        m.name = c.name;
-        m.oracleType = c.type;
-        m.type = columnTypeOf(c.baseType);
-        m.size = c.size;
-        m.scale = c.scale;
+        ColumnMeta m = columnMetaOf(c);
         m.notNull = c.notNull;
         QString def = quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(m.type);
-        if (c.defaultValue) {
-            if (isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
-            else m.defaultSql = c.defaultText;
-        }
+        if (c.defaultValue && isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
         // SQLite adds NOT NULL columns only with a default; Oracle requires an empty table.
         if (m.notNull && c.defaultValue && isLiteralDefault(c.defaultValue)) def += QStringLiteral(" NOT NULL");
         added << def;

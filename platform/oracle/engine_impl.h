@@ -790,6 +790,9 @@ struct Database::Impl : public Catalog {
     // server: the table the statement names, in the current schema where it names none (ORA-00955
     // where the name is taken).
     std::shared_ptr<TableMeta> newTableMeta(const sql::Statement& st) const;
+    // A declared column's entry, alike on the file and on the server: NOT NULL for a primary key's
+    // too; a default other than a literal kept for the engine to write on INSERT.
+    static ColumnMeta columnMetaOf(const sql::ColumnDef& c);
     void createView(const sql::Statement& st, const QString& text);
     // CREATE VIEW as the file's catalogue and the server's both take it: the query in the backend's
     // dialect, its columns under the statement's names (ORA-01730 where it names another count).

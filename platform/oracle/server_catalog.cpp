@@ -130,19 +130,6 @@ QString keyList(const QStringList& cols)
     return q.join(QStringLiteral(", "));
 }
 
-ColumnMeta columnOf(const sql::ColumnDef& c)
-{
-    ColumnMeta m;
-    m.name = c.name;
-    m.oracleType = c.type;
-    m.type = columnTypeOf(c.baseType);
-    m.size = c.size;
-    m.scale = c.scale;
-    m.notNull = c.notNull || c.primaryKey;
-    if (c.defaultValue && !literalDefault(c.defaultValue)) m.defaultSql = c.defaultText;
-    return m;
-}
-
 QString columnSql(const ColumnMeta& m, const sql::ColumnDef& c)
 {
     QString def = rows::quoteId(m.name) + QLatin1Char(' ') + ServerDialect::postgres().columnType(m);
@@ -177,7 +164,7 @@ void createTable(Database::Impl& d, Session::Impl& s, const sql::Statement& st, 
         QStringList pk = st.primaryKey;
         std::vector<QStringList> uniques = st.uniqueKeys;
         for (const auto& c : st.columnDefs) {
-            ColumnMeta m = columnOf(c);
+            ColumnMeta m = Database::Impl::columnMetaOf(c);
             defs << columnSql(m, c);
             if (c.primaryKey) pk = QStringList{c.name};
             if (c.unique) uniques.push_back({c.name});
@@ -225,7 +212,7 @@ void alterTable(Database::Impl& d, const sql::Statement& st, Connection& conn)
     QStringList added;
     for (const auto& c : st.columnDefs) {
         if (t->column(c.name)) raiseOra(1430, QStringLiteral("column being added already exists in table"));
-        ColumnMeta m = columnOf(c);
+        ColumnMeta m = Database::Impl::columnMetaOf(c);
         m.notNull = c.notNull;
         added << QStringLiteral("ADD COLUMN ") + columnSql(m, c);
         t->columns.push_back(m);

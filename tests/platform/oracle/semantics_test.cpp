@@ -1034,6 +1034,20 @@ TEST_P(Semantics, AViewIsNamedTypedAndReplacedAsItsStatementSays)
     EXPECT_EQ(shape(*outro, fornecedor), QStringLiteral("CODIGO:N;10;11"));
 }
 
+// A declared column's default: a literal, or one the engine works out on INSERT (SYSDATE, USER),
+// in CREATE TABLE and in a column added later; a primary key refuses an empty value.
+TEST_P(Semantics, DeclaredColumnsTakeTheirDefaultsInCreateAndAlter)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.AUDITORIA (ID NUMBER(5) PRIMARY KEY, QUANDO DATE DEFAULT SYSDATE, FLAG NUMBER DEFAULT 7,"
+                              " NOME VARCHAR2(10) DEFAULT 'ana')"));
+    s->execute(QStringLiteral("ALTER TABLE KORVEL_MAT.AUDITORIA ADD (QUEM VARCHAR2(30) DEFAULT USER, ZERO NUMBER DEFAULT -1)"));
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.AUDITORIA (ID) VALUES (1)"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, QUANDO, FLAG, NOME, QUEM, ZERO FROM KORVEL_MAT.AUDITORIA")),
+              QStringList{QStringLiteral("1|17/12/2026|7|ana|KORVEL|-1")});
+    EXPECT_TRUE(error(QStringLiteral("INSERT INTO KORVEL_MAT.AUDITORIA (FLAG) VALUES (2)")).startsWith(QLatin1String("ORA-01400")))
+        << error(QStringLiteral("INSERT INTO KORVEL_MAT.AUDITORIA (FLAG) VALUES (2)")).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Semantics, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
 
 } // namespace oracle_semantics_test
