@@ -7,8 +7,9 @@
 option(KORVEL_PCH "Precompiled headers shared between targets" ON)
 # Unity builds: a target's sources compiled a batch at a time, so each batch parses the project
 # headers once and the compiler's fixed cost is paid once. Batches of 8 measured as cheap as larger
-# ones for the libraries of large sources and keep the chain of libraries on two jobs; a test
-# binary whose sources repeat private helpers or open clashing namespaces turns it off for itself.
+# ones for the libraries of large sources and keep the chain of libraries on two jobs. A test
+# source whose private helpers would meet another's of the same name in a batch keeps them in a
+# namespace named after the file.
 option(KORVEL_UNITY "Unity builds of the project's targets" ON)
 set(KORVEL_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 

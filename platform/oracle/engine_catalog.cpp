@@ -423,7 +423,7 @@ void Database::Impl::runDdl(Session::Impl& s, const sql::Statement& st, const QS
     }
 }
 
-void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, const QString& text)
+std::shared_ptr<TableMeta> Database::Impl::newTableMeta(const sql::Statement& st) const
 {
     const QString schema = schemaOf(st.name, currentSchemaName);
     const QString name = st.name.last();
@@ -436,6 +436,25 @@ void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, con
     t->dbAlias = QStringLiteral("main");
     t->kind = st.globalTemporary ? TableMeta::Kind::TemporaryTable : TableMeta::Kind::Table;
     t->preserveRows = st.preserveRows;
+    return t;
+}
+
+ColumnMeta Database::Impl::columnMetaOf(const sql::ColumnDef& c)
+{
+    ColumnMeta m;
+    m.name = c.name;
+    m.oracleType = c.type;
+    m.type = columnTypeOf(c.baseType);
+    m.size = c.size;
+    m.scale = c.scale;
+    m.notNull = c.notNull || c.primaryKey;
+    if (c.defaultValue && !isLiteralDefault(c.defaultValue)) m.defaultSql = c.defaultText;
+    return m;
+}
+
+void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, const QString& text)
+{
+    auto t = newTableMeta(st);
     QStringList defs, pk = st.primaryKey;
     std::vector<QStringList> uniques = st.uniqueKeys;
     std::shared_ptr<Translation> asQuery;
@@ -451,19 +470,10 @@ void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, con
         }
     }
     for (const auto& c : st.columnDefs) {
-        ColumnMeta m;
-        m.name = c.name;
-        m.oracleType = c.type;
-        m.type = columnTypeOf(c.baseType);
-        m.size = c.size;
-        m.scale = c.scale;
-        m.notNull = c.notNull || c.primaryKey;
+        ColumnMeta m = columnMetaOf(c);
         QString def = quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(m.type);
         if (m.notNull) def += QStringLiteral(" NOT NULL");
-        if (c.defaultValue) {
-            if (isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
-            else m.defaultSql = c.defaultText;
-        }
+        if (c.defaultValue && isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
         if (c.primaryKey) pk = QStringList{c.name};
         if (c.unique) uniques.push_back({c.name});
         defs << def;
@@ -512,39 +522,57 @@ void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, con
     addTableMeta(t);
 }
 
-void Database::Impl::createView(const sql::Statement& st, const QString& text)
+Database::Impl::ViewDefinition Database::Impl::defineView(const sql::Statement& st, const QString& text)
 {
     const QString schema = schemaOf(st.name, currentSchemaName);
     const QString name = st.name.last();
-    const QString key = QStringLiteral("main:") + schema + QLatin1Char('.') + name;
     auto q = translateQuery(text, *st.query, *this);
     if (!st.columns.isEmpty() && st.columns.size() != int(q->columns.size())) raiseOra(1730, QStringLiteral("invalid number of column names specified"));
-    auto t = std::make_shared<TableMeta>();
-    t->kind = TableMeta::Kind::View;
-    t->schema = schema;
-    t->name = name;
-    t->sqliteName = schema + QLatin1Char('.') + name;
-    t->dbAlias = QStringLiteral("main");
+    ViewDefinition v;
+    v.meta = std::make_shared<TableMeta>();
+    TableMeta& t = *v.meta;
+    t.kind = TableMeta::Kind::View;
+    t.schema = schema;
+    t.name = name;
+    t.sqliteName = schema + QLatin1Char('.') + name;
+    t.dbAlias = QStringLiteral("main");
     QStringList names;
     for (size_t i = 0; i < q->columns.size(); ++i) {
+        const ColumnInfo& c = q->columns[i];
         ColumnMeta m;
-        m.name = st.columns.isEmpty() ? q->columns[i].name : st.columns[int(i)];
-        m.type = q->columns[i].type;
-        m.size = q->columns[i].size;
-        m.scale = q->columns[i].scale;
-        m.oracleType = m.type == ColumnType::Date ? QStringLiteral("DATE") : m.type == ColumnType::Number ? QStringLiteral("NUMBER")
-                     : m.type == ColumnType::Clob ? QStringLiteral("CLOB") : m.type == ColumnType::Blob ? QStringLiteral("BLOB")
-                     : m.type == ColumnType::Text ? QStringLiteral("VARCHAR2(%1)").arg(m.size > 0 ? m.size : 4000) : QString();
+        m.name = st.columns.isEmpty() ? c.name : st.columns[int(i)];
+        m.type = c.type;
+        m.size = c.size;
+        m.scale = c.scale;
+        switch (c.type) {
+        case ColumnType::Date: m.oracleType = QStringLiteral("DATE"); break;
+        case ColumnType::Number: m.oracleType = QStringLiteral("NUMBER"); break;
+        case ColumnType::Clob: m.oracleType = QStringLiteral("CLOB"); break;
+        case ColumnType::Blob: m.oracleType = QStringLiteral("BLOB"); break;
+        case ColumnType::Text: m.oracleType = QStringLiteral("VARCHAR2(%1)").arg(c.size > 0 ? c.size : 4000); break;
+        case ColumnType::Unknown: break;
+        }
         names << quoteId(m.name);
-        t->columns.push_back(m);
+        t.columns.push_back(m);
     }
+    v.columns = names.join(QStringLiteral(", "));
+    v.query = q->sql;
+    const QString key = QStringLiteral("main:") + schema + QLatin1Char('.') + name;
     if (tables.contains(key)) {
         if (!st.orReplace || tables.value(key)->kind != TableMeta::Kind::View) raiseOra(955, QStringLiteral("name is already used by an existing object"));
-        exec(QStringLiteral("DROP VIEW IF EXISTS ") + quoteId(t->sqliteName));
+        v.replaces = true;
     }
-    exec(QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(quoteId(t->sqliteName), names.join(QStringLiteral(", ")), q->sql));
-    saveTableMeta(*t);
-    addTableMeta(t);
+    return v;
+}
+
+void Database::Impl::createView(const sql::Statement& st, const QString& text)
+{
+    const ViewDefinition v = defineView(st, text);
+    const QString view = quoteId(v.meta->sqliteName);
+    if (v.replaces) exec(QStringLiteral("DROP VIEW IF EXISTS ") + view);
+    exec(QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(view, v.columns, v.query));
+    saveTableMeta(*v.meta);
+    addTableMeta(v.meta);
 }
 
 void Database::Impl::createSequence(const sql::Statement& st)
@@ -608,18 +636,10 @@ void Database::Impl::alterTableAdd(const sql::Statement& st)
     QStringList added;
     for (const auto& c : st.columnDefs) {
         if (t->column(c.name)) raiseOra(1430, QStringLiteral("column being added already exists in table"));
-        ColumnMeta m;
-        m.name = c.name;
-        m.oracleType = c.type;
-        m.type = columnTypeOf(c.baseType);
-        m.size = c.size;
-        m.scale = c.scale;
+        ColumnMeta m = columnMetaOf(c);
         m.notNull = c.notNull;
         QString def = quoteId(c.name) + QLatin1Char(' ') + sqliteTypeOf(m.type);
-        if (c.defaultValue) {
-            if (isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
-            else m.defaultSql = c.defaultText;
-        }
+        if (c.defaultValue && isLiteralDefault(c.defaultValue)) def += QStringLiteral(" DEFAULT ") + literalSql(c.defaultValue);
         // SQLite adds NOT NULL columns only with a default; Oracle requires an empty table.
         if (m.notNull && c.defaultValue && isLiteralDefault(c.defaultValue)) def += QStringLiteral(" NOT NULL");
         added << def;

@@ -786,7 +786,23 @@ struct Database::Impl : public Catalog {
     void runDdl(Session::Impl& s, const sql::Statement& st, const QString& text);
     // One per kind of DDL statement, each inside runDdl's savepoint.
     void createTable(Session::Impl& s, const sql::Statement& st, const QString& text);
+    // CREATE TABLE's entry in the catalogue before its columns, alike on the file and on the
+    // server: the table the statement names, in the current schema where it names none (ORA-00955
+    // where the name is taken).
+    std::shared_ptr<TableMeta> newTableMeta(const sql::Statement& st) const;
+    // A declared column's entry, alike on the file and on the server: NOT NULL for a primary key's
+    // too; a default other than a literal kept for the engine to write on INSERT.
+    static ColumnMeta columnMetaOf(const sql::ColumnDef& c);
     void createView(const sql::Statement& st, const QString& text);
+    // CREATE VIEW as the file's catalogue and the server's both take it: the query in the backend's
+    // dialect, its columns under the statement's names (ORA-01730 where it names another count).
+    struct ViewDefinition {
+        std::shared_ptr<TableMeta> meta;
+        QString columns;        // the quoted column names, as CREATE VIEW lists them
+        QString query;
+        bool replaces = false;  // OR REPLACE over a view of the name already there (ORA-00955 over another object)
+    };
+    ViewDefinition defineView(const sql::Statement& st, const QString& text);
     void createSequence(const sql::Statement& st);
     void createIndex(const sql::Statement& st);
     void alterTableAdd(const sql::Statement& st);

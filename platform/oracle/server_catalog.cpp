@@ -130,19 +130,6 @@ QString keyList(const QStringList& cols)
     return q.join(QStringLiteral(", "));
 }
 
-ColumnMeta columnOf(const sql::ColumnDef& c)
-{
-    ColumnMeta m;
-    m.name = c.name;
-    m.oracleType = c.type;
-    m.type = columnTypeOf(c.baseType);
-    m.size = c.size;
-    m.scale = c.scale;
-    m.notNull = c.notNull || c.primaryKey;
-    if (c.defaultValue && !literalDefault(c.defaultValue)) m.defaultSql = c.defaultText;
-    return m;
-}
-
 QString columnSql(const ColumnMeta& m, const sql::ColumnDef& c)
 {
     QString def = rows::quoteId(m.name) + QLatin1Char(' ') + ServerDialect::postgres().columnType(m);
@@ -153,18 +140,9 @@ QString columnSql(const ColumnMeta& m, const sql::ColumnDef& c)
 
 void createTable(Database::Impl& d, Session::Impl& s, const sql::Statement& st, const QString& text, Connection& conn)
 {
-    const QString schema = schemaOf(st.name, d.currentSchemaName);
-    const QString name = st.name.last();
-    if (d.tables.contains(QStringLiteral("main:") + schema + QLatin1Char('.') + name)) raiseOra(955, QStringLiteral("name is already used by an existing object"));
-    auto t = std::make_shared<TableMeta>();
-    t->schema = schema;
-    t->name = name;
-    t->sqliteName = schema + QLatin1Char('.') + name;
-    t->dbAlias = QStringLiteral("main");
-    t->kind = st.globalTemporary ? TableMeta::Kind::TemporaryTable : TableMeta::Kind::Table;
-    t->preserveRows = st.preserveRows;
+    auto t = d.newTableMeta(st);
     const QString table = ServerDialect::postgres().table(*t);
-    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(schema));
+    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(t->schema));
     if (st.query) {
         auto q = translateQuery(text, *st.query, d);
         QStringList cols;
@@ -186,7 +164,7 @@ void createTable(Database::Impl& d, Session::Impl& s, const sql::Statement& st, 
         QStringList pk = st.primaryKey;
         std::vector<QStringList> uniques = st.uniqueKeys;
         for (const auto& c : st.columnDefs) {
-            ColumnMeta m = columnOf(c);
+            ColumnMeta m = Database::Impl::columnMetaOf(c);
             defs << columnSql(m, c);
             if (c.primaryKey) pk = QStringList{c.name};
             if (c.unique) uniques.push_back({c.name});
@@ -207,36 +185,13 @@ void createTable(Database::Impl& d, Session::Impl& s, const sql::Statement& st, 
 
 void createView(Database::Impl& d, const sql::Statement& st, const QString& text, Connection& conn)
 {
-    const QString schema = schemaOf(st.name, d.currentSchemaName);
-    const QString name = st.name.last();
-    auto q = translateQuery(text, *st.query, d);
-    if (!st.columns.isEmpty() && st.columns.size() != int(q->columns.size())) raiseOra(1730, QStringLiteral("invalid number of column names specified"));
-    auto t = std::make_shared<TableMeta>();
-    t->kind = TableMeta::Kind::View;
-    t->schema = schema;
-    t->name = name;
-    t->sqliteName = schema + QLatin1Char('.') + name;
-    t->dbAlias = QStringLiteral("main");
-    QStringList names;
-    for (size_t i = 0; i < q->columns.size(); ++i) {
-        ColumnMeta m;
-        m.name = st.columns.isEmpty() ? q->columns[i].name : st.columns[int(i)];
-        m.type = q->columns[i].type;
-        m.size = q->columns[i].size;
-        m.scale = q->columns[i].scale;
-        m.oracleType = m.type == ColumnType::Unknown ? QString() : oracleTypeOf(q->columns[i]);
-        names << rows::quoteId(m.name);
-        t->columns.push_back(m);
-    }
-    const QString key = QStringLiteral("main:") + schema + QLatin1Char('.') + name;
-    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(schema));
-    if (d.tables.contains(key)) {
-        if (!st.orReplace || d.tables.value(key)->kind != TableMeta::Kind::View) raiseOra(955, QStringLiteral("name is already used by an existing object"));
-        conn.exec(QStringLiteral("DROP VIEW IF EXISTS ") + ServerDialect::postgres().table(*t));
-    }
-    conn.exec(QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(ServerDialect::postgres().table(*t), names.join(QStringLiteral(", ")), q->sql));
-    saveMeta(conn.handle(), *t);
-    d.addTableMeta(t);
+    const Database::Impl::ViewDefinition v = d.defineView(st, text);
+    const QString view = ServerDialect::postgres().table(*v.meta);
+    conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(v.meta->schema));
+    if (v.replaces) conn.exec(QStringLiteral("DROP VIEW IF EXISTS ") + view);
+    conn.exec(QStringLiteral("CREATE VIEW %1 (%2) AS %3").arg(view, v.columns, v.query));
+    saveMeta(conn.handle(), *v.meta);
+    d.addTableMeta(v.meta);
 }
 
 const TableMeta& existing(Database::Impl& d, const QStringList& name)
@@ -257,7 +212,7 @@ void alterTable(Database::Impl& d, const sql::Statement& st, Connection& conn)
     QStringList added;
     for (const auto& c : st.columnDefs) {
         if (t->column(c.name)) raiseOra(1430, QStringLiteral("column being added already exists in table"));
-        ColumnMeta m = columnOf(c);
+        ColumnMeta m = Database::Impl::columnMetaOf(c);
         m.notNull = c.notNull;
         added << QStringLiteral("ADD COLUMN ") + columnSql(m, c);
         t->columns.push_back(m);

@@ -16,6 +16,9 @@ NFEOLD_FLATTEN(procNFe_v200)
 }  // namespace
 }  // namespace procNFe_v200
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace bindings_nfe200_test {
+
 using namespace procNFe_v200;
 namespace v310 = procNFe_v310;
 
@@ -264,3 +267,7 @@ TEST(NFe200Binding, SignatureAndProtocol) {
     EXPECT_EQ(proc->Get_protNFe()->Get_infProt().get(), proc->Get_protNFe()->Get_infProt().get());
     EXPECT_MEMBER(proc->Get_protNFe()->Get_infProt(), cStat, "100");
 }
+
+#undef EXPECT_MEMBER
+
+} // namespace bindings_nfe200_test

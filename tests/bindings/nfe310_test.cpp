@@ -15,6 +15,9 @@ NFEOLD_FLATTEN(procNFe_v310)
 }  // namespace
 }  // namespace procNFe_v310
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace bindings_nfe310_test {
+
 using namespace procNFe_v310;
 
 namespace {
@@ -443,3 +446,7 @@ TEST(NFe310Binding, AttributeMembersReadOnlyAttributes) {
     EXPECT_EQ(obs->GetAttribute(QStringLiteral("xCampo")), QStringLiteral("Pedido"));
     EXPECT_EQ(ElementNames(obs), QStringList({"xCampo", "xTexto"}));
 }
+
+#undef EXPECT_MEMBER
+
+} // namespace bindings_nfe310_test

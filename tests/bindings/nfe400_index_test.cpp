@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace bindings_nfe400_index_test {
+
 using namespace korvel;
 using namespace procNFe_v400;
 
@@ -93,3 +96,5 @@ TEST(NFe400Index, EveryMemberReadsTheSameThroughTheIndexAndTheModel) {
         }
     }
 }
+
+} // namespace bindings_nfe400_index_test

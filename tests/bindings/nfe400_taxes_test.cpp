@@ -10,6 +10,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace bindings_nfe400_taxes_test {
+
 using namespace korvel;
 using namespace procNFe_v400;
 
@@ -445,3 +448,5 @@ TEST(NFe400Protocol, AuthorizationProtocolReadsBackExactly) {
                     "MIIF8DCCA9igAwIBAgIQU0VGQVotUFJPVE9DT0xPMA0GCSqGSIb3DQEBCwUAMF4xCzAJBgNV"}},
                   "protocol signature");
 }
+
+} // namespace bindings_nfe400_taxes_test

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include "tests/support/qstring_print.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace bindings_nfe400_test {
+
 using namespace korvel;
 using namespace procNFe_v400;
 
@@ -563,3 +566,7 @@ TEST(NFe400Binding, ASignatureInTheParentsNamespaceIsOutOfReach) {
     EXPECT_EQ(sig->NamespaceURI(), QStringLiteral(KXML_DSIG_NAMESPACE));
     EXPECT_TRUE(sig->XML().startsWith(QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")));
 }
+
+#undef EXPECT_MEMBER
+
+} // namespace bindings_nfe400_test

@@ -5,6 +5,9 @@
 #include "bindings/procCTe_v200.h"
 #include "cte_test_support.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace bindings_cte_procCTe_v104_test {
+
 using namespace korvel;
 using namespace procCTe_v104;
 using namespace ctetest;
@@ -544,3 +547,5 @@ TEST(CTe104Binding, ListsOfTheSenderAndOtherLayoutsThroughThisUnit) {
         Replaced(kSub104, QStringLiteral("^.*(<CTe xmlns.*</CTe>).*$"), QStringLiteral("\\1")));
     EXPECT_EQ(ErrorOf([&] { GetcteProc(bare); }), QStringLiteral("Interface not supported"));
 }
+
+} // namespace bindings_cte_procCTe_v104_test

@@ -6,6 +6,9 @@
 #include "bindings/procNFe_v400.h"
 #include "cte_test_support.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace bindings_cte_procCTe_v200_test {
+
 using namespace korvel;
 using namespace procCTe_v200;
 using namespace ctetest;
@@ -912,3 +915,5 @@ TEST(CTe200Binding, WritesSetAttributesAndTextsAndReadBack) {
     EXPECT_TRUE(c.doc->XML().contains(QStringLiteral("<ObsCont xCampo=\"PLACA\"><xTexto>ABC1D23</xTexto></ObsCont>")))
         << c.doc->XML().toStdString();
 }
+
+} // namespace bindings_cte_procCTe_v200_test

@@ -13,9 +13,10 @@
 #include <QRandomGenerator>
 #include <set>
 
-using namespace korvel;
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace boleto_bancos_test {
 
-namespace {
+using namespace korvel;
 
 struct Data { int y, m, d; };
 struct CasoBanco {
@@ -248,8 +249,6 @@ protected:
     void TearDown() override { DefinirRelogioBoleto({}); }
 };
 
-} // namespace
-
 TEST_F(Bancos, EveryBankHasAHandWorkedTitle)
 {
     std::set<QString> bancos;
@@ -314,7 +313,6 @@ TEST_F(Bancos, RawRemainderOneGivesP)
     }
 }
 
-namespace {
 // The worked title of a bank, found by its bank and our-number.
 const CasoBanco& Caso(const QString& banco, const QString& nn = QString())
 {
@@ -323,7 +321,6 @@ const CasoBanco& Caso(const QString& banco, const QString& nn = QString())
             return c;
     throw std::logic_error("no such case");
 }
-} // namespace
 
 TEST_F(Bancos, BoletoFieldsByBank)
 {
@@ -478,3 +475,5 @@ TEST_F(Bancos, HsbcJulianDate)
     EXPECT_EQ(hsbc->DataJuliano(EncodeDate(2026, 12, 16)), 3506);
     EXPECT_EQ(hsbc->DataJuliano(EncodeDate(2025, 2, 1)), 325);
 }
+
+} // namespace boleto_bancos_test

@@ -7,6 +7,9 @@
 #include "framework/text/U_Digitos_Verificadores.h"
 #include "framework/text/U_Utilitarios_Texto.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace boleto_codigo_barra_test {
+
 using namespace korvel;
 
 using CodigoBarra = BoletoTest;
@@ -188,3 +191,5 @@ TEST_F(CodigoBarra, AsbaceKeyFollowsTheBankOfTheLastRead)
     t.CodigoBarra();
     EXPECT_EQ(t.Remessa->ChaveASBACE, "");
 }
+
+} // namespace boleto_codigo_barra_test

@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <malloc.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace boleto_titulo_test {
+
 using namespace korvel;
 
 namespace {
@@ -552,3 +555,5 @@ TEST_F(Titulo, OurNumberWarningGoesThroughTheInstalledForm)
     EXPECT_EQ(conta, Variant(12));
     DefinirExibicaoMensagemNossoNumero({});
 }
+
+} // namespace boleto_titulo_test

@@ -2,9 +2,10 @@
 // hand-written return of segments T and U read into titles.
 #include "cnab_test_support.h"
 
-using namespace cnabtest;
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace boleto_cnab_cnab240_test {
 
-namespace {
+using namespace cnabtest;
 
 struct Campo {
     int de, ate;
@@ -385,8 +386,6 @@ TEST_F(Cnab240, EveryTitleOfALongReturnKeepsItsOwnReason)
     }
 }
 
-} // namespace
-
 // The batch numbers its records in five digits, two per title: the file of one title more than
 // that holds is refused whole before any record is written, with the message of the first record
 // past the numbering; the file of the most titles it holds is written, its last segment 99998.
@@ -409,3 +408,5 @@ TEST_F(Cnab240, AFileOfMoreTitlesThanTheBatchNumbersIsRefusedWhole)
               "(posições 9 a 13)");
     EXPECT_FALSE(QFileInfo::exists(cob.NomeArquivo));
 }
+
+} // namespace boleto_cnab_cnab240_test

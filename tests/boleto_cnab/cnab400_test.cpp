@@ -4,6 +4,9 @@
 
 #include "boleto/cnab/beCnab400.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace boleto_cnab_cnab400_test {
+
 using namespace cnabtest;
 
 namespace {
@@ -401,3 +404,5 @@ TEST_F(Cnab400, EveryTitleOfALongReturnKeepsItsOwnRecordsFields)
 }
 
 } // namespace
+
+} // namespace boleto_cnab_cnab400_test

@@ -2,6 +2,9 @@
 // what it holds, and the text report.
 #include "cnab_test_support.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace boleto_cnab_cobranca_test {
+
 using namespace cnabtest;
 
 namespace {
@@ -421,3 +424,5 @@ TEST_F(Cobranca, ReportFailsOnAPartysUnknownBank)
 }
 
 } // namespace
+
+} // namespace boleto_cnab_cobranca_test

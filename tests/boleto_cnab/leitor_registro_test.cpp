@@ -5,6 +5,9 @@
 #include "boleto/cnab/beCnabRegistro.h"
 #include "framework/text/U_Utilitarios_Texto.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace boleto_cnab_leitor_registro_test {
+
 using namespace cnabtest;
 
 namespace {
@@ -249,3 +252,5 @@ TEST(RegistroRemessa, AnAmountPastACurrencysRangeIsRefusedNotWritten)
     r.Valor(1, 17, QStringLiteral("Valor do título"), 922337203685.47).Alfa(18, 400, QString());
     EXPECT_EQ(r.Texto().left(17), QStringLiteral("00092233720368547"));
 }
+
+} // namespace boleto_cnab_leitor_registro_test

@@ -22,6 +22,9 @@
 
 #include <QDir>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_browse_acoes_test {
+
 namespace {
 
 using namespace korvel;
@@ -437,3 +440,5 @@ TEST_F(AcoesLista, AnEmptyListExportsNothing)
 }
 
 } // namespace
+
+} // namespace invoices_browse_acoes_test

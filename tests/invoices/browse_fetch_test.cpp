@@ -7,6 +7,9 @@
 #include <QTableView>
 #include <sqlite3.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_browse_fetch_test {
+
 using namespace korvel;
 
 namespace {
@@ -77,3 +80,5 @@ TEST_F(BrowseFetch, WhatNeedsEveryListedInvoiceReadsTheRest)
 }
 
 } // namespace
+
+} // namespace invoices_browse_fetch_test

@@ -7,6 +7,9 @@
 #include <array>
 #include <cmath>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_browse_list_test {
+
 using namespace korvel;
 using namespace korvel::ui;
 using korvel::test::kHoje;
@@ -296,3 +299,5 @@ TEST_F(BrowseList, OnlyTheListTabOffersNewChangeDeleteAndFilter)
 }
 
 } // namespace
+
+} // namespace invoices_browse_list_test

@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_browse_plan_test {
+
 using namespace korvel;
 
 namespace {
@@ -141,3 +144,5 @@ TEST_F(BrowsePlan, EveryJoinedTableIsSearchedByIndexWithTheStatisticsOfASmallDat
 }
 
 } // namespace
+
+} // namespace invoices_browse_plan_test

@@ -6,6 +6,9 @@
 #include <QAbstractItemModel>
 #include <QTableView>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_browse_reload_test {
+
 using namespace korvel;
 using namespace korvel::ui;
 
@@ -60,3 +63,5 @@ TEST_F(BrowseReload, TheScreenAndEachSearchReloadTheGridOnce)
 }
 
 } // namespace
+
+} // namespace invoices_browse_reload_test

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_browse_rules_test {
+
 using namespace korvel;
 using namespace korvel::ui;
 using korvel::test::kHoje;
@@ -646,3 +649,5 @@ TEST_F(BrowseRules, ClosingAComplementaryReturnNeedsItsOriginInvoice)
 }
 
 } // namespace
+
+} // namespace invoices_browse_rules_test

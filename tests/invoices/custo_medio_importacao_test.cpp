@@ -8,6 +8,9 @@
 #include "platform/data/query.h"
 #include "platform/oracle/engine.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_custo_medio_importacao_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::invoices::custo_importacao;
@@ -213,3 +216,5 @@ TEST_F(CustoMedioImportacao, TheChainIsSpreadOverTheFirstInvoicesQuantityAndTheA
 }
 
 } // namespace
+
+} // namespace invoices_custo_medio_importacao_test

@@ -15,6 +15,9 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/services.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_custo_regras_item_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -899,3 +902,5 @@ TEST_F(CustoItem, ReleasedValueBoxesOpenTheValueEditOnlyOverABaseAndARate)
 }
 
 } // namespace
+
+} // namespace invoices_custo_regras_item_test

@@ -6,6 +6,9 @@
 
 #include <map>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_demo_save_test {
+
 using namespace korvel;
 using namespace korvel::ui;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
@@ -149,3 +152,5 @@ INSTANTIATE_TEST_SUITE_P(Checagens, DemoNacional, ::testing::Values(
     CasoNacional{"ICMS_DIFERIDO = 120", "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"}));
 
 } // namespace
+
+} // namespace invoices_demo_save_test

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_detalhe_anexos_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -226,3 +229,5 @@ TEST_F(Anexos, TitleFilesAreListedAndOpenedButNotChangedAndStoredNamesStayInThei
 }
 
 } // namespace
+
+} // namespace invoices_detalhe_anexos_test

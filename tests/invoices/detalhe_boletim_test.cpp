@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QProcess>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_detalhe_boletim_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -284,3 +287,5 @@ TEST_F(ProtocoloPagamento, AnInvoiceWhoseTitlesAreAllAdvancesPrintsNoProtocol)
 }
 
 } // namespace
+
+} // namespace invoices_detalhe_boletim_test

@@ -4,6 +4,9 @@
 
 #include <QDir>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_detalhe_browse_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -77,3 +80,5 @@ TEST_F(DetalheDaLista, CompaniesOfCountry5860ReadIvaOnTheTaxBoxAndTheItemTotal)
 }
 
 } // namespace
+
+} // namespace invoices_detalhe_browse_test

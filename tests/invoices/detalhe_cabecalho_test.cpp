@@ -13,6 +13,9 @@
 
 #include <QDir>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_detalhe_cabecalho_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -872,3 +875,5 @@ TEST_F(Cabecalho, AUnifiedChartOfAccountsTakesOnlyAnAccountOfTheCompanyWithItsCo
 }
 
 } // namespace
+
+} // namespace invoices_detalhe_cabecalho_test

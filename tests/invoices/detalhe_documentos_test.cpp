@@ -17,6 +17,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cxgrid.h"
+#include "platform/ui/cxgrid_db.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/menus.h"

@@ -16,6 +16,9 @@
 
 #include <QDir>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_detalhe_form_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -589,3 +592,5 @@ TEST_F(DetalheNota, ImportedInvoiceLocksItsDocumentPanelsAndOrderActions)
 }
 
 } // namespace
+
+} // namespace invoices_detalhe_form_test

@@ -8,6 +8,9 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/cxgrid.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_editor_despesa_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -248,3 +251,5 @@ TEST_F(EditorDespesa, ALineOfAnExpenseIsLockedAndItsRemovalFreesTheExpense)
 }
 
 } // namespace
+
+} // namespace invoices_editor_despesa_test

@@ -6,6 +6,9 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "platform/ui/cxgrid.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_editor_distribuicao_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -520,3 +523,5 @@ TEST_F(EditorDistribuicao, TheRecomputedDistributionFollowsTheItemJustTyped)
 }
 
 } // namespace
+
+} // namespace invoices_editor_distribuicao_test

@@ -7,6 +7,9 @@
 
 #include <map>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_editor_importacao_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -275,3 +278,5 @@ TEST_F(EditorImportacao, AnAdditionIsChangedAndRemovedAtOnce)
 }
 
 } // namespace
+
+} // namespace invoices_editor_importacao_test

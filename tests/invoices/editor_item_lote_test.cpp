@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_editor_item_lote_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -254,3 +257,5 @@ TEST_F(EditorLote, AReturnInvoiceChangesOnlyTheExpiryOfItsBatches)
 }
 
 } // namespace
+
+} // namespace invoices_editor_item_lote_test

@@ -6,6 +6,9 @@
 
 #include "platform/data/database.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_editor_item_patrimonio_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -562,3 +565,5 @@ TEST_F(EditorPatrimonio, ATransferChoosesItsInstalmentsAndTheFullCreditAtTheOrig
 }
 
 } // namespace
+
+} // namespace invoices_editor_item_patrimonio_test

@@ -7,6 +7,9 @@
 
 #include "framework/bases/U_PesquisaGlobal2.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_editor_item_previdencia_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -214,3 +217,5 @@ TEST_F(EditorPrevidencia, TheTaxKindGivesTheRateBySupplierAndCategory)
 }
 
 } // namespace
+
+} // namespace invoices_editor_item_previdencia_test

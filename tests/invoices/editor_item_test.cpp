@@ -18,6 +18,9 @@
 #include <QTabBar>
 #include <QTest>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_editor_item_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -785,3 +788,5 @@ TEST_F(EditorItem, AnInStateItemShowsItsTaxPagesWithoutDifalAndTheirTabsOpen)
 }
 
 } // namespace
+
+} // namespace invoices_editor_item_test

@@ -14,6 +14,9 @@
 #include <QGroupBox>
 #include <QMap>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_editor_material_test {
+
 namespace {
 
 using namespace korvel;
@@ -650,3 +653,5 @@ TEST_F(MaterialDoItem, TheOrdersSizeGridIsCopiedIntoTheItem)
 }
 
 } // namespace
+
+} // namespace invoices_editor_material_test

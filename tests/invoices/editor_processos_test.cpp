@@ -6,6 +6,9 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "platform/ui/cxgrid_db.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_editor_processos_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -115,3 +118,5 @@ TEST_F(EditorProcessos, TheClerkListsTheProcessesOfARetentionNotWithheld)
 }
 
 } // namespace
+
+} // namespace invoices_editor_processos_test

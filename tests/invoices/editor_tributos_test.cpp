@@ -8,6 +8,9 @@
 
 #include <QTabBar>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_editor_tributos_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -771,3 +774,5 @@ TEST_F(EditorTributos, ScreenshotsOfTheTaxPages)
 }
 
 } // namespace
+
+} // namespace invoices_editor_tributos_test

@@ -36,6 +36,9 @@
 #include <map>
 #include <string_view>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_fechamento_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -1338,3 +1341,5 @@ TEST_F(Fechamento, TheConsolesSubTabsAndTheSendToAnalysisFollowTheConsole)
 }
 
 } // namespace
+
+} // namespace invoices_fechamento_test

@@ -10,6 +10,9 @@
 
 #include <sqlite3.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_item_grid_plan_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 
@@ -78,3 +81,5 @@ TEST_F(ItemGridPlan, EveryTableAnItemRowReadsIsSearchedByIndex)
 }
 
 } // namespace
+
+} // namespace invoices_item_grid_plan_test

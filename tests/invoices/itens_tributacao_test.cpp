@@ -25,6 +25,9 @@
 #include <QTableView>
 #include "platform/ui/services.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_itens_tributacao_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -1689,3 +1692,5 @@ TEST_F(ItensNota, TheCiapBaseIsClearedOnlyUnderAssetControl)
 }
 
 } // namespace
+
+} // namespace invoices_itens_tributacao_test

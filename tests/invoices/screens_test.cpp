@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace invoices_screens_test {
+
 using namespace korvel;
 using namespace korvel::invoices;
 using namespace korvel::ui;
@@ -396,3 +399,5 @@ TEST_F(TelasDaNota, NoButtonOrMenuItemDoesNothing)
 }
 
 } // namespace
+
+} // namespace invoices_screens_test

@@ -279,6 +279,25 @@ private:
             ++pos_;
     }
     int number(int maxWidth, bool fm);
+    // A number of at most `width` digits inside its range, else the error Oracle names the field by.
+    int field(int width, int low, int high, int code, const char* text)
+    {
+        const int v = number(width, fm_);
+        if (v < low || v > high)
+            throwError(code, text);
+        return v;
+    }
+    // A name of the input read outside FX after the blanks before it.
+    int matchNameAfterBlanks(const QStringList& names)
+    {
+        if (!fx_)
+            skipBlanks();
+        return matchName(names);
+    }
+    // The month by its name or its short name (ORA-01843 for neither).
+    int monthByName();
+    // A two-digit year under the RR rule: the century of today's year, or the one beside it.
+    int rrYear(int twoDigits) const;
     // The longest of `names` that the input starts with (case-insensitive); -1 if none.
     int matchName(const QStringList& names);
 
@@ -339,6 +358,26 @@ int DateReader::matchName(const QStringList& names)
     if (best >= 0)
         pos_ += bestLen;
     return best;
+}
+
+int DateReader::monthByName()
+{
+    const Names& names = namesFor(nls_);
+    int m = matchName(names.months);
+    if (m < 0)
+        m = matchName(names.monthsShort);
+    if (m < 0)
+        throwError(1843, "not a valid month");
+    return m + 1;
+}
+
+int DateReader::rrYear(int twoDigits) const
+{
+    const int cy = today_.year();
+    const int century = cy / 100;
+    if (twoDigits < 50)
+        return (cy % 100 < 50 ? century : century + 1) * 100 + twoDigits;
+    return (cy % 100 < 50 ? century - 1 : century) * 100 + twoDigits;
 }
 
 double DateReader::read(const std::vector<Token>& tokens)
@@ -432,14 +471,8 @@ void DateReader::readYear(const Token& t, bool nextNumeric)
         }
         year_ = number(4, fm_);
         // RRRR given two digits follows the RR rule.
-        if (t.kind == E::RRRR && lastDigits_ <= 2) {
-            const int cy = today_.year();
-            const int century = cy / 100;
-            if (year_ < 50)
-                year_ += (cy % 100 < 50 ? century : century + 1) * 100;
-            else
-                year_ += (cy % 100 < 50 ? century - 1 : century) * 100;
-        }
+        if (t.kind == E::RRRR && lastDigits_ <= 2)
+            year_ = rrYear(year_);
         yearSet_ = true;
         break;
     }
@@ -468,12 +501,7 @@ void DateReader::readYear(const Token& t, bool nextNumeric)
         if (lastDigits_ > width) {
             year_ = v;
         } else if (t.kind == E::RR) {
-            const int cy = today_.year();
-            const int century = cy / 100;
-            if (v < 50)
-                year_ = (cy % 100 < 50 ? century : century + 1) * 100 + v;
-            else
-                year_ = (cy % 100 < 50 ? century - 1 : century) * 100 + v;
+            year_ = rrYear(v);
         } else {
             int modulus = 1;
             for (int i = 0; i < width; ++i)
@@ -495,40 +523,22 @@ void DateReader::readMonth(const Token& t)
         seen(monthSeen_, 1816, "month may only be specified once");
         if (!fx_)
             skipBlanks();
-        if (pos_ < n_ && s_[pos_].isLetter()) {
-            const Names& names = namesFor(nls_);
-            int m = matchName(names.months);
-            if (m < 0)
-                m = matchName(names.monthsShort);
-            if (m < 0)
-                throwError(1843, "not a valid month");
-            month_ = m + 1;
-        } else {
-            month_ = number(2, fm_);
-        }
+        month_ = pos_ < n_ && s_[pos_].isLetter() ? monthByName() : number(2, fm_);
         break;
     case E::MON:
     case E::MONTH: {
         seen(monthSeen_, 1816, "month may only be specified once");
         if (!fx_)
             skipBlanks();
-        const Names& names = namesFor(nls_);
-        int m = matchName(names.months);
-        if (m < 0)
-            m = matchName(names.monthsShort);
-        if (m < 0)
-            throwError(1843, "not a valid month");
-        month_ = m + 1;
+        month_ = monthByName();
         break;
     }
     case E::RM: {
         seen(monthSeen_, 1816, "month may only be specified once");
-        if (!fx_)
-            skipBlanks();
         QStringList roman;
         for (const char* r : kRomanMonths)
             roman << QLatin1String(r);
-        const int m = matchName(roman);
+        const int m = matchNameAfterBlanks(roman);
         if (m < 0)
             throwError(1843, "not a valid month");
         month_ = m + 1;
@@ -545,27 +555,18 @@ void DateReader::readDay(const Token& t)
     switch (t.kind) {
     case E::DD:
         seen(daySeen_, 1810, "format code appears twice");
-        day_ = number(2, fm_);
-        if (day_ < 1 || day_ > 31)
-            throwError(1847, "day of month must be between 1 and last day of month");
+        day_ = field(2, 1, 31, 1847, "day of month must be between 1 and last day of month");
         break;
     case E::DDD:
-        dayOfYear_ = number(3, fm_);
-        if (dayOfYear_ < 1 || dayOfYear_ > 366)
-            throwError(1848, "day of year must be between 1 and 365 (366 for leap year)");
+        dayOfYear_ = field(3, 1, 366, 1848, "day of year must be between 1 and 365 (366 for leap year)");
         break;
-    case E::D: {
-        const int d = number(1, fm_);
-        if (d < 1 || d > 7)
-            throwError(1846, "not a valid day of the week");
+    case E::D:
+        field(1, 1, 7, 1846, "not a valid day of the week");
         break;
-    }
     case E::DAY:
     case E::DY: {
-        if (!fx_)
-            skipBlanks();
         const Names& names = namesFor(nls_);
-        if (matchName(names.days) < 0 && matchName(names.daysShort) < 0)
+        if (matchNameAfterBlanks(names.days) < 0 && matchName(names.daysShort) < 0)
             throwError(1846, "not a valid day of the week");
         break;
     }
@@ -580,38 +581,26 @@ void DateReader::readTime(const Token& t)
     case E::HH:
     case E::HH12:
         seen(hourSeen_, 1813, "hour may only be specified once");
-        hour_ = number(2, fm_);
-        if (hour_ < 1 || hour_ > 12)
-            throwError(1849, "hour must be between 1 and 12");
+        hour_ = field(2, 1, 12, 1849, "hour must be between 1 and 12");
         hour12_ = true;
         break;
     case E::HH24:
         seen(hourSeen_, 1813, "hour may only be specified once");
-        hour_ = number(2, fm_);
-        if (hour_ > 23)
-            throwError(1850, "hour must be between 0 and 23");
+        hour_ = field(2, 0, 23, 1850, "hour must be between 0 and 23");
         break;
     case E::MI:
         seen(minuteSeen_, 1810, "format code appears twice");
-        minute_ = number(2, fm_);
-        if (minute_ > 59)
-            throwError(1851, "minutes must be between 0 and 59");
+        minute_ = field(2, 0, 59, 1851, "minutes must be between 0 and 59");
         break;
     case E::SS:
         seen(secondSeen_, 1810, "format code appears twice");
-        second_ = number(2, fm_);
-        if (second_ > 59)
-            throwError(1852, "seconds must be between 0 and 59");
+        second_ = field(2, 0, 59, 1852, "seconds must be between 0 and 59");
         break;
     case E::SSSSS:
-        secondsOfDay_ = number(5, fm_);
-        if (secondsOfDay_ > 86399)
-            throwError(1853, "seconds in day must be between 0 and 86399");
+        secondsOfDay_ = field(5, 0, 86399, 1853, "seconds in day must be between 0 and 86399");
         break;
     case E::J:
-        julian_ = number(7, fm_);
-        if (julian_ < 1 || julian_ > 5373484)
-            throwError(1854, "julian date must be between 1 and 5373484");
+        julian_ = field(7, 1, 5373484, 1854, "julian date must be between 1 and 5373484");
         break;
     default:
         break;
@@ -624,9 +613,7 @@ void DateReader::readIndicator(const Token& t)
     switch (t.kind) {
     case E::AM:
     case E::AMDots: {
-        if (!fx_)
-            skipBlanks();
-        const int m = matchName({QStringLiteral("A.M."), QStringLiteral("P.M."), QStringLiteral("AM"), QStringLiteral("PM")});
+        const int m = matchNameAfterBlanks({QStringLiteral("A.M."), QStringLiteral("P.M."), QStringLiteral("AM"), QStringLiteral("PM")});
         if (m < 0)
             throwError(1855, "AM/A.M. or PM/P.M. required");
         meridianSet_ = true;
@@ -635,9 +622,7 @@ void DateReader::readIndicator(const Token& t)
     }
     case E::AD:
     case E::ADDots: {
-        if (!fx_)
-            skipBlanks();
-        const int m = matchName({QStringLiteral("A.D."), QStringLiteral("B.C."), QStringLiteral("AD"), QStringLiteral("BC")});
+        const int m = matchNameAfterBlanks({QStringLiteral("A.D."), QStringLiteral("B.C."), QStringLiteral("AD"), QStringLiteral("BC")});
         if (m < 0)
             throwError(1856, "BC/B.C. or AD/A.D. required");
         bc_ = m == 1 || m == 3;

@@ -8,6 +8,9 @@
 
 #include <set>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_bind_folding_test {
+
 using korvel::Variant;
 using namespace oracle;
 
@@ -162,3 +165,5 @@ TEST_F(BindFolding, ConditionsInJoinsAndSubqueriesAreFoldedToo)
 }
 
 } // namespace
+
+} // namespace oracle_bind_folding_test

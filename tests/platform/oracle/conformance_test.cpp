@@ -12,6 +12,9 @@
 
 #include "tests/platform/oracle/conformance.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_conformance_test {
+
 using korvel::Variant;
 using namespace oracle;
 using oracle::test::Backend;
@@ -1058,3 +1061,5 @@ TEST_P(Conformance, AnImageOfTheDatabaseIsTheFilesOwnCopy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
+
+} // namespace oracle_conformance_test

@@ -19,6 +19,9 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_database_file_test {
+
 using korvel::Variant;
 using namespace oracle;
 
@@ -597,3 +600,5 @@ TEST(DatabaseFile, ACommitInsideAnotherSessionsRunningUpdateIsRefusedNotLost)
     EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM KORVEL.T WHERE ID = 2").AsInteger(), 1) << "the COMMIT that returned is on the disk";
     EXPECT_EQ(s->selectValue("SELECT V FROM KORVEL.T WHERE ID = 1").AsInteger(), 10);
 }
+
+} // namespace oracle_database_file_test

@@ -18,6 +18,9 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_database_link_test {
+
 using korvel::Variant;
 using namespace oracle;
 
@@ -421,3 +424,5 @@ TEST(ServerLink, DeclaredAgainTheLinkReadsWhereItNowPoints)
 }
 
 } // namespace
+
+} // namespace oracle_database_link_test

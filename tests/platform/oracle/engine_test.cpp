@@ -11,10 +11,11 @@
 
 #include "tests/support/qstring_print.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_engine_test {
+
 using korvel::Variant;
 using namespace oracle;
-
-namespace {
 
 using Binds = std::vector<std::pair<QString, Variant>>;
 
@@ -153,8 +154,6 @@ struct QueryCase {
     const char* columns;
     QStringList rows;
 };
-
-} // namespace
 
 TEST_F(Engine, StatementsReturnOraclesRowsAndTypes)
 {
@@ -916,3 +915,5 @@ TEST_F(Engine, AStatementMadeAgainStartsClean)
     EXPECT_EQ(query(*s, "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM KORVEL_FIS.EMPRESA ORDER BY 1").rows,
               QStringList({"1|Frigorifico Sul Ltda", "2|Filial Norte", "3|Terceira"}));
 }
+
+} // namespace oracle_engine_test

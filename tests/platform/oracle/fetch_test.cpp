@@ -10,10 +10,11 @@
 #include "tests/platform/oracle/backends.h"
 #include "tests/support/qstring_print.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_fetch_test {
+
 using korvel::Variant;
 using oracle::test::Backend;
-
-namespace {
 
 struct Fetch : oracle::test::OnBackend {
     void SetUp() override
@@ -49,8 +50,6 @@ struct Between {
     bool commit, rollback;
     int seenByOther;
 };
-
-} // namespace
 
 TEST_P(Fetch, EveryRowArrivesOnceInOrderWhateverTheSessionDoesBetweenTwoReads)
 {
@@ -149,3 +148,5 @@ TEST_P(Fetch, AnErrorInALaterRowIsRaisedThereAndLeavesTheSessionsWork)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Fetch, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
+
+} // namespace oracle_fetch_test

@@ -7,6 +7,9 @@
 
 #include "tests/support/qstring_print.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_image_test {
+
 using namespace oracle;
 
 namespace {
@@ -82,3 +85,5 @@ TEST(DatabaseImage, AnImageOfNoDatabaseIsRefused)
 }
 
 } // namespace
+
+} // namespace oracle_image_test

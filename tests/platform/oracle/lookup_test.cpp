@@ -9,10 +9,11 @@
 #include "tests/support/qstring_print.h"
 #include "tests/platform/oracle/rows_of.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_lookup_test {
+
 using korvel::Variant;
 using namespace oracle;
-
-namespace {
 
 using Binds = std::vector<std::pair<QString, Variant>>;
 
@@ -92,8 +93,6 @@ struct Case {
     QStringList rows;
     bool joined;       // over the keyed tables the lookup becomes a join of the query
 };
-
-} // namespace
 
 TEST_F(UniqueLookups, GiveTheRowsOfTheSubqueryTheyReplace)
 {
@@ -275,3 +274,5 @@ TEST_F(UniqueLookups, ANullKeySkipsOnlyTheSubqueriesThatGiveNullOverNoRows)
         EXPECT_EQ(text.contains(QStringLiteral("IS NULL THEN NULL ELSE (SELECT")), c.guarded) << text.toStdString();
     }
 }
+
+} // namespace oracle_lookup_test

@@ -7,10 +7,11 @@
 #include "tests/support/qstring_print.h"
 #include "tests/platform/oracle/rows_of.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_native_nvl_test {
+
 using korvel::Variant;
 using namespace oracle;
-
-namespace {
 
 struct NativeNvl : ::testing::Test {
     std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
@@ -45,8 +46,6 @@ struct Case {
     int native;   // how many NVLs become IFNULL
     const char* reference = nullptr;   // else the rows come from this statement
 };
-
-} // namespace
 
 TEST_F(NativeNvl, GivesTheRowsOfTheCallItReplaces)
 {
@@ -163,3 +162,5 @@ TEST_F(NativeNvl, ConcatenationGivesTheTextOfTheCallItReplaces)
         EXPECT_EQ(emitted.contains(QLatin1String("ORA_CONCAT(")), c.native == 0) << emitted.toStdString();
     }
 }
+
+} // namespace oracle_native_nvl_test

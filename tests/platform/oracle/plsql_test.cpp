@@ -8,10 +8,11 @@
 #include "tests/support/qstring_print.h"
 #include "tests/platform/oracle/backends.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_plsql_test {
+
 using korvel::Variant;
 using namespace oracle;
-
-namespace {
 
 using Binds = std::vector<std::pair<QString, Variant>>;
 
@@ -52,8 +53,6 @@ struct Plsql : oracle::test::OnBackend {
 
     qint64 count(const QString& sql) { return s->selectValue(sql).AsInteger(); }
 };
-
-} // namespace
 
 TEST_P(Plsql, AuditBlockInsertsCommitsAndSwallowsItsFailure)
 {
@@ -206,8 +205,6 @@ TEST_P(Plsql, LockBlockHoldsTheTableUntilCommit)
     EXPECT_EQ(other->selectValue("SELECT SEQUENCIA_NOTA FROM KORVEL_MAT.NOTA_SAIDA_SEQUENCIA").AsInteger(), 42);
 }
 
-namespace {
-
 // A block's outcome: each bind's type and text after the run, or the error it raised.
 QString outcome(Session& s, const QString& block, const Binds& binds)
 {
@@ -233,8 +230,6 @@ struct FastCase {
     const char* expected;   // the outcome, or the start of the error
     const char* server = nullptr;   // why the server's statements answer otherwise: run on the file only
 };
-
-} // namespace
 
 // Table-free expressions are evaluated without a statement; each case runs both ways (the
 // evaluator, and every expression as its SELECT ... FROM DUAL) and must give the same binds, types
@@ -383,8 +378,6 @@ TEST_P(Plsql, InsertLoopKeepsStatementAndTransactionRules)
     if (GetParam() == Backend::File) EXPECT_EQ(sqlite3_get_autocommit(db->handle()), 1);
 }
 
-namespace {
-
 // The rows of KORVEL.LIFT as type:text per column, by ID.
 QString liftRows(Session& s)
 {
@@ -416,8 +409,6 @@ struct LiftCase {
     const char* expected;  // the rows, or the start of the error
     bool bound;            // the values reach the table as binds, without the statement computing them
 };
-
-} // namespace
 
 // An INSERT's table-free values are computed by the block and bound where it can give exactly what
 // the statement would store; each case runs both ways and must leave the same rows or raise the
@@ -616,3 +607,5 @@ TEST_P(Plsql, ABlockRunInsideItselfKeepsEachCallsStatements)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Plsql, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
+
+} // namespace oracle_plsql_test

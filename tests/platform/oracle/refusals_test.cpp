@@ -7,12 +7,13 @@
 #include <QThread>
 #include <QTime>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_refusals_test {
+
 using korvel::Variant;
 using namespace oracle;
 using oracle::test::Backend;
 using oracle::test::Case;
-
-namespace {
 
 // The tables of the conformance cases and a sequence.
 struct Refusals : oracle::test::Conformance {
@@ -42,8 +43,6 @@ QString nested(int n, const QString& open, const QString& inner, const QString& 
     for (int i = 0; i < n; ++i) sql += close;
     return sql;
 }
-
-} // namespace
 
 TEST_P(Refusals, GroupingIsCheckedInOrderByAndSubqueries)
 {
@@ -301,3 +300,5 @@ TEST_P(Refusals, SysdateIsOneValueAStatementToTheSecond)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Refusals, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
+
+} // namespace oracle_refusals_test

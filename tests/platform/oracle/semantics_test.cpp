@@ -19,10 +19,11 @@
 #include "tests/platform/oracle/rows_of.h"
 #include "tests/platform/oracle/backends.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_semantics_test {
+
 using korvel::Variant;
 using namespace oracle;
-
-namespace {
 
 using Binds = std::vector<std::pair<QString, Variant>>;
 
@@ -118,8 +119,6 @@ void runErrors(Semantics& t, const std::vector<ErrorCase>& cases)
         EXPECT_TRUE(t.error(QString::fromUtf8(c.sql), c.binds).startsWith(QLatin1String(prefix))) << c.sql << " gave " << t.error(QString::fromUtf8(c.sql), c.binds).toStdString();
     }
 }
-
-} // namespace
 
 TEST_P(Semantics, NumbersAreDecimal)
 {
@@ -988,4 +987,67 @@ TEST_P(Semantics, TemporaryRowsAreTheSessionsOwn)
     EXPECT_EQ(count(QStringLiteral("KORVEL.LISTA_TESTE")), 0);
 }
 
+// A view takes the names its statement lists (else its query's own) in the query's types, a
+// program that reads the catalogue afterwards finds it so, and it is made again only over a view
+// and with OR REPLACE.
+TEST_P(Semantics, AViewIsNamedTypedAndReplacedAsItsStatementSays)
+{
+    auto shape = [](Session& on, const char* sql) {
+        auto st = on.prepare(QString::fromUtf8(sql));
+        st->execute();
+        QStringList out;
+        for (const ColumnInfo& c : st->columns()) {
+            const char* type = c.type == ColumnType::Number ? "N" : c.type == ColumnType::Date ? "D" : c.type == ColumnType::Text ? "T" : "?";
+            out << c.name + QLatin1Char(':') + QLatin1String(type);
+        }
+        while (st->next()) {
+            QStringList line;
+            for (int i = 0; i < st->columnCount(); ++i) line << cell(st->value(i));
+            out << line.join(QLatin1Char('|'));
+        }
+        return out.join(QLatin1Char(';'));
+    };
+    s->execute(QStringLiteral("CREATE VIEW KORVEL_MAT.V_NOTA (SEQ, ENTRADA, TOTAL, OBS) AS SELECT SEQUENCIAL_NOTA_ENTRADA, DATA_ENTRADA,"
+                              " VALOR_TOTAL, OBSERVACAO FROM KORVEL_MAT.NOTA_ENTRADA"));
+    s->execute(QStringLiteral("CREATE VIEW KORVEL_MAT.V_FORNECEDOR AS SELECT CODIGO_FORNECEDOR, NOME FROM KORVEL_MAT.FORNECEDOR"));
+    const char* nota = "SELECT * FROM KORVEL_MAT.V_NOTA WHERE SEQ = 2";
+    const QString notaShape = QStringLiteral("SEQ:N;ENTRADA:D;TOTAL:N;OBS:T;2|02/12/2026|12730,4|<null>");
+    EXPECT_EQ(shape(*s, nota), notaShape);
+    runErrors(*this, {
+        {"more names than the query has columns", "CREATE VIEW KORVEL_MAT.V_X (A, B) AS SELECT NOME FROM KORVEL_MAT.FORNECEDOR", {},
+         "ORA-01730: invalid number of column names specified"},
+        {"a view of the name without OR REPLACE", "CREATE VIEW KORVEL_MAT.V_NOTA AS SELECT NOME FROM KORVEL_MAT.FORNECEDOR", {},
+         "ORA-00955: name is already used by an existing object"},
+        {"OR REPLACE over a table", "CREATE OR REPLACE VIEW KORVEL_MAT.FORNECEDOR AS SELECT NOME FROM KORVEL_MAT.FORNECEDOR", {},
+         "ORA-00955: name is already used by an existing object"},
+        {"a table of the view's name", "CREATE TABLE KORVEL_MAT.V_NOTA (SEQ NUMBER)", {}, "ORA-00955: name is already used by an existing object"},
+    });
+    EXPECT_EQ(shape(*s, nota), notaShape) << "a refused statement leaves the view as it was";
+    s->execute(QStringLiteral("CREATE OR REPLACE VIEW KORVEL_MAT.V_FORNECEDOR (CODIGO) AS SELECT CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR"));
+    const char* fornecedor = "SELECT * FROM KORVEL_MAT.V_FORNECEDOR ORDER BY 1";
+    EXPECT_EQ(shape(*s, fornecedor), QStringLiteral("CODIGO:N;10;11"));
+    s->commit();
+    // Another program on the same database reads both views from the catalogue as they were made.
+    std::shared_ptr<Database> again = GetParam() == Backend::File ? Database::openImage(db->image()) : Database::open(backend.server->uri());
+    auto outro = again->openSession(QStringLiteral("KORVEL"));
+    EXPECT_EQ(shape(*outro, nota), notaShape);
+    EXPECT_EQ(shape(*outro, fornecedor), QStringLiteral("CODIGO:N;10;11"));
+}
+
+// A declared column's default: a literal, or one the engine works out on INSERT (SYSDATE, USER),
+// in CREATE TABLE and in a column added later; a primary key refuses an empty value.
+TEST_P(Semantics, DeclaredColumnsTakeTheirDefaultsInCreateAndAlter)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.AUDITORIA (ID NUMBER(5) PRIMARY KEY, QUANDO DATE DEFAULT SYSDATE, FLAG NUMBER DEFAULT 7,"
+                              " NOME VARCHAR2(10) DEFAULT 'ana')"));
+    s->execute(QStringLiteral("ALTER TABLE KORVEL_MAT.AUDITORIA ADD (QUEM VARCHAR2(30) DEFAULT USER, ZERO NUMBER DEFAULT -1)"));
+    s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.AUDITORIA (ID) VALUES (1)"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, QUANDO, FLAG, NOME, QUEM, ZERO FROM KORVEL_MAT.AUDITORIA")),
+              QStringList{QStringLiteral("1|17/12/2026|7|ana|KORVEL|-1")});
+    EXPECT_TRUE(error(QStringLiteral("INSERT INTO KORVEL_MAT.AUDITORIA (FLAG) VALUES (2)")).startsWith(QLatin1String("ORA-01400")))
+        << error(QStringLiteral("INSERT INTO KORVEL_MAT.AUDITORIA (FLAG) VALUES (2)")).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Semantics, ::testing::Values(Backend::File, Backend::Server), oracle::test::backendName);
+
+} // namespace oracle_semantics_test

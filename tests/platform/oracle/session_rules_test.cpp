@@ -20,6 +20,9 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_session_rules_test {
+
 using korvel::Variant;
 using namespace oracle;
 using korvel::test::freshTempDir;
@@ -907,3 +910,5 @@ TEST(RandomSessions, OnAFileKillsRecoverExactlyTheCommittedRows)
 }
 
 } // namespace
+
+} // namespace oracle_session_rules_test

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_statistics_test {
+
 using korvel::Variant;
 using namespace oracle;
 
@@ -172,3 +175,5 @@ TEST_F(Statistics, ADescendingOrderOfAColumnThatIsNeverNullComesFromTheIndex)
 }
 
 } // namespace
+
+} // namespace oracle_statistics_test

@@ -6,10 +6,11 @@
 
 #include "tests/support/qstring_print.h"
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_trigger_test {
+
 using korvel::Variant;
 using namespace oracle;
-
-namespace {
 
 struct Triggers : ::testing::Test {
     std::shared_ptr<Database> db = Database::open(QStringLiteral(":memory:"));
@@ -38,8 +39,6 @@ struct Triggers : ::testing::Test {
     }
     qint64 linhas(int id) { return s->selectValue("SELECT COUNT(*) FROM KORVEL_MAT.ITEM_LINHA WHERE ID = :ID", {{"ID", id}}).AsInteger(); }
 };
-
-} // namespace
 
 TEST_F(Triggers, RunAfterEachRowWithWhatTheStatementWrote)
 {
@@ -92,3 +91,5 @@ TEST_F(Triggers, ATriggerAddedBetweenTwoRunsOfAKeptStatementFiresForTheSecond)
     EXPECT_EQ(linhasVistas, QStringList{"2"});
     EXPECT_TRUE(seen.isEmpty()) << "the item table's trigger stays its own";
 }
+
+} // namespace oracle_trigger_test

@@ -12,6 +12,9 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+// Named apart from the other sources of this program, which keep helpers of the same names.
+namespace oracle_undo_columns_test {
+
 using korvel::Variant;
 using namespace oracle;
 using korvel::test::freshTempDir;
@@ -248,3 +251,5 @@ TEST(UndoOfColumnsRecovery, AKilledProgramsUpdatesAreUndoneWhole)
 }
 
 } // namespace
+
+} // namespace oracle_undo_columns_test
