@@ -768,7 +768,17 @@ bool fitInMachineIntegers(sqlite3_context* ctx, sqlite3_value** argv, OperatorSh
     const int digits = precision - scale + k;
     if (digits < 19 && (c >= qint64(kPow10i[size_t(digits)]) || c <= -qint64(kPow10i[size_t(digits)])))
         throwError(1438, "value larger than specified precision allowed for this column");
-    resultScaled(ctx, c, k);
+    if (c > kMaxExactCoef || c < -kMaxExactCoef) {
+        resultScaled(ctx, c, k);
+        return true;
+    }
+    // Below 10^15 the quotient is the double of the shortest decimal whatever zeros c ends in,
+    // and it is a whole number only when c is a multiple of 10^k (its distance to one is at
+    // least 10^-k, more than half its last place): such a sum is kept as an integer.
+    const double x = double(c) / kPow10[k];
+    const qint64 whole = qint64(x);
+    if (double(whole) == x) sqlite3_result_int64(ctx, whole);
+    else sqlite3_result_double(ctx, x);
     return true;
 }
 
