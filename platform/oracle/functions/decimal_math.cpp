@@ -740,24 +740,27 @@ inline bool fitOperand(sqlite3_value* v, int type, int scale, qint64& coef, int&
     return machineOperand(v, type, coef, at, last);
 }
 
-// a + b or a - b fitted to NUMBER(precision, scale) in 64-bit integers: false when an operand is
-// not a machine number or a step would leave 64 bits (the general path takes it).
+// What fitting a + b or a - b in 64-bit integers came to.
+enum class Fitted { General, Done, TooLarge };
+
+// a + b or a - b fitted to NUMBER(precision, scale) in 64-bit integers: General when an operand
+// is not a machine number or a step would leave 64 bits (the decimal path takes it).
 template <Op op>
-bool fitInMachineIntegers(sqlite3_context* ctx, sqlite3_value** argv, OperatorShared& shared, int ta, int tb, int precision, int scale)
+Fitted fitInMachineIntegers(sqlite3_context* ctx, sqlite3_value** argv, OperatorShared& shared, int ta, int tb, int precision, int scale)
 {
     qint64 ca, cb;
     int sa, sb;
-    if (!fitOperand(argv[0], ta, scale, ca, sa, shared.left) || !fitOperand(argv[1], tb, scale, cb, sb, shared.right)) return false;
-    if (sa - sb > 18 || sb - sa > 18) return false;
+    if (!fitOperand(argv[0], ta, scale, ca, sa, shared.left) || !fitOperand(argv[1], tb, scale, cb, sb, shared.right)) return Fitted::General;
+    if (sa - sb > 18 || sb - sa > 18) return Fitted::General;
     int k = sa;
     if (sa < sb) {
-        if (__builtin_mul_overflow(ca, qint64(kPow10i[size_t(sb - sa)]), &ca)) return false;
+        if (__builtin_mul_overflow(ca, qint64(kPow10i[size_t(sb - sa)]), &ca)) return Fitted::General;
         k = sb;
     } else if (sb < sa && __builtin_mul_overflow(cb, qint64(kPow10i[size_t(sa - sb)]), &cb)) {
-        return false;
+        return Fitted::General;
     }
     qint64 c;
-    if (op == Op::Add ? __builtin_add_overflow(ca, cb, &c) : __builtin_sub_overflow(ca, cb, &c)) return false;
+    if (op == Op::Add ? __builtin_add_overflow(ca, cb, &c) : __builtin_sub_overflow(ca, cb, &c)) return Fitted::General;
     if (k > scale) {
         // More places than the column keeps: rounded half away from zero.
         const qint64 f = qint64(kPow10i[size_t(k - scale)]);
@@ -766,11 +769,10 @@ bool fitInMachineIntegers(sqlite3_context* ctx, sqlite3_value** argv, OperatorSh
         k = scale;
     }
     const int digits = precision - scale + k;
-    if (digits < 19 && (c >= qint64(kPow10i[size_t(digits)]) || c <= -qint64(kPow10i[size_t(digits)])))
-        throwError(1438, "value larger than specified precision allowed for this column");
+    if (digits < 19 && (c >= qint64(kPow10i[size_t(digits)]) || c <= -qint64(kPow10i[size_t(digits)]))) return Fitted::TooLarge;
     if (c > kMaxExactCoef || c < -kMaxExactCoef) {
         resultScaled(ctx, c, k);
-        return true;
+        return Fitted::Done;
     }
     // Below 10^15 the quotient is the double of the shortest decimal whatever zeros c ends in,
     // and it is a whole number only when c is a multiple of 10^k (its distance to one is at
@@ -779,7 +781,24 @@ bool fitInMachineIntegers(sqlite3_context* ctx, sqlite3_value** argv, OperatorSh
     const qint64 whole = qint64(x);
     if (double(whole) == x) sqlite3_result_int64(ctx, whole);
     else sqlite3_result_double(ctx, x);
-    return true;
+    return Fitted::Done;
+}
+
+// The rest in decimal, out of the way of the per-row path: text, numbers past 64 bits or past a
+// double's digits, a scale outside 0..15, and ORA-01438.
+template <Op op>
+[[gnu::noinline, gnu::cold]] void fitInDecimal(sqlite3_context* ctx, sqlite3_value** argv, int precision, int scale)
+{
+    if (isNullArg(argv[0]) || isNullArg(argv[1])) return sqlite3_result_null(ctx);
+    try {
+        const NlsSettings& nls = *operatorsOf(ctx).nls;
+        const Decimal a = valueDecimal(argv[0], nls), b = valueDecimal(argv[1], nls);
+        resultDecimal(ctx, fitNumber(op == Op::Add ? add(a, b) : subtract(a, b), precision, scale));
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
 }
 
 // ORA_ADD_FIT(a, b, precision, scale), ORA_SUB_FIT: ORA_FIT_NUMBER(ORA_ADD(a, b), precision,
@@ -790,19 +809,11 @@ void arithmeticFit(sqlite3_context* ctx, int, sqlite3_value** argv)
     const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
     if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
     const int precision = sqlite3_value_int(argv[2]), scale = sqlite3_value_int(argv[3]);
-    try {
-        OperatorShared& shared = operatorsOf(ctx);
-        const int whole = precision - scale;
-        if (scale >= 0 && scale <= 15 && whole >= 0 && whole <= 18 && fitInMachineIntegers<op>(ctx, argv, shared, ta, tb, precision, scale)) return;
-        if (isNullArg(argv[0]) || isNullArg(argv[1])) return sqlite3_result_null(ctx);
-        const NlsSettings& nls = *shared.nls;
-        const Decimal a = valueDecimal(argv[0], nls), b = valueDecimal(argv[1], nls);
-        resultDecimal(ctx, fitNumber(op == Op::Add ? add(a, b) : subtract(a, b), precision, scale));
-    } catch (const OracleError& e) {
-        reportError(ctx, e);
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-    }
+    const int whole = precision - scale;
+    const Fitted f = scale >= 0 && scale <= 15 && whole >= 0 && whole <= 18
+                         ? fitInMachineIntegers<op>(ctx, argv, operatorsOf(ctx), ta, tb, precision, scale) : Fitted::General;
+    // The exact sum is too large: the decimal path says so as Oracle does.
+    if (f != Fitted::Done) [[unlikely]] fitInDecimal<op>(ctx, argv, precision, scale);
 }
 
 // ORA_CMP(a, b): -1, 0 or 1 as the exact decimals compare (Null with a Null), for computed
