@@ -731,13 +731,16 @@ void arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 // An operand of a sum written into a NUMBER(p,s) column, as a scaled integer: a machine number of
 // at most `scale` places (what the column itself holds) is read at that scale directly.
-inline bool fitOperand(sqlite3_value* v, int type, int scale, qint64& coef, int& at, LastScaled& last)
+// Any other value goes through the operators' last reading of its side (`left` or right),
+// looked up only then.
+inline bool fitOperand(sqlite3_context* ctx, bool left, sqlite3_value* v, int type, int scale, qint64& coef, int& at)
 {
     if (type == SQLITE_FLOAT && sqlite3_value_subtype(v) == 0 && scaledAt(sqlite3_value_double(v), scale, coef)) {
         at = scale;
         return true;
     }
-    return machineOperand(v, type, coef, at, last);
+    OperatorShared& shared = operatorsOf(ctx);
+    return machineOperand(v, type, coef, at, left ? shared.left : shared.right);
 }
 
 // What fitting a + b or a - b in 64-bit integers came to.
@@ -746,11 +749,11 @@ enum class Fitted { General, Done, TooLarge };
 // a + b or a - b fitted to NUMBER(precision, scale) in 64-bit integers: General when an operand
 // is not a machine number or a step would leave 64 bits (the decimal path takes it).
 template <Op op>
-Fitted fitInMachineIntegers(sqlite3_context* ctx, sqlite3_value** argv, OperatorShared& shared, int ta, int tb, int precision, int scale)
+Fitted fitInMachineIntegers(sqlite3_context* ctx, sqlite3_value** argv, int ta, int tb, int precision, int scale)
 {
     qint64 ca, cb;
     int sa, sb;
-    if (!fitOperand(argv[0], ta, scale, ca, sa, shared.left) || !fitOperand(argv[1], tb, scale, cb, sb, shared.right)) return Fitted::General;
+    if (!fitOperand(ctx, true, argv[0], ta, scale, ca, sa) || !fitOperand(ctx, false, argv[1], tb, scale, cb, sb)) return Fitted::General;
     if (sa - sb > 18 || sb - sa > 18) return Fitted::General;
     int k = sa;
     if (sa < sb) {
@@ -811,7 +814,7 @@ void arithmeticFit(sqlite3_context* ctx, int, sqlite3_value** argv)
     const int precision = sqlite3_value_int(argv[2]), scale = sqlite3_value_int(argv[3]);
     const int whole = precision - scale;
     const Fitted f = scale >= 0 && scale <= 15 && whole >= 0 && whole <= 18
-                         ? fitInMachineIntegers<op>(ctx, argv, operatorsOf(ctx), ta, tb, precision, scale) : Fitted::General;
+                         ? fitInMachineIntegers<op>(ctx, argv, ta, tb, precision, scale) : Fitted::General;
     // The exact sum is too large: the decimal path says so as Oracle does.
     if (f != Fitted::Done) [[unlikely]] fitInDecimal<op>(ctx, argv, precision, scale);
 }
