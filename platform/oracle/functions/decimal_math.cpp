@@ -765,7 +765,8 @@ Fitted fitInMachineIntegers(sqlite3_context* ctx, sqlite3_value** argv, int ta, 
     qint64 c;
     if (op == Op::Add ? __builtin_add_overflow(ca, cb, &c) : __builtin_sub_overflow(ca, cb, &c)) return Fitted::General;
     if (k > scale) {
-        // More places than the column keeps: rounded half away from zero.
+        // More places than the column keeps: rounded half away from zero (by at most 10^18).
+        if (k - scale > 18) return Fitted::General;
         const qint64 f = qint64(kPow10i[size_t(k - scale)]);
         const qint64 q = c / f, r = c % f;
         c = q + (2 * (r < 0 ? -r : r) >= f ? (c < 0 ? -1 : 1) : 0);
@@ -815,7 +816,7 @@ void arithmeticFit(sqlite3_context* ctx, int, sqlite3_value** argv)
     const int whole = precision - scale;
     const Fitted f = scale >= 0 && scale <= 15 && whole >= 0 && whole <= 18
                          ? fitInMachineIntegers<op>(ctx, argv, ta, tb, precision, scale) : Fitted::General;
-    // The exact sum is too large: the decimal path says so as Oracle does.
+    // Anything else takes the decimal path, a sum too large among it (ORA-01438 as Oracle says it).
     if (f != Fitted::Done) [[unlikely]] fitInDecimal<op>(ctx, argv, precision, scale);
 }
 

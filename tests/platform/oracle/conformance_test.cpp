@@ -100,7 +100,8 @@ TEST_P(Conformance, AnAmountPlusABindIsExactAtTheColumnsEdges)
 
 // A sum or difference written into a NUMBER(p,s) column is fitted once, after it is computed
 // exactly: operands in either order, a column of more places, a sum of three terms, an operand
-// computed past a double's digits, text, a negative scale and a rounding that overflows.
+// computed past a double's digits, text, a negative scale, a rounding that overflows and binds of
+// many more places than the column keeps.
 TEST_P(Conformance, ASumWrittenIntoANumberColumnIsFittedOnceExactly)
 {
     auto script = [](const char* set) {
@@ -110,6 +111,7 @@ TEST_P(Conformance, ASumWrittenIntoANumberColumnIsFittedOnceExactly)
     const QByteArray minus = script("VALOR = VALOR - :a"), reversed = script("VALOR = :a - VALOR"), columns = script("VALOR = VALOR + PESO");
     const QByteArray terms = script("VALOR = VALOR + :a + :a"), past = script("VALOR = PESO + (:a - 0.0000000000000000000000001)");
     const QByteArray text = script("VALOR = SIGLA + :a"), weight = script("PESO = PESO + :a"), rate = script("TAXA = TAXA + :a");
+    const QByteArray tiny = script("VALOR = :a + :a");
     auto binds = [](Variant v, Variant p, Variant t, Variant a) { return Binds{{"v", v}, {"p", p}, {"t", t}, {"s", QStringLiteral("1,25")}, {"a", a}}; };
     const Variant null;
     run({
@@ -126,6 +128,8 @@ TEST_P(Conformance, ASumWrittenIntoANumberColumnIsFittedOnceExactly)
         {rate.constData(), "1|<null>|12400", "1|<null>|12400", binds(1, null, 12400, 49.99)},
         {rate.constData(), "1|<null>|12500", "1|<null>|12500", binds(1, null, 12400, 50)},
         {rate.constData(), "ORA-01438", "ORA-01438", binds(1, null, 9999900, 50)},
+        {tiny.constData(), "0|<null>|<null>", "0|<null>|<null>", binds(1, null, null, 0.000000123456789012345)},
+        {tiny.constData(), "0,01|<null>|<null>", "0,01|<null>|<null>", binds(1, null, null, 0.0025)},
     });
 }
 
