@@ -229,7 +229,11 @@ public:
     int takeIfFree(qint64 rowid, int owner)
     {
         // Mostly one session holds rows of the table: its own set is looked into once.
-        if (sets_.size() == 1 && sets_[0].first == owner) return sets_[0].second.testAndSet(rowid) ? owner : 0;
+        if (sets_.size() == 1 && sets_[0].first == owner) [[likely]] return sets_[0].second.testAndSet(rowid) ? owner : 0;
+        return takeIfFreeAmongOthers(rowid, owner);
+    }
+    [[gnu::noinline]] int takeIfFreeAmongOthers(qint64 rowid, int owner)
+    {
         RowSet* mine = nullptr;
         for (auto& [o, rows] : sets_) {
             if (rows.contains(rowid)) return o;
@@ -339,26 +343,22 @@ public:
         if (n) std::memcpy(to, old, n);
     }
     // Adds the entry with room for n bytes of packed old values, which the caller writes there.
-    char* pushRoom(UndoEntry e, size_t n)
+    char* pushRoom(const UndoEntry& entry, size_t n)
     {
-        char* to = nullptr;
+        if (size_ == chunks_.size() * kChunk) [[unlikely]] addChunk();
+        UndoEntry& e = chunks_[size_ / kChunk][size_ % kChunk];
+        e = entry;
         e.block = quint32(live_);
         e.at = live_ ? quint32(blocks_[live_ - 1].used) : 0;
+        char* to = nullptr;
         if (n) {
-            if (live_ == 0 || blocks_[live_ - 1].used + n > blocks_[live_ - 1].size) {
-                const size_t size = std::max<size_t>(kBlock, n);
-                if (live_ == blocks_.size()) blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
-                else if (blocks_[live_].size < n) blocks_[live_] = Block{std::make_unique<char[]>(size), size, 0};
-                blocks_[live_++].used = 0;
-            }
+            if (live_ == 0 || blocks_[live_ - 1].used + n > blocks_[live_ - 1].size) [[unlikely]] nextBlock(n);
             Block& b = blocks_[live_ - 1];
             to = b.data.get() + b.used;
             e.old = to;
             e.oldSize = qint32(n);
             b.used += n;
         }
-        if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<UndoEntry[]>(kChunk));
-        chunks_[size_ / kChunk][size_ % kChunk] = e;
         ++size_;
         if (e.op == SQLITE_INSERT) ++inserts_;
         return to;
@@ -384,6 +384,16 @@ public:
     }
 
 private:
+    // Room for the next kChunk entries, and a block of at least n bytes for values: each a
+    // transaction's first use or growth, out of the way of the common push.
+    [[gnu::noinline]] void addChunk() { chunks_.push_back(std::make_unique<UndoEntry[]>(kChunk)); }
+    [[gnu::noinline]] void nextBlock(size_t n)
+    {
+        const size_t size = std::max<size_t>(kBlock, n);
+        if (live_ == blocks_.size()) blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
+        else if (blocks_[live_].size < n) blocks_[live_] = Block{std::make_unique<char[]>(size), size, 0};
+        blocks_[live_++].used = 0;
+    }
     static constexpr size_t kBlock = 64 * 1024;
     static constexpr size_t kChunk = 4096;
     // What an ended transaction leaves for the next: about 4 MB of entries and 2 MB of values.

@@ -983,9 +983,11 @@ void Statement::execute()
     if (!di.claimed.empty() || !di.claimedKeys.empty() || !di.reusedRowids.empty() || di.rowConflict) [[unlikely]]
         outer = std::make_unique<OuterClaims>(di);
     // SQLite makes the statement atomic by itself; on a file it joins the open group, in memory
-    // the shared transaction.
+    // the shared transaction. In memory a session's first change of its transaction runs as a
+    // transaction of its own: inside one, a statement that calls functions would copy every page
+    // it changes into a statement journal first. The shared transaction opens with its next.
     di.openGroup();
-    di.openMemoryGroup();
+    if (!s.undo.empty()) di.openMemoryGroup();
     if (di.persistUndo && s.groupEpochListed != di.groupEpoch) {
         di.groupSessions.insert(s.id);
         s.groupEpochListed = di.groupEpoch;

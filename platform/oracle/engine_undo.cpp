@@ -229,45 +229,101 @@ int prepareWriting(Database::Impl& d, const QString& sql, const WrittenColumns& 
     return sqlite3_prepare_v3(d.db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
 }
 
+namespace {
+
+// A row's old values of the written columns, packed as packValue packs them straight into the
+// log's room: each value's type and bytes read once.
+void keepInPlace(const Database::Impl::Keeping& k, sqlite3_int64 rowid, sqlite3_value** v, int n)
+{
+    struct Old {
+        int type;
+        const void* bytes;
+        qint32 size;
+    } old[kKeptValuesInPlace];
+    const std::string& header = k.written->header;
+    size_t room = header.size();
+    for (int i = 0; i < n; ++i) {
+        Old& o = old[i];
+        o.type = sqlite3_value_type(v[i]);
+        if (o.type == SQLITE_TEXT || o.type == SQLITE_BLOB) {
+            // The blob first, then its size: a text is handed over in place, as it is stored.
+            o.bytes = sqlite3_value_blob(v[i]);
+            o.size = sqlite3_value_bytes(v[i]);
+            room += 5 + size_t(o.size);
+        } else {
+            room += o.type == SQLITE_INTEGER || o.type == SQLITE_FLOAT ? 9 : 1;
+        }
+    }
+    UndoEntry e;
+    e.op = kUpdateOfColumns;
+    e.held = k.held;
+    e.count = n + 1;
+    e.oldKey = e.newKey = rowid;
+    char* p = k.session->undo.pushRoom(e, room);
+    std::memcpy(p, header.data(), header.size());
+    p += header.size();
+    for (int i = 0; i < n; ++i) {
+        const Old& o = old[i];
+        switch (o.type) {
+        case SQLITE_INTEGER: {
+            *p = char(1);
+            const sqlite3_int64 x = sqlite3_value_int64(v[i]);
+            std::memcpy(p + 1, &x, sizeof x);
+            p += 9;
+            break;
+        }
+        case SQLITE_FLOAT: {
+            *p = char(2);
+            const double x = sqlite3_value_double(v[i]);
+            std::memcpy(p + 1, &x, sizeof x);
+            p += 9;
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            *p = char(o.type == SQLITE_TEXT ? 3 : 4);
+            std::memcpy(p + 1, &o.size, sizeof o.size);
+            if (o.size > 0) std::memcpy(p + 5, o.bytes, size_t(o.size));
+            p += 5 + o.size;
+            break;
+        default:
+            *p++ = char(0);
+        }
+    }
+}
+
+// More values than that: packed through a string first.
+[[gnu::noinline]] void keepPacked(Database::Impl& d, const Database::Impl::Keeping& k, sqlite3_int64 rowid, sqlite3_value** v, int n)
+{
+    UndoEntry e;
+    e.op = kUpdateOfColumns;
+    e.held = k.held;
+    e.count = n + 1;
+    e.oldKey = e.newKey = rowid;
+    std::string& old = d.packed;
+    old.assign(k.written->header);
+    for (int i = 0; i < n; ++i) packValue(old, v[i]);
+    k.session->undo.push(e, old.data(), old.size());
+}
+
+} // namespace
+
 void keepOldFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* d = static_cast<Database::Impl*>(sqlite3_user_data(ctx));
     const Database::Impl::Keeping* k = d->keeping;
-    if (k && argc == int(k->written->positions.size()) + 1) {
+    const int n = argc - 1;
+    if (k && n == int(k->written->positions.size())) [[likely]] {
         // What the hook records for the row of an UPDATE whose written columns are known and
         // in no unique key: their old values, and the row's claim.
-        UndoEntry e;
-        e.op = kUpdateOfColumns;
-        e.held = k->held;
-        e.count = int(k->written->positions.size()) + 1;
-        e.oldKey = e.newKey = sqlite3_value_int64(argv[0]);
+        const sqlite3_int64 rowid = sqlite3_value_int64(argv[0]);
         Held& h = *k->held;
         const int me = k->session->id;
-        const int owner = h.rows.takeIfFree(e.oldKey, me);
-        if (owner == 0) d->claimed.emplace_back(&h, e.oldKey);
+        const int owner = h.rows.takeIfFree(rowid, me);
+        if (owner == 0) d->claimed.emplace_back(&h, rowid);
         else if (owner != me) d->rowConflict = true;
-        // The values are packed as packValue packs them, straight into the log's room.
-        const std::string& header = k->written->header;
-        int types[kKeptValuesInPlace];
-        size_t n = header.size();
-        const bool inPlace = argc - 1 <= kKeptValuesInPlace;
-        for (int i = 1; inPlace && i < argc; ++i) {
-            types[i - 1] = sqlite3_value_type(argv[i]);
-            n += types[i - 1] == SQLITE_INTEGER || types[i - 1] == SQLITE_FLOAT ? 9
-                 : types[i - 1] == SQLITE_TEXT || types[i - 1] == SQLITE_BLOB  ? 5 + size_t(sqlite3_value_bytes(argv[i]))
-                                                                                : 1;
-        }
-        if (inPlace) {
-            char* p = k->session->undo.pushRoom(e, n);
-            std::memcpy(p, header.data(), header.size());
-            p += header.size();
-            for (int i = 1; i < argc; ++i) p = packValueAt(p, argv[i], types[i - 1]);
-        } else {
-            std::string& old = d->packed;
-            old.assign(header);
-            for (int i = 1; i < argc; ++i) packValue(old, argv[i]);
-            k->session->undo.push(e, old.data(), old.size());
-        }
+        if (n <= kKeptValuesInPlace) [[likely]] keepInPlace(*k, rowid, argv + 1, n);
+        else keepPacked(*d, *k, rowid, argv + 1, n);
     }
     sqlite3_result_null(ctx);
 }

@@ -90,6 +90,9 @@ void refuseNumberDateMix(ColumnType expected, ColumnType got);
 const QHash<QString, FuncType>& builtinFunctions();
 bool isAggregate(const QString& n);
 bool hasAggregate(const ExprP& e);
+// A sum or difference written into a NUMBER(p,s) column (`sql` one call of ORA_ADD or ORA_SUB)
+// as one call that adds and fits; empty for any other text.
+QString fittedSum(const QString& sql, int precision, int scale);
 
 class Emitter {
 public:
@@ -462,6 +465,8 @@ private:
                 scale = m.scale;
             }
             if (precision > 0) {
+                const QString fused = fittedSum(sql, precision, scale);
+                if (!fused.isEmpty()) return fused;
                 const QString wrapped = QStringLiteral("ORA_FIT_NUMBER(%1, %2, %3)").arg(sql, QString::number(precision), QString::number(scale));
                 if (sql == v.sql) candidate(v, wrapped, {0, ColumnType::Number, precision, scale, 0});
                 return wrapped;

@@ -28,6 +28,31 @@ QString chunkedCall(QStringList terms, QString signs, const QString& fn)
 
 } // namespace
 
+QString fittedSum(const QString& sql, int precision, int scale)
+{
+    QLatin1StringView fused;
+    if (sql.startsWith(QLatin1String("ORA_ADD("))) fused = QLatin1StringView("ORA_ADD_FIT(");
+    else if (sql.startsWith(QLatin1String("ORA_SUB("))) fused = QLatin1StringView("ORA_SUB_FIT(");
+    else return {};
+    // The call's own parenthesis must close at the text's end (texts and names skipped whole):
+    // "ORA_ADD(a, b) * c" is not one call.
+    constexpr qsizetype open = 7;
+    int depth = 0;
+    for (qsizetype i = open; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            for (++i; i < sql.size() && sql[i] != c; ++i) {}
+            if (i >= sql.size()) return {};
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && --depth == 0) {
+            if (i != sql.size() - 1) return {};
+            return QString(fused) + sql.mid(open + 1, i - open - 1) + QStringLiteral(", %1, %2)").arg(precision).arg(scale);
+        }
+    }
+    return {};
+}
+
 Emitter::Emitted Emitter::binaryValue(const Expr& e, Scope* scope)
 {
     if (e.text == QLatin1String("||")) return concatChain(e, scope);

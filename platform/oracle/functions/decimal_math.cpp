@@ -729,6 +729,97 @@ void arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
+// An operand of a sum written into a NUMBER(p,s) column, as a scaled integer: a machine number of
+// at most `scale` places (what the column itself holds) is read at that scale directly.
+// Any other value goes through the operators' last reading of its side (`left` or right),
+// looked up only then.
+inline bool fitOperand(sqlite3_context* ctx, bool left, sqlite3_value* v, int type, int scale, qint64& coef, int& at)
+{
+    if (type == SQLITE_FLOAT && sqlite3_value_subtype(v) == 0 && scaledAt(sqlite3_value_double(v), scale, coef)) {
+        at = scale;
+        return true;
+    }
+    OperatorShared& shared = operatorsOf(ctx);
+    return machineOperand(v, type, coef, at, left ? shared.left : shared.right);
+}
+
+// What fitting a + b or a - b in 64-bit integers came to.
+enum class Fitted { General, Done, TooLarge };
+
+// a + b or a - b fitted to NUMBER(precision, scale) in 64-bit integers: General when an operand
+// is not a machine number or a step would leave 64 bits (the decimal path takes it).
+template <Op op>
+Fitted fitInMachineIntegers(sqlite3_context* ctx, sqlite3_value** argv, int ta, int tb, int precision, int scale)
+{
+    qint64 ca, cb;
+    int sa, sb;
+    if (!fitOperand(ctx, true, argv[0], ta, scale, ca, sa) || !fitOperand(ctx, false, argv[1], tb, scale, cb, sb)) return Fitted::General;
+    if (sa - sb > 18 || sb - sa > 18) return Fitted::General;
+    int k = sa;
+    if (sa < sb) {
+        if (__builtin_mul_overflow(ca, qint64(kPow10i[size_t(sb - sa)]), &ca)) return Fitted::General;
+        k = sb;
+    } else if (sb < sa && __builtin_mul_overflow(cb, qint64(kPow10i[size_t(sa - sb)]), &cb)) {
+        return Fitted::General;
+    }
+    qint64 c;
+    if (op == Op::Add ? __builtin_add_overflow(ca, cb, &c) : __builtin_sub_overflow(ca, cb, &c)) return Fitted::General;
+    if (k > scale) {
+        // More places than the column keeps: rounded half away from zero (by at most 10^18).
+        if (k - scale > 18) return Fitted::General;
+        const qint64 f = qint64(kPow10i[size_t(k - scale)]);
+        const qint64 q = c / f, r = c % f;
+        c = q + (2 * (r < 0 ? -r : r) >= f ? (c < 0 ? -1 : 1) : 0);
+        k = scale;
+    }
+    const int digits = precision - scale + k;
+    if (digits < 19 && (c >= qint64(kPow10i[size_t(digits)]) || c <= -qint64(kPow10i[size_t(digits)]))) return Fitted::TooLarge;
+    if (c > kMaxExactCoef || c < -kMaxExactCoef) {
+        resultScaled(ctx, c, k);
+        return Fitted::Done;
+    }
+    // Below 10^15 the quotient is the double of the shortest decimal whatever zeros c ends in,
+    // and it is a whole number only when c is a multiple of 10^k (its distance to one is at
+    // least 10^-k, more than half its last place): such a sum is kept as an integer.
+    const double x = double(c) / kPow10[k];
+    const qint64 whole = qint64(x);
+    if (double(whole) == x) sqlite3_result_int64(ctx, whole);
+    else sqlite3_result_double(ctx, x);
+    return Fitted::Done;
+}
+
+// The rest in decimal, out of the way of the per-row path: text, numbers past 64 bits or past a
+// double's digits, a scale outside 0..15, and ORA-01438.
+template <Op op>
+[[gnu::noinline, gnu::cold]] void fitInDecimal(sqlite3_context* ctx, sqlite3_value** argv, int precision, int scale)
+{
+    if (isNullArg(argv[0]) || isNullArg(argv[1])) return sqlite3_result_null(ctx);
+    try {
+        const NlsSettings& nls = *operatorsOf(ctx).nls;
+        const Decimal a = valueDecimal(argv[0], nls), b = valueDecimal(argv[1], nls);
+        resultDecimal(ctx, fitNumber(op == Op::Add ? add(a, b) : subtract(a, b), precision, scale));
+    } catch (const OracleError& e) {
+        reportError(ctx, e);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+// ORA_ADD_FIT(a, b, precision, scale), ORA_SUB_FIT: ORA_FIT_NUMBER(ORA_ADD(a, b), precision,
+// scale) in one call, as an UPDATE's `column = column + :bind` writes a NUMBER(p,s) column.
+template <Op op>
+void arithmeticFit(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const int precision = sqlite3_value_int(argv[2]), scale = sqlite3_value_int(argv[3]);
+    const int whole = precision - scale;
+    const Fitted f = scale >= 0 && scale <= 15 && whole >= 0 && whole <= 18
+                         ? fitInMachineIntegers<op>(ctx, argv, ta, tb, precision, scale) : Fitted::General;
+    // Anything else takes the decimal path, a sum too large among it (ORA-01438 as Oracle says it).
+    if (f != Fitted::Done) [[unlikely]] fitInDecimal<op>(ctx, argv, precision, scale);
+}
+
 // ORA_CMP(a, b): -1, 0 or 1 as the exact decimals compare (Null with a Null), for computed
 // numbers whose double is only the nearest to their value (1/3*3 is not 1).
 void compareFn(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1345,6 +1436,8 @@ void registerDecimalFunctions(sqlite3* db, void* nls)
     sqlite3_create_function_v2(db, "ORA_ADD", 2, flags, operators, arithmetic<Op::Add>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_SUB", 2, flags, operators, arithmetic<Op::Sub>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_MUL", 2, flags, operators, arithmetic<Op::Mul>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_ADD_FIT", 4, flags, operators, arithmeticFit<Op::Add>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_SUB_FIT", 4, flags, operators, arithmeticFit<Op::Sub>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_DIV", 2, flags, operators, arithmetic<Op::Div>, nullptr, nullptr,
                                [](void* p) { delete static_cast<OperatorShared*>(p); });
     sqlite3_create_function_v2(db, "ORA_ADD_TERMS", -1, flags, nls, addTermsFn, nullptr, nullptr, nullptr);

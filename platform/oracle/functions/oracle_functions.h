@@ -17,6 +17,7 @@ namespace oracle {
 //   ORA_CONCAT(a, b, ...)          a || b: Nulls skipped, numbers in Oracle's text, '' comes back Null
 //   ORA_ADD, ORA_SUB, ORA_MUL(a, b) a + b, a - b, a * b in decimal (text operands by NLS)
 //   ORA_DIV(a, b)                  a / b in decimal, ORA-01476 on a zero divisor
+//   ORA_ADD_FIT, ORA_SUB_FIT(a, b, p, s)  a + b, a - b as a NUMBER(p,s) column keeps it (ORA_FIT_NUMBER)
 //   ORA_SUM(x), ORA_AVG(x)         SUM and AVG in decimal, also as analytic functions
 //   ORA_EXTRACT(part, d)           EXTRACT(YEAR|MONTH|DAY|HOUR|MINUTE|SECOND FROM d)
 //   ORA_TRIM(mode, char|Null, s)   TRIM(LEADING|TRAILING|BOTH c FROM s)

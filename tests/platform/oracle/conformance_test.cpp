@@ -98,6 +98,41 @@ TEST_P(Conformance, AnAmountPlusABindIsExactAtTheColumnsEdges)
     });
 }
 
+// A sum or difference written into a NUMBER(p,s) column is fitted once, after it is computed
+// exactly: operands in either order, a column of more places, a sum of three terms, an operand
+// computed past a double's digits, text, a negative scale, a rounding that overflows and binds of
+// many more places than the column keeps.
+TEST_P(Conformance, ASumWrittenIntoANumberColumnIsFittedOnceExactly)
+{
+    auto script = [](const char* set) {
+        return QStringLiteral("INSERT INTO KORVEL_MAT.TITULO (ID, VALOR, PESO, TAXA, SIGLA) VALUES (1, :v, :p, :t, :s);\n"
+                              "UPDATE KORVEL_MAT.TITULO SET %1;\nSELECT VALOR, PESO, TAXA FROM KORVEL_MAT.TITULO").arg(QString::fromLatin1(set)).toUtf8();
+    };
+    const QByteArray minus = script("VALOR = VALOR - :a"), reversed = script("VALOR = :a - VALOR"), columns = script("VALOR = VALOR + PESO");
+    const QByteArray terms = script("VALOR = VALOR + :a + :a"), past = script("VALOR = PESO + (:a - 0.0000000000000000000000001)");
+    const QByteArray text = script("VALOR = SIGLA + :a"), weight = script("PESO = PESO + :a"), rate = script("TAXA = TAXA + :a");
+    const QByteArray tiny = script("VALOR = :a + :a");
+    auto binds = [](Variant v, Variant p, Variant t, Variant a) { return Binds{{"v", v}, {"p", p}, {"t", t}, {"s", QStringLiteral("1,25")}, {"a", a}}; };
+    const Variant null;
+    run({
+        {minus.constData(), "-0,01|<null>|<null>", "-0,01|<null>|<null>", binds(0.01, null, null, 0.015)},
+        {minus.constData(), "ORA-01438", "ORA-01438", binds(-9999999999999.99, null, null, 0.01)},
+        {minus.constData(), "<null>|<null>|<null>", "<null>|<null>|<null>", binds(null, null, null, 0.01)},
+        {reversed.constData(), "0,01|<null>|<null>", "0,01|<null>|<null>", binds(0.01, null, null, 0.015)},
+        {columns.constData(), "1,01|0,005|<null>", "1,01|0,005|<null>", binds(1, 0.005, null, null)},
+        {terms.constData(), "1,01|<null>|<null>", "1,01|<null>|<null>", binds(1, null, null, 0.004)},
+        {past.constData(), "0,01|0,005|<null>", "0,01|0,005|<null>", binds(1, 0.005, null, 0.01)},
+        {text.constData(), "1,26|<null>|<null>", "1,26|<null>|<null>", binds(1, null, null, 0.005)},
+        {weight.constData(), "1|9999,998|<null>", "1|9999,998|<null>", binds(1, 9999.998, null, 0.0004)},
+        {weight.constData(), "ORA-01438", "ORA-01438", binds(1, 9999.999, null, 0.0005)},
+        {rate.constData(), "1|<null>|12400", "1|<null>|12400", binds(1, null, 12400, 49.99)},
+        {rate.constData(), "1|<null>|12500", "1|<null>|12500", binds(1, null, 12400, 50)},
+        {rate.constData(), "ORA-01438", "ORA-01438", binds(1, null, 9999900, 50)},
+        {tiny.constData(), "0|<null>|<null>", "0|<null>|<null>", binds(1, null, null, 0.000000123456789012345)},
+        {tiny.constData(), "0,01|<null>|<null>", "0,01|<null>|<null>", binds(1, null, null, 0.0025)},
+    });
+}
+
 TEST_P(Conformance, DecodeDeepExpressionsLongLiteralsAndSqrt)
 {
     QStringList tenths(40, QStringLiteral("0.1")), ones(10000, QStringLiteral("1")), minus(40, QStringLiteral("1")), pieces(200, QStringLiteral("'a'"));

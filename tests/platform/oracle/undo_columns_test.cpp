@@ -83,6 +83,7 @@ const Case kCases[] = {
     {"a trigger's statement on other columns", {"UPDATE KORVEL.NOTA SET V = 5 WHERE K >= 3"}},
     {"a routine of the SET list on other columns", {"UPDATE KORVEL.NOTA SET V = KORVEL.MARCA(K) WHERE K IN (1, 3)"}},
     {"a failed statement after a good one", {"UPDATE KORVEL.NOTA SET OBS = 'x' WHERE K = 2", "UPDATE KORVEL.NOTA SET V = 1 / (K - 2)"}},
+    {"a first statement that fails past its first row", {"UPDATE KORVEL.NOTA SET V = V + 1 / (K - 2)", "UPDATE KORVEL.NOTA SET OBS = 'depois' WHERE K = 1"}},
     {"a block that fails after a statement",
      {"UPDATE KORVEL.NOTA SET OBS = 'fora' WHERE K = 3",
       "BEGIN UPDATE KORVEL.NOTA SET SITUACAO = 'B'; UPDATE KORVEL.NOTA SET OBS = 'bloco' WHERE K = 4; UPDATE KORVEL.NOTA SET V = 1 / 0; END;"}},
