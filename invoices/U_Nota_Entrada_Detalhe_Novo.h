@@ -592,6 +592,8 @@ public:
     void reabreItens();
     // The invoice row into edit, saved and back into edit: what a detail added to it needs first.
     void gravaCabecalho();
+    // The invoice's row re-read under its lock before a save writes the whole row back.
+    void releCabecalhoTravado();
     ui::TPopupMenu* PopupMenu4 = nullptr;
     void edtPesqChange();
     bool ipiDeEstrangeiro();

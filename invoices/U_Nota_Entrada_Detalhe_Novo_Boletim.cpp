@@ -9,6 +9,7 @@
 #include "framework/text/U_Utilitarios_Texto.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/core/exceptions.h"
+#include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/report/report.h"
 #include "platform/ui/cxgrid.h"
@@ -297,9 +298,42 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraBoletins()
     btnProtocolo->OnClick = [this](QObject* s) { btnProtocoloClick(s); };
 }
 
+// The invoice's row as it is now, read under its row lock in the transaction the save then joins:
+// a column this form left as it read it takes what another workstation committed since (its close,
+// its status), so that writing the whole row back never undoes it; what the clerk changed is hers.
+void TF_Nota_Entrada_Detalhe_Novo::releCabecalhoTravado()
+{
+    if (!MainTable || MainTable->State() != dsEdit || !MainTable->FindField(kChaveNota))
+        return;
+    auto atual = abre({QStringLiteral("SELECT * FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA FOR UPDATE")},
+                      {{kChaveNota, MainTable->FieldByName(kChaveNota)->OldValue()}});
+    if (atual->IsEmpty())
+        return;
+    for (int i = 0; i < atual->FieldCount(); ++i) {
+        TField* agora = atual->Fields(i);
+        TField* f = MainTable->FindField(agora->FieldName());
+        if (!f || f->FieldKind() != fkData || f->ReadOnly())
+            continue;
+        const Variant lido = f->OldValue();
+        if (f->Value() == lido && !(agora->Value() == lido))
+            f->SetValue(agora->Value());
+    }
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::Grava()
 {
-    TF_DetailGrid2::Grava();
+    TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    const bool propria = db && !db->InTransaction() && MainTable && MainTable->State() == dsEdit;
+    if (propria)
+        db->StartTransaction();
+    try {
+        releCabecalhoTravado();
+        TF_DetailGrid2::Grava();
+    } catch (...) {
+        if (propria && db->InTransaction())
+            db->Rollback();
+        throw;
+    }
     vinculosBoletim_.clear();
 }
 

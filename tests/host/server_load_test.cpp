@@ -328,8 +328,12 @@ protected:
             } else if (op.kind == QLatin1String("generate")) {
                 if (op.outcome == QLatin1String("OK"))
                     run_.generatedBy[op.number].insert(op.clerk);
-                // The form showed nothing left to add: checked against the invoice afterwards.
-                else if (op.outcome == QLatin1String("MSG") && op.text == QLatin1String("Adiciona disabled"))
+                // The form showed nothing left to add: checked against the invoice afterwards. An
+                // invoice another clerk closed since the list showed it is found closed as the clerk
+                // distributes its value: the distribution's form is locked and left unsaved.
+                else if (op.outcome == QLatin1String("MSG")
+                         && (op.text == QLatin1String("Adiciona disabled")
+                             || op.text == QLatin1String("Dados alterados. Deseja gravar o registro? | Adiciona disabled")))
                     run_.generateOff.insert(op.number);
                 else
                     // Another clerk generated first: nothing left to generate, or the module's refusal

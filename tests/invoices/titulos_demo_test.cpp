@@ -92,6 +92,8 @@ protected:
     }
     QString foto(const QString& nome) { return QDir(test::binaryDir()).filePath(nome); }
 
+    Linhas geraComMudancaDeOutra(const QString& mudanca, const QString& coluna);
+
     TF_Nota_Entrada_Novo* lista = nullptr;
     QStringList erros;
 };
@@ -199,6 +201,69 @@ TEST_F(TitulosDemo, ATitleAnotherWorkstationGeneratedMeanwhileIsNotGeneratedAgai
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), TO_CHAR(SUM(VALOR), 'FM999G990D00'), MAX(USUARIO_CRIACAO) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1")),
               (Linhas{{"1", "184.250,00", "BETO.LIMA"}}));
+}
+
+// Another workstation commits `mudanca` of invoice 48211 while this clerk's form still shows it as
+// it was, her value distributed: her title saves the invoice's row from the form first, and does
+// not write back what the form read of it. Answers the column's value afterwards and the invoice's titles.
+Linhas TitulosDemo::geraComMudancaDeOutra(const QString& mudanca, const QString& coluna)
+{
+    lista = CreateForm<TF_Nota_Entrada_Novo>(nullptr);
+    lista->Show();
+    lista->btnLocaliza->Click();
+    EXPECT_TRUE(lista->Q_Nota_Entrada->Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(qint64(1))));
+    UiScript script;
+    script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
+        auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
+        EXPECT_EQ(d->MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString(), QStringLiteral("A"));
+        abreAba(d->PageControl1, QStringLiteral("Financeiro"));
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](TForm* custo) {
+            digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit2")), QStringLiteral("3102"));
+            digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit1")), QStringLiteral("520"));
+            clica(custo->findChild<QWidget*>(QStringLiteral("B_Grava")));
+            if (custo->isVisible())
+                clica(custo->findChild<QWidget*>(QStringLiteral("B_Sair")));
+        });
+        clica(d->b_AdicionaCusto);
+        // The other workstation commits its change as the clerk turns to the titles.
+        auto outra = database->openSession(QStringLiteral("KORVEL"));
+        outra->execute(QStringLiteral("UPDATE KORVEL_MAT.NOTA_ENTRADA SET %1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1").arg(mudanca));
+        outra->commit();
+        outra.reset();
+        script.ExpectModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](TForm* titulo) {
+            digita(titulo->focusWidget(), QStringLiteral("14022026"));
+            clica(titulo->findChild<QWidget*>(QStringLiteral("B_Grava")));
+            if (titulo->isVisible())
+                titulo->Close();
+        });
+        clica(d->b_add_vencimento);
+        if (d->isVisible()) {
+            d->MainTable->Cancel();
+            clica(d->B_Sair);
+        }
+    });
+    lista->B_Altera->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    Linhas r = Rows(QStringLiteral("SELECT %1 FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").arg(coluna));
+    const Linhas titulos = Rows(QStringLiteral("SELECT COUNT(*), TO_CHAR(SUM(VALOR), 'FM999G990D00') FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1"));
+    r.insert(r.end(), titulos.begin(), titulos.end());
+    return r;
+}
+
+// The other workstation closed the invoice: it stays closed, with the clerk's one title.
+TEST_F(TitulosDemo, AnInvoiceAnotherWorkstationClosedMeanwhileStaysClosedWhenATitleIsGenerated)
+{
+    EXPECT_EQ(geraComMudancaDeOutra(QStringLiteral("SITUACAO = 'F'"), QStringLiteral("SITUACAO")),
+              (Linhas{{"F"}, {"1", "184.250,00"}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// Any column the form left as it read it keeps the other's change: the remarks typed elsewhere.
+TEST_F(TitulosDemo, RemarksAnotherWorkstationSavedMeanwhileStayWhenATitleIsGenerated)
+{
+    EXPECT_EQ(geraComMudancaDeOutra(QStringLiteral("OBSERVACOES = 'conferida na portaria'"), QStringLiteral("OBSERVACOES")),
+              (Linhas{{"conferida na portaria"}, {"1", "184.250,00"}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 } // namespace titulos_demo_test
