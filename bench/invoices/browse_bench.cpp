@@ -42,13 +42,12 @@ class Plant {
 public:
     Plant(int count, bool worstCase)
     {
-        auto fresh = database::createFreshDatabase();
+        // The demo of that day is loaded once per run and copied for each case, as the tests do.
+        auto fresh = database::createFreshDatabase({true, QStringLiteral("KORVEL"), kHoje + 0.4});
         database_ = fresh.database;
         handle_ = oracle::handleForSession(std::move(fresh.session));
         session_ = oracle::sessionFromHandle(handle_);
         U_Modulo::InicializaModulo();
-        session_->setSysdate(kHoje + 0.4);
-        database::loadDemo(*session_);
         session_->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
         session_->commit();
         seed(count, worstCase);
