@@ -1,5 +1,6 @@
 // Bar code and typed line for 100,000 titles spread over the 28 banks.
 #include "boleto/beBancoClasse.h"
+#include "bench/smoke.h"
 #include "boleto/beCodigoBarra.h"
 
 #include <benchmark/benchmark.h>
@@ -90,7 +91,7 @@ std::vector<std::unique_ptr<TbeTitulo>> Titulos(int quantidade)
 void BM_CodigoBarraLinhaDigitavel(benchmark::State& state)
 {
     RegistrarClassesBanco();
-    const auto titulos = Titulos(100000);
+    const auto titulos = Titulos(bench::sized(100000));
     for (auto _ : state) {
         qsizetype total = 0;
         for (const auto& t : titulos) {

@@ -2,6 +2,7 @@
 // and a segment U each): from the file on disk, and from lines already in memory.
 #include "boleto/U_Cobranca.h"
 #include "boleto/beBancoClasse.h"
+#include "bench/smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,7 @@ using namespace korvel;
 
 namespace {
 
-constexpr int kDetalhes = 200000;
+const int kDetalhes = bench::sized(200000, 2);
 
 QString Registro(std::initializer_list<std::pair<int, QString>> campos)
 {

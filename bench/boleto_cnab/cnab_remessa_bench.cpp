@@ -4,6 +4,7 @@
 // The titles are built once per size; what is timed is the formatting of every record and the write.
 #include "boleto/U_Cobranca.h"
 #include "boleto/beBancoClasse.h"
+#include "bench/smoke.h"
 #include "tests/boleto_cnab/cnab_titulos.h"
 
 #include <benchmark/benchmark.h>
@@ -42,8 +43,8 @@ void Remessa(benchmark::State& state, const QString& banco, TLayoutArquivo layou
 void Cnab400(benchmark::State& state) { Remessa(state, "341", laCNAB400); }
 void Cnab240(benchmark::State& state) { Remessa(state, "104", laCNAB240); }
 
-BENCHMARK(Cnab400)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Cnab400)->Arg(bench::sized(10000))->Arg(bench::sized(100000))->Unit(benchmark::kMillisecond);
 // One batch of CNAB 240 numbers at most 49,999 titles.
-BENCHMARK(Cnab240)->Arg(10000)->Arg(49999)->Unit(benchmark::kMillisecond);
+BENCHMARK(Cnab240)->Arg(bench::sized(10000))->Arg(bench::sized(49999))->Unit(benchmark::kMillisecond);
 
 } // namespace remessa_bench

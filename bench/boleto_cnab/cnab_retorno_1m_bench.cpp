@@ -5,6 +5,7 @@
 // The titles built with no file at all show what the title model alone costs.
 #include "boleto/U_Cobranca.h"
 #include "boleto/beBancoClasse.h"
+#include "bench/smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,7 @@ using namespace korvel;
 
 namespace retorno_1m {
 
-constexpr int kRegistros = 1000000;
+const int kRegistros = bench::sized(1000000);
 
 // A record of `largura` blanks with the given texts at their 1-based columns.
 QByteArray Registro(int largura, std::initializer_list<std::pair<int, QByteArray>> campos)

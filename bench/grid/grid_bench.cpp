@@ -1,6 +1,7 @@
 // A list screen opened over N invoices: the query opened, the grid bound to it filled and its
 // first rows painted offscreen, as the invoice list does on open and on each filter change.
 #include "bench/bench_apoio.h"
+#include "bench/smoke.h"
 #include "platform/data/database.h"
 #include "platform/data/db.h"
 #include "platform/data/query.h"
@@ -97,6 +98,6 @@ void BM_GridOpenToFirstPaint(benchmark::State& state)
     // Heap the open dataset holds per row (its values, with the grid's nodes once painted).
     state.counters["bytes_per_row"] = double(heldPerRow);
 }
-BENCHMARK(BM_GridOpenToFirstPaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridOpenToFirstPaint)->Arg(bench::sized(1000))->Arg(bench::sized(10000))->Arg(bench::sized(100000))->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 // event each; the default period (the last 60 days, the current company, the open statuses) lists
 // a small part. Worst case: N invoices of the current company in the default period, all listed.
 #include "bench/bench_apoio.h"
+#include "bench/smoke.h"
 #include "database/database.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "module/U_Modulo.h"
@@ -41,13 +42,12 @@ class Plant {
 public:
     Plant(int count, bool worstCase)
     {
-        auto fresh = database::createFreshDatabase();
+        // The demo of that day is loaded once per run and copied for each case, as the tests do.
+        auto fresh = database::createFreshDatabase({true, QStringLiteral("KORVEL"), kHoje + 0.4});
         database_ = fresh.database;
         handle_ = oracle::handleForSession(std::move(fresh.session));
         session_ = oracle::sessionFromHandle(handle_);
         U_Modulo::InicializaModulo();
-        session_->setSysdate(kHoje + 0.4);
-        database::loadDemo(*session_);
         session_->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
         session_->commit();
         seed(count, worstCase);
@@ -155,10 +155,12 @@ void listOpen(benchmark::State& state, bool worstCase)
 }
 
 void BM_InvoiceListOpen(benchmark::State& state) { listOpen(state, false); }
-BENCHMARK(BM_InvoiceListOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InvoiceListOpen)
+    ->Arg(bench::sized(1000))->Arg(bench::sized(10000))->Arg(bench::sized(100000))
+    ->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 void BM_InvoiceListOpenAllInPeriod(benchmark::State& state) { listOpen(state, true); }
-BENCHMARK(BM_InvoiceListOpenAllInPeriod)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InvoiceListOpenAllInPeriod)->Arg(bench::sized(20000))->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 // One filter change (the closed invoices shown or hidden, then Localiza) to the grid repainted.
 void BM_InvoiceListFilterChange(benchmark::State& state)
@@ -180,7 +182,8 @@ void BM_InvoiceListFilterChange(benchmark::State& state)
     f->Free();
     QApplication::processEvents();
 }
-BENCHMARK(BM_InvoiceListFilterChange)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_InvoiceListFilterChange)->Arg(bench::sized(10000))->Arg(bench::sized(100000))->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::iterations(4));
 
 // `pattern` (its spaces any run of white space) replaced in `text`; false when it is not there.
 bool rewrite(QString& text, const QString& pattern, const QString& by)
@@ -263,8 +266,8 @@ void BM_InvoiceListStatementFirstRow(benchmark::State& state)
 }
 BENCHMARK(BM_InvoiceListStatementFirstRow)
     ->ArgNames({"hand_written", "invoices"})
-    ->Args({0, 1000000})
-    ->Args({1, 1000000})
+    ->Args({0, bench::sized(1000000)})
+    ->Args({1, bench::sized(1000000)})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

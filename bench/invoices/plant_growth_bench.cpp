@@ -8,6 +8,7 @@
 // mostly closed; the default period (the last 60 days, the current company, the open statuses)
 // lists about 2% of them.
 #include "bench/bench_apoio.h"
+#include "bench/smoke.h"
 #include "database/database.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "module/U_Modulo.h"
@@ -138,7 +139,7 @@ void BM_PlantListOpen(benchmark::State& state)
     state.SetComplexityN(size);
 }
 BENCHMARK(BM_PlantListOpen)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+    ->Arg(bench::sized(1000))->Arg(bench::sized(10000))->Arg(bench::sized(100000))->Arg(bench::sized(1000000))
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3))->Complexity(benchmark::oN);
 
 } // namespace

@@ -4,6 +4,7 @@
 // The server is the tests' (scripts/pg_cluster.sh start build, or KORVEL_TEST_PG); each case makes
 // a database of its own there. Arg "server": 0 the embedded file, 1 the server.
 #include "bench/bench_apoio.h"
+#include "bench/smoke.h"
 #include "database/database.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "module/U_Modulo.h"
@@ -81,8 +82,12 @@ public:
     {
         std::unique_ptr<oracle::Session> s;
         if (onServer) {
-            server_ = std::make_unique<test::ServerDatabase>();
-            database_ = database::openDatabase(server_->uri(), true, kHoje + 0.4).database;
+            // The demo is loaded on the server once per run, as the tests load theirs, and copied
+            // for each case.
+            server_ = std::make_unique<test::ServerDatabase>(QStringLiteral("demo"), [](const QString& uri) {
+                database::openDatabase(uri, true, kHoje + 0.4);
+            });
+            database_ = database::openDatabase(server_->uri(), false).database;
             if (count > 0) database_->runServerScript(Invoices::server(count));
             s = database_->openSession(QStringLiteral("KORVEL"));
         } else {
@@ -124,8 +129,7 @@ private:
 void BM_ListFirstRowsBesideFile(benchmark::State& state)
 {
     app();
-    // The test run's smoke pass walks the same road over a hundredth of the invoices.
-    const int count = qEnvironmentVariableIsSet("KORVEL_BENCH_SMOKE") ? int(state.range(1)) / 100 : int(state.range(1));
+    const int count = bench::sized(int(state.range(1)));
     Plant plant(state.range(0) == 1, count);
     auto* f = ui::CreateForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
     f->Show();
@@ -166,6 +170,7 @@ BENCHMARK(BM_ListFirstRowsBesideFile)
 // One UPDATE of 50 000 rows of a table of its own, committed.
 void BM_Update50kRowsBesideFile(benchmark::State& state)
 {
+    const int rows = bench::sized(50000);
     std::unique_ptr<test::ServerDatabase> server;
     std::shared_ptr<oracle::Database> db;
     if (state.range(0) == 1) {
@@ -181,18 +186,18 @@ void BM_Update50kRowsBesideFile(benchmark::State& state)
     // The rows are not what is measured: each engine writes them its fastest way.
     if (server)
         db->runServerScript(QStringLiteral("INSERT INTO \"KORVEL_MAT\".\"PARCELA_BENCH\" (\"ID\", \"VALOR\", \"SITUACAO\")"
-                                           " SELECT g, g * 1.5, 'A' FROM generate_series(1, 50000) g"));
+                                           " SELECT g, g * 1.5, 'A' FROM generate_series(1, %1) g").arg(rows));
     else
-        s->execute(QStringLiteral("BEGIN FOR i IN 1 .. 50000 LOOP INSERT INTO KORVEL_MAT.PARCELA_BENCH VALUES (i, i * 1.5, 'A'); END LOOP; END;"));
+        s->execute(QStringLiteral("BEGIN FOR i IN 1 .. %1 LOOP INSERT INTO KORVEL_MAT.PARCELA_BENCH VALUES (i, i * 1.5, 'A'); END LOOP; END;").arg(rows));
     s->commit();
     int round = 0;
     for (auto _ : state) {
         s->execute(QStringLiteral("UPDATE KORVEL_MAT.PARCELA_BENCH SET VALOR = VALOR + :D, SITUACAO = 'F' WHERE ID > 0"), {{QStringLiteral("D"), ++round}});
         s->commit();
     }
-    if (s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.PARCELA_BENCH WHERE SITUACAO = 'F'")).AsInteger() != 50000)
+    if (s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.PARCELA_BENCH WHERE SITUACAO = 'F'")).AsInteger() != rows)
         state.SkipWithError("the UPDATE did not change every row");
 }
-BENCHMARK(BM_Update50kRowsBesideFile)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Update50kRowsBesideFile)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "database/database.h"
 #include "platform/oracle/engine.h"
 #include "bench/oracle/raw_insert.h"
+#include "bench/smoke.h"
 
 #include <QFile>
 #include <chrono>
@@ -75,7 +76,7 @@ int rawCount(sqlite3* h, const char* sql)
 
 // ------------------------------------------------------------------ UPDATE with binds
 
-constexpr int kInvoices = 100000;
+const int kInvoices = korvel::bench::sized(100000);
 const char* const kEngineUpdate =
     "UPDATE KORVEL_MAT.NOTA_BENCH SET SITUACAO = :SITUACAO, VALOR_TOTAL = VALOR_TOTAL + :ACRESCIMO WHERE CODIGO_EMPRESA = :EMPRESA";
 const char* const kRawUpdate = "UPDATE NOTA_BENCH SET SITUACAO = ?1, VALOR_TOTAL = VALOR_TOTAL + ?2 WHERE CODIGO_EMPRESA = ?3";
@@ -180,11 +181,11 @@ void BM_UpdateBesideRaw(benchmark::State& state)
         removeDatabaseFile(rawPath);
     }
 }
-BENCHMARK(BM_UpdateBesideRaw)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_UpdateBesideRaw)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(4));
 
 // ------------------------------------------------------------------ INSERT in memory
 
-constexpr int kInserts = 100000;
+const int kInserts = korvel::bench::sized(100000);
 
 const QByteArray& itemTableImage()
 {
@@ -243,11 +244,11 @@ void BM_MemoryInsertBesideRaw(benchmark::State& state)
     const bool fromImage = state.range(0);
     besideRaw(state, [&] { return engineInsert(fromImage); }, [] { return rawInsert(); });
 }
-BENCHMARK(BM_MemoryInsertBesideRaw)->ArgName("image")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_MemoryInsertBesideRaw)->ArgName("image")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(4));
 
 // ------------------------------------------------------------------ the audit writer's block
 
-constexpr int kAuditRows = 10000;
+const int kAuditRows = korvel::bench::sized(10000);
 const char* const kAuditBlock =
     "begin\n"
     " begin\n"
@@ -336,6 +337,6 @@ void BM_AuditBlockBesideRaw(benchmark::State& state)
     const bool schema = state.range(0);
     besideRaw(state, [&] { return engineAuditBlocks(schema); }, rawAuditInserts);
 }
-BENCHMARK(BM_AuditBlockBesideRaw)->ArgName("schema")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_AuditBlockBesideRaw)->ArgName("schema")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(4));
 
 } // namespace

@@ -3,6 +3,7 @@
 // directly on SQLite with the same table and rows.
 #include "platform/oracle/engine.h"
 #include "bench/oracle/raw_insert.h"
+#include "bench/smoke.h"
 
 #include <QFile>
 #include <chrono>
@@ -98,7 +99,7 @@ BENCHMARK(BM_DirectSqliteSelect);
 
 // SUM, AVG and an arithmetic expression over 100k amounts, through the engine's decimal
 // aggregates, and SQLite's own double aggregates over the same rows for comparison.
-constexpr int kAmounts = 100000;
+const int kAmounts = korvel::bench::sized(100000);
 
 void seedAmounts(oracle::Session& s)
 {
@@ -148,7 +149,7 @@ BENCHMARK(BM_DirectSqliteAggregateAmounts)->Unit(benchmark::kMillisecond);
 // DML on a database file: 100k INSERTs in one transaction and then an UPDATE of half the rows,
 // through the engine (undo entries, row claims, one commit) and on a bare SQLite connection with
 // the engine's journal settings.
-constexpr int kFileRows = 100000;
+const int kFileRows = korvel::bench::sized(100000);
 
 QString benchFile()
 {
@@ -214,7 +215,7 @@ void BM_EngineFileInsertThenUpdate(benchmark::State& state)
     }
     phases.report(state);
 }
-BENCHMARK(BM_EngineFileInsertThenUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineFileInsertThenUpdate)->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(3));
 
 // What an audited action does: one row written and committed on its own, 200 times. Each commit
 // waits for the disk.
@@ -243,7 +244,7 @@ void BM_EngineFileCommitEachRow(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_EngineFileCommitEachRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineFileCommitEachRow)->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(5));
 
 // The bare connection's table: a rowid key (arg 0), or the table as the engine creates it, its
 // NUMBER key a unique index of its own (arg 1).
@@ -273,11 +274,11 @@ void BM_DirectSqliteFileInsertThenUpdate(benchmark::State& state)
     }
     phases.report(state);
 }
-BENCHMARK(BM_DirectSqliteFileInsertThenUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectSqliteFileInsertThenUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(3));
 
 // PL/SQL loops in memory: 100k INSERTs from a FOR loop, and a loop that only computes, beside the
 // same work on a bare SQLite connection (a prepared INSERT stepped 100k times; a recursive CTE).
-constexpr int kLoopRows = 100000;
+const int kLoopRows = korvel::bench::sized(100000);
 
 // The engine's 100k-row INSERT loop on the database at `path`, its opening and closing left out
 // of the time, as the bare connection's are; milliseconds of the loop and its commit.
@@ -326,13 +327,13 @@ void BM_EnginePlsqlInsertLoop(benchmark::State& state)
 {
     for (auto _ : state) state.SetIterationTime(onTarget(state.range(0), enginePlsqlInsertLoopMs) / 1000);
 }
-BENCHMARK(BM_EnginePlsqlInsertLoop)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EnginePlsqlInsertLoop)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(3));
 
 void BM_DirectSqliteInsertLoop(benchmark::State& state)
 {
     for (auto _ : state) state.SetIterationTime(onTarget(state.range(0), directSqliteInsertLoopMs) / 1000);
 }
-BENCHMARK(BM_DirectSqliteInsertLoop)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectSqliteInsertLoop)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(3));
 
 // The engine and the bare connection run alternately in one loop, their order swapped each time,
 // so that the host's load, which swings by a third from one second to the next here, weighs on
@@ -361,7 +362,7 @@ void BM_PlsqlInsertLoopBesideDirect(benchmark::State& state)
     besideDirect(state, [&] { return onTarget(file, enginePlsqlInsertLoopMs); },
                  [&] { return onTarget(file, directSqliteInsertLoopMs); });
 }
-BENCHMARK(BM_PlsqlInsertLoopBesideDirect)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlsqlInsertLoopBesideDirect)->ArgName("file")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(10));
 
 // One table of amounts, summed alternately through the engine and on its bare connection.
 void BM_AggregateAmountsBesideDirect(benchmark::State& state)
@@ -397,7 +398,7 @@ void BM_AggregateAmountsBesideDirect(benchmark::State& state)
         });
     sqlite3_finalize(st);
 }
-BENCHMARK(BM_AggregateAmountsBesideDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_AggregateAmountsBesideDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(60));
 
 void BM_EnginePlsqlComputeLoop(benchmark::State& state)
 {
@@ -477,6 +478,6 @@ void BM_PlsqlAuditLoopBesideDirect(benchmark::State& state)
     }
     besideDirect(state, engineAuditLoopMs, directAuditLoopMs);
 }
-BENCHMARK(BM_PlsqlAuditLoopBesideDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlsqlAuditLoopBesideDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(korvel::bench::iterations(10));
 
 } // namespace

@@ -95,6 +95,13 @@ QString Executar(const QString& programa, const QStringList& args)
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+// zbarimg's arguments reading a slip's picture: Interleaved 2 of 5 alone, along every third row (a
+// slip's bar code lies across dozens of rows; every symbology on every row and column cost twice as long).
+QStringList leituraI25(const QString& imagem)
+{
+    return {"--raw", "-q", "-Sdisable", "-Si25.enable", "-Sx-density=0", "-Sy-density=3", imagem};
+}
+
 QString PastaSaida()
 {
     const QString pasta = qEnvironmentVariable("KORVEL_BINARY_DIR", QDir::tempPath()) + "/boleto_slips";
@@ -134,7 +141,7 @@ TEST_P(SlipsPorBanco, PdfSlipsCarryABarCodeThatReadsBackAsTheTitlesCode)
     const QString imagem = PastaSaida() + "/boleto_" + c.banco;
     Executar(pdftoppm, {"-r", "200", "-gray", "-singlefile", copia, imagem});
     ASSERT_TRUE(QFileInfo::exists(imagem + ".pgm"));
-    EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", imagem + ".pgm"}), QString(c.codigo));
+    EXPECT_EQ(Executar(zbarimg, leituraI25(imagem + ".pgm")), QString(c.codigo));
 }
 
 INSTANTIATE_TEST_SUITE_P(QuatroBancos, SlipsPorBanco, ::testing::ValuesIn(kCasos),
@@ -188,7 +195,7 @@ TEST_P(SlipsBancoDoBrasil, SlipsOfEveryAgreementLengthReadBackAsWorkedByHand)
     const QString imagem = copia.chopped(4);
     Executar(pdftoppm, {"-r", "200", "-gray", "-singlefile", copia, imagem});
     ASSERT_TRUE(QFileInfo::exists(imagem + ".pgm"));
-    EXPECT_EQ(Executar(zbarimg, {"--raw", "-q", "-Si25.enable", imagem + ".pgm"}), QString(c.codigo));
+    EXPECT_EQ(Executar(zbarimg, leituraI25(imagem + ".pgm")), QString(c.codigo));
 }
 
 INSTANTIATE_TEST_SUITE_P(Convenios, SlipsBancoDoBrasil, ::testing::ValuesIn(kConvenios),

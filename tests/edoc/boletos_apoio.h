@@ -59,7 +59,9 @@ inline QString LeCodigoBarras(const QString& pdf, const QString& nome)
     const QString imagem = copia.chopped(4);
     Executar(pdftoppm, {"-r", "150", "-gray", "-singlefile", copia, imagem});
     EXPECT_TRUE(QFileInfo::exists(imagem + ".pgm"));
-    return Executar(zbarimg, {"--raw", "-q", "-Si25.enable", imagem + ".pgm"});
+    // Interleaved 2 of 5 alone, along every third row: a slip's bar code lies across dozens of rows,
+    // and trying every symbology along every row and column took a third of a case.
+    return Executar(zbarimg, {"--raw", "-q", "-Sdisable", "-Si25.enable", "-Sx-density=0", "-Sy-density=3", imagem + ".pgm"});
 }
 
 // The slip's text as pdftotext reads it, upper-cased.

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -465,8 +466,12 @@ void Sweeper::Press(const QString& window, const QString& control, int depth, co
     bool ocupado = false;
     QElapsedTimer relogio;
     relogio.start();
+    // A window the press opened modal runs its own event loop, one level below this one; its
+    // showing (and a request to the manager it makes, which pumps events without a loop of its
+    // own) runs before that loop starts.
+    const int nivel = QThread::currentThread()->loopLevel();
     QTimer guarda;
-    guarda.setInterval(15);
+    guarda.setInterval(5);
     QObject::connect(&guarda, &QTimer::timeout, [&] {
         if (ocupado)
             return;
@@ -494,14 +499,14 @@ void Sweeper::Press(const QString& window, const QString& control, int depth, co
             vista = nullptr;
             return;
         }
-        // A window is gone through once what its showing started (a request to the manager
-        // waiting in a loop of its own) has ended: after it has been up a little while.
+        // A window is gone through once what its showing started has ended: seen again from
+        // within its own loop, or (a window without a loop of its own) once up a little while.
         if (w != vista) {
             vista = w;
             desde.start();
             return;
         }
-        if (desde.elapsed() < 40)
+        if (QThread::currentThread()->loopLevel() <= nivel && desde.elapsed() < 40)
             return;
         vista = nullptr;
         ocupado = true;
