@@ -1046,6 +1046,34 @@ TEST_P(Conformance, ANullSelectedIntoAColumnTakesTheColumnsType)
     });
 }
 
+// A Null selected in one block of a set operation takes the type the other blocks give, wherever
+// it stands; the set operators run left to right, INTERSECT too.
+TEST_P(Conformance, ANullInASetOperationTakesTheTypeOfTheOtherBlocks)
+{
+    const char* text = "SELECT NULL FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT TO_DATE('25/01/2026', 'DD/MM/YYYY') FROM DUAL";
+    run({
+        {text, "<null>;<null>;25/01/2026", "ORA-03001 on the server (UNION types text and timestamp without time zone cannot be matched)"},
+        {"SELECT TO_DATE('25/01/2026', 'DD/MM/YYYY') FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT NULL FROM DUAL", "25/01/2026;<null>;<null>",
+         "25/01/2026;<null>;<null>"},
+        {"SELECT NULL FROM DUAL UNION SELECT NULL FROM DUAL UNION SELECT 5 FROM DUAL ORDER BY 1", "5;<null>",
+         "ORA-03001 on the server (UNION types text and numeric cannot be matched)"},
+        {"SELECT COUNT(*) FROM (SELECT NULL FROM DUAL UNION SELECT NULL FROM DUAL INTERSECT SELECT TO_DATE('25/01/2026', 'DD/MM/YYYY') FROM DUAL)", "0",
+         "ORA-03001 on the server (INTERSECT types text and timestamp without time zone cannot be matched)"},
+        {"SELECT COUNT(*) FROM (SELECT NULL, 1 FROM DUAL UNION ALL SELECT NULL, 1 FROM DUAL MINUS SELECT 7, 1 FROM DUAL)", "1",
+         "ORA-03001 on the server (EXCEPT types text and numeric cannot be matched)"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM UNION SELECT 2 FROM DUAL INTERSECT SELECT 2 FROM DUAL", "2", "1;2;3 on the server (its INTERSECT first)"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID < 3 MINUS SELECT 1 FROM DUAL UNION SELECT 3 FROM DUAL ORDER BY 1", "2;3", "2;3"},
+        {"CREATE TABLE KORVEL_MAT.DESTINO (ID NUMBER, DIA DATE, VALOR NUMBER(15,2), NOME VARCHAR2(10));\n"
+         "INSERT INTO KORVEL_MAT.DESTINO (ID, DIA, VALOR, NOME) SELECT 1, NULL, NULL, NULL FROM DUAL UNION ALL SELECT 2, NULL, NULL, NULL FROM DUAL "
+         "UNION ALL SELECT 3, TO_DATE('25/01/2026', 'DD/MM/YYYY'), 7.5, 'x' FROM DUAL;\n"
+         "INSERT INTO KORVEL_MAT.DESTINO (ID, DIA, VALOR, NOME) SELECT 4, TO_DATE('25/01/2026', 'DD/MM/YYYY') + 1, 8, 'y' FROM DUAL "
+         "UNION ALL SELECT 5, NULL, NULL, NULL FROM DUAL UNION ALL SELECT 6, NULL, NULL, NULL FROM DUAL;\n"
+         "SELECT ID, DIA, VALOR, NOME FROM KORVEL_MAT.DESTINO ORDER BY ID",
+         "1|<null>|<null>|<null>;2|<null>|<null>|<null>;3|25/01/2026|7,5|x;4|26/01/2026|8|y;5|<null>|<null>|<null>;6|<null>|<null>|<null>",
+         "ORA-03001 on the server (UNION types text and timestamp without time zone cannot be matched)"},
+    });
+}
+
 // A view that calls a routine of the program: on the server, the routine's twin there.
 TEST_P(Conformance, AViewCallsARoutineOfTheProgramThroughItsTwinOnTheServer)
 {
