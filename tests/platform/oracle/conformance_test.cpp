@@ -1074,6 +1074,28 @@ TEST_P(Conformance, ANullInASetOperationTakesTheTypeOfTheOtherBlocks)
     });
 }
 
+// The length of a BLOB is its bytes, on the file and on the server.
+TEST_P(Conformance, TheLengthOfABlobIsItsBytes)
+{
+    run({
+        {"CREATE TABLE KORVEL_MAT.ANEXO (ID NUMBER, ARQUIVO BLOB);\n"
+         "INSERT INTO KORVEL_MAT.ANEXO (ID, ARQUIVO) VALUES (1, :b);\n"
+         "SELECT LENGTH(ARQUIVO), 'x' || LENGTH(ARQUIVO) FROM KORVEL_MAT.ANEXO", "7|x7", "14|x14 on the server (the length of its text in hexadecimal)",
+         {{"b", QByteArray("\0bytes\xff", 7)}}},
+    });
+}
+
+// NVL gives its second value in the type of the first, where the first's type is known only as
+// the expression runs (a CASE, a routine's result).
+TEST_P(Conformance, NvlGivesItsSecondValueInTheTypeOfTheFirst)
+{
+    run({
+        {"SELECT 'CFOP' || NVL(CASE WHEN ID = 1 THEN SIGLA END, 0) FROM KORVEL_MAT.ORIGEM ORDER BY ID", "CFOPcurta;CFOP0;CFOP0",
+         "ORA-03001 on the server (COALESCE types character varying and integer cannot be matched)"},
+        {"SELECT NVL(CASE WHEN ID = 1 THEN VALOR END, '7,5') + 1 FROM KORVEL_MAT.ORIGEM ORDER BY ID", "101;8,5;8,5", "101;8,5;8,5"},
+    });
+}
+
 // A view that calls a routine of the program: on the server, the routine's twin there.
 TEST_P(Conformance, AViewCallsARoutineOfTheProgramThroughItsTwinOnTheServer)
 {
