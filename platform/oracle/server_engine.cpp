@@ -385,6 +385,8 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
         if (v.type() == Variant::Type::String && v.AsString().isEmpty()) v = Variant();   // '' is Null
         // An operand of || adds its text: a number's by the session's NLS, as Oracle writes it.
         if (!v.IsNull() && hint != ColumnType::Unknown && hint != ColumnType::Clob) v = convertBind(v, hint, s.nls);
+        // Blanks met as a number or a date are Null, as Oracle's TO_NUMBER and TO_DATE read them.
+        if ((hint == ColumnType::Number || hint == ColumnType::Date) && v.type() == Variant::Type::String && v.AsString().trimmed().isEmpty()) v = Variant();
         switch (v.type()) {
         case Variant::Type::Null: continue;
         case Variant::Type::Integer:

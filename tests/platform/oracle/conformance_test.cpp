@@ -1096,6 +1096,17 @@ TEST_P(Conformance, NvlGivesItsSecondValueInTheTypeOfTheFirst)
     });
 }
 
+// A bind of blanks met as a number or a date is Null: it matches no row and writes a Null.
+TEST_P(Conformance, ABindOfBlanksMetAsANumberOrADateIsNull)
+{
+    run({
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID = :b", "0", "ORA-01722 on the server (invalid input syntax for type numeric)", {{"b", "  "}}},
+        {"SELECT COUNT(*) FROM DUAL WHERE TO_DATE('25/01/2026', 'DD/MM/YYYY') = :b", "0", "ORA-01830 on the server",
+         {{"b", "  "}}},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID = :b", "1", "1", {{"b", " 2 "}}},
+    });
+}
+
 // A view that calls a routine of the program: on the server, the routine's twin there.
 TEST_P(Conformance, AViewCallsARoutineOfTheProgramThroughItsTwinOnTheServer)
 {
