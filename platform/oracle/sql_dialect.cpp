@@ -337,7 +337,7 @@ QString ServerDialect::pseudoColumn(const QString& name) const
 {
     if (name == QLatin1String("USER")) return QStringLiteral("krv.session_user()");
     if (name == QLatin1String("UID")) return QStringLiteral("krv.session_uid()");
-    if (name == QLatin1String("SESSIONTIMEZONE")) return QStringLiteral("current_setting('TimeZone')");
+    if (name == QLatin1String("SESSIONTIMEZONE")) return QStringLiteral("krv.setting('korvel.time_zone', current_setting('TimeZone'))");
     return QStringLiteral("krv.sysdate()");
 }
 

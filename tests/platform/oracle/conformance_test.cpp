@@ -1107,6 +1107,14 @@ TEST_P(Conformance, ABindOfBlanksMetAsANumberOrADateIsNull)
     });
 }
 
+// SESSIONTIMEZONE is the session's own offset, whatever zone the server runs in.
+TEST_P(Conformance, TheSessionTimeZoneIsTheSessionsOffset)
+{
+    run({
+        {"SELECT SESSIONTIMEZONE, 'x' || SESSIONTIMEZONE FROM DUAL", "-03:00|x-03:00", "Etc/UTC|xEtc/UTC on the server (its own zone's name)"},
+    });
+}
+
 // A view that calls a routine of the program: on the server, the routine's twin there.
 TEST_P(Conformance, AViewCallsARoutineOfTheProgramThroughItsTwinOnTheServer)
 {
