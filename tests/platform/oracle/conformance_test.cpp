@@ -1115,6 +1115,17 @@ TEST_P(Conformance, TheSessionTimeZoneIsTheSessionsOffset)
     });
 }
 
+// A date format model with a word that is no element of Oracle's models is refused; quoted text
+// and the elements' punctuation are not.
+TEST_P(Conformance, ADateFormatWithAnUnknownWordIsRefused)
+{
+    run({
+        {"SELECT TO_CHAR(TO_DATE('25/01/2026', 'DD/MM/YYYY'), 'QQ/ZZ') FROM DUAL", "ORA-01821", "11/ZZ on the server"},
+        {"SELECT TO_CHAR(TO_DATE('25/01/2026', 'DD/MM/YYYY'), 'DD \"de\" MM, Y,YYY A.D.') FROM DUAL", "25 de 01, 2,026 A.D.", "25 de 01, 2,026 A.D."},
+        {"SELECT TO_DATE('25/01/2026', 'DD/MM/XX') FROM DUAL", "ORA-01821", "25/01/0001 on the server"},
+    });
+}
+
 // A view that calls a routine of the program: on the server, the routine's twin there.
 TEST_P(Conformance, AViewCallsARoutineOfTheProgramThroughItsTwinOnTheServer)
 {
