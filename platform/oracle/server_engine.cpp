@@ -239,17 +239,19 @@ void applySettings(Session::Impl& s)
     const NlsSettings& n = s.nls;
     const QString sysdate = s.sysdate ? korvel::ToQDateTime(*s.sysdate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
     const QString key = QStringList{QString(n.decimalChar), QString(n.groupChar), n.dateFormat, s.user, QString::number(s.uid), sysdate,
-                                    QString::number(d.lockTimeoutMs)}.join(QLatin1Char('\x1f'));
+                                    QString::number(d.lockTimeoutMs), n.timeZone}.join(QLatin1Char('\x1f'));
     if (key == s.server->appliedSettings) return;
+    // The session's time zone is Oracle's SESSIONTIMEZONE (an offset such as -03:00), not the server's zone name.
     const char* sql = "SELECT set_config('korvel.nls_decimal', $1, false), set_config('korvel.nls_group', $2, false),"
                       " set_config('korvel.nls_date_format', $3, false), set_config('korvel.user', $4, false),"
-                      " set_config('korvel.uid', $5, false), set_config('korvel.sysdate', $6, false), set_config('lock_timeout', $7, false)";
+                      " set_config('korvel.uid', $5, false), set_config('korvel.sysdate', $6, false), set_config('lock_timeout', $7, false),"
+                      " set_config('korvel.time_zone', $8, false)";
     const QByteArray v[] = {QString(n.decimalChar).toUtf8(), QString(n.groupChar).toUtf8(), n.dateFormat.toUtf8(), s.user.toUtf8(),
-                            QByteArray::number(s.uid), sysdate.toUtf8(), QByteArray::number(d.lockTimeoutMs)};
-    const char* values[7];
-    for (int i = 0; i < 7; ++i) values[i] = v[i].constData();
+                            QByteArray::number(s.uid), sysdate.toUtf8(), QByteArray::number(d.lockTimeoutMs), n.timeZone.toUtf8()};
+    const char* values[8];
+    for (int i = 0; i < 8; ++i) values[i] = v[i].constData();
     s.server->conn->flush();
-    PGresult* r = PQexecParams(s.server->conn->handle(), sql, 7, nullptr, values, nullptr, nullptr, 0);
+    PGresult* r = PQexecParams(s.server->conn->handle(), sql, 8, nullptr, values, nullptr, nullptr, 0);
     struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
     if (PQresultStatus(r) != PGRES_TUPLES_OK) raiseFrom(r, s.server->conn->handle(), QString::fromUtf8(sql));
     s.server->appliedSettings = key;
@@ -385,6 +387,8 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
         if (v.type() == Variant::Type::String && v.AsString().isEmpty()) v = Variant();   // '' is Null
         // An operand of || adds its text: a number's by the session's NLS, as Oracle writes it.
         if (!v.IsNull() && hint != ColumnType::Unknown && hint != ColumnType::Clob) v = convertBind(v, hint, s.nls);
+        // Blanks met as a number or a date are Null, as Oracle's TO_NUMBER and TO_DATE read them.
+        if ((hint == ColumnType::Number || hint == ColumnType::Date) && v.type() == Variant::Type::String && v.AsString().trimmed().isEmpty()) v = Variant();
         switch (v.type()) {
         case Variant::Type::Null: continue;
         case Variant::Type::Integer:

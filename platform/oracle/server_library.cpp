@@ -68,8 +68,45 @@ $$ SELECT CASE WHEN n IS NULL THEN NULL
    END $$;
 
 -- Oracle's date format models where PostgreSQL's differ.
-CREATE OR REPLACE FUNCTION krv.date_format(fmt text) RETURNS text LANGUAGE sql IMMUTABLE AS
-$$ SELECT replace(replace(fmt, 'RRRR', 'YYYY'), 'RR', 'YY') $$;
+-- A date format model in the server's terms; one with a word that is no element of Oracle's
+-- models is ORA-01821, as Oracle refuses it (the server would write the word as it is).
+CREATE OR REPLACE FUNCTION krv.date_format(fmt text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    u text := upper(fmt);
+    n integer := length(fmt);
+    i integer := 1;
+    q integer;
+    e text;
+    found boolean;
+    -- Longest first, so that MONTH is not read as MON and a TH.
+    names constant text[] := ARRAY['SYYYY', 'SSSSS', 'Y,YYY', 'MONTH', 'YYYY', 'RRRR', 'IYYY', 'HH24', 'HH12', 'A.M.', 'P.M.', 'A.D.', 'B.C.',
+        'YYY', 'IYY', 'MON', 'DDD', 'DAY', 'SCC', 'YY', 'RR', 'IY', 'MM', 'RM', 'DD', 'DY', 'HH', 'MI', 'SS', 'CC', 'WW', 'IW', 'AM', 'PM',
+        'AD', 'BC', 'FM', 'FX', 'Y', 'I', 'D', 'Q', 'W', 'J'];
+BEGIN
+    IF fmt IS NULL OR fmt IN ('DD/MM/YYYY', 'DD/MM/RRRR', 'DD/MM/YYYY HH24:MI:SS', 'DD/MM/RRRR HH24:MI:SS', 'HH24:MI:SS', 'HH24:MI', 'YYYY-MM-DD', 'YYYYMMDD') THEN
+        RETURN replace(replace(fmt, 'RRRR', 'YYYY'), 'RR', 'YY');
+    END IF;
+    WHILE i <= n LOOP
+        IF substr(fmt, i, 1) = '"' THEN
+            q := strpos(substr(fmt, i + 1), '"');
+            IF q = 0 THEN RAISE EXCEPTION 'ORA-01821: date format not recognized' USING ERRCODE = '22007'; END IF;
+            i := i + q + 1;
+        ELSIF substr(fmt, i, 1) !~ '^[[:alnum:]]$' THEN
+            i := i + 1;
+        ELSE
+            found := false;
+            FOREACH e IN ARRAY names LOOP
+                IF substr(u, i, length(e)) = e THEN
+                    i := i + length(e);
+                    found := true;
+                    EXIT;
+                END IF;
+            END LOOP;
+            IF NOT found THEN RAISE EXCEPTION 'ORA-01821: date format not recognized' USING ERRCODE = '22007'; END IF;
+        END IF;
+    END LOOP;
+    RETURN replace(replace(fmt, 'RRRR', 'YYYY'), 'RR', 'YY');
+END $$;
 
 -- G and D of a number format model are the session's characters, not the server's locale's.
 CREATE OR REPLACE FUNCTION krv.number_format(fmt text) RETURNS text LANGUAGE sql STABLE AS

@@ -81,7 +81,19 @@ QString arithmetic(const char* op, const Args& a, const Types& t)
 QHash<QString, Render> choiceRenderings()
 {
     return {
-    {QStringLiteral("NVL"), [](const Args& a, const Types&) { return QStringLiteral("COALESCE(%1)").arg(a.join(QStringLiteral(", "))); }},
+    // The second value takes the type of the first, as Oracle converts it (a text's NVL of a
+    // number is the number's text); the server's COALESCE would refuse the two types.
+    {QStringLiteral("NVL"), [](const Args& a, const Types& t) {
+         const ColumnType first = typeAt(t, 0);
+         QStringList values{a[0]};
+         for (int i = 1; i < a.size(); ++i) {
+             const ColumnType k = typeAt(t, i);
+             if ((first == ColumnType::Text || first == ColumnType::Clob) && (k == ColumnType::Number || k == ColumnType::Date)) values << asText(a, t, i);
+             else if (first == ColumnType::Number && (k == ColumnType::Text || k == ColumnType::Clob)) values << asNumber(a, t, i);
+             else values << a[i];
+         }
+         return QStringLiteral("COALESCE(%1)").arg(values.join(QStringLiteral(", ")));
+     }},
     {QStringLiteral("IFNULL"), [](const Args& a, const Types&) { return QStringLiteral("COALESCE(%1)").arg(a.join(QStringLiteral(", "))); }},
     {QStringLiteral("NVL2"), [](const Args& a, const Types&) {
          return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END").arg(a[0], a[1], a.value(2, QStringLiteral("NULL")));
@@ -137,7 +149,10 @@ QHash<QString, Render> textRenderings()
          for (int i = 2; i < a.size(); ++i) s += QStringLiteral(", ") + asInt(a, t, i);
          return s + QLatin1Char(')');
      }},
-    {QStringLiteral("LENGTH"), [](const Args& a, const Types& t) { return QStringLiteral("length(%1)").arg(asText(a, t, 0)); }},
+    // A BLOB's length is its bytes, not those of its text.
+    {QStringLiteral("LENGTH"), [](const Args& a, const Types& t) {
+         return QStringLiteral("length(%1)").arg(typeAt(t, 0) == ColumnType::Blob ? a[0] : asText(a, t, 0));
+     }},
     {QStringLiteral("UPPER"), [](const Args& a, const Types& t) { return textCall("upper", a, t); }},
     {QStringLiteral("LOWER"), [](const Args& a, const Types& t) { return textCall("lower", a, t); }},
     {QStringLiteral("INITCAP"), [](const Args& a, const Types& t) { return textCall("initcap", a, t); }},
@@ -322,7 +337,7 @@ QString ServerDialect::pseudoColumn(const QString& name) const
 {
     if (name == QLatin1String("USER")) return QStringLiteral("krv.session_user()");
     if (name == QLatin1String("UID")) return QStringLiteral("krv.session_uid()");
-    if (name == QLatin1String("SESSIONTIMEZONE")) return QStringLiteral("current_setting('TimeZone')");
+    if (name == QLatin1String("SESSIONTIMEZONE")) return QStringLiteral("krv.setting('korvel.time_zone', current_setting('TimeZone'))");
     return QStringLiteral("krv.sysdate()");
 }
 

@@ -249,6 +249,8 @@ private:
         QString rest;
         std::vector<QString> keys;
     };
+    QString typedNulls(const QString& text, const CoreParts& p, const std::vector<ColumnInfo>& own,
+                       const std::vector<ColumnInfo>& set) const;
     QString core(const SelectCore& c, Scope* parent, std::vector<ColumnInfo>& columns, const std::vector<OrderItem>* orderBy,
                  QString* orderSql, QString* limitSql, CoreParts* parts = nullptr);
     QString rownumLimit(ExprP& where, Scope& scope);

@@ -894,12 +894,14 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
                 if (keyed[k]) items << QStringLiteral("%1 AS \"KRV$K%2\"").arg(p.keys[k].isEmpty() ? QStringLiteral("ORA_NUMKEY(%1)").arg(p.values[int(k)]) : p.keys[k]).arg(k + 1);
             s = p.head + items.join(QStringLiteral(", ")) + p.rest;
         } else {
-            s = texts[i];
+            s = dialect_ ? typedNulls(texts[i], p, blockColumns[i], r.columns) : texts[i];
         }
         if (!limits[i].isEmpty())
             s = dialect_ ? dialect_->derived(s + QStringLiteral(" LIMIT ") + limits[i]) : QStringLiteral("SELECT * FROM (%1 LIMIT %2)").arg(s, limits[i]);
         if (i > 0) {
             const QString op = q.setOps[i - 1];
+            // Oracle runs the set operators left to right; the server's INTERSECT binds first.
+            if (dialect_ && i > 1 && op == QLatin1String("INTERSECT")) parts = QStringList{QLatin1Char('(') + parts.join(QLatin1Char(' ')) + QLatin1Char(')')};
             parts << (op == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : op);
         }
         parts << s;
@@ -930,6 +932,32 @@ Emitter::QueryResult Emitter::query(const Query& q, Scope* parent)
         if (!r.keyedSql.isEmpty()) r.keyedSql += order;
     }
     return r;
+}
+
+// A block's Null selected where another block of the set operation gives the column's type: the
+// server would type it as text (two Nulls meeting first make a text column), Oracle takes the
+// type the other blocks give.
+QString Emitter::typedNulls(const QString& text, const CoreParts& p, const std::vector<ColumnInfo>& own,
+                            const std::vector<ColumnInfo>& set) const
+{
+    if (p.values.size() != qsizetype(own.size()) || own.size() != set.size()) return text;
+    QStringList items;
+    bool retyped = false;
+    for (size_t k = 0; k < own.size(); ++k) {
+        QString v = p.values[qsizetype(k)];
+        items << v + QStringLiteral(" AS ") + quoteId(own[k].name);
+        if (v != QLatin1String("NULL") || own[k].type != ColumnType::Unknown || set[k].type == ColumnType::Unknown) continue;
+        ColumnMeta typed;
+        typed.type = set[k].type;
+        items.back() = QStringLiteral("CAST(NULL AS %1) AS %2").arg(dialect_->columnType(typed), quoteId(own[k].name));
+        retyped = true;
+    }
+    if (!retyped) return text;
+    // Only a block written as its head, items and rest is rewritten; any other keeps its text.
+    QStringList plain;
+    for (size_t k = 0; k < own.size(); ++k) plain << p.values[qsizetype(k)] + QStringLiteral(" AS ") + quoteId(own[k].name);
+    if (p.head + plain.join(QStringLiteral(", ")) + p.rest != text) return text;
+    return p.head + items.join(QStringLiteral(", ")) + p.rest;
 }
 
 // ------------------------------------------------------------------ statements

@@ -1046,6 +1046,86 @@ TEST_P(Conformance, ANullSelectedIntoAColumnTakesTheColumnsType)
     });
 }
 
+// A Null selected in one block of a set operation takes the type the other blocks give, wherever
+// it stands; the set operators run left to right, INTERSECT too.
+TEST_P(Conformance, ANullInASetOperationTakesTheTypeOfTheOtherBlocks)
+{
+    const char* text = "SELECT NULL FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT TO_DATE('25/01/2026', 'DD/MM/YYYY') FROM DUAL";
+    run({
+        {text, "<null>;<null>;25/01/2026", "ORA-03001 on the server (UNION types text and timestamp without time zone cannot be matched)"},
+        {"SELECT TO_DATE('25/01/2026', 'DD/MM/YYYY') FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT NULL FROM DUAL", "25/01/2026;<null>;<null>",
+         "25/01/2026;<null>;<null>"},
+        {"SELECT NULL FROM DUAL UNION SELECT NULL FROM DUAL UNION SELECT 5 FROM DUAL ORDER BY 1", "5;<null>",
+         "ORA-03001 on the server (UNION types text and numeric cannot be matched)"},
+        {"SELECT COUNT(*) FROM (SELECT NULL FROM DUAL UNION SELECT NULL FROM DUAL INTERSECT SELECT TO_DATE('25/01/2026', 'DD/MM/YYYY') FROM DUAL)", "0",
+         "ORA-03001 on the server (INTERSECT types text and timestamp without time zone cannot be matched)"},
+        {"SELECT COUNT(*) FROM (SELECT NULL, 1 FROM DUAL UNION ALL SELECT NULL, 1 FROM DUAL MINUS SELECT 7, 1 FROM DUAL)", "1",
+         "ORA-03001 on the server (EXCEPT types text and numeric cannot be matched)"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM UNION SELECT 2 FROM DUAL INTERSECT SELECT 2 FROM DUAL", "2", "1;2;3 on the server (its INTERSECT first)"},
+        {"SELECT ID FROM KORVEL_MAT.ORIGEM WHERE ID < 3 MINUS SELECT 1 FROM DUAL UNION SELECT 3 FROM DUAL ORDER BY 1", "2;3", "2;3"},
+        {"CREATE TABLE KORVEL_MAT.DESTINO (ID NUMBER, DIA DATE, VALOR NUMBER(15,2), NOME VARCHAR2(10));\n"
+         "INSERT INTO KORVEL_MAT.DESTINO (ID, DIA, VALOR, NOME) SELECT 1, NULL, NULL, NULL FROM DUAL UNION ALL SELECT 2, NULL, NULL, NULL FROM DUAL "
+         "UNION ALL SELECT 3, TO_DATE('25/01/2026', 'DD/MM/YYYY'), 7.5, 'x' FROM DUAL;\n"
+         "INSERT INTO KORVEL_MAT.DESTINO (ID, DIA, VALOR, NOME) SELECT 4, TO_DATE('25/01/2026', 'DD/MM/YYYY') + 1, 8, 'y' FROM DUAL "
+         "UNION ALL SELECT 5, NULL, NULL, NULL FROM DUAL UNION ALL SELECT 6, NULL, NULL, NULL FROM DUAL;\n"
+         "SELECT ID, DIA, VALOR, NOME FROM KORVEL_MAT.DESTINO ORDER BY ID",
+         "1|<null>|<null>|<null>;2|<null>|<null>|<null>;3|25/01/2026|7,5|x;4|26/01/2026|8|y;5|<null>|<null>|<null>;6|<null>|<null>|<null>",
+         "ORA-03001 on the server (UNION types text and timestamp without time zone cannot be matched)"},
+    });
+}
+
+// The length of a BLOB is its bytes, on the file and on the server.
+TEST_P(Conformance, TheLengthOfABlobIsItsBytes)
+{
+    run({
+        {"CREATE TABLE KORVEL_MAT.ANEXO (ID NUMBER, ARQUIVO BLOB);\n"
+         "INSERT INTO KORVEL_MAT.ANEXO (ID, ARQUIVO) VALUES (1, :b);\n"
+         "SELECT LENGTH(ARQUIVO), 'x' || LENGTH(ARQUIVO) FROM KORVEL_MAT.ANEXO", "7|x7", "14|x14 on the server (the length of its text in hexadecimal)",
+         {{"b", QByteArray("\0bytes\xff", 7)}}},
+    });
+}
+
+// NVL gives its second value in the type of the first, where the first's type is known only as
+// the expression runs (a CASE, a routine's result).
+TEST_P(Conformance, NvlGivesItsSecondValueInTheTypeOfTheFirst)
+{
+    run({
+        {"SELECT 'CFOP' || NVL(CASE WHEN ID = 1 THEN SIGLA END, 0) FROM KORVEL_MAT.ORIGEM ORDER BY ID", "CFOPcurta;CFOP0;CFOP0",
+         "ORA-03001 on the server (COALESCE types character varying and integer cannot be matched)"},
+        {"SELECT NVL(CASE WHEN ID = 1 THEN VALOR END, '7,5') + 1 FROM KORVEL_MAT.ORIGEM ORDER BY ID", "101;8,5;8,5", "101;8,5;8,5"},
+    });
+}
+
+// A bind of blanks met as a number or a date is Null: it matches no row and writes a Null.
+TEST_P(Conformance, ABindOfBlanksMetAsANumberOrADateIsNull)
+{
+    run({
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID = :b", "0", "ORA-01722 on the server (invalid input syntax for type numeric)", {{"b", "  "}}},
+        {"SELECT COUNT(*) FROM DUAL WHERE TO_DATE('25/01/2026', 'DD/MM/YYYY') = :b", "0", "ORA-01830 on the server",
+         {{"b", "  "}}},
+        {"SELECT COUNT(*) FROM KORVEL_MAT.ORIGEM WHERE ID = :b", "1", "1", {{"b", " 2 "}}},
+    });
+}
+
+// SESSIONTIMEZONE is the session's own offset, whatever zone the server runs in.
+TEST_P(Conformance, TheSessionTimeZoneIsTheSessionsOffset)
+{
+    run({
+        {"SELECT SESSIONTIMEZONE, 'x' || SESSIONTIMEZONE FROM DUAL", "-03:00|x-03:00", "Etc/UTC|xEtc/UTC on the server (its own zone's name)"},
+    });
+}
+
+// A date format model with a word that is no element of Oracle's models is refused; quoted text
+// and the elements' punctuation are not.
+TEST_P(Conformance, ADateFormatWithAnUnknownWordIsRefused)
+{
+    run({
+        {"SELECT TO_CHAR(TO_DATE('25/01/2026', 'DD/MM/YYYY'), 'QQ/ZZ') FROM DUAL", "ORA-01821", "11/ZZ on the server"},
+        {"SELECT TO_CHAR(TO_DATE('25/01/2026', 'DD/MM/YYYY'), 'DD \"de\" MM, Y,YYY A.D.') FROM DUAL", "25 de 01, 2,026 A.D.", "25 de 01, 2,026 A.D."},
+        {"SELECT TO_DATE('25/01/2026', 'DD/MM/XX') FROM DUAL", "ORA-01821", "25/01/0001 on the server"},
+    });
+}
+
 // A view that calls a routine of the program: on the server, the routine's twin there.
 TEST_P(Conformance, AViewCallsARoutineOfTheProgramThroughItsTwinOnTheServer)
 {
