@@ -1,8 +1,9 @@
 // Stand-ins of the item package: the DIFAL base and value of an item, the DIFAL check of a
 // transport document, the item's financial distribution and its social-security retentions (its
-// asset and serial rows are in patrimonio_item_entrada). Amounts are computed by the engine, in
-// decimal.
+// asset and serial rows are in patrimonio_item_entrada). Amounts are computed in the program in
+// exact decimals, as the engine's SQL computes them.
 #include "database/standins/standins.h"
+#include "database/standins/numero.h"
 
 #include "platform/oracle/engine.h"
 #include "platform/oracle/errors.h"
@@ -13,7 +14,6 @@ namespace {
 
 using korvel::Variant;
 using oracle::Session;
-using Binds = std::vector<std::pair<QString, Variant>>;
 
 Variant zeroSeNulo(const Variant& v) { return v.IsNull() ? Variant(0) : v; }
 
@@ -24,28 +24,29 @@ Variant calculaBaseDifAliquota(Session& session, const std::vector<Variant>& arg
 {
     if (!argumento(args, 5).IsNull() && argumento(args, 5).AsInteger() == 1)
         return zeroSeNulo(argumento(args, 6));
+    const auto& nls = session.nls();
+    const Numero vm = Numero::ouZero(argumento(args, 1), nls);
     const QString forma = argumento(args, 0).AsString();
     if (forma != QLatin1String("D"))
-        return session.selectValue(QStringLiteral("SELECT ROUND(:VM, 2) FROM DUAL"), {{QStringLiteral("VM"), zeroSeNulo(argumento(args, 1))}});
-    const Binds binds = {{QStringLiteral("VM"), zeroSeNulo(argumento(args, 1))}, {QStringLiteral("ORIGEM"), zeroSeNulo(argumento(args, 3))},
-                         {QStringLiteral("INTERNO"), zeroSeNulo(argumento(args, 4))}};
+        return vm.arredondado(2).valor();
     if (zeroSeNulo(argumento(args, 4)).AsFloat() >= 100)
         oracle::raiseOra(20001, QStringLiteral("Alíquota interna de destino de 100% ou mais: base dupla impossível"));
-    return session.selectValue(QStringLiteral("SELECT ROUND((:VM - :VM * :ORIGEM / 100) / (1 - :INTERNO / 100), 2) FROM DUAL"), binds);
+    const Numero cem = Numero::de(Variant(100), nls), origem = Numero::ouZero(argumento(args, 3), nls),
+                 interno = Numero::ouZero(argumento(args, 4), nls);
+    return ((vm - vm * origem / cem) / (Numero::de(Variant(1), nls) - interno / cem)).arredondado(2).valor();
 }
 
 // Single base: the differential rate over the base. Double base: the destination's ICMS on the
 // base less the origin's ICMS on the goods value.
 Variant calculaValorDifAliquota(Session& session, const std::vector<Variant>& args)
 {
-    const Variant base = zeroSeNulo(argumento(args, 2));
+    const auto& nls = session.nls();
+    const Numero base = Numero::ouZero(argumento(args, 2), nls), cem = Numero::de(Variant(100), nls);
     if (argumento(args, 0).AsString() == QLatin1String("D"))
-        return session.selectValue(QStringLiteral("SELECT ROUND(:BASE * :INTERNO / 100 - :VM * :ORIGEM / 100, 2) FROM DUAL"),
-                                   {{QStringLiteral("VM"), zeroSeNulo(argumento(args, 1))}, {QStringLiteral("BASE"), base},
-                                    {QStringLiteral("INTERNO"), zeroSeNulo(argumento(args, 4))},
-                                    {QStringLiteral("ORIGEM"), zeroSeNulo(argumento(args, 5))}});
-    return session.selectValue(QStringLiteral("SELECT ROUND(:BASE * :DIF / 100, 2) FROM DUAL"),
-                               {{QStringLiteral("BASE"), base}, {QStringLiteral("DIF"), zeroSeNulo(argumento(args, 3))}});
+        return (base * Numero::ouZero(argumento(args, 4), nls) / cem - Numero::ouZero(argumento(args, 1), nls) * Numero::ouZero(argumento(args, 5), nls) / cem)
+            .arredondado(2)
+            .valor();
+    return (base * Numero::ouZero(argumento(args, 3), nls) / cem).arredondado(2).valor();
 }
 
 // Greater than 0 when an item of the transport document carries a destination DIFAL.
@@ -60,19 +61,14 @@ Variant calculaDifalCte(Session& session, const std::vector<Variant>& args)
 // Principal: the base at the rate; additional: each special-retirement base at its rate.
 void calcularImpostosPrevidencia(Session& session, std::vector<Variant>& args)
 {
-    auto binds = [&](std::initializer_list<size_t> posicoes) {
-        Binds b;
-        for (size_t i : posicoes)
-            b.push_back({QStringLiteral("A%1").arg(i), zeroSeNulo(argumento(args, i))});
-        return b;
+    const auto& nls = session.nls();
+    const Numero cem = Numero::de(Variant(100), nls);
+    auto parcela = [&](size_t base, size_t aliquota) {
+        return (Numero::ouZero(argumento(args, base), nls) * Numero::ouZero(argumento(args, aliquota), nls) / cem).arredondado(2);
     };
-    const Binds principal = binds({0, 1});
-    const Binds adicional = binds({3, 4, 5, 6, 7, 8});
     args.resize(10);
-    args[2] = session.selectValue(QStringLiteral("SELECT ROUND(:A0 * :A1 / 100, 2) FROM DUAL"), principal);
-    args[9] = session.selectValue(QStringLiteral("SELECT ROUND(:A3 * :A4 / 100, 2) + ROUND(:A5 * :A6 / 100, 2) + ROUND(:A7 * :A8 / 100, 2) "
-                                                 "FROM DUAL"),
-                                  adicional);
+    args[2] = parcela(0, 1).valor();
+    args[9] = (parcela(3, 4) + parcela(5, 6) + parcela(7, 8)).valor();
 }
 
 } // namespace

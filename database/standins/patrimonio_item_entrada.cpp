@@ -4,6 +4,7 @@
 // CIAP instalments of an asset's credit, the first batches of a material, and the conversion of
 // a product's quantity into its material's stock unit.
 #include "database/standins/standins.h"
+#include "database/standins/numero.h"
 
 #include "platform/oracle/engine.h"
 #include "platform/oracle/errors.h"
@@ -170,7 +171,7 @@ void gerarParcelaItemEntrada(Session& session, std::vector<Variant>& args)
         oracle::raiseOra(20001, QStringLiteral("Número de parcelas do CIAP inválido"));
     Variant parcela = argumento(args, 3);
     if (parcela.IsNull() || parcela.AsFloat() == 0)
-        parcela = session.selectValue(QStringLiteral("SELECT ROUND(:C / :N, 3) FROM DUAL"), {{QStringLiteral("C"), argumento(args, 2)}, {QStringLiteral("N"), parcelas}});
+        parcela = (Numero::de(argumento(args, 2), session.nls()) / Numero::de(Variant(parcelas), session.nls())).arredondado(3).valor();
     session.execute(QStringLiteral("DELETE FROM KORVEL_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"), {{QStringLiteral("ITEM"), item}});
     for (qint64 n = 1; n <= parcelas; ++n)
         session.execute(QStringLiteral("INSERT INTO KORVEL_MAT.ITEM_ENTRADA_BEM_CIAP (ID_ITEM_ENTRADA_BEM_CIAP, SEQUENCIAL_ITEM_ENTRADA, NUMERO_PARCELA, VALOR) "

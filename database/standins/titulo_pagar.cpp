@@ -2,6 +2,7 @@
 // currency index on a day, a title's open, settled, updated and paid amounts, and its
 // description. Amounts are computed in SQL, so they keep the engine's decimal arithmetic.
 #include "database/standins/standins.h"
+#include "database/standins/numero.h"
 
 #include "platform/oracle/engine.h"
 
@@ -110,15 +111,15 @@ Variant valorLiquidado(Session& session, const std::vector<Variant>& args)
     std::vector<std::pair<Variant, Variant>> pagamentos;
     while (st->next())
         pagamentos.emplace_back(st->value(0), st->value(1));
-    Variant total = 0;
+    const auto& nls = session.nls();
+    Numero total = Numero::ouZero(Variant(0), nls);
     for (const auto& [data, valor] : pagamentos) {
         Variant taxa = indice.IsNull() ? Variant(1) : valorIndice(session, {indice, data});
         if (taxa.IsNull() || taxa.AsFloat() == 0)
             taxa = 1;
-        total = session.selectValue(QStringLiteral("SELECT :T + :V / :X FROM DUAL"),
-                                    {{QStringLiteral("T"), total}, {QStringLiteral("V"), valor}, {QStringLiteral("X"), taxa}});
+        total = total + Numero::de(valor, nls) / Numero::de(taxa, nls);
     }
-    return total;
+    return total.valor();
 }
 
 // The creditor's name: the customer's when the title has one, else the supplier's; else the number.

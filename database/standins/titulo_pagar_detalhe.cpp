@@ -3,6 +3,7 @@
 // supplier's situation ("B" while blocked). Shares are computed in SQL, in decimal arithmetic;
 // the last row takes what rounding left, so the rows always add up to the title's value.
 #include "database/standins/standins.h"
+#include "database/standins/numero.h"
 
 #include "platform/oracle/engine.h"
 
@@ -39,19 +40,20 @@ void distribui(Session& s, const Variant& titulo, const std::vector<Parte>& list
     const Variant valor = s.selectValue(QStringLiteral("SELECT NVL(VALOR, 0) FROM KORVEL_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"), chave);
     if (valor.IsNull())
         return;
-    Variant pesoTotal = 0;
+    const auto& nls = s.nls();
+    Numero pesoTotal = Numero::ouZero(Variant(0), nls);
     for (const Parte& p : lista)
-        pesoTotal = s.selectValue(QStringLiteral("SELECT :A + NVL(:B, 0) FROM DUAL"), {{QStringLiteral("A"), pesoTotal}, {QStringLiteral("B"), p.peso}});
+        pesoTotal = pesoTotal + Numero::ouZero(p.peso, nls);
     s.execute(QStringLiteral("DELETE FROM KORVEL_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"), chave);
-    if (lista.empty() || pesoTotal.AsFloat() == 0)
+    if (lista.empty() || pesoTotal.valor().AsFloat() == 0)
         return;
-    Variant distribuido = 0;
+    const Numero total = Numero::de(valor, nls);
+    Numero distribuido = Numero::ouZero(Variant(0), nls);
     for (size_t i = 0; i < lista.size(); ++i) {
         const bool ultima = i + 1 == lista.size();
-        const Variant parte = ultima ? s.selectValue(QStringLiteral("SELECT :V - :D FROM DUAL"), {{QStringLiteral("V"), valor}, {QStringLiteral("D"), distribuido}})
-                                     : s.selectValue(QStringLiteral("SELECT ROUND(:V * NVL(:P, 0) / :T, 2) FROM DUAL"),
-                                                     {{QStringLiteral("V"), valor}, {QStringLiteral("P"), lista[i].peso}, {QStringLiteral("T"), pesoTotal}});
-        distribuido = s.selectValue(QStringLiteral("SELECT :D + :P FROM DUAL"), {{QStringLiteral("D"), distribuido}, {QStringLiteral("P"), parte}});
+        const Numero fatia = ultima ? total - distribuido : (total * Numero::ouZero(lista[i].peso, nls) / pesoTotal).arredondado(2);
+        distribuido = distribuido + fatia;
+        const Variant parte = fatia.valor();
         s.execute(QStringLiteral("INSERT INTO KORVEL_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
                                  "CODIGO_OBJETO_CUSTO, VALOR, ORIGEM) VALUES (KORVEL_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :TITULO, :EMPENHO, :OBJETO, :VALOR, :ORIGEM)"),
                   {{QStringLiteral("TITULO"), titulo}, {QStringLiteral("EMPENHO"), lista[i].empenho}, {QStringLiteral("OBJETO"), lista[i].objeto},

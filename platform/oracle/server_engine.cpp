@@ -317,6 +317,62 @@ Variant dateOf(const QString& text)
     return Variant::FromDate(korvel::ToDateTime(dt));
 }
 
+// A query that only gives back the values of calls run here (SELECT f(:x) v FROM DUAL, as the
+// module asks a package for an amount) is answered here: its row is what the server would give
+// for those numbers, without the round trip. Null when the statement must go to the server.
+PGresult* hoistedRow(Connection& conn, const Translation& tr, const std::vector<Variant>& values)
+{
+    static const QRegularExpression shape(QStringLiteral(
+        "^SELECT (\\$\\d+::numeric AS \"(?:[^\"]|\"\")*\"(?:, \\$\\d+::numeric AS \"(?:[^\"]|\"\")*\")*) FROM \"SYS\"\\.\"DUAL\" AS \"DUAL\"$"));
+    static const QRegularExpression item(QStringLiteral("\\$(\\d+)::numeric AS \"((?:[^\"]|\"\")*)\""));
+    if (tr.kind != Translation::Kind::Query || tr.hoisted.empty()) return nullptr;
+    const auto m = shape.match(tr.sql);
+    if (!m.hasMatch()) return nullptr;
+    std::vector<QByteArray> names, texts;
+    std::vector<bool> nulls;
+    for (auto it = item.globalMatch(m.capturedView(1)); it.hasNext();) {
+        const auto c = it.next();
+        const qsizetype at = c.capturedView(1).toLongLong() - 1;
+        // Only the values computed here: a bind of the caller's is the server's to convert.
+        if (at < tr.params.size() || at >= qsizetype(values.size())) return nullptr;
+        const Variant& v = values[size_t(at)];
+        QByteArray text;
+        switch (v.type()) {
+        case Variant::Type::Null: break;
+        case Variant::Type::Integer:
+        case Variant::Type::Double:
+        case Variant::Type::Currency:
+        case Variant::Type::Boolean:
+            text = numberText(v);
+            // A number written with an exponent (or none at all) reads back as the server
+            // writes it, which is not this text: the server says.
+            if (text.contains('e') || text.contains('E') || text.contains('n') || text.contains('i')) return nullptr;
+            break;
+        default: return nullptr;
+        }
+        names.push_back(c.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\"")).toUtf8());
+        texts.push_back(text);
+        nulls.push_back(v.type() == Variant::Type::Null);
+    }
+    PGresult* r = PQmakeEmptyPGresult(conn.handle(), PGRES_TUPLES_OK);
+    std::vector<PGresAttDesc> columns(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        columns[i] = PGresAttDesc{};
+        columns[i].name = names[i].data();
+        columns[i].typid = kNumeric;
+        columns[i].typlen = -1;
+        columns[i].atttypmod = -1;
+    }
+    bool ok = r && PQsetResultAttrs(r, int(columns.size()), columns.data());
+    for (size_t i = 0; ok && i < texts.size(); ++i)
+        ok = PQsetvalue(r, 0, int(i), nulls[i] ? nullptr : texts[i].data(), nulls[i] ? -1 : int(texts[i].size()));
+    if (!ok) {
+        PQclear(r);
+        return nullptr;
+    }
+    return r;
+}
+
 } // namespace
 
 void openSession(Database::Impl& d, Session::Impl& s)
@@ -361,6 +417,12 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
         for (const auto& [param, literal] : h.args) args.push_back(param >= 0 ? bound[size_t(param)] : literal);
         const RoutineInfo* routine = s.db->impl().reg.at(h.routine);
         values.push_back(routine->pipelined ? rowsAsJson(*routine, routine->pipelined(*s.owner, args)) : routine->function(*s.owner, args));
+    }
+    if (PGresult* row = fetchRows == 0 ? hoistedRow(*ss.conn, tr, values) : nullptr) {
+        auto out = std::make_unique<Result>();
+        out->rows = row;
+        out->count = PQntuples(row);
+        return out;
     }
     applySettings(s);
     const bool locks = tr.ast && tr.ast->query && tr.ast->query->forUpdate;

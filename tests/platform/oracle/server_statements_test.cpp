@@ -297,3 +297,55 @@ TEST_F(ServerStatements, ALockRefusedAfterPendingWorkLeavesThatWorkAndTheTransac
 }
 
 } // namespace
+
+namespace {
+
+QString described(const Variant& v)
+{
+    if (v.IsNull()) return QStringLiteral("<null>");
+    if (v.type() == Variant::Type::Integer) return QStringLiteral("int ") + QString::number(v.AsInteger());
+    if (v.type() == Variant::Type::Double) return QStringLiteral("double ") + QString::number(v.AsFloat(), 'g', 17);
+    return QStringLiteral("other ") + v.AsString();
+}
+
+} // namespace
+
+// A query of nothing but the values of the program's own functions (SELECT f(:x) v FROM DUAL) is
+// answered in the program: each value and its type as the server gives them back through a
+// statement it does run (the same query with a condition), for every kind of number.
+TEST_F(ServerStatements, AQueryOfTheProgramsValuesOnlyGivesWhatTheServerWould)
+{
+    const std::vector<Variant> valores = {Variant(qint64(625)), Variant(0.41), Variant(-2.68), Variant(1e15), Variant(123456789012.35),
+                                          Variant(), Variant(1e-5), Variant(qint64(9223372036854775807LL)), Variant(-0.0), Variant(true),
+                                          Variant(QStringLiteral("12,5"))};
+    db_->registry().addFunction(QStringLiteral("KORVEL.VALOR_DE"),
+                                [&](oracle::Session&, const std::vector<Variant>& a) { return valores[size_t(a[0].AsInteger())]; },
+                                oracle::ColumnType::Number, 1);
+    auto answer = [&](const QString& sql, int i, int j) {
+        auto st = s_->prepare(sql);
+        st->bind(QStringLiteral("I"), Variant(qint64(i)));
+        if (st->parameterNames().contains(QStringLiteral("J"))) st->bind(QStringLiteral("J"), Variant(qint64(j)));
+        st->execute();
+        QStringList out;
+        if (!st->next()) return QStringLiteral("<no row>");
+        for (int c = 0; c < st->columnCount(); ++c) out << described(st->value(c));
+        if (st->next()) out << QStringLiteral("<second row>");
+        return out.join(QStringLiteral(" | "));
+    };
+    for (int i = 0; i < int(valores.size()); ++i) {
+        const int j = (i + 3) % int(valores.size());
+        SCOPED_TRACE(described(valores[size_t(i)]).toStdString());
+        // Twice: the second run of a text is the one the connection would keep prepared.
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(answer(QStringLiteral("SELECT KORVEL.VALOR_DE(:i) V FROM DUAL"), i, j),
+                      answer(QStringLiteral("SELECT KORVEL.VALOR_DE(:i) V FROM DUAL WHERE 1 = 1"), i, j));
+            EXPECT_EQ(answer(QStringLiteral("SELECT KORVEL.VALOR_DE(:i) A, KORVEL.VALOR_DE(:j) \"B c\" FROM DUAL"), i, j),
+                      answer(QStringLiteral("SELECT KORVEL.VALOR_DE(:i) A, KORVEL.VALOR_DE(:j) \"B c\" FROM DUAL WHERE 1 = 1"), i, j));
+        }
+    }
+    // Inside a transaction too, and the transaction's work stays as it was.
+    s_->execute(QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (3, 30)"));
+    EXPECT_EQ(answer(QStringLiteral("SELECT KORVEL.VALOR_DE(:i) V FROM DUAL"), 1, 0), described(Variant(0.41)));
+    s_->rollback();
+    EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT K FROM KORVEL.T ORDER BY 1")), (QStringList{"1", "2"}));
+}
