@@ -525,9 +525,28 @@ std::vector<Emitter::Emitted> Emitter::functionArguments(const Expr& e, Scope* s
     // NVL's second value takes the first one's type: a number and a date never meet there, and
     // a number or a date after a text is its text.
     if ((name == QLatin1String("NVL") || name == QLatin1String("COALESCE")) && args.size() >= 2) {
+        // A CAST, or a CASE whose every result is of a known type or Null, is as known as a column.
+        const std::function<bool(const ExprP&)> firstKnown = [&](const ExprP& x) {
+            if (knownType(x) || (x && x->k == Expr::K::Cast)) return true;
+            if (!x || x->k != Expr::K::Case || x->args.size() < 3) return false;
+            bool some = false;
+            for (size_t r = 2; r < x->args.size(); r += 2) {
+                const ExprP& v = x->args[r];
+                if (!v || v->k == Expr::K::Null) continue;
+                if (!firstKnown(v)) return false;
+                some = true;
+            }
+            const ExprP& otherwise = x->args.back();
+            if (otherwise && otherwise->k != Expr::K::Null) {
+                if (!firstKnown(otherwise)) return false;
+                some = true;
+            }
+            return some;
+        };
+        const bool firstIsKnown = firstKnown(e.args[0]);
         for (size_t i = 1; i < args.size(); ++i) {
             if (knownType(e.args[0]) && knownType(e.args[i])) refuseNumberDateMix(args[0].type.type, args[i].type.type);
-            if (args[0].type.type == ColumnType::Text && knownType(e.args[0]) && e.args[i]->k != Expr::K::Null) {
+            if (args[0].type.type == ColumnType::Text && firstIsKnown && e.args[i]->k != Expr::K::Null) {
                 if (args[i].type.type == ColumnType::Date) args[i] = {textOf(args[i]), {ColumnType::Text}};
                 else if (args[i].type.type == ColumnType::Number) args[i] = {fnCall(QStringLiteral("TO_CHAR"), {args[i].sql}, {args[i].type}), {ColumnType::Text}};
             }

@@ -1093,6 +1093,10 @@ TEST_P(Conformance, NvlGivesItsSecondValueInTheTypeOfTheFirst)
         {"SELECT 'CFOP' || NVL(CASE WHEN ID = 1 THEN SIGLA END, 0) FROM KORVEL_MAT.ORIGEM ORDER BY ID", "CFOPcurta;CFOP0;CFOP0",
          "ORA-03001 on the server (COALESCE types character varying and integer cannot be matched)"},
         {"SELECT NVL(CASE WHEN ID = 1 THEN VALOR END, '7,5') + 1 FROM KORVEL_MAT.ORIGEM ORDER BY ID", "101;8,5;8,5", "101;8,5;8,5"},
+        // A date after a text CASE or CAST is its text by the session's format, not its day number.
+        {"SELECT NVL(CASE WHEN ID = 1 THEN SIGLA END, TO_DATE('01/02/2026', 'DD/MM/YYYY')) FROM KORVEL_MAT.ORIGEM ORDER BY ID",
+         "curta;01/02/2026;01/02/2026", "curta;01/02/2026;01/02/2026"},
+        {"SELECT NVL(CAST(NULL AS VARCHAR2(10)), TO_DATE('01/02/2026', 'DD/MM/YYYY')) FROM DUAL", "01/02/2026", "01/02/2026"},
     });
 }
 
