@@ -18,8 +18,10 @@ using detalhe::emEdicao;
 using detalhe::habilita;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_ciap_local {
 const char* const kVerifiqueCiap = " \rPor favor, verifique na aba CIAP dentro da aba Patrimônio!";
 const QString kFormatoParcela = QStringLiteral("R$ ,0.000;-R$ ,0.000");
+} // namespace nota_entrada_detalhe_item_novo_ciap_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
@@ -77,11 +79,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
         c->SetEditing(false);
     }
     // The footer's formatter takes one section: the sum of the instalments is never negative.
-    viewCiapBem->GetColumnByFieldName(QStringLiteral("VALOR"))->SetFooterSummary(skSum, kFormatoParcela.section(QLatin1Char(';'), 0, 0));
+    viewCiapBem->GetColumnByFieldName(QStringLiteral("VALOR"))->SetFooterSummary(skSum, nota_entrada_detalhe_item_novo_ciap_local::kFormatoParcela.section(QLatin1Char(';'), 0, 0));
     viewCiapBem->SetShowFooter(true);
     Q_CiapBem->AfterOpen = [](TDataSet* ds) {
         if (TField* v = ds->FindField(QStringLiteral("VALOR")))
-            v->SetDisplayFormat(kFormatoParcela);
+            v->SetDisplayFormat(nota_entrada_detalhe_item_novo_ciap_local::kFormatoParcela);
     };
     Q_CiapBem->BeforeOpen = [this](TDataSet*) {
         Q_CiapBem->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(bruto(MainTable, "SEQUENCIAL_ITEM_ENTRADA"));
@@ -235,10 +237,10 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem()
         return false;
     };
     if (Q_CiapBem->IsEmpty())
-        return informa(QStringLiteral("As parcelas do CIAP não foram geradas.") + QString::fromUtf8(kVerifiqueCiap));
+        return informa(QStringLiteral("As parcelas do CIAP não foram geradas.") + QString::fromUtf8(nota_entrada_detalhe_item_novo_ciap_local::kVerifiqueCiap));
     if (Valor(Q_CiapBem->RecordCount()) != valor(item, "NUMERO_PARCELA_CIAP_BEM"))
         return informa(QStringLiteral("A quantidade de parcelas do CIAP não confere com o número de parcelas informado.")
-                       + QString::fromUtf8(kVerifiqueCiap));
+                       + QString::fromUtf8(nota_entrada_detalhe_item_novo_ciap_local::kVerifiqueCiap));
     const Valor total = Redonda(valor(Q_CiapBem, "TOTAL_PARCELAS"), 4);
     const Valor credito = Redonda(valor(item, "VALOR_BASE_CIAP_BEM"), 4);
     if (total != credito)

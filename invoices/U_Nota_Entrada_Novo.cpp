@@ -33,6 +33,7 @@ bool vImportacaoComInconsistencia = false;
 TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
 
 namespace {
+namespace nota_entrada_novo_local {
 
 // The form's texts, in one place.
 namespace txt {
@@ -302,6 +303,7 @@ QStringList sqlModify()
 
 
 
+} // namespace nota_entrada_novo_local
 } // namespace
 
 namespace lista {
@@ -340,7 +342,7 @@ void TF_Nota_Entrada_Novo::criaConsultasLista()
     Q_Nota_Entrada = new TQuery(this);
     Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));
     Q_Nota_Entrada->SetDatabaseName(QStringLiteral("Data_Base"));
-    for (const QString& l : sqlNotaEntrada())
+    for (const QString& l : nota_entrada_novo_local::sqlNotaEntrada())
         Q_Nota_Entrada->SQL().Add(l);
     Q_Nota_Entrada->SetCachedUpdates(true);
     Q_Nota_Entrada->SetRequestLive(true);
@@ -348,9 +350,9 @@ void TF_Nota_Entrada_Novo::criaConsultasLista()
     Q_Nota_Entrada->SetFetchRows(100);
     Upd_Nota_Entrada = new TUpdateSQL(this);
     Upd_Nota_Entrada->setObjectName(QStringLiteral("Upd_Nota_Entrada"));
-    for (const QString& l : sqlInsert())
+    for (const QString& l : nota_entrada_novo_local::sqlInsert())
         Upd_Nota_Entrada->InsertSQL().Add(l);
-    for (const QString& l : sqlModify())
+    for (const QString& l : nota_entrada_novo_local::sqlModify())
         Upd_Nota_Entrada->ModifySQL().Add(l);
     Upd_Nota_Entrada->DeleteSQL().Add(QStringLiteral("DELETE /*PRG #1753*/ FROM KORVEL_MAT.NOTA_ENTRADA"));
     Upd_Nota_Entrada->DeleteSQL().Add(QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"));
@@ -558,7 +560,7 @@ void TF_Nota_Entrada_Novo::criaGradeNotas()
 TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner)
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Novo"));
-    SetCaption(txt::Caption);
+    SetCaption(nota_entrada_novo_local::txt::Caption);
     // Wide enough for the status boxes' line in the screens' font, within a 1366-pixel screen.
     SetClientSize(1350, 660);
 
@@ -593,7 +595,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     AlignControls();
     tsNotasEntrada->AlignControls();
     MainTable = Q_Nota_Entrada;
-    siLang_F_Nota_Entrada_Novo = framework::CriaTabelaTraducao(this, QStringLiteral("siLang_F_Nota_Entrada_Novo"), tabelaTraducao());
+    siLang_F_Nota_Entrada_Novo = framework::CriaTabelaTraducao(this, QStringLiteral("siLang_F_Nota_Entrada_Novo"), nota_entrada_novo_local::tabelaTraducao());
 
     Q_Nota_Entrada->BeforeOpen = [this](TDataSet* d) { Q_Nota_EntradaBeforeOpen(d); };
     Q_Nota_Entrada->AfterOpen = [this](TDataSet* d) { Q_Nota_EntradaAfterOpen(d); };
@@ -702,13 +704,13 @@ void TF_Nota_Entrada_Novo::leParametrosNFe(const Variant& empresa)
 void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
 {
     TF_EntryGrid2::FormCreate(Sender);
-    framework::AplicaTraducao(this, siLang_F_Nota_Entrada_Novo, tabelaTraducao());
+    framework::AplicaTraducao(this, siLang_F_Nota_Entrada_Novo, nota_entrada_novo_local::tabelaTraducao());
     vAtivaCadNotaEntrada = true;
     Variant ativa;
     U_Rotinas_BD::BuscaConfiguracao(QStringLiteral("ATIVA_NOTA_ENTRADA_UNIFICADA"), ativa);
     if (!ativa.IsNull() && ativa.AsInteger() == 0) {
         vAtivaCadNotaEntrada = false;
-        MessageDlg(txt::TelaDesativada, mtError, {mbOK});
+        MessageDlg(nota_entrada_novo_local::txt::TelaDesativada, mtError, {mbOK});
         QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
     } else {
         SQLOriginalNotaEntrada = Q_Nota_Entrada->SQL().Text();
@@ -763,7 +765,7 @@ void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
         SP_DESCRICAO_SITUACAO_TELAS->ExecProc();
         caixa->SetCaption(SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("SITUACAO"))->AsString());
         QPalette p = caixa->palette();
-        p.setColor(QPalette::WindowText, corPorNome(SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("COR_LABEL"))->AsString()));
+        p.setColor(QPalette::WindowText, nota_entrada_novo_local::corPorNome(SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("COR_LABEL"))->AsString()));
         caixa->setPalette(p);
     }
 
@@ -970,7 +972,7 @@ void TF_Nota_Entrada_Novo::B_NovoClick(QObject*)
     if (!Q_Empresa->Active())
         abreEmpresas();
     if (empresaSelecionada().AsInteger() == 0) {
-        MessageBox(txt::EmpresaNaoSelecionada, txt::Informacao, MB_OK | MB_ICONINFORMATION);
+        MessageBox(nota_entrada_novo_local::txt::EmpresaNaoSelecionada, nota_entrada_novo_local::txt::Informacao, MB_OK | MB_ICONINFORMATION);
         Variant atual;
         posicionaEmpresa(Variant(U_Rotinas_BD::RetornaEmpresaAtual(atual)));
         Combo_Empresa->SetFocus();

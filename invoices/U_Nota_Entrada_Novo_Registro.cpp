@@ -30,6 +30,7 @@ using namespace korvel::ui;
 using namespace lista;
 
 namespace {
+namespace nota_entrada_novo_registro_local {
 
 namespace txt {
 const QString Advertencia = QStringLiteral(".:: Advertência ::.");
@@ -134,6 +135,7 @@ void focaDetalhe(TF_Nota_Entrada_Detalhe_Novo* d, TControl* c)
     }
 }
 
+} // namespace nota_entrada_novo_registro_local
 } // namespace
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert(TDataSet* DataSet)
@@ -219,14 +221,14 @@ bool TF_Nota_Entrada_Novo::ExigeChaveAcesso()
     auto q = consulta({QStringLiteral("SELECT ELETRONICO FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :ID")});
     q->ParamByName(QStringLiteral("ID"))->SetValue(modelo);
     q->Open();
-    return !q->IsEmpty() && q->FieldByName(QStringLiteral("ELETRONICO"))->AsInteger() == 1 && estadoDetalhe(F_Detalhe).chaveHabilitada;
+    return !q->IsEmpty() && q->FieldByName(QStringLiteral("ELETRONICO"))->AsInteger() == 1 && nota_entrada_novo_registro_local::estadoDetalhe(F_Detalhe).chaveHabilitada;
 }
 
 // What the save of an invoice header checks, in the order of its rules; each group below reads
 // the record, the detail form as the rules see it and the invoice's category.
 struct TF_Nota_Entrada_Novo::GravacaoNota {
     TDataSet* DataSet;
-    EstadoDetalhe detalhe;
+    nota_entrada_novo_registro_local::EstadoDetalhe detalhe;
     bool novo;
     QString chave;
     std::unique_ptr<TQuery> cat;
@@ -238,7 +240,7 @@ struct TF_Nota_Entrada_Novo::GravacaoNota {
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 {
-    GravacaoNota g{DataSet, estadoDetalhe(F_Detalhe), DataSet->State() == dsInsert,
+    GravacaoNota g{DataSet, nota_entrada_novo_registro_local::estadoDetalhe(F_Detalhe), DataSet->State() == dsInsert,
                    campo(DataSet, "CHAVE_ACESSO_NFE")->AsString().trimmed(), nullptr};
     verificaOrigemDaNota(g);
 
@@ -259,13 +261,13 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 void TF_Nota_Entrada_Novo::verificaOrigemDaNota(GravacaoNota& g)
 {
     // 1. Invoices of the outside accounting interface are kept there.
-    if (preenchido(g.f("IMPORTACAO_TOLVEX_API")))
-        erro(txt::ApiContabil);
+    if (nota_entrada_novo_registro_local::preenchido(g.f("IMPORTACAO_TOLVEX_API")))
+        nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::ApiContabil);
 
     // 2. A key the tax authority reports cancelled or unknown.
     const QString situacaoSefaz = g.detalhe.ErroChaveAcessoSefaz.trimmed();
     if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QStringLiteral("NÃO LOCALIZADA")) && !g.chave.isEmpty())
-        erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + g.chave +
+        nota_entrada_novo_registro_local::erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + g.chave +
              QStringLiteral(" pois ela se encontra com a situação ") + situacaoSefaz +
              QStringLiteral(", na SEFAZ! Por favor,verifique! "));
 
@@ -274,7 +276,7 @@ void TF_Nota_Entrada_Novo::verificaOrigemDaNota(GravacaoNota& g)
         bool ok = false;
         const int serie = g.f("SERIE")->AsString().trimmed().toInt(&ok);
         if (!ok || serie < 920 || serie > 969)
-            erro(txt::SerieProdutor);
+            nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::SerieProdutor);
     }
 }
 
@@ -285,8 +287,8 @@ void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
     const bool devolucao = g.categoriaDevolucao;
     if (!vNotaImportacaoXML) {
         TField* parceiro = devolucao ? g.f("CODIGO_CLIENTE") : g.f("CODIGO_FORNECEDOR");
-        if (!preenchido(parceiro))
-            erro(QStringLiteral("Informe o ") + (devolucao ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor")) +
+        if (!nota_entrada_novo_registro_local::preenchido(parceiro))
+            nota_entrada_novo_registro_local::erro(QStringLiteral("Informe o ") + (devolucao ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor")) +
                  QStringLiteral(" para prosseguir com o cadastro da Nota de Entrada"));
     }
 
@@ -317,7 +319,7 @@ void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
             p->SetValue(g.f("ID_PROPRIEDADE_RURAL")->Value());
         q->Open();
         if (q->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0 &&
-            MessageDlg(txt::Duplicada, mtConfirmation, {mbYes, mbNo}) != mrYes)
+            MessageDlg(nota_entrada_novo_registro_local::txt::Duplicada, mtConfirmation, {mbYes, mbNo}) != mrYes)
             Abort();
     }
 
@@ -330,28 +332,28 @@ void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
         const QString& mensagem;
     };
     const Ativo ativos[] = {
-        {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "KORVEL_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", txt::FornecedorInativado},
-        {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "KORVEL_FIN.CLIENTE", "CODIGO_CLIENTE", txt::ClienteInativado},
-        {"SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL", "KORVEL_VEN.TRANSPORTADORA", "SEQUENCIAL_TRANSPORTADORA", txt::TransportadoraInativada},
-        {"CODIGO_FUNCIONARIO", "NOME", "KORVEL_RH.FUNCIONARIO", "CODIGO_FUNCIONARIO", txt::SolicitanteInativado},
+        {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "KORVEL_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", nota_entrada_novo_registro_local::txt::FornecedorInativado},
+        {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "KORVEL_FIN.CLIENTE", "CODIGO_CLIENTE", nota_entrada_novo_registro_local::txt::ClienteInativado},
+        {"SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL", "KORVEL_VEN.TRANSPORTADORA", "SEQUENCIAL_TRANSPORTADORA", nota_entrada_novo_registro_local::txt::TransportadoraInativada},
+        {"CODIGO_FUNCIONARIO", "NOME", "KORVEL_RH.FUNCIONARIO", "CODIGO_FUNCIONARIO", nota_entrada_novo_registro_local::txt::SolicitanteInativado},
     };
     for (const Ativo& a : ativos) {
         TField* codigo = g.f(a.codigo);
-        if (codigo->IsNull() || codigo->AsFloat() == 0 || !preenchido(g.f(a.nome)))
+        if (codigo->IsNull() || codigo->AsFloat() == 0 || !nota_entrada_novo_registro_local::preenchido(g.f(a.nome)))
             continue;
         Variant entidade;
         U_Rotinas_BD::BuscaValorCampo(QString::fromLatin1(a.tabela), QStringLiteral("ID_ENTIDADE"), QString::fromLatin1(a.chave),
                                       entidade, codigo->Value());
         if (U_Rotinas_BD::EntidadeAtiva(entidade.AsFloat()) == 0)
-            erro(a.mensagem);
+            nota_entrada_novo_registro_local::erro(a.mensagem);
     }
 
     // 7. The document model.
-    if (!g.detalhe.notaFechada && !preenchido(g.f("CODIGO_MODELO_DOCUMENTO"))) {
+    if (!g.detalhe.notaFechada && !nota_entrada_novo_registro_local::preenchido(g.f("CODIGO_MODELO_DOCUMENTO"))) {
         if (F_Detalhe)
             F_Detalhe->PageControl1->SetActivePage(F_Detalhe->TabSheetItens);
-        MessageDlg(txt::ModeloObrigatorio, mtError, {mbOK});
-        focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->edtModeloDocumento : nullptr);
+        MessageDlg(nota_entrada_novo_registro_local::txt::ModeloObrigatorio, mtError, {mbOK});
+        nota_entrada_novo_registro_local::focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->edtModeloDocumento : nullptr);
         Abort();
     }
 
@@ -362,15 +364,15 @@ void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
         forn->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(g.f("CODIGO_FORNECEDOR")->Value());
         forn->Open();
         if (forn->IsEmpty()) {
-            MessageDlg(txt::FornecedorInexistente, mtError, {mbOK});
-            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit1 : nullptr);
+            MessageDlg(nota_entrada_novo_registro_local::txt::FornecedorInexistente, mtError, {mbOK});
+            nota_entrada_novo_registro_local::focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit1 : nullptr);
             Abort();
         }
-        if (preenchido(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))))
+        if (nota_entrada_novo_registro_local::preenchido(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))))
             g.f("FORMA_CALCULO_DIFAL")->SetValue(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))->Value());
     }
     if (!g.cat->IsEmpty() && g.c("ATIVA")->AsInteger() == 0 && g.novo)
-        erro(txt::CategoriaInativa);
+        nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::CategoriaInativa);
 }
 
 // Steps 9 to 13: the issuer's number and the access key, self-complement, late purchase orders, a return's origin.
@@ -391,26 +393,26 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
         pr->Open();
         for (const char* c : {"CNPJ_PROPRIEDADE", "CPF_CNPJ_PECUARISTA", "CPF_CNPJ_ENTIDADE"})
             if (cnpjEmitente.isEmpty() && !pr->IsEmpty())
-                cnpjEmitente = somenteDigitos(pr->FieldByName(QString::fromLatin1(c))->AsString());
+                cnpjEmitente = nota_entrada_novo_registro_local::somenteDigitos(pr->FieldByName(QString::fromLatin1(c))->AsString());
     } else {
-        cnpjEmitente = somenteDigitos(!g.f("CODIGO_FORNECEDOR")->IsNull() ? g.f("CGC_FORNECEDOR")->AsString() : g.f("CGC_CLIENTE")->AsString());
+        cnpjEmitente = nota_entrada_novo_registro_local::somenteDigitos(!g.f("CODIGO_FORNECEDOR")->IsNull() ? g.f("CGC_FORNECEDOR")->AsString() : g.f("CGC_CLIENTE")->AsString());
     }
     if (!Q_Empresa->Active())
         abreEmpresas();
-    const QString cnpjEmpresa = somenteDigitos(Q_Empresa->FieldByName(QStringLiteral("CGC"))->AsString());
+    const QString cnpjEmpresa = nota_entrada_novo_registro_local::somenteDigitos(Q_Empresa->FieldByName(QStringLiteral("CGC"))->AsString());
 
     // 10. The access key of an electronic document.
     if (ExigeChaveAcesso()) {
         if (g.chave.isEmpty()) {
-            MessageDlg(txt::ChaveObrigatoria, mtWarning, {mbOK});
-            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
+            MessageDlg(nota_entrada_novo_registro_local::txt::ChaveObrigatoria, mtWarning, {mbOK});
+            nota_entrada_novo_registro_local::focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
             Abort();
         }
         bool serieOk = false;
         const int serie = g.f("SERIE")->AsString().trimmed().toInt(&serieOk);
         if (!serieOk) {
-            MessageDlg(txt::SerieNumerica, mtWarning, {mbOK});
-            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit3 : nullptr);
+            MessageDlg(nota_entrada_novo_registro_local::txt::SerieNumerica, mtWarning, {mbOK});
+            nota_entrada_novo_registro_local::focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit3 : nullptr);
             Abort();
         }
         const QString uf = g.f("UF_CLIENTE_FORNECEDOR")->AsString();
@@ -418,11 +420,11 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
         est->ParamByName(QStringLiteral("UF"))->SetAsString(uf);
         est->Open();
         if (est->IsEmpty())
-            aviso(QStringLiteral("Estado (") + uf +
+            nota_entrada_novo_registro_local::aviso(QStringLiteral("Estado (") + uf +
                   QStringLiteral(") Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, Por Favor Verifique o Cadastro!"));
         const int orgao = int(est->FieldByName(QStringLiteral("CODIGO_ORGAO_SEFAZ"))->AsInteger());
         if (orgao == 0)
-            aviso(QStringLiteral("É Necessário informar o Código do Orgão Sefaz para o Estado ") + uf +
+            nota_entrada_novo_registro_local::aviso(QStringLiteral("É Necessário informar o Código do Orgão Sefaz para o Estado ") + uf +
                   QStringLiteral(", Esse Código deve ser informado no Cadastro de estado!"));
         QString mensagens;
         const QString divergencia = U_Digitos_Verificadores::ValidaChaveAcesso(
@@ -436,7 +438,7 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
                 MessageDlg(divergencia, mtWarning, {mbOK});
             if (g.detalhe.naTela) {
                 avisoChaveMostrado_.clear();
-                focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
+                nota_entrada_novo_registro_local::focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
                 Abort();
             }
             avisoChaveMostrado_ = aviso;
@@ -451,7 +453,7 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
         MessageBox(QStringLiteral("O N° da NF(") + g.f("NOTA_ENTRADA")->AsString() + QLatin1Char('/') + g.f("SERIE")->AsString() +
                        QStringLiteral(") não pode ser igual ao N° da NF Complementar(") + g.f("NOTA_COMPLEMENTO")->AsString() +
                        QLatin1Char('/') + g.f("SERIE_COMPLEMENTO")->AsString() + QLatin1Char(')'),
-                   txt::Advertencia, MB_OK | MB_ICONWARNING);
+                   nota_entrada_novo_registro_local::txt::Advertencia, MB_OK | MB_ICONWARNING);
         Abort();
     }
 
@@ -464,7 +466,7 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
         oc->ParamByName(QStringLiteral("DATA_EMISSAO"))->SetAsDateTime(g.f("DATA_EMISSAO")->AsDateTime());
         oc->Open();
         if (oc->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0)
-            erro(txt::OrdemCompraPosterior);
+            nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::OrdemCompraPosterior);
     }
 
     // 13. A new return whose note the company prints is its own document.
@@ -500,13 +502,13 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
             const bool existeRecepcao = rec->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0;
             if (g.c("ATUALIZA_ESTOQUE_ENTRADA")->AsString() == QLatin1String("S")) {
                 if (existeRecepcao && pedeRecepcao && g.f("ID_RECEPCAO_PRODUTO")->IsNull())
-                    erro(txt::SemRecepcao);
+                    nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::SemRecepcao);
             } else if (existeRecepcao) {
-                erro(txt::RecepcaoIndevida);
+                nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::RecepcaoIndevida);
             }
         }
         if (pedeRecepcao && g.f("ID_RECEPCAO_PRODUTO")->IsNull())
-            erro(txt::InformeRecepcao);
+            nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::InformeRecepcao);
     }
 
     // 15. The accounting account and cost object of a unified chart of accounts.
@@ -528,7 +530,7 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
                            QStringLiteral(") é do tipo \"Nota de Complemento\" e necessita da NF de Origem. ") + QLatin1Char('\r') +
                            QStringLiteral("A NF informada (") + g.f("NOTA_COMPLEMENTO")->AsString() + QLatin1Char('-') +
                            g.f("SERIE_COMPLEMENTO")->AsString() + QStringLiteral(") não existe."),
-                       txt::Advertencia, MB_OK | MB_ICONWARNING);
+                       nota_entrada_novo_registro_local::txt::Advertencia, MB_OK | MB_ICONWARNING);
             Abort();
         }
     }
@@ -581,16 +583,16 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
     if (!g.cat->IsEmpty() && g.c("EXIGE_ORDEM_COMPRA_ANIMAIS")->AsInteger() == 1 && F_Detalhe &&
         F_Detalhe->valida_ordem_compra_animais &&
         (!F_Detalhe->qryOrdCompAnimais->Active() || F_Detalhe->qryOrdCompAnimais->IsEmpty()))
-        erro(QStringLiteral("A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!"));
+        nota_entrada_novo_registro_local::erro(QStringLiteral("A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!"));
 
     // 21. The total.
     if (g.f("VALOR_TOTAL")->AsFloat() < 0)
-        aviso(txt::ValorNegativo);
+        nota_entrada_novo_registro_local::aviso(nota_entrada_novo_registro_local::txt::ValorNegativo);
 
     // 22. The fiscal stamp of companies of country 5860.
     if (!Q_ConfigKorvel->Active())
         Q_ConfigKorvel->Open();
-    if (Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860 && preenchido(g.f("NUMERO_TIMBRADO"))) {
+    if (Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860 && nota_entrada_novo_registro_local::preenchido(g.f("NUMERO_TIMBRADO"))) {
         auto t = consulta({QStringLiteral("SELECT T.ID_CONTROLE_TIMBRADO, T.DATA_VALIDADE FROM KORVEL_FIS.CONTROLE_TIMBRADO T"),
                            QStringLiteral(" WHERE T.NUMERO_TIMBRADO = :NUMERO_TIMBRADO"),
                            QStringLiteral("   AND (T.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
@@ -604,7 +606,7 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
         t->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(g.f("CODIGO_CLIENTE")->Value());
         t->Open();
         if (t->IsEmpty())
-            erro(txt::TimbradoInvalido);
+            nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::TimbradoInvalido);
         g.f("ID_CONTROLE_TIMBRADO")->SetValue(t->FieldByName(QStringLiteral("ID_CONTROLE_TIMBRADO"))->Value());
         g.f("DATA_VALIDADE")->SetValue(t->FieldByName(QStringLiteral("DATA_VALIDADE"))->Value());
     }
@@ -612,7 +614,7 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
     // 23. The instalment of an expense contract.
     if (g.detalhe.contrato_despesa == 1 && !g.f("ID_CONTRATO")->IsNull() && !g.f("VENCIMENTO_PARCELA")->IsNull() &&
         g.f("VENCIMENTO_PARCELA")->AsDateTime() < g.f("DATA_ENTRADA")->AsDateTime())
-        erro(txt::VencimentoContrato);
+        nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::VencimentoContrato);
 
     // 24. Categories restricted to some users.
     {
@@ -626,7 +628,7 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
         p->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(g.f("SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
         p->Open();
         if (p->FieldByName(QStringLiteral("QTDE"))->AsInteger() == 0)
-            erro(txt::SemPermissaoCategoria);
+            nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::SemPermissaoCategoria);
     }
 
     // 25. The entry date against the physical reception.
@@ -647,7 +649,7 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
                 const QString id = r->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->AsString();
                 const QString data = r->FieldByName(QStringLiteral("DATA_RECEPCAO"))->AsString();
                 if (g.f("DATA_EMISSAO")->AsDateTime() > dataRecepcao)
-                    aviso(QStringLiteral("Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão da Nota "
+                    nota_entrada_novo_registro_local::aviso(QStringLiteral("Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão da Nota "
                                          "está maior que a Data da Recepção Física das mercadorias! Recepção Física no. ") +
                           id + QStringLiteral(" feita na data: ") + data + QStringLiteral("! Verifique!"));
                 if (MessageDlg(QStringLiteral("Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das "
@@ -667,10 +669,10 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
         (modelo == QLatin1String("57") || modelo == QLatin1String("63") || modelo == QLatin1String("67")) &&
         (g.novo || g.f("SITUACAO_NOTA")->AsString() != QLatin1String("F"))) {
         if (g.f("ORIGEM_FRETE")->IsNull())
-            erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Origem. "
+            nota_entrada_novo_registro_local::erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Origem. "
                                 "Por favor, verifique!"));
         if (g.f("DESTINO_FRETE")->IsNull())
-            erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Destino. "
+            nota_entrada_novo_registro_local::erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Destino. "
                                 "Por favor, verifique!"));
     }
 }
@@ -701,7 +703,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete(TDataSet* DataSet)
     q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     q->Open();
     if (q->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0)
-        erro(txt::ExclusaoComOrdem);
+        nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::ExclusaoComOrdem);
 }
 
 } // namespace korvel::invoices
