@@ -29,10 +29,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
     pnlCiap = cria<TPanel>(tsPatrimonio, "pnlCiap", 566, 0, 310, 206);
     pnlCiap->SetBevelOuter(bvNone);
     cbGerarCIAP = caixa(pnlCiap, "cbGerarCIAP", "GERAR_CIAP_BEM", QStringLiteral("Gerar CIAP"), 6, 4, 120);
-    lblValorCredito = rotulo(pnlCiap, QStringLiteral("Valor ICMS Unitário"), 6, 26, 120);
+    lblValorCredito = item::tela::rotulo(pnlCiap, QStringLiteral("Valor ICMS Unitário"), 6, 26, 120);
     DBValorCredito = cria<TDBEdit>(pnlCiap, "DBValorCredito", 6, 41, 110, 21);
     DBValorCredito->SetDataField(QStringLiteral("VALOR_BASE_CIAP_BEM"));
-    lblNumeroParcela = rotulo(pnlCiap, QStringLiteral("Número Parcela(s)"), 130, 26, 120);
+    lblNumeroParcela = item::tela::rotulo(pnlCiap, QStringLiteral("Número Parcela(s)"), 130, 26, 120);
     cbNumeroParcela = cria<TDBComboBox>(pnlCiap, "cbNumeroParcela", 130, 41, 80, 21);
     cbNumeroParcela->SetDataField(QStringLiteral("NUMERO_PARCELA_CIAP_BEM"));
     QStringList numeros{QString()};
@@ -41,10 +41,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
     cbNumeroParcela->SetItems(numeros);
     cbNumeroParcela->setMaxVisibleItems(13);
     cbNumeroParcela->SetStyle(csDropDownList);
-    lblValorOriginalCiap = rotulo(pnlCiap, QStringLiteral("Valor Original CIAP"), 6, 66, 120);
+    lblValorOriginalCiap = item::tela::rotulo(pnlCiap, QStringLiteral("Valor Original CIAP"), 6, 66, 120);
     DBValorOriginalCiap = cria<TDBEdit>(pnlCiap, "DBValorOriginalCiap", 6, 81, 110, 21);
     DBValorOriginalCiap->SetDataField(QStringLiteral("VALOR_ORIGINAL_CIAP_BEM"));
-    lblValorParcela = rotulo(pnlCiap, QStringLiteral("Valor Parcela"), 130, 66, 100);
+    lblValorParcela = item::tela::rotulo(pnlCiap, QStringLiteral("Valor Parcela"), 130, 66, 100);
     edtValorParcela = cria<TcxCurrencyEdit>(pnlCiap, "edtValorParcela", 130, 81, 100, 21);
     edtValorParcela->SetDecimals(3);
     bGerarParcelas = cria<TButton>(pnlCiap, "bGerarParcelas", 6, 110, 110, 25);

@@ -28,7 +28,7 @@ const QString kNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 // A generation block of the database, committed by itself.
 void executaBloco(const QString& chamada, const Variant& nota)
 {
-    consulta({QStringLiteral("BEGIN"), QStringLiteral("  ") + chamada, QStringLiteral("  COMMIT;"), QStringLiteral("END;")},
+    framework::consultas::consulta({QStringLiteral("BEGIN"), QStringLiteral("  ") + chamada, QStringLiteral("  COMMIT;"), QStringLiteral("END;")},
              {{QStringLiteral("sequencial_nota"), nota}})
         ->ExecSQL();
 }
@@ -253,9 +253,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit(QObject*)
             edtEmpenho->SetFocus();
         Abort();
     };
-    if (inteiro(e->FieldByName(QStringLiteral("ativo"))) == 0)
+    if (framework::consultas::inteiro(e->FieldByName(QStringLiteral("ativo"))) == 0)
         recusa(unificado ? QStringLiteral("Conta Contábil Desativada!!") : QStringLiteral("Empenho Desativado!!"));
-    if (inteiro(e->FieldByName(QStringLiteral("tipo_empenho_financeiro"))) == 0)
+    if (framework::consultas::inteiro(e->FieldByName(QStringLiteral("tipo_empenho_financeiro"))) == 0)
         recusa(unificado ? QStringLiteral("Conta Contábil não ativada para Financeiro!!") : QStringLiteral("Empenho não ativado para Financeiro!!"));
 }
 
@@ -278,7 +278,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit24Exit(QObject*)
     auto o = abre({QStringLiteral("SELECT ativo from KORVEL_GER.objeto_custo where codigo_objeto_custo = :codigo_objeto_custo ")},
                   {{QStringLiteral("codigo_objeto_custo"), codigo->Value()}});
     // An unknown cost object is refused as an inactive one.
-    if (o->IsEmpty() || inteiro(o->FieldByName(QStringLiteral("Ativo"))) == 0) {
+    if (o->IsEmpty() || framework::consultas::inteiro(o->FieldByName(QStringLiteral("Ativo"))) == 0) {
         MessageDlg(QStringLiteral("Objeto de Custo não esta Ativo!!"), mtWarning, {mbOK});
         if (edtObjetoCusto->CanFocus())
             edtObjetoCusto->SetFocus();

@@ -38,7 +38,7 @@ void executa(const QStringList& linhas, const Valores& valores)
 QString formata(double v)
 {
     // "#,###,##0.00": thousands with a dot, decimal comma.
-    return FormatFloat(QStringLiteral("#,###,##0.00"), v);
+    return korvel::FormatFloat(QStringLiteral("#,###,##0.00"), v);
 }
 
 } // namespace nota_entrada_detalhe_novo_fechamento_local

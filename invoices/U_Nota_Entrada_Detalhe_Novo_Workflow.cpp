@@ -501,7 +501,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::itemComDivergenciaRateio()
                    {QStringLiteral("CODIGO_MATERIAL"), campo(Q_Item_Entrada, "CODIGO_MATERIAL")->Value()},
                    {QStringLiteral("CODIGO_ALMOXARIFADO"), campo(Q_Item_Entrada, "CODIGO_ALMOXARIFADO")->Value()}});
     const QString formato = QStringLiteral("##,###,###,##0.00");
-    return FormatFloat(formato, esperado) != FormatFloat(formato, q->Fields(0)->AsFloat());
+    return korvel::FormatFloat(formato, esperado) != korvel::FormatFloat(formato, q->Fields(0)->AsFloat());
 }
 
 } // namespace korvel::invoices

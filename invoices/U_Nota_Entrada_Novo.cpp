@@ -332,7 +332,6 @@ void habilitaDetalhe(TControl* c, bool on, bool pintar)
 
 } // namespace lista
 
-using namespace lista;
 
 // ---------------------------------------------------------------------------------------------
 
@@ -692,7 +691,7 @@ void TF_Nota_Entrada_Novo::leParametrosNFe(const Variant& empresa)
     // Whether the company issues NF-e, in which environment and with which emitter: the print,
     // the cancel and the own-entry numbering act for the company whose invoices are listed, not
     // for the session's (a company without sales parameters issues none).
-    auto p = consulta({QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR"),
+    auto p = lista::consulta({QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR"),
                        QStringLiteral("  FROM KORVEL_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")});
     p->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresa);
     p->Open();
@@ -745,7 +744,7 @@ void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
     btnPesquisaEmitente->SetVisible(false);
     Word_Search->SetWidth(280);
 
-    const TDateTime hoje = semHora(U_Rotinas_BD::RetornaDataServidor());
+    const TDateTime hoje = lista::semHora(U_Rotinas_BD::RetornaDataServidor());
     edtDataInicial->SetDate(hoje - 60);
     edtDataFinal->SetDate(hoje);
     for (TcxDateEdit* e : {edtEmissaoInicial, edtEmissaoFinal, edtEmissaoInicialMultiCTe, edtEmissaoFinalMultiCTe})
@@ -783,12 +782,12 @@ void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
         Q_Nota_Entrada->ParamByName(QString::fromLatin1(p))->SetAsString(QStringLiteral("N"));
     Q_Nota_Entrada->ParamByName(QStringLiteral("CHAVE"))->SetAsInteger(0);
     Q_Nota_Entrada->ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA"))->SetAsInteger(0);
-    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(semHora(edtDataInicial->Date()));
-    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(semHora(edtDataFinal->Date()));
+    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(lista::semHora(edtDataInicial->Date()));
+    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(lista::semHora(edtDataFinal->Date()));
     TF_EntryGrid2::FormShow(Sender);
     ajustaColunasData();
 
-    auto q = consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(1);"),
+    auto q = lista::consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(1);"),
                        QStringLiteral("  COMMIT;"), QStringLiteral("END;")});
     q->ExecSQL();
 
@@ -800,7 +799,7 @@ void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
     qryFluxoEntrada->Close();
     v_AprovacaoTituloPagar = false;
 
-    auto p = consulta({QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR,"),
+    auto p = lista::consulta({QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR,"),
                        QStringLiteral("       NVL(ATIVAR_INTEGRACAO_MULTI_CTE, 0) ATIVAR_INTEGRACAO_MULTI_CTE"),
                        QStringLiteral("  FROM KORVEL_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")});
     p->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(U_Rotinas_BD::RetornaEmpresaAtual(atual));
@@ -816,7 +815,7 @@ void TF_Nota_Entrada_Novo::FormDestroy(QObject* Sender)
     if (!vAtivaCadNotaEntrada)
         return;
     TF_EntryGrid2::FormDestroy(Sender);
-    auto q = consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(0);"),
+    auto q = lista::consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(0);"),
                        QStringLiteral("  COMMIT;"), QStringLiteral("END;")});
     q->ExecSQL();
     if (F_Detalhe) {
@@ -890,8 +889,8 @@ void TF_Nota_Entrada_Novo::recarregaNotas()
     status("ANALISADO", ChkAnalisado, porChave);
     Q_Nota_Entrada->ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA"))->SetAsInteger(porChave ? 1 : 0);
     Q_Nota_Entrada->ParamByName(QStringLiteral("CHAVE"))->SetAsInteger(0);
-    const TDateTime hoje = semHora(U_Rotinas_BD::RetornaDataServidor());
-    auto data = [hoje](TcxDateEdit* e) { return e->IsEmpty() ? hoje : semHora(e->Date()); };
+    const TDateTime hoje = lista::semHora(U_Rotinas_BD::RetornaDataServidor());
+    auto data = [hoje](TcxDateEdit* e) { return e->IsEmpty() ? hoje : lista::semHora(e->Date()); };
     Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(data(edtDataInicial));
     Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(data(edtDataFinal));
     Q_Nota_Entrada->Open();
@@ -978,10 +977,10 @@ void TF_Nota_Entrada_Novo::B_NovoClick(QObject*)
         Combo_Empresa->SetFocus();
         Abort();
     }
-    habilitaDetalhe(F_Detalhe->DBEdit5, true, true);
-    habilitaDetalhe(F_Detalhe->b_empresa, true, false);
-    habilitaDetalhe(F_Detalhe->DBDateEdit1, true, false);
-    habilitaDetalhe(F_Detalhe->dbDataEmissao, true, false);
+    lista::habilitaDetalhe(F_Detalhe->DBEdit5, true, true);
+    lista::habilitaDetalhe(F_Detalhe->b_empresa, true, false);
+    lista::habilitaDetalhe(F_Detalhe->DBDateEdit1, true, false);
+    lista::habilitaDetalhe(F_Detalhe->dbDataEmissao, true, false);
     TQuery* tabela = Q_Nota_Entrada;
     F_Detalhe->NovoRegistro(tabela);
 }
@@ -990,9 +989,9 @@ void TF_Nota_Entrada_Novo::B_AlteraClick(QObject*)
 {
     if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
         return;
-    habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
-    habilitaDetalhe(F_Detalhe->b_empresa, false, false);
-    habilitaDetalhe(F_Detalhe->DBDateEdit1, false, false);
+    lista::habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
+    lista::habilitaDetalhe(F_Detalhe->b_empresa, false, false);
+    lista::habilitaDetalhe(F_Detalhe->DBDateEdit1, false, false);
     F_Detalhe->PageControl1->SetActivePage(F_Detalhe->TabSheetItens);
     vNotaImportacaoXML = false;
     F_Detalhe->HabilitaFornecedorOuCliente(int(Q_Nota_Entrada->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger()));

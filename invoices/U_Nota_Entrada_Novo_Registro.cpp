@@ -27,7 +27,6 @@
 namespace korvel::invoices {
 
 using namespace korvel::ui;
-using namespace lista;
 
 namespace {
 namespace nota_entrada_novo_registro_local {
@@ -140,41 +139,41 @@ void focaDetalhe(TF_Nota_Entrada_Detalhe_Novo* d, TControl* c)
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert(TDataSet* DataSet)
 {
-    campo(DataSet, "TIPO_FRETE")->SetAsString(QStringLiteral("C"));
-    campo(DataSet, "TOTAL_PRODUTOS")->SetAsFloat(0);
-    campo(DataSet, "VALOR_SERVICO")->SetAsFloat(0);
-    campo(DataSet, "VALOR_TOTAL")->SetAsFloat(0);
-    campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_NOTA_ENTRADA")));
+    lista::campo(DataSet, "TIPO_FRETE")->SetAsString(QStringLiteral("C"));
+    lista::campo(DataSet, "TOTAL_PRODUTOS")->SetAsFloat(0);
+    lista::campo(DataSet, "VALOR_SERVICO")->SetAsFloat(0);
+    lista::campo(DataSet, "VALOR_TOTAL")->SetAsFloat(0);
+    lista::campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_NOTA_ENTRADA")));
     if (!Q_Empresa->Active())
         abreEmpresas();
     Variant atual;
     const qint64 empresa = empresaSelecionada().AsInteger() != 0 ? empresaSelecionada().AsInteger()
                                                                   : U_Rotinas_BD::RetornaEmpresaAtual(atual);
-    campo(DataSet, "CODIGO_EMPRESA")->SetAsInteger(empresa);
-    auto e = consulta({QStringLiteral("SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS"),
+    lista::campo(DataSet, "CODIGO_EMPRESA")->SetAsInteger(empresa);
+    auto e = lista::consulta({QStringLiteral("SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS"),
                        QStringLiteral("  FROM KORVEL_FIS.EMPRESA E, KORVEL_FIS.PAIS P"),
                        QStringLiteral(" WHERE E.ID_PAIS = P.ID_PAIS AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA")});
     e->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresa);
     e->Open();
-    campo(DataSet, "RAZAO_SOCIAL_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->Value());
-    campo(DataSet, "UF_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("UF"))->Value());
-    campo(DataSet, "CODIGO_PAIS")->SetValue(e->FieldByName(QStringLiteral("CODIGO_PAIS"))->Value());
-    if (campo(DataSet, "CODIGO_PAIS")->AsInteger() == 598)
-        campo(DataSet, "SERIE")->SetAsString(QStringLiteral("A"));
-    campo(DataSet, "CONFERIDA")->SetAsString(QStringLiteral("N"));
-    campo(DataSet, "DATA_ENTRADA")->SetAsDateTime(semHora(U_Rotinas_BD::RetornaDataServidor()));
-    campo(DataSet, "SENHA")->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")));
+    lista::campo(DataSet, "RAZAO_SOCIAL_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->Value());
+    lista::campo(DataSet, "UF_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("UF"))->Value());
+    lista::campo(DataSet, "CODIGO_PAIS")->SetValue(e->FieldByName(QStringLiteral("CODIGO_PAIS"))->Value());
+    if (lista::campo(DataSet, "CODIGO_PAIS")->AsInteger() == 598)
+        lista::campo(DataSet, "SERIE")->SetAsString(QStringLiteral("A"));
+    lista::campo(DataSet, "CONFERIDA")->SetAsString(QStringLiteral("N"));
+    lista::campo(DataSet, "DATA_ENTRADA")->SetAsDateTime(lista::semHora(U_Rotinas_BD::RetornaDataServidor()));
+    lista::campo(DataSet, "SENHA")->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")));
     for (const char* f : {"SUBSTITUICAO_ICMS", "FRETE", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_IPI", "VALOR_SERVICO"})
-        campo(DataSet, f)->SetAsFloat(0);
-    campo(DataSet, "SITUACAO")->SetAsString(QStringLiteral("A"));
-    campo(DataSet, "DESCRICAO_SITUACAO")->SetAsString(QStringLiteral("ABERTA"));
-    campo(DataSet, "ORIGEM")->SetAsString(QStringLiteral("M"));
-    campo(DataSet, "TRANSFERENCIA")->SetAsInteger(0);
-    campo(DataSet, "CODIGO_INDICE")->SetAsInteger(1);
-    campo(DataSet, "IMPORTADA")->SetAsInteger(0);
-    campo(DataSet, "TIPO_DOCUMENTOS_RELACIONADOS")->SetAsString(QStringLiteral("NE"));
+        lista::campo(DataSet, f)->SetAsFloat(0);
+    lista::campo(DataSet, "SITUACAO")->SetAsString(QStringLiteral("A"));
+    lista::campo(DataSet, "DESCRICAO_SITUACAO")->SetAsString(QStringLiteral("ABERTA"));
+    lista::campo(DataSet, "ORIGEM")->SetAsString(QStringLiteral("M"));
+    lista::campo(DataSet, "TRANSFERENCIA")->SetAsInteger(0);
+    lista::campo(DataSet, "CODIGO_INDICE")->SetAsInteger(1);
+    lista::campo(DataSet, "IMPORTADA")->SetAsInteger(0);
+    lista::campo(DataSet, "TIPO_DOCUMENTOS_RELACIONADOS")->SetAsString(QStringLiteral("NE"));
     for (const char* f : {"RATEIO_MANUAL", "VOUCHER", "VOUCHER_UTILIZADO", "VALOR_RESSARCIMENTO"})
-        campo(DataSet, f)->SetAsFloat(0);
+        lista::campo(DataSet, f)->SetAsFloat(0);
     // 7.
     if (F_Detalhe)
         F_Detalhe->HabilitaFornecedorOuCliente(0);
@@ -218,7 +217,7 @@ bool TF_Nota_Entrada_Novo::ExigeChaveAcesso()
     const Variant modelo = Q_Nota_Entrada->FieldByName(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"))->Value();
     if (modelo.IsNull())
         return false;
-    auto q = consulta({QStringLiteral("SELECT ELETRONICO FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :ID")});
+    auto q = lista::consulta({QStringLiteral("SELECT ELETRONICO FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :ID")});
     q->ParamByName(QStringLiteral("ID"))->SetValue(modelo);
     q->Open();
     return !q->IsEmpty() && q->FieldByName(QStringLiteral("ELETRONICO"))->AsInteger() == 1 && nota_entrada_novo_registro_local::estadoDetalhe(F_Detalhe).chaveHabilitada;
@@ -234,20 +233,20 @@ struct TF_Nota_Entrada_Novo::GravacaoNota {
     std::unique_ptr<TQuery> cat;
     bool categoriaDevolucao = false;
 
-    TField* f(const char* nome) const { return campo(DataSet, nome); }
+    TField* f(const char* nome) const { return lista::campo(DataSet, nome); }
     TField* c(const char* nome) const { return cat->FieldByName(QString::fromLatin1(nome)); }
 };
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 {
     GravacaoNota g{DataSet, nota_entrada_novo_registro_local::estadoDetalhe(F_Detalhe), DataSet->State() == dsInsert,
-                   campo(DataSet, "CHAVE_ACESSO_NFE")->AsString().trimmed(), nullptr};
+                   lista::campo(DataSet, "CHAVE_ACESSO_NFE")->AsString().trimmed(), nullptr};
     verificaOrigemDaNota(g);
 
     // The invoice's category, read by most rules.
-    g.cat = consulta({QStringLiteral("SELECT * FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
+    g.cat = lista::consulta({QStringLiteral("SELECT * FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
                      QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA")});
-    g.cat->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    g.cat->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(lista::campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
     g.cat->Open();
     g.categoriaDevolucao = !g.cat->IsEmpty() && g.cat->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 1;
 
@@ -307,7 +306,7 @@ void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
         };
         if (!g.f("ID_PROPRIEDADE_RURAL")->IsNull())
             sql << QStringLiteral("   AND ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL");
-        auto q = consulta(sql);
+        auto q = lista::consulta(sql);
         q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(g.f("SEQUENCIAL_NOTA_ENTRADA")->Value());
         q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(g.f("CODIGO_EMPRESA")->Value());
         q->ParamByName(QStringLiteral("PARCEIRO"))->SetValue(porFornecedor ? g.f("CODIGO_FORNECEDOR")->Value() : g.f("CODIGO_CLIENTE")->Value());
@@ -359,7 +358,7 @@ void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
 
     // 8. But for returns, an active supplier.
     if (!g.cat->IsEmpty() && !g.categoriaDevolucao) {
-        auto forn = consulta({QStringLiteral("SELECT FORMA_CALCULO_DIFAL FROM KORVEL_MAT.FORNECEDOR"),
+        auto forn = lista::consulta({QStringLiteral("SELECT FORMA_CALCULO_DIFAL FROM KORVEL_MAT.FORNECEDOR"),
                               QStringLiteral(" WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND SITUACAO = 'A'")});
         forn->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(g.f("CODIGO_FORNECEDOR")->Value());
         forn->Open();
@@ -382,7 +381,7 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
     QString cnpjEmitente;
     if (!g.f("ID_PROPRIEDADE_RURAL")->IsNull()) {
         // The property's own number, else its producer's (CPF or CNPJ), else the producer's entity's.
-        auto pr = consulta({QStringLiteral("SELECT PR.CNPJ_PROPRIEDADE,"),
+        auto pr = lista::consulta({QStringLiteral("SELECT PR.CNPJ_PROPRIEDADE,"),
                             QStringLiteral("       DECODE(P.POSSUI_CNPJ, 0, P.CPF_CNPJ, P.CNPJ) CPF_CNPJ_PECUARISTA,"),
                             QStringLiteral("       E.CPF_CNPJ CPF_CNPJ_ENTIDADE"),
                             QStringLiteral("  FROM KORVEL_PEC.PROPRIEDADE_RURAL PR, KORVEL_PEC.PECUARISTA P, KORVEL_VEN.ENTIDADE E"),
@@ -416,7 +415,7 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
             Abort();
         }
         const QString uf = g.f("UF_CLIENTE_FORNECEDOR")->AsString();
-        auto est = consulta({QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = :UF")});
+        auto est = lista::consulta({QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = :UF")});
         est->ParamByName(QStringLiteral("UF"))->SetAsString(uf);
         est->Open();
         if (est->IsEmpty())
@@ -459,7 +458,7 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
 
     // 12. Purchase orders issued after the invoice.
     if (!g.cat->IsEmpty() && g.c("VALIDAR_EMISSAO_ORDEM_COMPRA")->AsInteger() == 1 && !g.f("DATA_EMISSAO")->IsNull()) {
-        auto oc = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE"),
+        auto oc = lista::consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE"),
                             QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                             QStringLiteral("   AND TRUNC(DATA_EMISSAO) > TRUNC(:DATA_EMISSAO)")});
         oc->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(g.f("SEQUENCIAL_NOTA_ENTRADA")->Value());
@@ -492,7 +491,7 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
             origem.Serie_Complemento = g.f("SERIE_COMPLEMENTO")->AsString();
             if (g.c("NOTA_COMPLEMENTO")->AsInteger() == 1)
                 origem = BuscaNFOrigem(origem);
-            auto rec = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_VEN.RECEPCAO_PRODUTO R, KORVEL_MAT.FORNECEDOR F"),
+            auto rec = lista::consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_VEN.RECEPCAO_PRODUTO R, KORVEL_MAT.FORNECEDOR F"),
                                  QStringLiteral(" WHERE R.NUMERO_DOCUMENTO = :NOTA_ENTRADA AND R.SERIE = :SERIE"),
                                  QStringLiteral("   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND R.ID_ENTIDADE = F.ID_ENTIDADE")});
             rec->ParamByName(QStringLiteral("NOTA_ENTRADA"))->SetValue(origem.Nota_Entrada);
@@ -518,7 +517,7 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
     // 16. A return that complements another needs its origin invoice when it is being closed.
     if (!g.cat->IsEmpty() && g.categoriaDevolucao && g.c("NOTA_COMPLEMENTO")->AsInteger() == 1 &&
         g.f("SITUACAO")->AsString() == QLatin1String("F") && g.f("SITUACAO_NOTA")->AsString() != QLatin1String("F")) {
-        auto o = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA"),
+        auto o = lista::consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA"),
                            QStringLiteral(" WHERE NOTA_ENTRADA = :NOTA_COMPLEMENTO AND SERIE = :SERIE_COMPLEMENTO"),
                            QStringLiteral("   AND (CODIGO_CLIENTE = :CODIGO_CLIENTE OR CODIGO_FORNECEDOR = :CODIGO_CLIENTE)")});
         o->ParamByName(QStringLiteral("NOTA_COMPLEMENTO"))->SetValue(g.f("NOTA_COMPLEMENTO")->Value());
@@ -538,7 +537,7 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
     // 17. The company's own NF-e in production: the numbering tables are locked to the end of
     // this save's transaction.
     if (utiliza_nfe == 1 && tipo_ambiente == 1 && g.f("ORIGEM")->AsString() == QLatin1String("D") && g.novo) {
-        auto l = consulta({QStringLiteral("BEGIN /*PRG #1753*/"),
+        auto l = lista::consulta({QStringLiteral("BEGIN /*PRG #1753*/"),
                            QStringLiteral("  LOCK TABLE KORVEL_MAT.NOTA_SAIDA IN EXCLUSIVE MODE;"),
                            QStringLiteral("  LOCK TABLE KORVEL_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE;"),
                            QStringLiteral("END;")});
@@ -565,7 +564,7 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
                              : g.detalhe.vNFE_Produtor_Rural == 1 ? QStringLiteral("NEP")
                                                                  : QStringLiteral("NE");
         // Drawn here only, once per saved invoice, inside the transaction that holds the lock.
-        auto proprio = consulta({QStringLiteral("SELECT /*PRG #1753*/ KORVEL_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA,:TIPO_NOTA) NUMERO_NOTA FROM DUAL")});
+        auto proprio = lista::consulta({QStringLiteral("SELECT /*PRG #1753*/ KORVEL_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA,:TIPO_NOTA) NUMERO_NOTA FROM DUAL")});
         TQuery* n = F_Detalhe ? F_Detalhe->Q_NumeroNFe : proprio.get();
         n->Close();
         n->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(g.f("CODIGO_EMPRESA")->Value());
@@ -593,7 +592,7 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
     if (!Q_ConfigKorvel->Active())
         Q_ConfigKorvel->Open();
     if (Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860 && nota_entrada_novo_registro_local::preenchido(g.f("NUMERO_TIMBRADO"))) {
-        auto t = consulta({QStringLiteral("SELECT T.ID_CONTROLE_TIMBRADO, T.DATA_VALIDADE FROM KORVEL_FIS.CONTROLE_TIMBRADO T"),
+        auto t = lista::consulta({QStringLiteral("SELECT T.ID_CONTROLE_TIMBRADO, T.DATA_VALIDADE FROM KORVEL_FIS.CONTROLE_TIMBRADO T"),
                            QStringLiteral(" WHERE T.NUMERO_TIMBRADO = :NUMERO_TIMBRADO"),
                            QStringLiteral("   AND (T.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
                            QStringLiteral("        OR T.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F,"),
@@ -618,7 +617,7 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
 
     // 24. Categories restricted to some users.
     {
-        auto p = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C"),
+        auto p = lista::consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C"),
                            QStringLiteral(" WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
                            QStringLiteral("   AND C.ATIVA = 1"),
                            QStringLiteral("   AND (NVL(C.UTILIZA_PERMISSAO_USUARIO, 0) = 0"),
@@ -633,7 +632,7 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
 
     // 25. The entry date against the physical reception.
     if (!g.detalhe.notaFechada && !g.cat->IsEmpty() && g.c("POSSUI_RECEPCAO_FISICA")->AsInteger() == 1) {
-        auto r = consulta({QStringLiteral("SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO"),
+        auto r = lista::consulta({QStringLiteral("SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO"),
                            QStringLiteral("  FROM KORVEL_VEN.RECEPCAO_PRODUTO R, KORVEL_VEN.ENTIDADE E"),
                            QStringLiteral(" WHERE R.TIPO_DOCUMENTO = 'N' AND R.NUMERO_DOCUMENTO = :NOTA_ENTRADA"),
                            QStringLiteral("   AND R.SERIE = :SERIE AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
@@ -645,7 +644,7 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
         r->Open();
         if (!r->IsEmpty()) {
             const TDateTime dataRecepcao = r->FieldByName(QStringLiteral("DATA_RECEPCAO"))->AsDateTime();
-            if (semHora(dataRecepcao) != semHora(g.f("DATA_ENTRADA")->AsDateTime())) {
+            if (lista::semHora(dataRecepcao) != lista::semHora(g.f("DATA_ENTRADA")->AsDateTime())) {
                 const QString id = r->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->AsString();
                 const QString data = r->FieldByName(QStringLiteral("DATA_RECEPCAO"))->AsString();
                 if (g.f("DATA_EMISSAO")->AsDateTime() > dataRecepcao)
@@ -679,28 +678,28 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost(TDataSet* DataSet)
 {
-    if (F_Detalhe && !campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->IsNull()) {
-        habilitaDetalhe(F_Detalhe->DBEdit28, false, true);
-        habilitaDetalhe(F_Detalhe->b_categoria, false, false);
+    if (F_Detalhe && !lista::campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->IsNull()) {
+        lista::habilitaDetalhe(F_Detalhe->DBEdit28, false, true);
+        lista::habilitaDetalhe(F_Detalhe->b_categoria, false, false);
     }
-    if (F_Detalhe && !campo(DataSet, "CODIGO_EMPRESA")->IsNull()) {
-        habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
-        habilitaDetalhe(F_Detalhe->b_empresa, false, false);
+    if (F_Detalhe && !lista::campo(DataSet, "CODIGO_EMPRESA")->IsNull()) {
+        lista::habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
+        lista::habilitaDetalhe(F_Detalhe->b_empresa, false, false);
     }
-    if (campo(DataSet, "DESCRICAO_SITUACAO")->AsString() == QLatin1String("FECHADA") && campo(DataSet, "IMPRIME_NOTA")->AsInteger() == 0 &&
-        !campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->IsNull()) {
-        auto q = consulta({QStringLiteral("UPDATE KORVEL_VEN.BOLETIM_OCORRENCIA_DEV SET SITUACAO = 'I'"),
+    if (lista::campo(DataSet, "DESCRICAO_SITUACAO")->AsString() == QLatin1String("FECHADA") && lista::campo(DataSet, "IMPRIME_NOTA")->AsInteger() == 0 &&
+        !lista::campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->IsNull()) {
+        auto q = lista::consulta({QStringLiteral("UPDATE KORVEL_VEN.BOLETIM_OCORRENCIA_DEV SET SITUACAO = 'I'"),
                            QStringLiteral(" WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID_BOLETIM_OCORRENCIA_DEV")});
-        q->ParamByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"))->SetValue(campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->Value());
+        q->ParamByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"))->SetValue(lista::campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->Value());
         q->ExecSQL();
     }
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete(TDataSet* DataSet)
 {
-    auto q = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE"),
+    auto q = lista::consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE"),
                        QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")});
-    q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(lista::campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     q->Open();
     if (q->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0)
         nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::ExclusaoComOrdem);
