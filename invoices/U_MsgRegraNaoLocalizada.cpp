@@ -11,6 +11,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace msg_regra_nao_localizada_local {
 
 const int kLarguraMsgRegra = 618;
 const int kAlturaMsgRegra = 498;
@@ -55,13 +56,14 @@ TGroupBox* caixaMsgRegra(QWidget* pai, const char* nome, const QString& legenda,
     return g;
 }
 
+} // namespace msg_regra_nao_localizada_local
 } // namespace
 
 TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(QWidget* owner, TDataSource* nota, TDataSource* item) : TForm(owner), nota_(nota)
 {
     setObjectName(QStringLiteral("F_MsgRegraNaoLocalizada"));
     SetCaption(QStringLiteral("ATENÇÃO"));
-    SetClientSize(kLarguraMsgRegra, kAlturaMsgRegra);
+    SetClientSize(msg_regra_nao_localizada_local::kLarguraMsgRegra, msg_regra_nao_localizada_local::kAlturaMsgRegra);
     SetPosition(poScreenCenter);
     SetBorderStyle(bsSingle);
     SetBorderIcons(biSystemMenu);
@@ -69,12 +71,12 @@ TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(QWidget* owner, TDataSource* 
     pnlTopo = new TPanel(this);
     pnlTopo->setObjectName(QStringLiteral("pnlTopo"));
     pnlTopo->SetBevelOuter(bvNone);
-    pnlTopo->SetBounds(0, 0, kLarguraMsgRegra, 150);
+    pnlTopo->SetBounds(0, 0, msg_regra_nao_localizada_local::kLarguraMsgRegra, 150);
     pnlTopo->SetAlign(alTop);
     lblTitulo = new TLabel(pnlTopo);
     lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
     lblTitulo->SetCaption(QStringLiteral("Não foram localizadas todas as Regras de Impostos necessárias para realizar a entrada desse produto."));
-    lblTitulo->SetBounds(8, 8, kLarguraMsgRegra - 16, 34);
+    lblTitulo->SetBounds(8, 8, msg_regra_nao_localizada_local::kLarguraMsgRegra - 16, 34);
     lblTitulo->setWordWrap(true);
     QFont fonte = lblTitulo->font();
     fonte.setBold(true);
@@ -85,37 +87,37 @@ TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(QWidget* owner, TDataSource* 
     gbItem = new TGroupBox(pnlTopo);
     gbItem->setObjectName(QStringLiteral("gbItem"));
     gbItem->SetCaption(QStringLiteral(" Ítem da Nota Entrada "));
-    gbItem->SetBounds(8, 46, kLarguraMsgRegra - 16, 100);
-    campoMsgRegra(gbItem, QStringLiteral("Data Entrada"), nota, "DATA_ENTRADA", 8, 16, 90);
-    campoMsgRegra(gbItem, QStringLiteral("Categoria"), nota, "SEQUENCIAL_CATEGORIA_ENTRADA", 106, 16, 60);
-    campoMsgRegra(gbItem, QString(), nota, "NOME_CATEGORIA", 172, 16, 420);
-    campoMsgRegra(gbItem, QStringLiteral("Produto"), item, "CODIGO_MATERIAL", 8, 56, 90);
-    campoMsgRegra(gbItem, QString(), item, "NOME_MATERIAL", 106, 56, 486);
+    gbItem->SetBounds(8, 46, msg_regra_nao_localizada_local::kLarguraMsgRegra - 16, 100);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbItem, QStringLiteral("Data Entrada"), nota, "DATA_ENTRADA", 8, 16, 90);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbItem, QStringLiteral("Categoria"), nota, "SEQUENCIAL_CATEGORIA_ENTRADA", 106, 16, 60);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbItem, QString(), nota, "NOME_CATEGORIA", 172, 16, 420);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbItem, QStringLiteral("Produto"), item, "CODIGO_MATERIAL", 8, 56, 90);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbItem, QString(), item, "NOME_MATERIAL", 106, 56, 486);
 
     pnlRegras = new TPanel(this);
     pnlRegras->setObjectName(QStringLiteral("pnlRegras"));
     pnlRegras->SetBevelOuter(bvNone);
     pnlRegras->SetAlign(alClient);
-    gbICMS = caixaMsgRegra(pnlRegras, "gbICMS", QStringLiteral(" Regra de ICMS não localizada "), 104);
-    campoMsgRegra(gbICMS, QStringLiteral("UF Origem"), nota, "UF_CLIENTE_FORNECEDOR", 8, 20, 60);
-    campoMsgRegra(gbICMS, QStringLiteral("UF Destino"), nota, "UF_EMPRESA", 80, 20, 60);
-    campoMsgRegra(gbICMS, QStringLiteral("NCM"), item, "CODIGO_NCM", 152, 20, 100);
-    DBEdit6 = textoMsgRegra(gbICMS, "DBEdit6", QStringLiteral("Natureza"), 8, 60, 200);
-    DBEdit7 = textoMsgRegra(gbICMS, "DBEdit7", QStringLiteral("Enquadramento"), 216, 60, 200);
-    gbIPI = caixaMsgRegra(pnlRegras, "gbIPI", QStringLiteral(" Regra de IPI não localizada "), 68);
-    campoMsgRegra(gbIPI, QStringLiteral("NCM"), item, "CODIGO_NCM", 8, 20, 100);
-    campoMsgRegra(gbIPI, QStringLiteral("Fornecedor"), nota, "CODIGO_FORNECEDOR", 116, 20, 70);
-    campoMsgRegra(gbIPI, QString(), nota, "RAZAO_SOCIAL_FORNECEDOR", 192, 20, 400);
-    gbPISCOFINS = caixaMsgRegra(pnlRegras, "gbPISCOFINS", QStringLiteral(" Regra de PIS/COFINS não localizada "), 104);
-    campoMsgRegra(gbPISCOFINS, QStringLiteral("NCM"), item, "CODIGO_NCM", 8, 20, 100);
-    campoMsgRegra(gbPISCOFINS, QStringLiteral("Fornecedor"), nota, "CODIGO_FORNECEDOR", 116, 20, 70);
-    campoMsgRegra(gbPISCOFINS, QString(), nota, "RAZAO_SOCIAL_FORNECEDOR", 192, 20, 400);
-    DBEdit15 = textoMsgRegra(gbPISCOFINS, "DBEdit15", QStringLiteral("Enquadramento"), 8, 60, 200);
+    gbICMS = msg_regra_nao_localizada_local::caixaMsgRegra(pnlRegras, "gbICMS", QStringLiteral(" Regra de ICMS não localizada "), 104);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbICMS, QStringLiteral("UF Origem"), nota, "UF_CLIENTE_FORNECEDOR", 8, 20, 60);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbICMS, QStringLiteral("UF Destino"), nota, "UF_EMPRESA", 80, 20, 60);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbICMS, QStringLiteral("NCM"), item, "CODIGO_NCM", 152, 20, 100);
+    DBEdit6 = msg_regra_nao_localizada_local::textoMsgRegra(gbICMS, "DBEdit6", QStringLiteral("Natureza"), 8, 60, 200);
+    DBEdit7 = msg_regra_nao_localizada_local::textoMsgRegra(gbICMS, "DBEdit7", QStringLiteral("Enquadramento"), 216, 60, 200);
+    gbIPI = msg_regra_nao_localizada_local::caixaMsgRegra(pnlRegras, "gbIPI", QStringLiteral(" Regra de IPI não localizada "), 68);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbIPI, QStringLiteral("NCM"), item, "CODIGO_NCM", 8, 20, 100);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbIPI, QStringLiteral("Fornecedor"), nota, "CODIGO_FORNECEDOR", 116, 20, 70);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbIPI, QString(), nota, "RAZAO_SOCIAL_FORNECEDOR", 192, 20, 400);
+    gbPISCOFINS = msg_regra_nao_localizada_local::caixaMsgRegra(pnlRegras, "gbPISCOFINS", QStringLiteral(" Regra de PIS/COFINS não localizada "), 104);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbPISCOFINS, QStringLiteral("NCM"), item, "CODIGO_NCM", 8, 20, 100);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbPISCOFINS, QStringLiteral("Fornecedor"), nota, "CODIGO_FORNECEDOR", 116, 20, 70);
+    msg_regra_nao_localizada_local::campoMsgRegra(gbPISCOFINS, QString(), nota, "RAZAO_SOCIAL_FORNECEDOR", 192, 20, 400);
+    DBEdit15 = msg_regra_nao_localizada_local::textoMsgRegra(gbPISCOFINS, "DBEdit15", QStringLiteral("Enquadramento"), 8, 60, 200);
 
     cxButton1 = new TButton(this);
     cxButton1->setObjectName(QStringLiteral("cxButton1"));
     cxButton1->SetCaption(QStringLiteral("OK"));
-    cxButton1->SetBounds(kLarguraMsgRegra - 96, kAlturaMsgRegra - 34, 88, 26);
+    cxButton1->SetBounds(msg_regra_nao_localizada_local::kLarguraMsgRegra - 96, msg_regra_nao_localizada_local::kAlturaMsgRegra - 34, 88, 26);
     cxButton1->OnClick = [this](QObject* s) { cxButton1Click(s); };
     OnClose = [this](QObject* s, TCloseAction& a) { FormClose(s, a); };
     AlignControls();

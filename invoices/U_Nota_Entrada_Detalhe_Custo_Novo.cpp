@@ -34,6 +34,7 @@ std::unique_ptr<TQuery> abreComValores(const QStringList& linhas, const detalhe:
 }
 
 namespace {
+namespace nota_entrada_detalhe_custo_novo_local {
 
 const char* const kEscopoEmpresa =
     "(CC.CODIGO_EMPRESA = :CODIGO_EMPRESA OR CC.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM KORVEL_FIS.FILIAL FI"
@@ -63,6 +64,7 @@ TQuery* novaConsulta(QObject* dono, const QString& nome)
     return q;
 }
 
+} // namespace nota_entrada_detalhe_custo_novo_local
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* owner) : TF_DetailGrid2(owner)
@@ -110,7 +112,7 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* 
     DBText4 = controle<TDBText>(Panel2, QStringLiteral("DBText4"), 360, 35, 100, 16);
     DBText4->SetDataField(QStringLiteral("A_DISTRIBUIR"));
 
-    Q_ContaContabil = novaConsulta(this, QStringLiteral("Q_ContaContabil"));
+    Q_ContaContabil = nota_entrada_detalhe_custo_novo_local::novaConsulta(this, QStringLiteral("Q_ContaContabil"));
     Q_ContaContabil->SQL().SetText(
         QStringLiteral("SELECT NVL(CC.POSSUI_CENTRO_CUSTO, 0) POSSUI_CENTRO_CUSTO,\n"
                        "       (SELECT COUNT(*) FROM KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO,\n"
@@ -121,7 +123,7 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* 
                        "         WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL AND O.CODIGO_OBJETO_CUSTO = CO.CODIGO_OBJETO_CUSTO) DESCRICAO\n"
                        "  FROM KORVEL_FIS.CONTA_CONTABIL CC\n"
                        " WHERE CC.CONTA = TO_CHAR(:CODIGO_EMPENHO) AND ")
-        + s(kEscopoEmpresa));
+        + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kEscopoEmpresa));
     // The account proposed for a commitment: its own, the company's for the cost object when it
     // has none, or the account numbered as the commitment.
     const QString uniao = QStringLiteral(
@@ -133,9 +135,9 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* 
         "   AND E.CODIGO_EMPENHO = EC.CODIGO_EMPENHO AND E.ID_CONTA_CONTABIL IS NULL\n"
         "UNION\n"
         "SELECT CC.CONTA FROM KORVEL_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = TO_CHAR(:CODIGO_EMPENHO)");
-    Q_ConsultaConta = novaConsulta(this, QStringLiteral("Q_ConsultaConta"));
+    Q_ConsultaConta = nota_entrada_detalhe_custo_novo_local::novaConsulta(this, QStringLiteral("Q_ConsultaConta"));
     Q_ConsultaConta->SQL().SetText(uniao);
-    Q_ConsultaContaReferenciada = novaConsulta(this, QStringLiteral("Q_ConsultaContaReferenciada"));
+    Q_ConsultaContaReferenciada = nota_entrada_detalhe_custo_novo_local::novaConsulta(this, QStringLiteral("Q_ConsultaContaReferenciada"));
     Q_ConsultaContaReferenciada->SQL().SetText(QStringLiteral("SELECT X.CONTA FROM (") + uniao
                                                + QStringLiteral(") X, KORVEL_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = X.CONTA"));
 
@@ -199,7 +201,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow(QObject* Sender)
     TQuery* c = custo();
     // 1.
     FirstTabField = DBEdit4;
-    old_conta = new_conta = codigo(c->FieldByName(QStringLiteral("CODIGO_EMPENHO")));
+    old_conta = new_conta = nota_entrada_detalhe_custo_novo_local::codigo(c->FieldByName(QStringLiteral("CODIGO_EMPENHO")));
     // 2.
     const QString sit = situacao();
     const bool bloqueada = sit == QLatin1String("C") || sit == QLatin1String("F") || sit == QLatin1String("R");
@@ -234,7 +236,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow(QObject* Sender)
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Enter(QObject*)
 {
-    old_conta = codigo(custo()->FieldByName(QStringLiteral("CODIGO_EMPENHO")));
+    old_conta = nota_entrada_detalhe_custo_novo_local::codigo(custo()->FieldByName(QStringLiteral("CODIGO_EMPENHO")));
 }
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit(QObject*)
@@ -244,7 +246,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit(QObject*)
     TQuery* c = custo();
     TField* empenho = c->FieldByName(QStringLiteral("CODIGO_EMPENHO"));
     // 1.
-    new_conta = codigo(empenho);
+    new_conta = nota_entrada_detalhe_custo_novo_local::codigo(empenho);
     // 2.
     if (empenho->AsString().trimmed().isEmpty() || !DBEdit1->Enabled())
         return;
@@ -276,15 +278,15 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit(QObject*)
                        QStringLiteral(" WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
                        QStringLiteral("   AND G.ID_GRUPO_EMPENHO = E.ID_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')")};
     if (plano_contas_unificado == 1)
-        sql << QStringLiteral("   AND EXISTS (SELECT 1 FROM KORVEL_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = TO_CHAR(E.CODIGO_EMPENHO) AND ") + s(kEscopoEmpresa)
-                   + QStringLiteral(" AND ") + s(kFolha) + restricao() + QStringLiteral(")");
+        sql << QStringLiteral("   AND EXISTS (SELECT 1 FROM KORVEL_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = TO_CHAR(E.CODIGO_EMPENHO) AND ") + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kEscopoEmpresa)
+                   + QStringLiteral(" AND ") + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kFolha) + restricao() + QStringLiteral(")");
     else
         sql << QStringLiteral("   AND EXISTS (SELECT 1 FROM KORVEL_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA AND ")
-                   + s(kDoUsuario).arg(QStringLiteral("EC.CODIGO_OBJETO_CUSTO")) + QStringLiteral(")");
+                   + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kDoUsuario).arg(QStringLiteral("EC.CODIGO_OBJETO_CUSTO")) + QStringLiteral(")");
     auto q = abreComValores(sql, {{QStringLiteral("CODIGO_EMPENHO"), e}, {QStringLiteral("CODIGO_EMPRESA"), empresa()},
                                  {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota()}});
     if (q->IsEmpty())
-        recusa(plano_contas_unificado == 1
+        nota_entrada_detalhe_custo_novo_local::recusa(plano_contas_unificado == 1
                    ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não estar marcada como visível para o módulo "
                                     "financeiro! Verifique o cadastro de Conta Contábil!")
                    : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar ativo ou não ser um "
@@ -303,12 +305,12 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick(QObject*)
         sql = QStringLiteral("SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Conta Contábil\" FROM KORVEL_GER.EMPENHO E, KORVEL_GER.GRUPO_EMPENHO G"
                              " WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND G.ID_GRUPO_EMPENHO = E.ID_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')"
                              " AND EXISTS (SELECT 1 FROM KORVEL_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = TO_CHAR(E.CODIGO_EMPENHO) AND ")
-              + s(kEscopoEmpresa) + QStringLiteral(" AND ") + s(kFolha) + restricao() + QStringLiteral(")");
+              + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kEscopoEmpresa) + QStringLiteral(" AND ") + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kFolha) + restricao() + QStringLiteral(")");
     else
         sql = QStringLiteral("SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código Empenho\" FROM KORVEL_GER.EMPENHO E, KORVEL_GER.GRUPO_EMPENHO G"
                              " WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND G.ID_GRUPO_EMPENHO = E.ID_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')"
                              " AND EXISTS (SELECT 1 FROM KORVEL_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA AND ")
-              + s(kDoUsuario).arg(QStringLiteral("EC.CODIGO_OBJETO_CUSTO")) + QStringLiteral(")");
+              + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kDoUsuario).arg(QStringLiteral("EC.CODIGO_OBJETO_CUSTO")) + QStringLiteral(")");
     const Variant escolhido = detalhe::pesquisaGlobal2(sql, 2, Variant(1), Variant(1),
                                                        {{QStringLiteral("CODIGO_EMPRESA"), empresa()}, {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota()}});
     if (escolhido.IsNull())
@@ -327,7 +329,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit(QObject*)
     const Variant e = c->FieldByName(QStringLiteral("CODIGO_EMPENHO"))->Value();
     // 1-2.
     QStringList sql = {QStringLiteral("SELECT O.DESCRICAO, O.ATIVO FROM KORVEL_GER.OBJETO_CUSTO O WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND ")
-                       + s(kDoUsuario).arg(QStringLiteral("O.CODIGO_OBJETO_CUSTO"))};
+                       + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kDoUsuario).arg(QStringLiteral("O.CODIGO_OBJETO_CUSTO"))};
     Valores v = {{QStringLiteral("CODIGO_OBJETO_CUSTO"), objeto->Value()}};
     if (plano_contas_unificado == 1) {
         verifica_conta_contabil(e);
@@ -348,9 +350,9 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit(QObject*)
     auto q = detalhe::abre(sql, v);
     // 3.
     if (q->IsEmpty())
-        recusa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"), DBEdit1);
+        nota_entrada_detalhe_custo_novo_local::recusa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"), DBEdit1);
     if (detalhe::inteiro(q->FieldByName(QStringLiteral("ATIVO"))) == 0)
-        recusa(QStringLiteral("Objeto de Custo não esta Ativo!!"), DBEdit1);
+        nota_entrada_detalhe_custo_novo_local::recusa(QStringLiteral("Objeto de Custo não esta Ativo!!"), DBEdit1);
     // 4.
     edita();
     detalhe::poe(c->FieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")), q->FieldByName(QStringLiteral("DESCRICAO"))->Value());
@@ -376,7 +378,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick(QObject*)
     TQuery* c = custo();
     const Variant e = c->FieldByName(QStringLiteral("CODIGO_EMPENHO"))->Value();
     QString sql = QStringLiteral("SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVEL_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1 AND ")
-                  + s(kDoUsuario).arg(QStringLiteral("O.CODIGO_OBJETO_CUSTO"));
+                  + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kDoUsuario).arg(QStringLiteral("O.CODIGO_OBJETO_CUSTO"));
     Valores v = {{QStringLiteral("CODIGO_EMPENHO"), e}, {QStringLiteral("CODIGO_EMPRESA"), empresa()}};
     if (plano_contas_unificado == 1) {
         verifica_conta_contabil(e);
@@ -406,11 +408,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit(QObject*)
     if (!vchecaFormShow || conta->AsString().trimmed().isEmpty())
         return;
     auto q = detalhe::abre({QStringLiteral("SELECT CC.CODIGO_CONTA_CONTABIL, CC.DESCRICAO FROM KORVEL_FIS.CONTA_CONTABIL CC"),
-                            QStringLiteral(" WHERE CC.CONTA = :CONTA AND NVL(CC.ATIVA, 1) = 1 AND ") + s(kEscopoEmpresa) + QStringLiteral(" AND ")
-                                + s(kFolha)},
+                            QStringLiteral(" WHERE CC.CONTA = :CONTA AND NVL(CC.ATIVA, 1) = 1 AND ") + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kEscopoEmpresa) + QStringLiteral(" AND ")
+                                + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kFolha)},
                            {{QStringLiteral("CONTA"), conta->AsString().trimmed()}, {QStringLiteral("CODIGO_EMPRESA"), empresa()}});
     if (q->IsEmpty())
-        recusa(QStringLiteral("Conta contábil não cadastrada ou inativa!"), DBEdit3);
+        nota_entrada_detalhe_custo_novo_local::recusa(QStringLiteral("Conta contábil não cadastrada ou inativa!"), DBEdit3);
     edita();
     detalhe::poe(c->FieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")), q->Fields(0)->Value());
     detalhe::poe(c->FieldByName(QStringLiteral("DESCRICAO_CONTA_CONTABIL")), q->Fields(1)->Value());
@@ -422,7 +424,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick(QObject*)
         DBEdit3->SetFocus();
     const QString sql = QStringLiteral("SELECT CC.CONTA \"Conta\", CC.CLASSIFICACAO \"Classificação\", CC.DESCRICAO \"Descrição\" FROM KORVEL_FIS.CONTA_CONTABIL CC"
                                        " WHERE NVL(CC.ATIVA, 1) = 1 AND ")
-                        + s(kEscopoEmpresa) + QStringLiteral(" AND ") + s(kFolha) + restricao() + QStringLiteral(" ORDER BY CC.CLASSIFICACAO");
+                        + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kEscopoEmpresa) + QStringLiteral(" AND ") + nota_entrada_detalhe_custo_novo_local::s(nota_entrada_detalhe_custo_novo_local::kFolha) + restricao() + QStringLiteral(" ORDER BY CC.CLASSIFICACAO");
     const Variant escolhido = detalhe::pesquisaGlobal2(sql, 1, Variant(1), Variant(3),
                                                        {{QStringLiteral("CODIGO_EMPRESA"), empresa()}, {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota()}});
     if (escolhido.IsNull())

@@ -21,6 +21,7 @@ using namespace detalhe;
 TF_Nota_Entrada_Detalhe_Documentos_Novo* F_Nota_Entrada_Detalhe_Documentos_Novo = nullptr;
 
 namespace {
+namespace nota_entrada_detalhe_documentos_novo_local {
 
 bool vazioSel(const QString& s) { return s.trimmed().isEmpty(); }
 Variant textoSel(const QString& s) { return vazioSel(s) ? Variant() : Variant(s.trimmed()); }
@@ -29,6 +30,7 @@ Variant textoSel(const QString& s) { return vazioSel(s) ? Variant() : Variant(s.
 const char* const kSaidaLivre = " AND S.SITUACAO NOT IN ('R', 'C') AND NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D"
                                 " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA)";
 
+} // namespace nota_entrada_detalhe_documentos_novo_local
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Documentos_Novo::TF_Nota_Entrada_Detalhe_Documentos_Novo(QWidget* owner) : TF_Single_Form5(owner)
@@ -183,10 +185,10 @@ void TF_Nota_Entrada_Detalhe_Documentos_Novo::edt_fornecedor_cliente_neExit(QObj
     for (TEdit* e : {edt_numero_nota_ne, edt_serie_ne, edt_especie_ne})
         e->SetText(QString());
     nota_entrada_relacionada = Variant();
-    if (!vazioSel(cgc_atual)) {
+    if (!nota_entrada_detalhe_documentos_novo_local::vazioSel(cgc_atual)) {
         auto n = abre({QStringLiteral("SELECT /*PRG #1754*/ RAZAO_SOCIAL FROM KORVEL_FIN.CLIENTE WHERE CGC = :CGC"),
                        QStringLiteral("UNION ALL SELECT RAZAO_SOCIAL FROM KORVEL_MAT.FORNECEDOR WHERE CGC = :CGC")},
-                      {{QStringLiteral("CGC"), textoSel(cgc_atual)}});
+                      {{QStringLiteral("CGC"), nota_entrada_detalhe_documentos_novo_local::textoSel(cgc_atual)}});
         if (!n->IsEmpty())
             txt_fornecedor_cliente_ne->SetCaption(n->Fields(0)->AsString());
     }
@@ -248,7 +250,7 @@ void TF_Nota_Entrada_Detalhe_Documentos_Novo::b_numero_nota_neClick(QObject*)
                  + partes.arg(QStringLiteral("KORVEL_FIN.CLIENTE"), QStringLiteral("CODIGO_CLIENTE"))
                  + QStringLiteral(" UNION ALL SELECT TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE, P.RAZAO_SOCIAL, N.SEQUENCIAL_NOTA_ENTRADA")
                  + partes.arg(QStringLiteral("KORVEL_MAT.FORNECEDOR"), QStringLiteral("CODIGO_FORNECEDOR")),
-             5, {{QStringLiteral("CGC"), textoSel(edt_fornecedor_cliente_ne->Text())}, {QStringLiteral("NOTA"), chaveNota()}});
+             5, {{QStringLiteral("CGC"), nota_entrada_detalhe_documentos_novo_local::textoSel(edt_fornecedor_cliente_ne->Text())}, {QStringLiteral("NOTA"), chaveNota()}});
 }
 
 // --- Nota Saída --------------------------------------------------------------------------------
@@ -316,8 +318,8 @@ void TF_Nota_Entrada_Detalhe_Documentos_Novo::b_numero_nota_nsClick(QObject*)
                             " S.SERIE \"Série\", S.ESPECIE \"Espécie\", S.SEQUENCIAL_NOTA_SAIDA \"Sequencial\""
                             " FROM KORVEL_MAT.NOTA_SAIDA S, KORVEL_FIN.CLIENTE CL WHERE CL.CODIGO_CLIENTE(+) = S.CODIGO_CLIENTE"
                             " AND (S.SEQUENCIAL_ROMANEIO = :ROMANEIO OR :ROMANEIO IS NULL)")
-                 + QString::fromLatin1(kSaidaLivre),
-             6, {{QStringLiteral("ROMANEIO"), textoSel(edt_romaneio_ns->Text())}, {QStringLiteral("NOTA"), chaveNota()}});
+                 + QString::fromLatin1(nota_entrada_detalhe_documentos_novo_local::kSaidaLivre),
+             6, {{QStringLiteral("ROMANEIO"), nota_entrada_detalhe_documentos_novo_local::textoSel(edt_romaneio_ns->Text())}, {QStringLiteral("NOTA"), chaveNota()}});
 }
 
 // --- saving ------------------------------------------------------------------------------------
@@ -356,10 +358,10 @@ bool TF_Nota_Entrada_Detalhe_Documentos_Novo::romaneioLivre(const Variant& notaS
     }
     auto n = abre({QStringLiteral("SELECT /*PRG #1754*/ N.NOTA_ENTRADA FROM KORVEL_MAT.NOTA_SAIDA S, KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS D,"
                                   " KORVEL_MAT.NOTA_ENTRADA N WHERE S.SEQUENCIAL_ROMANEIO = :ROMANEIO")
-                       + QString::fromLatin1(kSaidaLivre),
+                       + QString::fromLatin1(nota_entrada_detalhe_documentos_novo_local::kSaidaLivre),
                    QStringLiteral(" AND D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA AND D.SEQUENCIAL_NOTA_ENTRADA <> :NOTA"
                                   " AND N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA ORDER BY N.NOTA_ENTRADA")},
-                  {{QStringLiteral("ROMANEIO"), textoSel(romaneio)}, {QStringLiteral("NOTA"), chaveNota()}});
+                  {{QStringLiteral("ROMANEIO"), nota_entrada_detalhe_documentos_novo_local::textoSel(romaneio)}, {QStringLiteral("NOTA"), chaveNota()}});
     if (!n->IsEmpty()) {
         MessageDlg(QStringLiteral("Operação não permitida: Uma ou mais Notas Saída do Romaneio %1 já está(ão) lançada(s) na Nota Entrada %2 !")
                        .arg(romaneio.trimmed(), n->Fields(0)->AsString()),
@@ -371,7 +373,7 @@ bool TF_Nota_Entrada_Detalhe_Documentos_Novo::romaneioLivre(const Variant& notaS
 
 bool TF_Nota_Entrada_Detalhe_Documentos_Novo::gravaEntrada()
 {
-    if (vazioSel(edt_numero_nota_ne->Text())) {
+    if (nota_entrada_detalhe_documentos_novo_local::vazioSel(edt_numero_nota_ne->Text())) {
         MessageDlg(QStringLiteral("Operação não permitida! Uma nota de entrada deve ser informada!"), mtInformation, {mbOK});
         return false;
     }
@@ -398,17 +400,17 @@ bool TF_Nota_Entrada_Detalhe_Documentos_Novo::gravaSaida()
 {
     const QString romaneio = edt_romaneio_ns->Text();
     const QString numero = edt_numero_nota_ns->Text();
-    if (vazioSel(romaneio) && vazioSel(numero)) {
+    if (nota_entrada_detalhe_documentos_novo_local::vazioSel(romaneio) && nota_entrada_detalhe_documentos_novo_local::vazioSel(numero)) {
         MessageDlg(QStringLiteral("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!"), mtInformation, {mbOK});
         return false;
     }
-    if (vazioSel(numero)) {
+    if (nota_entrada_detalhe_documentos_novo_local::vazioSel(numero)) {
         // The whole romaneio: one row for each of its outgoing invoices still free.
         if (!romaneioLivre(Variant(), romaneio))
             return false;
         auto notas = abre({QStringLiteral("SELECT /*PRG #1754*/ S.SEQUENCIAL_NOTA_SAIDA FROM KORVEL_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_ROMANEIO = :ROMANEIO")
-                               + QString::fromLatin1(kSaidaLivre) + QStringLiteral(" ORDER BY S.SEQUENCIAL_NOTA_SAIDA")},
-                          {{QStringLiteral("ROMANEIO"), textoSel(romaneio)}, {QStringLiteral("NOTA"), chaveNota()}});
+                               + QString::fromLatin1(nota_entrada_detalhe_documentos_novo_local::kSaidaLivre) + QStringLiteral(" ORDER BY S.SEQUENCIAL_NOTA_SAIDA")},
+                          {{QStringLiteral("ROMANEIO"), nota_entrada_detalhe_documentos_novo_local::textoSel(romaneio)}, {QStringLiteral("NOTA"), chaveNota()}});
         if (notas->IsEmpty()) {
             MessageDlg(QStringLiteral("Não existem notas disponíveis para o romaneio informado!"), mtInformation, {mbOK});
             return false;

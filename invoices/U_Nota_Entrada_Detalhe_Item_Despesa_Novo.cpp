@@ -22,6 +22,7 @@ using namespace item;
 using detalhe::emEdicao;
 
 namespace {
+namespace nota_entrada_detalhe_item_despesa_novo_local {
 
 template <class C>
 C* cria(QWidget* pai, const char* nome, int x, int y, int w, int h)
@@ -48,6 +49,7 @@ struct Percurso {
     }
 };
 
+} // namespace nota_entrada_detalhe_item_despesa_novo_local
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo(QWidget* owner) : TF_EntryGrid2(owner)
@@ -66,37 +68,37 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
     btnLocalizar = framework::AddToolbarButton(ToolBar1, QStringLiteral("btnLocalizar"), QStringLiteral("&Localizar"),
                                                QStringLiteral("Localiza as despesas pelo conteúdo"));
 
-    pnlPesquisa = cria<TPanel>(this, "pnlPesquisa", 0, 40, 900, 48);
+    pnlPesquisa = nota_entrada_detalhe_item_despesa_novo_local::cria<TPanel>(this, "pnlPesquisa", 0, 40, 900, 48);
     pnlPesquisa->SetAlign(alTop);
     pnlPesquisa->SetBevelOuter(bvNone);
     auto rotulo = [this](const char* nome, const QString& t, int x) {
-        auto* l = cria<TLabel>(pnlPesquisa, nome, x, 2, 120, 16);
+        auto* l = nota_entrada_detalhe_item_despesa_novo_local::cria<TLabel>(pnlPesquisa, nome, x, 2, 120, 16);
         l->SetCaption(t);
     };
     rotulo("lblCampo", QStringLiteral("&Campo"), 8);
-    cbCampo = cria<TComboBox>(pnlPesquisa, "cbCampo", 8, 20, 180, 22);
+    cbCampo = nota_entrada_detalhe_item_despesa_novo_local::cria<TComboBox>(pnlPesquisa, "cbCampo", 8, 20, 180, 22);
     cbCampo->SetStyle(csDropDownList);
     rotulo("lblOperador", QStringLiteral("&Operador"), 196);
-    cbOperador = cria<TComboBox>(pnlPesquisa, "cbOperador", 196, 20, 110, 22);
+    cbOperador = nota_entrada_detalhe_item_despesa_novo_local::cria<TComboBox>(pnlPesquisa, "cbOperador", 196, 20, 110, 22);
     cbOperador->SetStyle(csDropDownList);
     cbOperador->SetItems({QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("="),
                           QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")});
     rotulo("lblConteudo", QStringLiteral("Co&nteúdo"), 314);
-    edPesquisa = cria<TEdit>(pnlPesquisa, "edPesquisa", 314, 20, 300, 22);
+    edPesquisa = nota_entrada_detalhe_item_despesa_novo_local::cria<TEdit>(pnlPesquisa, "edPesquisa", 314, 20, 300, 22);
 
-    pnlRodape = cria<TPanel>(this, "pnlRodape", 0, 420, 900, 40);
+    pnlRodape = nota_entrada_detalhe_item_despesa_novo_local::cria<TPanel>(this, "pnlRodape", 0, 420, 900, 40);
     pnlRodape->SetAlign(alBottom);
     pnlRodape->SetBevelOuter(bvNone);
-    lblTotal = cria<TLabel>(pnlRodape, "lblTotal", 8, 12, 110, 16);
+    lblTotal = nota_entrada_detalhe_item_despesa_novo_local::cria<TLabel>(pnlRodape, "lblTotal", 8, 12, 110, 16);
     lblTotal->SetCaption(QStringLiteral("Total Selecionado:"));
-    lblTotalSelecionado = cria<TLabel>(pnlRodape, "lblTotalSelecionado", 120, 12, 160, 16);
-    btnMarcarTodosImportar = cria<TSpeedButton>(pnlRodape, "btnMarcarTodosImportar", 480, 6, 130, 26);
+    lblTotalSelecionado = nota_entrada_detalhe_item_despesa_novo_local::cria<TLabel>(pnlRodape, "lblTotalSelecionado", 120, 12, 160, 16);
+    btnMarcarTodosImportar = nota_entrada_detalhe_item_despesa_novo_local::cria<TSpeedButton>(pnlRodape, "btnMarcarTodosImportar", 480, 6, 130, 26);
     btnMarcarTodosImportar->SetCaption(QStringLiteral("Selecionar Todos"));
     btnMarcarTodosImportar->SetHint(QStringLiteral("Seleciona todas as despesas da lista"));
-    btnDesmarcarTodosImportar = cria<TSpeedButton>(pnlRodape, "btnDesmarcarTodosImportar", 614, 6, 130, 26);
+    btnDesmarcarTodosImportar = nota_entrada_detalhe_item_despesa_novo_local::cria<TSpeedButton>(pnlRodape, "btnDesmarcarTodosImportar", 614, 6, 130, 26);
     btnDesmarcarTodosImportar->SetCaption(QStringLiteral("Desmarcar Todos"));
     btnDesmarcarTodosImportar->SetHint(QStringLiteral("Desmarca todas as despesas da lista"));
-    btnInverterTodosImportar = cria<TSpeedButton>(pnlRodape, "btnInverterTodosImportar", 748, 6, 130, 26);
+    btnInverterTodosImportar = nota_entrada_detalhe_item_despesa_novo_local::cria<TSpeedButton>(pnlRodape, "btnInverterTodosImportar", 748, 6, 130, 26);
     btnInverterTodosImportar->SetCaption(QStringLiteral("Inverter Seleção"));
     btnInverterTodosImportar->SetHint(QStringLiteral("Inverte a seleção das despesas da lista"));
 
@@ -126,7 +128,7 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
     ds_ViagemDespesa->setObjectName(QStringLiteral("ds_ViagemDespesa"));
     ds_ViagemDespesa->SetDataSet(Q_ViagemDespesa);
 
-    cxGrid1 = cria<TcxGrid>(this, "cxGrid1", 0, 88, 900, 330);
+    cxGrid1 = nota_entrada_detalhe_item_despesa_novo_local::cria<TcxGrid>(this, "cxGrid1", 0, 88, 900, 330);
     cxGrid1->SetAlign(alClient);
     cxGrid1DBBandedTableView1 = new TcxGridDBBandedTableView(this, QStringLiteral("cxGrid1DBBandedTableView1"));
     cxGrid1DBBandedTableView1->CreateBand(QString());
@@ -225,7 +227,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::totaliza()
     TQuery* q = Q_ViagemDespesa;
     Valor total;
     {
-        Percurso percurso(q);
+        nota_entrada_detalhe_item_despesa_novo_local::Percurso percurso(q);
         for (q->First(); !q->Eof(); q->Next())
             if (inteiro(q, "SELECIONADO") == 1)
                 total = total + valor(q, "DESPESA_VALOR");
@@ -241,7 +243,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::marca(int como)
     if (emEdicao(q))
         q->Post();
     {
-        Percurso percurso(q);
+        nota_entrada_detalhe_item_despesa_novo_local::Percurso percurso(q);
         for (q->First(); !q->Eof(); q->Next()) {
             const int atual = inteiro(q, "SELECIONADO");
             const int novo = como < 0 ? 1 - atual : como;
@@ -327,7 +329,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick(QObject*)
     db->StartTransaction();
     try {
         {
-            Percurso percurso(q);
+            nota_entrada_detalhe_item_despesa_novo_local::Percurso percurso(q);
             for (q->First(); !q->Eof(); q->Next()) {
                 if (inteiro(q, "SELECIONADO") != 1)
                     continue;
@@ -364,7 +366,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick(QObject*)
             db->Rollback();
         // The rows keep their ticks and lose the links the failed save gave them.
         try {
-            Percurso percurso(q);
+            nota_entrada_detalhe_item_despesa_novo_local::Percurso percurso(q);
             for (const TBookmark& b : ligadas) {
                 if (!q->BookmarkValid(b))
                     continue;

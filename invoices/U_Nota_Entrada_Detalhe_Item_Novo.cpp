@@ -111,7 +111,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaCodigo()
     btnNotaRemessa = pesquisa(PanelNotaRemessa, "btnNotaRemessa", edtNotaRemessa, QStringLiteral("Pesquisa Nota Remessa"));
     PanelFabricante = cria<TPanel>(PanelCodigo, "PanelFabricante", 332, 2, 150, 42);
     PanelFabricante->SetBevelOuter(bvNone);
-    rotulo(PanelFabricante, QStringLiteral("Código Fabricante"), 0, 2, 140);
+    item::tela::rotulo(PanelFabricante, QStringLiteral("Código Fabricante"), 0, 2, 140);
     Edit1 = cria<TEdit>(PanelFabricante, "Edit1", 0, 17, 140, 21);
     PanelAplicacaoDireta = cria<TPanel>(PanelCodigo, "PanelAplicacaoDireta", 486, 2, 130, 42);
     PanelAplicacaoDireta->SetBevelOuter(bvNone);
@@ -119,7 +119,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaCodigo()
     cbTipoAplicacao->SetEnabled(false);
     DBEdit2 = campo(PanelCodigo, "DBEdit2", "NOME_MATERIAL", QStringLiteral("Descrição"), 4, 44, 420);
     somenteLeitura(DBEdit2);
-    rotulo(PanelCodigo, QStringLiteral("Detalhes"), 432, 44);
+    item::tela::rotulo(PanelCodigo, QStringLiteral("Detalhes"), 432, 44);
     DBMemo1 = cria<TDBMemo>(PanelCodigo, "DBMemo1", 432, 59, 440, 30);
     DBMemo1->SetDataField(QStringLiteral("DETALHES"));
 }
@@ -132,7 +132,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaValores()
     b_almoxarifado = pesquisa(PanelValores, "b_almoxarifado", DBEdit11, QStringLiteral("Pesquisa Almoxarifado"));
     DBEdit10 = campo(PanelValores, "DBEdit10", "NOME_ALMOXARIFADO", QString(), 92, 2, 220);
     somenteLeitura(DBEdit10);
-    lblQuantidadeCaixa = rotulo(PanelValores, QStringLiteral("Quantidade Caixas / Peças"), 322, 2, 150);
+    lblQuantidadeCaixa = item::tela::rotulo(PanelValores, QStringLiteral("Quantidade Caixas / Peças"), 322, 2, 150);
     DBEdit19 = campo(PanelValores, "DBEdit19", "QUANTIDADE_CAIXA", QString(), 322, 2, 120);
     DBEdit13 = campo(PanelValores, "DBEdit13", "QUANTIDADE_CONVERSAO", QStringLiteral("Quantidade Compra"), 476, 2, 100);
     DBLookupComboBox1 = cria<TDBLookupComboBox>(PanelValores, "DBLookupComboBox1", 578, 17, 120, 21);
@@ -231,7 +231,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaEstoque()
     cbCreditaCOFINS = caixa(gbEstoque, "cbCreditaCOFINS", "CREDITA_COFINS", QStringLiteral("COFINS (-)"), 86, 16, 92);
     cbCreditaICMSST = caixa(gbEstoque, "cbCreditaICMSST", "CREDITA_ICMS_ST", QStringLiteral("ICMS ST (+)"), 86, 32, 92);
     cbCreditaDIF = caixa(gbEstoque, "cbCreditaDIF", "CREDITA_DIFERENCIAL_ALIQUOTA", QStringLiteral("DIF (+)"), 86, 48, 92);
-    lblCustoMedio = rotulo(gbEstoque, QStringLiteral("Custo Médio Unitário"), 6, 68, 114);
+    lblCustoMedio = item::tela::rotulo(gbEstoque, QStringLiteral("Custo Médio Unitário"), 6, 68, 114);
     DBEdit9 = cria<TDBEdit>(gbEstoque, "DBEdit9", 122, 64, 96, 21);
     DBEdit9->SetDataField(QStringLiteral("VALOR_UNITARIO"));
     somenteLeitura(DBEdit9);

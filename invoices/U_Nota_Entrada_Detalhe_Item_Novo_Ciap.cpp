@@ -18,8 +18,10 @@ using detalhe::emEdicao;
 using detalhe::habilita;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_ciap_local {
 const char* const kVerifiqueCiap = " \rPor favor, verifique na aba CIAP dentro da aba Patrimônio!";
 const QString kFormatoParcela = QStringLiteral("R$ ,0.000;-R$ ,0.000");
+} // namespace nota_entrada_detalhe_item_novo_ciap_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
@@ -27,10 +29,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
     pnlCiap = cria<TPanel>(tsPatrimonio, "pnlCiap", 566, 0, 310, 206);
     pnlCiap->SetBevelOuter(bvNone);
     cbGerarCIAP = caixa(pnlCiap, "cbGerarCIAP", "GERAR_CIAP_BEM", QStringLiteral("Gerar CIAP"), 6, 4, 120);
-    lblValorCredito = rotulo(pnlCiap, QStringLiteral("Valor ICMS Unitário"), 6, 26, 120);
+    lblValorCredito = item::tela::rotulo(pnlCiap, QStringLiteral("Valor ICMS Unitário"), 6, 26, 120);
     DBValorCredito = cria<TDBEdit>(pnlCiap, "DBValorCredito", 6, 41, 110, 21);
     DBValorCredito->SetDataField(QStringLiteral("VALOR_BASE_CIAP_BEM"));
-    lblNumeroParcela = rotulo(pnlCiap, QStringLiteral("Número Parcela(s)"), 130, 26, 120);
+    lblNumeroParcela = item::tela::rotulo(pnlCiap, QStringLiteral("Número Parcela(s)"), 130, 26, 120);
     cbNumeroParcela = cria<TDBComboBox>(pnlCiap, "cbNumeroParcela", 130, 41, 80, 21);
     cbNumeroParcela->SetDataField(QStringLiteral("NUMERO_PARCELA_CIAP_BEM"));
     QStringList numeros{QString()};
@@ -39,10 +41,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
     cbNumeroParcela->SetItems(numeros);
     cbNumeroParcela->setMaxVisibleItems(13);
     cbNumeroParcela->SetStyle(csDropDownList);
-    lblValorOriginalCiap = rotulo(pnlCiap, QStringLiteral("Valor Original CIAP"), 6, 66, 120);
+    lblValorOriginalCiap = item::tela::rotulo(pnlCiap, QStringLiteral("Valor Original CIAP"), 6, 66, 120);
     DBValorOriginalCiap = cria<TDBEdit>(pnlCiap, "DBValorOriginalCiap", 6, 81, 110, 21);
     DBValorOriginalCiap->SetDataField(QStringLiteral("VALOR_ORIGINAL_CIAP_BEM"));
-    lblValorParcela = rotulo(pnlCiap, QStringLiteral("Valor Parcela"), 130, 66, 100);
+    lblValorParcela = item::tela::rotulo(pnlCiap, QStringLiteral("Valor Parcela"), 130, 66, 100);
     edtValorParcela = cria<TcxCurrencyEdit>(pnlCiap, "edtValorParcela", 130, 81, 100, 21);
     edtValorParcela->SetDecimals(3);
     bGerarParcelas = cria<TButton>(pnlCiap, "bGerarParcelas", 6, 110, 110, 25);
@@ -77,11 +79,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPatrimonioCiap()
         c->SetEditing(false);
     }
     // The footer's formatter takes one section: the sum of the instalments is never negative.
-    viewCiapBem->GetColumnByFieldName(QStringLiteral("VALOR"))->SetFooterSummary(skSum, kFormatoParcela.section(QLatin1Char(';'), 0, 0));
+    viewCiapBem->GetColumnByFieldName(QStringLiteral("VALOR"))->SetFooterSummary(skSum, nota_entrada_detalhe_item_novo_ciap_local::kFormatoParcela.section(QLatin1Char(';'), 0, 0));
     viewCiapBem->SetShowFooter(true);
     Q_CiapBem->AfterOpen = [](TDataSet* ds) {
         if (TField* v = ds->FindField(QStringLiteral("VALOR")))
-            v->SetDisplayFormat(kFormatoParcela);
+            v->SetDisplayFormat(nota_entrada_detalhe_item_novo_ciap_local::kFormatoParcela);
     };
     Q_CiapBem->BeforeOpen = [this](TDataSet*) {
         Q_CiapBem->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(bruto(MainTable, "SEQUENCIAL_ITEM_ENTRADA"));
@@ -235,10 +237,10 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem()
         return false;
     };
     if (Q_CiapBem->IsEmpty())
-        return informa(QStringLiteral("As parcelas do CIAP não foram geradas.") + QString::fromUtf8(kVerifiqueCiap));
+        return informa(QStringLiteral("As parcelas do CIAP não foram geradas.") + QString::fromUtf8(nota_entrada_detalhe_item_novo_ciap_local::kVerifiqueCiap));
     if (Valor(Q_CiapBem->RecordCount()) != valor(item, "NUMERO_PARCELA_CIAP_BEM"))
         return informa(QStringLiteral("A quantidade de parcelas do CIAP não confere com o número de parcelas informado.")
-                       + QString::fromUtf8(kVerifiqueCiap));
+                       + QString::fromUtf8(nota_entrada_detalhe_item_novo_ciap_local::kVerifiqueCiap));
     const Valor total = Redonda(valor(Q_CiapBem, "TOTAL_PARCELAS"), 4);
     const Valor credito = Redonda(valor(item, "VALOR_BASE_CIAP_BEM"), 4);
     if (total != credito)

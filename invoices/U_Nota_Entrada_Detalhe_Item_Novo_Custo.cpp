@@ -22,6 +22,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_custo_local {
 
 std::unique_ptr<TQuery> consulta(std::initializer_list<const char*> linhas)
 {
@@ -141,11 +142,12 @@ quint64 refrescoCustoItens()
     return F_Nota_Entrada_Detalhe_Novo ? F_Nota_Entrada_Detalhe_Novo->RefrescoCustoItens() : 0;
 }
 
+} // namespace nota_entrada_detalhe_item_novo_custo_local
 } // namespace
 
 Valor TF_Nota_Entrada_Detalhe_Item_Novo::Redonda(const Valor& VR, int casasDecimais)
 {
-    auto q = consulta({"select /*PRG #1757*/ round(:valor,:casas_decimais) valor from dual"});
+    auto q = nota_entrada_detalhe_item_novo_custo_local::consulta({"select /*PRG #1757*/ round(:valor,:casas_decimais) valor from dual"});
     q->ParamByName(QStringLiteral("valor"))->SetAsFloat(VR.AsFloat());
     q->ParamByName(QStringLiteral("casas_decimais"))->SetAsInteger(casasDecimais);
     q->Open();
@@ -158,103 +160,103 @@ Valor TF_Nota_Entrada_Detalhe_Item_Novo::CalculaValorLiquidoItem(TDataSet* linha
 {
     const Valor cem(100);
     // 1.
-    quantidadeCadeia = valor(linha, "QUANTIDADE_UND");
-    const Valor mercadoria = valor(linha, "VALOR_MERCADORIA");
+    quantidadeCadeia = nota_entrada_detalhe_item_novo_custo_local::valor(linha, "QUANTIDADE_UND");
+    const Valor mercadoria = nota_entrada_detalhe_item_novo_custo_local::valor(linha, "VALOR_MERCADORIA");
     // 2.-5.
-    const Valor totalNota = valor(linha, "TOTAL_PRODUTOS_NOTA");
+    const Valor totalNota = nota_entrada_detalhe_item_novo_custo_local::valor(linha, "TOTAL_PRODUTOS_NOTA");
     const Valor participacao = totalNota.Zero() ? Valor() : mercadoria * cem / totalNota;
-    const Valor desconto = r2(valor(linha, "DESCONTOS_NOTA") * participacao / cem);
-    const Valor despesas = r2(valor(linha, "DESPESAS_ACESSORIAS_NOTA") * participacao / cem);
-    const Valor frete = r2(valor(linha, "VALOR_FRETE"));
+    const Valor desconto = r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "DESCONTOS_NOTA") * participacao / cem);
+    const Valor despesas = r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "DESPESAS_ACESSORIAS_NOTA") * participacao / cem);
+    const Valor frete = r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "VALOR_FRETE"));
     // 6.
-    const Valor creditoIpi = marcado(linha, "CREDITA_IPI") ? r2(valor(linha, "IPI") * mercadoria / cem) : Valor();
+    const Valor creditoIpi = nota_entrada_detalhe_item_novo_custo_local::marcado(linha, "CREDITA_IPI") ? r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "IPI") * mercadoria / cem) : Valor();
     // 7. A base reduced to nothing still credits the rate on the unreduced base.
     Valor creditoIcms;
-    if (marcado(linha, "CREDITA_ICMS")) {
+    if (nota_entrada_detalhe_item_novo_custo_local::marcado(linha, "CREDITA_ICMS")) {
         const Valor base = r2(mercadoria) - desconto;
-        const Valor reduzida = r2(base - base * r2(valor(linha, "REDUCAO_ICMS")) / cem);
-        creditoIcms = !reduzida.Zero() ? r2(r2(valor(linha, "ICMS")) * reduzida / cem) : r2(base * r2(valor(linha, "ICMS")) / cem);
+        const Valor reduzida = r2(base - base * r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "REDUCAO_ICMS")) / cem);
+        creditoIcms = !reduzida.Zero() ? r2(r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "ICMS")) * reduzida / cem) : r2(base * r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "ICMS")) / cem);
     }
     // 8.-9.
-    const Valor creditoPis = marcado(linha, "CREDITA_PIS") ? r2(valor(linha, "VALOR_PIS_NFE")) : Valor();
-    const Valor creditoCofins = marcado(linha, "CREDITA_COFINS") ? r2(valor(linha, "VALOR_COFINS_NFE")) : Valor();
+    const Valor creditoPis = nota_entrada_detalhe_item_novo_custo_local::marcado(linha, "CREDITA_PIS") ? r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "VALOR_PIS_NFE")) : Valor();
+    const Valor creditoCofins = nota_entrada_detalhe_item_novo_custo_local::marcado(linha, "CREDITA_COFINS") ? r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "VALOR_COFINS_NFE")) : Valor();
     // 10.
     Valor st, stRetido;
-    if (marcado(linha, "CREDITA_ICMS_ST")) {
-        st = r2(valor(linha, "VALOR_ICMS_ST"));
-        if (valor(linha, "VALOR_ICMS_ST_RETIDO") > Valor() && valor(linha, "VALOR_ICMS_ST").Zero())
-            stRetido = r2(valor(linha, "VALOR_ICMS_ST_RETIDO"));
+    if (nota_entrada_detalhe_item_novo_custo_local::marcado(linha, "CREDITA_ICMS_ST")) {
+        st = r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "VALOR_ICMS_ST"));
+        if (nota_entrada_detalhe_item_novo_custo_local::valor(linha, "VALOR_ICMS_ST_RETIDO") > Valor() && nota_entrada_detalhe_item_novo_custo_local::valor(linha, "VALOR_ICMS_ST").Zero())
+            stRetido = r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "VALOR_ICMS_ST_RETIDO"));
     }
     // 11. The DIFAL is added whatever its credit box holds.
-    if (valor(MainTable, "VALOR_MERCADORIA") > Valor())
+    if (nota_entrada_detalhe_item_novo_custo_local::valor(MainTable, "VALOR_MERCADORIA") > Valor())
         CalculaDifalMercadoria();
-    const Valor difal = r2(valor(linha, "VALOR_DIFERENCIAL_ALIQUOTA"));
+    const Valor difal = r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "VALOR_DIFERENCIAL_ALIQUOTA"));
     // 12.
-    return r2(r2(mercadoria) + r2(valor(linha, "VALOR_IPI")) - creditoIpi - creditoIcms - creditoPis - creditoCofins - desconto
+    return r2(r2(mercadoria) + r2(nota_entrada_detalhe_item_novo_custo_local::valor(linha, "VALOR_IPI")) - creditoIpi - creditoIcms - creditoPis - creditoCofins - desconto
               + despesas + frete + st + stRetido + difal);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDifalMercadoria()
 {
     TDataSet* item = MainTable;
-    TDataSet* nota = notaAberta();
-    if (!emEdicao(item) || !nota)
+    TDataSet* nota = nota_entrada_detalhe_item_novo_custo_local::notaAberta();
+    if (!nota_entrada_detalhe_item_novo_custo_local::emEdicao(item) || !nota)
         return;
     detalhe::ConsultasMantidas* consultas = F_Nota_Entrada_Detalhe_Novo ? &F_Nota_Entrada_Detalhe_Novo->consultasItem() : nullptr;
     QString forma;
     if (F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia == 1) {
-        forma = bruto(item, "FORMA_CALCULO_DIFAL").AsString();
+        forma = nota_entrada_detalhe_item_novo_custo_local::bruto(item, "FORMA_CALCULO_DIFAL").AsString();
     } else {
-        forma = RetornaFormaCalculoDifal(bruto(item, "CODIGO_SITUACAO_TRIBUTARIA").AsString(), bruto(nota, "UF_CLIENTE_FORNECEDOR").AsString(),
-                                         bruto(nota, "UF_EMPRESA").AsString(), bruto(nota, "CODIGO_FORNECEDOR"),
-                                         bruto(item, "CODIGO_MATERIAL"), bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
-                                         bruto(nota, "NATUREZA_ESTABELECIMENTO"), bruto(nota, "ENQUADRAMENTO"),
-                                         bruto(item, "ID_CLASSIFICACAO_FISCAL"), bruto(item, "CODIGO_NATUREZA_OPERACAO"),
-                                         bruto(nota, "DATA_ENTRADA").AsDateTime(), consultas);
-        grava(item, "FORMA_CALCULO_DIFAL", forma.isEmpty() ? Variant() : Variant(forma));
+        forma = RetornaFormaCalculoDifal(nota_entrada_detalhe_item_novo_custo_local::bruto(item, "CODIGO_SITUACAO_TRIBUTARIA").AsString(), nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "UF_CLIENTE_FORNECEDOR").AsString(),
+                                         nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "UF_EMPRESA").AsString(), nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "CODIGO_FORNECEDOR"),
+                                         nota_entrada_detalhe_item_novo_custo_local::bruto(item, "CODIGO_MATERIAL"), nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                         nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "NATUREZA_ESTABELECIMENTO"), nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "ENQUADRAMENTO"),
+                                         nota_entrada_detalhe_item_novo_custo_local::bruto(item, "ID_CLASSIFICACAO_FISCAL"), nota_entrada_detalhe_item_novo_custo_local::bruto(item, "CODIGO_NATUREZA_OPERACAO"),
+                                         nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "DATA_ENTRADA").AsDateTime(), consultas);
+        nota_entrada_detalhe_item_novo_custo_local::grava(item, "FORMA_CALCULO_DIFAL", forma.isEmpty() ? Variant() : Variant(forma));
     }
-    if (!(valor(item, "VALOR_MERCADORIA") > Valor()))
+    if (!(nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_MERCADORIA") > Valor()))
         return;
     // The DIFAL is figured on the item's ICMS base, not on its goods value.
     Valor valorDifal, baseDifal;
-    CalculaDifalItem(forma, valorDifal, baseDifal, valor(item, "BASE_CALCULO_ICMS"), valor(item, "DIFERENCIAL_ALIQUOTA"),
-                     valor(item, "ALIQUOTA_ESTADO_ORIGEM"), valor(item, "ALIQUOTA_ICMS_INTERNO"),
-                     marcado(item, "LIBERA_BASE_DIF_ALIQUOTA") ? 1 : 0, valor(item, "BASE_DIFERENCIAL_ALIQUOTA"), consultas);
-    grava(item, "VALOR_DIFERENCIAL_ALIQUOTA", valorDifal.AsVariant());
-    grava(item, "BASE_DIFERENCIAL_ALIQUOTA", baseDifal.AsVariant());
+    CalculaDifalItem(forma, valorDifal, baseDifal, nota_entrada_detalhe_item_novo_custo_local::valor(item, "BASE_CALCULO_ICMS"), nota_entrada_detalhe_item_novo_custo_local::valor(item, "DIFERENCIAL_ALIQUOTA"),
+                     nota_entrada_detalhe_item_novo_custo_local::valor(item, "ALIQUOTA_ESTADO_ORIGEM"), nota_entrada_detalhe_item_novo_custo_local::valor(item, "ALIQUOTA_ICMS_INTERNO"),
+                     nota_entrada_detalhe_item_novo_custo_local::marcado(item, "LIBERA_BASE_DIF_ALIQUOTA") ? 1 : 0, nota_entrada_detalhe_item_novo_custo_local::valor(item, "BASE_DIFERENCIAL_ALIQUOTA"), consultas);
+    nota_entrada_detalhe_item_novo_custo_local::grava(item, "VALOR_DIFERENCIAL_ALIQUOTA", valorDifal.AsVariant());
+    nota_entrada_detalhe_item_novo_custo_local::grava(item, "BASE_DIFERENCIAL_ALIQUOTA", baseDifal.AsVariant());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
 {
     // 1.
     TDataSet* item = MainTable;
-    if (!emEdicao(item))
+    if (!nota_entrada_detalhe_item_novo_custo_local::emEdicao(item))
         return;
-    TDataSet* nota = notaAberta();
-    const Variant origem = bruto(nota, "SEQUENCIAL_NOTA_ENTRADA");
-    auto chave = textoChave;
+    TDataSet* nota = nota_entrada_detalhe_item_novo_custo_local::notaAberta();
+    const Variant origem = nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "SEQUENCIAL_NOTA_ENTRADA");
+    auto chave = nota_entrada_detalhe_item_novo_custo_local::textoChave;
     // 2.-6. The chain: read once per refresh of the close, else for every item.
-    const quint64 refresco = refrescoCustoItens();
-    const std::array<Variant, 5> chaveCadeia{origem, bruto(nota, "CODIGO_EMPRESA"), bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
-                                             bruto(nota, "CODIGO_CLIENTE"), bruto(nota, "CODIGO_FORNECEDOR")};
-    CadeiaLida& lida = cadeiaLida();
+    const quint64 refresco = nota_entrada_detalhe_item_novo_custo_local::refrescoCustoItens();
+    const std::array<Variant, 5> chaveCadeia{origem, nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "CODIGO_EMPRESA"), nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                             nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "CODIGO_CLIENTE"), nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "CODIGO_FORNECEDOR")};
+    nota_entrada_detalhe_item_novo_custo_local::CadeiaLida& lida = nota_entrada_detalhe_item_novo_custo_local::cadeiaLida();
     bool mesma = refresco != 0 && lida.refresco == refresco;
     for (size_t i = 0; mesma && i < chaveCadeia.size(); ++i)
-        mesma = mesmaChave(lida.chave[i], chaveCadeia[i]);
+        mesma = nota_entrada_detalhe_item_novo_custo_local::mesmaChave(lida.chave[i], chaveCadeia[i]);
     if (!mesma) {
-        lida = CadeiaLida{};
-        Elo atual{origem, bruto(nota, "CODIGO_EMPRESA"), Variant(), Variant(0)};
+        lida = nota_entrada_detalhe_item_novo_custo_local::CadeiaLida{};
+        nota_entrada_detalhe_item_novo_custo_local::Elo atual{origem, nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "CODIGO_EMPRESA"), Variant(), Variant(0)};
         if (!origem.IsNull() && origem.AsFloat() != 0) {
             Variant devolucao;
             U_Rotinas_BD::BuscaValorCampo(QStringLiteral("Korvel_Mat.Categoria_Nota_Entrada"), QStringLiteral("nvl(Devolucao,0)"),
                                           QStringLiteral("Sequencial_Categoria_Entrada"), devolucao,
-                                          bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+                                          nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
             atual.devolucao = devolucao.IsNull() ? Variant(0) : devolucao;
         }
-        atual.parceiro = atual.devolucao.AsFloat() != 0 ? bruto(nota, "CODIGO_CLIENTE") : bruto(nota, "CODIGO_FORNECEDOR");
+        atual.parceiro = atual.devolucao.AsFloat() != 0 ? nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "CODIGO_CLIENTE") : nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "CODIGO_FORNECEDOR");
         // 5. Forward to the last complement; an invoice met again ends the walk (a chain that loops).
         QSet<QString> vistas{chave(atual.nota)};
-        for (Elo proximo = atual; proximoElo(kComplementar, std::size(kComplementar), proximo);) {
+        for (nota_entrada_detalhe_item_novo_custo_local::Elo proximo = atual; nota_entrada_detalhe_item_novo_custo_local::proximoElo(nota_entrada_detalhe_item_novo_custo_local::kComplementar, std::size(nota_entrada_detalhe_item_novo_custo_local::kComplementar), proximo);) {
             if (vistas.contains(chave(proximo.nota)))
                 break;
             vistas.insert(chave(proximo.nota));
@@ -265,8 +267,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
         for (;;) {
             vistas.insert(chave(atual.nota));
             lida.notas.push_back(atual);
-            Elo anterior = atual;
-            if (!proximoElo(kOrigem, std::size(kOrigem), anterior) || vistas.contains(chave(anterior.nota)))
+            nota_entrada_detalhe_item_novo_custo_local::Elo anterior = atual;
+            if (!nota_entrada_detalhe_item_novo_custo_local::proximoElo(nota_entrada_detalhe_item_novo_custo_local::kOrigem, std::size(nota_entrada_detalhe_item_novo_custo_local::kOrigem), anterior) || vistas.contains(chave(anterior.nota)))
                 break;
             atual = anterior;
         }
@@ -275,9 +277,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
     }
     // The material valued on each invoice of the chain.
     Valor soma, quantidade;
-    for (const Elo& atual : lida.notas) {
-        if (!mesmaChave(atual.nota, origem)) {
-            auto itens = consulta({"select /*PRG #1757*/ i.*, n.codigo_indice, n.data_emissao, n.codigo_empresa,",
+    for (const nota_entrada_detalhe_item_novo_custo_local::Elo& atual : lida.notas) {
+        if (!nota_entrada_detalhe_item_novo_custo_local::mesmaChave(atual.nota, origem)) {
+            auto itens = nota_entrada_detalhe_item_novo_custo_local::consulta({"select /*PRG #1757*/ i.*, n.codigo_indice, n.data_emissao, n.codigo_empresa,",
                                    "       n.total_produtos total_produtos_nota, n.descontos descontos_nota,",
                                    "       n.despesas_acessorias despesas_acessorias_nota, n.frete frete_nota",
                                    "  from KORVEL_MAT.item_entrada i, KORVEL_MAT.nota_entrada n",
@@ -286,25 +288,25 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
                                    "   and i.codigo_material = :codigo_material",
                                    " order by i.sequencial_item_entrada"});
             itens->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(atual.nota);
-            itens->ParamByName(QStringLiteral("codigo_material"))->SetAsFloat(valor(item, "CODIGO_MATERIAL").AsFloat());
+            itens->ParamByName(QStringLiteral("codigo_material"))->SetAsFloat(nota_entrada_detalhe_item_novo_custo_local::valor(item, "CODIGO_MATERIAL").AsFloat());
             itens->Open();
             if (!itens->IsEmpty())
                 soma = r2(CalculaValorLiquidoItem(itens.get(), quantidade) + soma);
         } else {
-            grava(item, "CODIGO_EMPRESA", bruto(nota, "CODIGO_EMPRESA"));
-            grava(item, "TOTAL_PRODUTOS_NOTA", bruto(nota, "TOTAL_PRODUTOS"));
-            grava(item, "DESCONTOS_NOTA", bruto(nota, "DESCONTOS"));
-            grava(item, "DESPESAS_ACESSORIAS_NOTA", bruto(nota, "DESPESAS_ACESSORIAS"));
-            grava(item, "FRETE_NOTA", bruto(nota, "FRETE"));
+            nota_entrada_detalhe_item_novo_custo_local::grava(item, "CODIGO_EMPRESA", nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "CODIGO_EMPRESA"));
+            nota_entrada_detalhe_item_novo_custo_local::grava(item, "TOTAL_PRODUTOS_NOTA", nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "TOTAL_PRODUTOS"));
+            nota_entrada_detalhe_item_novo_custo_local::grava(item, "DESCONTOS_NOTA", nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "DESCONTOS"));
+            nota_entrada_detalhe_item_novo_custo_local::grava(item, "DESPESAS_ACESSORIAS_NOTA", nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "DESPESAS_ACESSORIAS"));
+            nota_entrada_detalhe_item_novo_custo_local::grava(item, "FRETE_NOTA", nota_entrada_detalhe_item_novo_custo_local::bruto(nota, "FRETE"));
             soma = r2(CalculaValorLiquidoItem(item, quantidade) + soma);
         }
     }
     // 7.-8.
     if (quantidade.Zero())
         quantidade = Valor(1);
-    Custo_medio_unit_old = valor(item, "VALOR_UNITARIO");
+    Custo_medio_unit_old = nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_UNITARIO");
     const Valor custo = soma / quantidade;
-    grava(item, "VALOR_UNITARIO", custo.AsVariant());
+    nota_entrada_detalhe_item_novo_custo_local::grava(item, "VALOR_UNITARIO", custo.AsVariant());
     Custo_medio_unit_new = custo;
     // 9.
     if (custo > Valor())
@@ -314,26 +316,26 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario_Item(QObject*)
 {
     TDataSet* item = MainTable;
-    const Valor mercadoria = valor(item, "VALOR_MERCADORIA");
-    if (!(mercadoria > Valor()) || valor(item, "VALOR_UNITARIO_ITEM") > Valor())
+    const Valor mercadoria = nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_MERCADORIA");
+    if (!(mercadoria > Valor()) || nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_UNITARIO_ITEM") > Valor())
         return;
     // A purchase quantity of 0 gives no unit price: the field stays as it is.
-    const Valor quantidade = valor(item, "QUANTIDADE_CONVERSAO");
+    const Valor quantidade = nota_entrada_detalhe_item_novo_custo_local::valor(item, "QUANTIDADE_CONVERSAO");
     if (quantidade.Zero())
         return;
     const Valor cem(100);
-    const Valor percentual = valor(item, "PERCENTUAL_DESCONTO_ITEM");
-    const Valor bruto = percentual > Valor() ? mercadoria / ((cem - percentual) / cem) : mercadoria + valor(item, "VALOR_DESCONTO_ITEM");
-    grava(item, "VALOR_UNITARIO_ITEM", (bruto / quantidade).AsVariant());
+    const Valor percentual = nota_entrada_detalhe_item_novo_custo_local::valor(item, "PERCENTUAL_DESCONTO_ITEM");
+    const Valor bruto = percentual > Valor() ? mercadoria / ((cem - percentual) / cem) : mercadoria + nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_DESCONTO_ITEM");
+    nota_entrada_detalhe_item_novo_custo_local::grava(item, "VALOR_UNITARIO_ITEM", (bruto / quantidade).AsVariant());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total_Item(QObject*)
 {
     TDataSet* item = MainTable;
-    const Valor bruto = Redonda(valor(item, "QUANTIDADE_CONVERSAO") * valor(item, "VALOR_UNITARIO_ITEM"), 2);
-    if (valor(item, "VALOR_DESCONTO_ITEM") > bruto) {
+    const Valor bruto = Redonda(nota_entrada_detalhe_item_novo_custo_local::valor(item, "QUANTIDADE_CONVERSAO") * nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_UNITARIO_ITEM"), 2);
+    if (nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_DESCONTO_ITEM") > bruto) {
         MessageDlg(QStringLiteral("O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços."), mtWarning, {mbOK});
-        grava(item, "VALOR_DESCONTO_ITEM", Variant(0));
+        nota_entrada_detalhe_item_novo_custo_local::grava(item, "VALOR_DESCONTO_ITEM", Variant(0));
         // The focus goes to the edit of the discount value, whichever control shows it.
         for (QWidget* w : findChildren<QWidget*>()) {
             auto* dados = dynamic_cast<TDBControlBinding*>(w);
@@ -345,17 +347,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total_Item(QObject*)
             }
         }
     }
-    const Valor percentual = valor(item, "PERCENTUAL_DESCONTO_ITEM");
-    const Valor desconto = !percentual.Zero() ? bruto * percentual / Valor(100) : valor(item, "VALOR_DESCONTO_ITEM");
+    const Valor percentual = nota_entrada_detalhe_item_novo_custo_local::valor(item, "PERCENTUAL_DESCONTO_ITEM");
+    const Valor desconto = !percentual.Zero() ? bruto * percentual / Valor(100) : nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_DESCONTO_ITEM");
     if (!bruto.Zero())
-        grava(item, "VALOR_MERCADORIA", (bruto - desconto).AsVariant());
+        nota_entrada_detalhe_item_novo_custo_local::grava(item, "VALOR_MERCADORIA", (bruto - desconto).AsVariant());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total(QObject*)
 {
     TDataSet* item = MainTable;
-    const Valor total = valor(item, "VALOR_MERCADORIA") + valor(item, "VALOR_IPI") + valor(item, "VALOR_ICMS_ST");
-    grava(item, "VALOR_TOTAL", total.AsVariant());
+    const Valor total = nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_MERCADORIA") + nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_IPI") + nota_entrada_detalhe_item_novo_custo_local::valor(item, "VALOR_ICMS_ST");
+    nota_entrada_detalhe_item_novo_custo_local::grava(item, "VALOR_TOTAL", total.AsVariant());
     old_total_item = new_total_item;
     new_total_item = total;
 }

@@ -23,6 +23,7 @@ using namespace item::tela;
 using detalhe::emEdicao;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_difal_local {
 
 // A caption of two lines over its edit, for the narrow columns of the DIFAL group.
 TDBEdit* campoDifal(QWidget* pai, const char* nome, const char* coluna, const QString& legenda, int x, int y, int w)
@@ -49,6 +50,7 @@ void focaCampoDifal(TControl* c)
         c->SetFocus();
 }
 
+} // namespace nota_entrada_detalhe_item_novo_difal_local
 } // namespace
 
 // --- layout ------------------------------------------------------------------------------------
@@ -78,16 +80,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDifal()
 
     gbDifal = cria<TGroupBox>(tsICMS, "gbDifal", 2, 111, 390, 62);
     gbDifal->SetCaption(QStringLiteral("Diferencial de Alíquota"));
-    Edt_AliquotaEstadoOrigem = campoDifal(gbDifal, "Edt_AliquotaEstadoOrigem", "ALIQUOTA_ESTADO_ORIGEM", QStringLiteral("Alíquota Origem"), 6, 12, 58);
-    DBEdit37 = campoDifal(gbDifal, "DBEdit37", "ALIQUOTA_ICMS_INTERNO", QStringLiteral("Aliq. ICMS Interno"), 70, 12, 60);
-    DBEdit45 = campoDifal(gbDifal, "DBEdit45", "DIFERENCIAL_ALIQUOTA", QStringLiteral("Diferencial Aliquota"), 136, 12, 64);
+    Edt_AliquotaEstadoOrigem = nota_entrada_detalhe_item_novo_difal_local::campoDifal(gbDifal, "Edt_AliquotaEstadoOrigem", "ALIQUOTA_ESTADO_ORIGEM", QStringLiteral("Alíquota Origem"), 6, 12, 58);
+    DBEdit37 = nota_entrada_detalhe_item_novo_difal_local::campoDifal(gbDifal, "DBEdit37", "ALIQUOTA_ICMS_INTERNO", QStringLiteral("Aliq. ICMS Interno"), 70, 12, 60);
+    DBEdit45 = nota_entrada_detalhe_item_novo_difal_local::campoDifal(gbDifal, "DBEdit45", "DIFERENCIAL_ALIQUOTA", QStringLiteral("Diferencial Aliquota"), 136, 12, 64);
     DBEdit45->SetEnabled(false);
     DBEdit45->SetColor(clMenu());
-    DBEditBASEDIFERENCIAL = campoDifal(gbDifal, "DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA", QStringLiteral("Base Cálculo"), 206, 12, 80);
+    DBEditBASEDIFERENCIAL = nota_entrada_detalhe_item_novo_difal_local::campoDifal(gbDifal, "DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA", QStringLiteral("Base Cálculo"), 206, 12, 80);
     CKLIBERABASEDIF = caixa(gbDifal, "CKLIBERABASEDIF", "LIBERA_BASE_DIF_ALIQUOTA", QString(), 288, 40, 17);
     CKLIBERABASEDIF->SetHint(QStringLiteral("Alterar o valor da base de cálculo diferencial aliquota"));
     Edt_ValorDiferencialAliquota =
-        campoDifal(gbDifal, "Edt_ValorDiferencialAliquota", "VALOR_DIFERENCIAL_ALIQUOTA", QStringLiteral("Valor Dif. Alíquota"), 308, 12, 76);
+        nota_entrada_detalhe_item_novo_difal_local::campoDifal(gbDifal, "Edt_ValorDiferencialAliquota", "VALOR_DIFERENCIAL_ALIQUOTA", QStringLiteral("Valor Dif. Alíquota"), 308, 12, 76);
     Edt_ValorDiferencialAliquota->SetColor(clMenu());
 
     // The "DIFAL" page: what the destination state takes, the interstate rate, the two shares and
@@ -170,9 +172,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposDifalIcms()
     }
     const bool difal = tipo == QLatin1String("FE") || V_CteDifal;
     if (!vImpostoEntradaAutomatico) {
-        abreCampoDifal(DBEdit45, false);
-        abreCampoDifal(Edt_AliquotaEstadoOrigem, difal);
-        abreCampoDifal(DBEdit37, difal);
+        nota_entrada_detalhe_item_novo_difal_local::abreCampoDifal(DBEdit45, false);
+        nota_entrada_detalhe_item_novo_difal_local::abreCampoDifal(Edt_AliquotaEstadoOrigem, difal);
+        nota_entrada_detalhe_item_novo_difal_local::abreCampoDifal(DBEdit37, difal);
     }
     // The base's colour is its release box's: only its enabling follows the CFOP.
     DBEditBASEDIFERENCIAL->SetEnabled(difal);
@@ -266,7 +268,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CKLIBERABASEDIFClick(QObject*)
 
 // --- the DIFAL page ------------------------------------------------------------------------------
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::tbDifalShow(QObject*) { focaCampoDifal(edtDifaBaseCalcUFTermino); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::tbDifalShow(QObject*) { nota_entrada_detalhe_item_novo_difal_local::focaCampoDifal(edtDifaBaseCalcUFTermino); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnCalculoDifalClick(QObject*)
 {
@@ -319,7 +321,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaDifalPartilha()
             grava(item, c, Variant(0));
         if (!(AD > Valor())) {
             MessageDlg(QStringLiteral("A Alíquota UF Término não foi informada.\rPor Favor Verifique!"), mtWarning, {mbOK});
-            focaCampoDifal(edtDifaAliquotaUFDestino);
+            nota_entrada_detalhe_item_novo_difal_local::focaCampoDifal(edtDifaAliquotaUFDestino);
         }
         return;
     }
@@ -395,7 +397,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LiberaValorDesoneracao(bool marcada, boo
     } else {
         Edt_ValorDesoneracao->SetReadOnly(false);
         if (marcada)
-            focaCampoDifal(Edt_ValorDesoneracao);
+            nota_entrada_detalhe_item_novo_difal_local::focaCampoDifal(Edt_ValorDesoneracao);
         else if (peloUsuario)
             verificaSituacaoItem(false, false, false, false, false, false, false, false, false, true);
     }

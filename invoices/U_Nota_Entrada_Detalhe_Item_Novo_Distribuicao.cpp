@@ -28,6 +28,7 @@ using namespace item;
 using detalhe::emEdicao;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_distribuicao_local {
 
 template <class C>
 C* cria(QWidget* pai, const char* nome, int x, int y, int w, int h)
@@ -82,12 +83,13 @@ private:
 // Cents, halves to the even neighbour, as the line's value and balance are compared.
 Valor centavos(const Valor& v) { return v.ArredondaPar(2); }
 
+} // namespace nota_entrada_detalhe_item_novo_distribuicao_local
 } // namespace
 
 // The item's cost-object shares, what is left to share, and the orders and trips they name.
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaConsultasDistribuicao()
 {
-    Q_Objeto_Custo_Empenho = consulta(
+    Q_Objeto_Custo_Empenho = nota_entrada_detalhe_item_novo_distribuicao_local::consulta(
         this, "Q_Objeto_Custo_Empenho",
         {QStringLiteral("SELECT /*PRG #1757*/ O.ID_OBJETO_CUSTO_ITEM_ENTRADA, O.CODIGO_MATERIAL, O.CODIGO_ALMOXARIFADO, "
                         "O.SEQUENCIAL_NOTA_ENTRADA, O.CODIGO_EMPENHO, O.CODIGO_OBJETO_CUSTO, O.VALOR, O.ID_BEM, O.QUANTIDADE_COMBUSTIVEL, "
@@ -128,7 +130,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaConsultasDistribuicao()
     DS_Objeto_Custo_Empenho->SetDataSet(Q_Objeto_Custo_Empenho);
 
     // The share of the invoice discount is the item's only while no item carries its own.
-    Q_Total_Custo = consulta(
+    Q_Total_Custo = nota_entrada_detalhe_item_novo_distribuicao_local::consulta(
         this, "Q_Total_Custo",
         {QStringLiteral("SELECT /*PRG #1757*/ D.VALOR_DISTRIBUIDO,"),
          QStringLiteral("       NVL(ROUND(I.VALOR_TOTAL + NVL(I.DESPESAS_ACESSORIAS, 0) + NVL(I.VALOR_FRETE, 0) -"),
@@ -148,11 +150,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaConsultasDistribuicao()
     DS_Total_Custo = new TDataSource(this);
     DS_Total_Custo->setObjectName(QStringLiteral("DS_Total_Custo"));
     DS_Total_Custo->SetDataSet(Q_Total_Custo);
-    Q_Viagem_Despesa = consulta(this, "Q_Viagem_Despesa",
+    Q_Viagem_Despesa = nota_entrada_detalhe_item_novo_distribuicao_local::consulta(this, "Q_Viagem_Despesa",
                                 {QStringLiteral("SELECT /*PRG #1757*/ ID_CTE_VIAGEM, ID_CTE_VIAGEM_DESPESA FROM KORVEL_FIS.CTE_VIAGEM_DESPESA "
                                                 "WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :ID_OBJETO_CUSTO_ITEM_ENTRADA")});
     // The maintenance orders behind the invoice's purchase orders; order 0 lists them all.
-    Q_VerificaOrdemServicoIndustrial = consulta(
+    Q_VerificaOrdemServicoIndustrial = nota_entrada_detalhe_item_novo_distribuicao_local::consulta(
         this, "Q_VerificaOrdemServicoIndustrial",
         {QStringLiteral("SELECT /*PRG #1757*/ DISTINCT S.SEQUENCIAL_ORDEM_SERVICO"),
          QStringLiteral("  FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE OC, KORVEL_MAT.SOLICITACAO_COMPRA S"),
@@ -166,7 +168,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaConsultasDistribuicao()
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaGradeDistribuicao()
 {
     TTabSheet* p = tsDistribuicao;
-    cxGridDistribuicao = cria<TcxGrid>(p, "cxGridDistribuicao", 0, 30, 776, 176);
+    cxGridDistribuicao = nota_entrada_detalhe_item_novo_distribuicao_local::cria<TcxGrid>(p, "cxGridDistribuicao", 0, 30, 776, 176);
     cxGridDistribuicao->SetAlign(alClient);
     cxGridDistribuicaoDBTableView1 = new TcxGridDBTableView(this, QStringLiteral("cxGridDistribuicaoDBTableView1"));
     struct Coluna {
@@ -206,29 +208,29 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaGradeDistribuicao()
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDistribuicao()
 {
     TTabSheet* p = tsDistribuicao;
-    Panel5 = cria<TPanel>(p, "Panel5", 0, 0, 876, 30);
+    Panel5 = nota_entrada_detalhe_item_novo_distribuicao_local::cria<TPanel>(p, "Panel5", 0, 0, 876, 30);
     Panel5->SetAlign(alTop);
     Panel5->SetBevelOuter(bvNone);
-    auto* lblTabela = cria<TLabel>(Panel5, "Label28", 6, 8, 40, 15);
+    auto* lblTabela = nota_entrada_detalhe_item_novo_distribuicao_local::cria<TLabel>(Panel5, "Label28", 6, 8, 40, 15);
     lblTabela->SetCaption(QStringLiteral("Tabela"));
-    Edit2 = cria<TEdit>(Panel5, "Edit2", 48, 4, 70, 21);
-    SpeedButton1 = cria<TSpeedButton>(Panel5, "SpeedButton1", 120, 4, 23, 21);
+    Edit2 = nota_entrada_detalhe_item_novo_distribuicao_local::cria<TEdit>(Panel5, "Edit2", 48, 4, 70, 21);
+    SpeedButton1 = nota_entrada_detalhe_item_novo_distribuicao_local::cria<TSpeedButton>(Panel5, "SpeedButton1", 120, 4, 23, 21);
     SpeedButton1->SetCaption(QStringLiteral("..."));
     SpeedButton1->SetHint(QStringLiteral("Pesquisa Tabela de Rateio"));
-    SpeedButton2 = cria<TSpeedButton>(Panel5, "SpeedButton2", 146, 4, 60, 21);
+    SpeedButton2 = nota_entrada_detalhe_item_novo_distribuicao_local::cria<TSpeedButton>(Panel5, "SpeedButton2", 146, 4, 60, 21);
     SpeedButton2->SetCaption(QStringLiteral("Aplicar"));
     SpeedButton2->SetHint(QStringLiteral("Incluir a Distribuição Financeira com base na Tabela"));
-    Label29 = cria<TLabel>(Panel5, "Label29", 212, 8, 420, 15);
+    Label29 = nota_entrada_detalhe_item_novo_distribuicao_local::cria<TLabel>(Panel5, "Label29", 212, 8, 420, 15);
     Label29->SetCaption(QString());
 
-    auto* botoes = cria<TPanel>(p, "PanelBotoesDistribuicao", 776, 30, 100, 176);
+    auto* botoes = nota_entrada_detalhe_item_novo_distribuicao_local::cria<TPanel>(p, "PanelBotoesDistribuicao", 776, 30, 100, 176);
     botoes->SetAlign(alRight);
     botoes->SetBevelOuter(bvNone);
-    b_add_obj_custo_empenho = botao(botoes, "b_add_obj_custo_empenho", QStringLiteral("Adiciona"), QStringLiteral("Adiciona um novo registro"), 4);
+    b_add_obj_custo_empenho = nota_entrada_detalhe_item_novo_distribuicao_local::botao(botoes, "b_add_obj_custo_empenho", QStringLiteral("Adiciona"), QStringLiteral("Adiciona um novo registro"), 4);
     b_modify_obj_custo_empenho =
-        botao(botoes, "b_modify_obj_custo_empenho", QStringLiteral("Modifica"), QStringLiteral("Edita o registro corrente"), 32);
-    b_exc_obj_custo_empenho = botao(botoes, "b_exc_obj_custo_empenho", QStringLiteral("Exclui   "), QStringLiteral("Exclui o registro corrente"), 60);
-    btnDespesa = botao(botoes, "btnDespesa", QStringLiteral("Despesa"), QStringLiteral("Incluir despesas de viagem"), 88);
+        nota_entrada_detalhe_item_novo_distribuicao_local::botao(botoes, "b_modify_obj_custo_empenho", QStringLiteral("Modifica"), QStringLiteral("Edita o registro corrente"), 32);
+    b_exc_obj_custo_empenho = nota_entrada_detalhe_item_novo_distribuicao_local::botao(botoes, "b_exc_obj_custo_empenho", QStringLiteral("Exclui   "), QStringLiteral("Exclui o registro corrente"), 60);
+    btnDespesa = nota_entrada_detalhe_item_novo_distribuicao_local::botao(botoes, "btnDespesa", QStringLiteral("Despesa"), QStringLiteral("Incluir despesas de viagem"), 88);
 
     criaConsultasDistribuicao();
 
@@ -265,7 +267,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaDistribuicao()
     Q_Objeto_Custo_Empenho->AfterScroll = [this](TDataSet*) { reabreViagemDespesa(); };
     Q_Total_Custo->BeforeOpen = [this](TDataSet* d) { Q_Total_CustoBeforeOpen(d); };
     Q_Total_Custo->AfterOpen = [this](TDataSet* d) { Q_Total_CustoAfterOpen(d); };
-    new AoMostrar(tsDistribuicao, [this] { TabSheet2Show(tsDistribuicao); });
+    new nota_entrada_detalhe_item_novo_distribuicao_local::AoMostrar(tsDistribuicao, [this] { TabSheet2Show(tsDistribuicao); });
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::CriaDialogosDistribuicao()
@@ -330,7 +332,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::reabreViagemDespesa()
     Q_Viagem_Despesa->Close();
     if (!Q_Objeto_Custo_Empenho->Active())
         return;
-    poeParametro(Q_Viagem_Despesa, "ID_OBJETO_CUSTO_ITEM_ENTRADA",
+    nota_entrada_detalhe_item_novo_distribuicao_local::poeParametro(Q_Viagem_Despesa, "ID_OBJETO_CUSTO_ITEM_ENTRADA",
                  Q_Objeto_Custo_Empenho->IsEmpty() ? Variant() : bruto(Q_Objeto_Custo_Empenho, "ID_OBJETO_CUSTO_ITEM_ENTRADA"));
     Q_Viagem_Despesa->Open();
 }
@@ -344,9 +346,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::reabreTotalCusto()
 void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforeOpen(TDataSet*)
 {
     TDataSet* item = MainTable;
-    poeParametro(Q_Objeto_Custo_Empenho, "MATERIAL", bruto(item, "CODIGO_MATERIAL"));
-    poeParametro(Q_Objeto_Custo_Empenho, "ALMOXARIFADO", bruto(item, "CODIGO_ALMOXARIFADO"));
-    poeParametro(Q_Objeto_Custo_Empenho, "SEQUENCIAL_NOTA_ENTRADA", bruto(item, "SEQUENCIAL_NOTA_ENTRADA"));
+    nota_entrada_detalhe_item_novo_distribuicao_local::poeParametro(Q_Objeto_Custo_Empenho, "MATERIAL", bruto(item, "CODIGO_MATERIAL"));
+    nota_entrada_detalhe_item_novo_distribuicao_local::poeParametro(Q_Objeto_Custo_Empenho, "ALMOXARIFADO", bruto(item, "CODIGO_ALMOXARIFADO"));
+    nota_entrada_detalhe_item_novo_distribuicao_local::poeParametro(Q_Objeto_Custo_Empenho, "SEQUENCIAL_NOTA_ENTRADA", bruto(item, "SEQUENCIAL_NOTA_ENTRADA"));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoAfterOpen(TDataSet* d)
@@ -371,9 +373,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoAfterInsert(TDataS
 void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Total_CustoBeforeOpen(TDataSet*)
 {
     TDataSet* item = MainTable;
-    poeParametro(Q_Total_Custo, "VALOR_DESCONTO", bruto(item, "VALOR_DESCONTO_ITEM"));
-    poeParametro(Q_Total_Custo, "MATERIAL", bruto(item, "CODIGO_MATERIAL"));
-    poeParametro(Q_Total_Custo, "NOTA_ENTRADA", bruto(item, "SEQUENCIAL_NOTA_ENTRADA"));
+    nota_entrada_detalhe_item_novo_distribuicao_local::poeParametro(Q_Total_Custo, "VALOR_DESCONTO", bruto(item, "VALOR_DESCONTO_ITEM"));
+    nota_entrada_detalhe_item_novo_distribuicao_local::poeParametro(Q_Total_Custo, "MATERIAL", bruto(item, "CODIGO_MATERIAL"));
+    nota_entrada_detalhe_item_novo_distribuicao_local::poeParametro(Q_Total_Custo, "NOTA_ENTRADA", bruto(item, "SEQUENCIAL_NOTA_ENTRADA"));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Total_CustoAfterOpen(TDataSet* d)
@@ -588,7 +590,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforePost(TDataSe
                                  {QStringLiteral("ID"), bruto(d, "ID_OBJETO_CUSTO_ITEM_ENTRADA")}});
     const Valor saldo = valor(item, "VALOR_MERCADORIA") + valor(item, "DESPESAS_ACESSORIAS") + valor(item, "VALOR_IPI")
                         + valor(item, "VALOR_FRETE") - Valor::De(outras->Fields(0)->Value()) + valor(item, "VALOR_ICMS_ST");
-    if (centavos(saldo) < centavos(valor(d, "VALOR")))
+    if (nota_entrada_detalhe_item_novo_distribuicao_local::centavos(saldo) < nota_entrada_detalhe_item_novo_distribuicao_local::centavos(valor(d, "VALOR")))
         aviso(QStringLiteral("Valor maior que saldo a ser Distribuído!!!"));
     if (!dlg)
         return;
@@ -679,8 +681,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforePost(TDataSe
             aviso(QStringLiteral("Atenção! A categoria exige que seja informada a quantidade executada da ordem de serviço na distribuição "
                                  "financeira do item!"));
         Q_VerificaOrdemServicoIndustrial->Close();
-        poeParametro(Q_VerificaOrdemServicoIndustrial, "SEQUENCIAL_NOTA_ENTRADA", bruto(notaAberta(), "SEQUENCIAL_NOTA_ENTRADA"));
-        poeParametro(Q_VerificaOrdemServicoIndustrial, "ORDEM_SERVICO", Variant(0));
+        nota_entrada_detalhe_item_novo_distribuicao_local::poeParametro(Q_VerificaOrdemServicoIndustrial, "SEQUENCIAL_NOTA_ENTRADA", bruto(notaAberta(), "SEQUENCIAL_NOTA_ENTRADA"));
+        nota_entrada_detalhe_item_novo_distribuicao_local::poeParametro(Q_VerificaOrdemServicoIndustrial, "ORDEM_SERVICO", Variant(0));
         Q_VerificaOrdemServicoIndustrial->Open();
         if (!Q_VerificaOrdemServicoIndustrial->IsEmpty()
             && !Q_VerificaOrdemServicoIndustrial->Locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), bruto(d, "NUM_OS_MANUTENCAO_INDUSTRIAL")))

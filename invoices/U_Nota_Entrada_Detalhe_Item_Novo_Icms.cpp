@@ -18,6 +18,7 @@ using namespace item;
 using detalhe::emEdicao;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_icms_local {
 
 struct PerfilIcms {
     int tipo = 0, substituicao = 0, reducao = 0, diferimento = 0;
@@ -81,6 +82,7 @@ QString tipoTributacaoDe(const QString& cst)
     return VarToStr(tipo).trimmed();
 }
 
+} // namespace nota_entrada_detalhe_item_novo_icms_local
 } // namespace
 
 // The transfer CST case: an ICMS-transfer or special-regime category with the item's CST "090".
@@ -122,10 +124,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
     const bool transferencia = casoTransferencia();
     const Valor r0 = transferencia ? aliq_New : Valor();
     // 3.
-    const PerfilIcms icms = perfilIcms(situacao_icms);
-    const int tIpi = tipoIpi(situacao_ipi);
+    const nota_entrada_detalhe_item_novo_icms_local::PerfilIcms icms = nota_entrada_detalhe_item_novo_icms_local::perfilIcms(situacao_icms);
+    const int tIpi = nota_entrada_detalhe_item_novo_icms_local::tipoIpi(situacao_ipi);
     int tPisCofins = 0, custoMedio = 0;
-    perfilPisCofins(situacao_pis_cofins, tPisCofins, custoMedio);
+    nota_entrada_detalhe_item_novo_icms_local::perfilPisCofins(situacao_pis_cofins, tPisCofins, custoMedio);
     V_Codigo_TipoTributacao = icms.tipo;
     V_Diferimento = icms.diferimento;
     V_CodigoTipoReducao = icms.reducao;
@@ -135,13 +137,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situaca
     // 6. Reduction, by hand only.
     if (!vImpostoEntradaAutomatico) {
         if (icms.tipo != 1) {
-            abre(DBEdit16, false);
+            nota_entrada_detalhe_item_novo_icms_local::abre(DBEdit16, false);
             poe("ICMS", r0.AsVariant());
             poe("REDUCAO_ICMS", Variant(0));
         } else if (icms.reducao != 0) {
-            abre(DBEdit16, true);
+            nota_entrada_detalhe_item_novo_icms_local::abre(DBEdit16, true);
         } else {
-            abre(DBEdit16, false);
+            nota_entrada_detalhe_item_novo_icms_local::abre(DBEdit16, false);
             poe("REDUCAO_ICMS", Variant(0));
         }
     }
@@ -331,8 +333,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit(QObject*)
     if (casoTransferencia()) {
         if (!vImpostoEntradaAutomatico) {
             vHabilitaCheck = true;
-            abre(DBEdit4, true);
-            abre(DBEdit43, true);
+            nota_entrada_detalhe_item_novo_icms_local::abre(DBEdit4, true);
+            nota_entrada_detalhe_item_novo_icms_local::abre(DBEdit43, true);
         }
     } else if (!ValidaSituacaoTributariaICMS(sit_trib_New, false, DBEdit4, valor(Q_Categoria, "NOTA_TRANSFERENCIA_ICMS").AsFloat(), DBEdit44,
                                              chkLiberadoICMS, VarToStr(bruto(notaAberta(), "SEQUENCIAL_CATEGORIA_ENTRADA")),
@@ -354,14 +356,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit(QObject*)
     if (emEdicao(item))
         grava(item, "DESCRICAO_SITUACAO_TRIBUTARIA", descricao);
     bool numero = false;
-    const int tipo = tipoTributacaoDe(sit_trib_New).toInt(&numero);
+    const int tipo = nota_entrada_detalhe_item_novo_icms_local::tipoTributacaoDe(sit_trib_New).toInt(&numero);
     V_CodigoTipoTributacao = numero ? tipo : 0;
     // 6.
     if (texto(notaAberta(), "SITUACAO") != QLatin1String("F")) {
         if (!vHabilitaCheck)
             cbImprimeObsLivros->SetEnabled(true);
         if (mudou && !anterior.isEmpty()) {
-            const QString tipoAnterior = tipoTributacaoDe(anterior), tipoNovo = tipoTributacaoDe(sit_trib_New);
+            const QString tipoAnterior = nota_entrada_detalhe_item_novo_icms_local::tipoTributacaoDe(anterior), tipoNovo = nota_entrada_detalhe_item_novo_icms_local::tipoTributacaoDe(sit_trib_New);
             if (tipoAnterior != QLatin1String("1") && tipoNovo == QLatin1String("1"))
                 cbImprimeObsLivros->SetChecked(!vHabilitaCheck);
             else if (tipoAnterior == QLatin1String("1") && tipoNovo != QLatin1String("1"))
@@ -410,8 +412,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Exit(QObject*)
     verificaSituacaoItem(false, !marcado(MainTable, "LIBERADO_VALOR_ICMS_NFE1"), false, false, false, false, false, false, false, false);
     if (casoTransferencia()) {
         if (!vImpostoEntradaAutomatico)
-            abre(DBEdit4, true);
-        abre(DBEdit43, true);
+            nota_entrada_detalhe_item_novo_icms_local::abre(DBEdit4, true);
+        nota_entrada_detalhe_item_novo_icms_local::abre(DBEdit43, true);
         chkLiberadoICMS->SetEnabled(true);
     }
     HabilitaCamposDesoneracao();
@@ -517,7 +519,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(QObject* Sender)
         if (texto(item, "CODIGO_SITUACAO_TRIBUTARIA").isEmpty()) {
             if (caixa->Checked())
                 caixa->SetChecked(false);
-            somenteLeituraValor(DBEdit44);
+            nota_entrada_detalhe_item_novo_icms_local::somenteLeituraValor(DBEdit44);
         } else {
             DBEdit44->SetReadOnly(false);
             ValidaSituacaoTributariaICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), false, DBEdit4,

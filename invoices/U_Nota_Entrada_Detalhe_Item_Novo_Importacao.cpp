@@ -23,6 +23,7 @@ using namespace item;
 using detalhe::emEdicao;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_importacao_local {
 
 template <class C>
 C* cria(QWidget* pai, const char* nome, int x, int y, int w, int h)
@@ -81,6 +82,7 @@ bool cargaDoRegistro(TDBRadioGroup* g, TDataSet* item, const char* coluna)
     return !f || !emEdicao(item) || f->AsString() == valorSelecionado(g);
 }
 
+} // namespace nota_entrada_detalhe_item_novo_importacao_local
 } // namespace
 
 // The import declaration and its values.
@@ -88,36 +90,36 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDeclaracaoImportacao()
 {
     // The declaration.
     QWidget* d = tsDeclaracaoImportacao;
-    rgTipoDI = grupoRadio(d, "rgTipoDI", "TIPO_DI", QStringLiteral("Tipo DI"),
+    rgTipoDI = nota_entrada_detalhe_item_novo_importacao_local::grupoRadio(d, "rgTipoDI", "TIPO_DI", QStringLiteral("Tipo DI"),
                           {QStringLiteral("Declaração de Importação"), QStringLiteral("Declaração Simplificada de Importação")},
                           {QStringLiteral("0"), QStringLiteral("1")}, 6, 4, 290, 66);
-    DBEditNumeroDI = campoDados<TDBEdit>(d, "DBEditNumeroDI", "NUMERO_DI", QStringLiteral("Número DI"), 306, 4, 130);
-    DBEditAtoConcessorio = campoDados<TDBEdit>(d, "DBEditAtoConcessorio", "NUMERO_ACDRAW", QStringLiteral("Ato Concessório Drawback"), 446, 4, 150);
-    DBEditDataRegistroDI = campoDados<TDBDateEdit>(d, "DBEditDataRegistroDI", "DATA_REGISTRO_DI", QStringLiteral("Data Registro DI"), 606, 4, 100);
-    DBEdit66 = campoDados<TDBEdit>(d, "DBEdit66", "UF_DESEMBARACO", QStringLiteral("UF Desembaraço"), 306, 44, 40);
+    DBEditNumeroDI = nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBEdit>(d, "DBEditNumeroDI", "NUMERO_DI", QStringLiteral("Número DI"), 306, 4, 130);
+    DBEditAtoConcessorio = nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBEdit>(d, "DBEditAtoConcessorio", "NUMERO_ACDRAW", QStringLiteral("Ato Concessório Drawback"), 446, 4, 150);
+    DBEditDataRegistroDI = nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBDateEdit>(d, "DBEditDataRegistroDI", "DATA_REGISTRO_DI", QStringLiteral("Data Registro DI"), 606, 4, 100);
+    DBEdit66 = nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBEdit>(d, "DBEdit66", "UF_DESEMBARACO", QStringLiteral("UF Desembaraço"), 306, 44, 40);
     DBEdit66->SetCharCase(ecUpperCase);
-    B_UF_Desembaracao = lupa(d, "B_UF_Desembaracao", DBEdit66);
+    B_UF_Desembaracao = nota_entrada_detalhe_item_novo_importacao_local::lupa(d, "B_UF_Desembaracao", DBEdit66);
     B_UF_Desembaracao->SetHint(QStringLiteral("Pesquisa UF"));
-    DBTextUFDesembaraco = cria<TDBText>(d, "DBTextUFDesembaraco", 376, 62, 60, 17);
+    DBTextUFDesembaraco = nota_entrada_detalhe_item_novo_importacao_local::cria<TDBText>(d, "DBTextUFDesembaraco", 376, 62, 60, 17);
     DBTextUFDesembaraco->SetDataField(QStringLiteral("UF_DESEMBARACO"));
     DBEditLocalDesembaraco =
-        campoDados<TDBEdit>(d, "DBEditLocalDesembaraco", "LOCAL_DESEMBARACO", QStringLiteral("Local Desembaraço"), 446, 44, 150);
+        nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBEdit>(d, "DBEditLocalDesembaraco", "LOCAL_DESEMBARACO", QStringLiteral("Local Desembaraço"), 446, 44, 150);
     DBEditDataDesembaraco =
-        campoDados<TDBDateEdit>(d, "DBEditDataDesembaraco", "DATA_DESEMBARACO", QStringLiteral("Data Desembaraço"), 606, 44, 100);
-    DBEdtExportador = campoDados<TDBEdit>(d, "DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR", QStringLiteral("Exportador"), 6, 84, 80);
-    B_exportador = lupa(d, "B_exportador", DBEdtExportador);
+        nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBDateEdit>(d, "DBEditDataDesembaraco", "DATA_DESEMBARACO", QStringLiteral("Data Desembaraço"), 606, 44, 100);
+    DBEdtExportador = nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBEdit>(d, "DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR", QStringLiteral("Exportador"), 6, 84, 80);
+    B_exportador = nota_entrada_detalhe_item_novo_importacao_local::lupa(d, "B_exportador", DBEdtExportador);
     B_exportador->SetHint(QStringLiteral("Pesquisa Exportador"));
-    DBTxtEsportador = cria<TDBText>(d, "DBTxtEsportador", 116, 102, 400, 17);
+    DBTxtEsportador = nota_entrada_detalhe_item_novo_importacao_local::cria<TDBText>(d, "DBTxtEsportador", 116, 102, 400, 17);
     DBTxtEsportador->SetDataField(QStringLiteral("RAZAO_FORNECEDOR_EXPORTADOR"));
 
     // The values.
     QWidget* v = tsValoresImportacao;
-    DBEditBaseImportacao = campoDados<TDBEdit>(v, "DBEditBaseImportacao", "BASE_CALCULO_IMPORTACAO", QStringLiteral("Base Cálculo Imposto"), 6, 4, 120);
+    DBEditBaseImportacao = nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBEdit>(v, "DBEditBaseImportacao", "BASE_CALCULO_IMPORTACAO", QStringLiteral("Base Cálculo Imposto"), 6, 4, 120);
     DBEditDespesasAduaneiras =
-        campoDados<TDBEdit>(v, "DBEditDespesasAduaneiras", "DESPESAS_ADUANEIRAS", QStringLiteral("Despesas Aduaneiras"), 146, 4, 120);
+        nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBEdit>(v, "DBEditDespesasAduaneiras", "DESPESAS_ADUANEIRAS", QStringLiteral("Despesas Aduaneiras"), 146, 4, 120);
     DBEditImpostoImportacao =
-        campoDados<TDBEdit>(v, "DBEditImpostoImportacao", "VALOR_IMPOSTO_IMPORTACAO", QStringLiteral("Valor Imposto Importação"), 286, 4, 120);
-    DBEditIOF = campoDados<TDBEdit>(v, "DBEditIOF", "IOF", QStringLiteral("Valor IOF"), 426, 4, 120);
+        nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBEdit>(v, "DBEditImpostoImportacao", "VALOR_IMPOSTO_IMPORTACAO", QStringLiteral("Valor Imposto Importação"), 286, 4, 120);
+    DBEditIOF = nota_entrada_detalhe_item_novo_importacao_local::campoDados<TDBEdit>(v, "DBEditIOF", "IOF", QStringLiteral("Valor IOF"), 426, 4, 120);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaIntermediador()
@@ -130,24 +132,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaIntermediador()
         vias << QString::fromUtf8(via);
         codigos << QString::number(codigos.size() + 1);
     }
-    rgViaTransporteIntermediador = grupoRadio(m, "rgViaTransporteIntermediador", "TPVIA_TRANSPORTE_INTERMEDIARIO",
+    rgViaTransporteIntermediador = nota_entrada_detalhe_item_novo_importacao_local::grupoRadio(m, "rgViaTransporteIntermediador", "TPVIA_TRANSPORTE_INTERMEDIARIO",
                                               QStringLiteral("Via Transporte Intermediador"), vias, codigos, 6, 4, 400, 150);
     rgViaTransporteIntermediador->SetColumns(2);
-    lblValorAdicionalRenovacao = rotulo(m, "lblValorAdicionalRenovacao", QStringLiteral("Valor Adicional Renovação M. Mercante"), 6, 158, 260);
-    DBEValorAdicionalRenovacao = cria<TDBEdit>(m, "DBEValorAdicionalRenovacao", 250, 156, 100, 21);
+    lblValorAdicionalRenovacao = nota_entrada_detalhe_item_novo_importacao_local::rotulo(m, "lblValorAdicionalRenovacao", QStringLiteral("Valor Adicional Renovação M. Mercante"), 6, 158, 260);
+    DBEValorAdicionalRenovacao = nota_entrada_detalhe_item_novo_importacao_local::cria<TDBEdit>(m, "DBEValorAdicionalRenovacao", 250, 156, 100, 21);
     DBEValorAdicionalRenovacao->SetDataField(QStringLiteral("IMPORT_VALOR_ADICIONAL_RENOV"));
     lblValorAdicionalRenovacao->SetVisible(false);
     DBEValorAdicionalRenovacao->SetVisible(false);
-    rgTipoIntermediador = grupoRadio(m, "rgTipoIntermediador", "IMPORT_TIPO_INTERMEDIADOR", QStringLiteral("Tipo Intermediador"),
+    rgTipoIntermediador = nota_entrada_detalhe_item_novo_importacao_local::grupoRadio(m, "rgTipoIntermediador", "IMPORT_TIPO_INTERMEDIADOR", QStringLiteral("Tipo Intermediador"),
                                      {QStringLiteral("Importação por conta própria"), QStringLiteral("Importação por conta e ordem"),
                                       QStringLiteral("Importação por encomenda")},
                                      {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 416, 4, 250, 82);
-    lblIntermediador = rotulo(m, "lblIntermediador", QStringLiteral("Intermediador"), 416, 92);
-    DBIntermediador = cria<TDBEdit>(m, "DBIntermediador", 416, 107, 80, 21);
+    lblIntermediador = nota_entrada_detalhe_item_novo_importacao_local::rotulo(m, "lblIntermediador", QStringLiteral("Intermediador"), 416, 92);
+    DBIntermediador = nota_entrada_detalhe_item_novo_importacao_local::cria<TDBEdit>(m, "DBIntermediador", 416, 107, 80, 21);
     DBIntermediador->SetDataField(QStringLiteral("IMPORT_ID_ENTIDADE_INTER"));
-    b_Intermediador = lupa(m, "b_Intermediador", DBIntermediador);
+    b_Intermediador = nota_entrada_detalhe_item_novo_importacao_local::lupa(m, "b_Intermediador", DBIntermediador);
     b_Intermediador->SetHint(QStringLiteral("Pesquisa Intermediador"));
-    DBTxtIntermediador = cria<TDBText>(m, "DBTxtIntermediador", 526, 111, 340, 17);
+    DBTxtIntermediador = nota_entrada_detalhe_item_novo_importacao_local::cria<TDBText>(m, "DBTxtIntermediador", 526, 111, 340, 17);
     DBTxtIntermediador->SetDataField(QStringLiteral("NOME_INTERMEDIADOR"));
 }
 
@@ -156,11 +158,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaAdicao()
 {
     // The additions.
     TTabSheet* a = tsAdicao;
-    auto* botoes = cria<TPanel>(a, "PanelBotoesAdicao", 776, 0, 100, 176);
+    auto* botoes = nota_entrada_detalhe_item_novo_importacao_local::cria<TPanel>(a, "PanelBotoesAdicao", 776, 0, 100, 176);
     botoes->SetAlign(alRight);
     botoes->SetBevelOuter(bvNone);
     auto botao = [botoes](const char* nome, const QString& legenda, const QString& dica, int y) {
-        auto* b = cria<TSpeedButton>(botoes, nome, 4, y, 92, 25);
+        auto* b = nota_entrada_detalhe_item_novo_importacao_local::cria<TSpeedButton>(botoes, nome, 4, y, 92, 25);
         b->SetCaption(legenda);
         b->SetHint(dica);
         return b;
@@ -196,7 +198,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaAdicao()
     DS_Adicao->setObjectName(QStringLiteral("DS_Adicao"));
     DS_Adicao->SetDataSet(Q_Adicao);
 
-    cxGrid2 = cria<TcxGrid>(a, "cxGrid2", 0, 0, 776, 176);
+    cxGrid2 = nota_entrada_detalhe_item_novo_importacao_local::cria<TcxGrid>(a, "cxGrid2", 0, 0, 776, 176);
     cxGrid2->SetAlign(alClient);
     cxGrid2DBTableView1 = new TcxGridDBTableView(this, QStringLiteral("cxGrid2DBTableView1"));
     for (auto [nome, coluna, legenda] : {std::tuple{"cxGrid2NumeroAdicao", "NUMERO_ADICAO", "Número Adição"},
@@ -225,7 +227,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaAdicao()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaImportacao()
 {
-    PageControlImportacao = cria<TPageControl>(tsImportacao, "PageControlImportacao", 0, 0, 876, 206);
+    PageControlImportacao = nota_entrada_detalhe_item_novo_importacao_local::cria<TPageControl>(tsImportacao, "PageControlImportacao", 0, 0, 876, 206);
     PageControlImportacao->SetAlign(alClient);
     auto pagina = [this](const char* nome, const QString& legenda) {
         auto* t = new TTabSheet(PageControlImportacao);
@@ -386,7 +388,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::rgTipoIntermediadorClick(QObject*)
     for (TControl* c : std::initializer_list<TControl*>{lblIntermediador, DBIntermediador, b_Intermediador, DBTxtIntermediador})
         c->SetVisible(mostra);
     TDataSet* item = MainTable;
-    if (!mostra && !cargaDoRegistro(rgTipoIntermediador, item, "IMPORT_TIPO_INTERMEDIADOR")) {
+    if (!mostra && !nota_entrada_detalhe_item_novo_importacao_local::cargaDoRegistro(rgTipoIntermediador, item, "IMPORT_TIPO_INTERMEDIADOR")) {
         detalhe::poe(campo(item, "NOME_INTERMEDIADOR"), Variant());
         detalhe::poe(campo(item, "IMPORT_ID_ENTIDADE_INTER"), Variant());
     }
@@ -396,7 +398,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::rgViaTransporteIntermediadorClick(QObjec
 {
     const bool maritima = rgViaTransporteIntermediador->ItemIndex() == 0;
     TDataSet* item = MainTable;
-    if (!maritima && !cargaDoRegistro(rgViaTransporteIntermediador, item, "TPVIA_TRANSPORTE_INTERMEDIARIO"))
+    if (!maritima && !nota_entrada_detalhe_item_novo_importacao_local::cargaDoRegistro(rgViaTransporteIntermediador, item, "TPVIA_TRANSPORTE_INTERMEDIARIO"))
         detalhe::poe(campo(item, "IMPORT_VALOR_ADICIONAL_RENOV"), Variant(0));
     lblValorAdicionalRenovacao->SetVisible(maritima);
     DBEValorAdicionalRenovacao->SetVisible(maritima);

@@ -24,6 +24,7 @@ using namespace item::tela;
 using detalhe::emEdicao;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_lote_local {
 
 const QString kFormatoQuantidade = QStringLiteral("###,###,##0.000");
 const QString kDivergente = QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!");
@@ -47,6 +48,7 @@ void formataLote(TDataSet* ds)
         q->SetDisplayFormat(kFormatoQuantidade);
 }
 
+} // namespace nota_entrada_detalhe_item_novo_lote_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaLote()
@@ -78,7 +80,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaLote()
                                                      "SEQUENCIAL_PRODUTO, QUANTIDADE, DATA_VALIDADE, NUMERO_LOTE_FABRICA, DOCUMENTO, REFERENCIA, "
                                                      "REFERENCIA2) values (:ID_LOTE_VALIDADE, :SEQUENCIAL_ITEM_ENTRADA, :SEQUENCIAL_PRODUTO, "
                                                      ":QUANTIDADE, :DATA_VALIDADE, :NUMERO_LOTE_FABRICA, :DOCUMENTO, :REFERENCIA, :REFERENCIA2)"));
-    Upd_LoteValidade->ModifySQL().Add(QString::fromLatin1(kModificaLote));
+    Upd_LoteValidade->ModifySQL().Add(QString::fromLatin1(nota_entrada_detalhe_item_novo_lote_local::kModificaLote));
     Upd_LoteValidade->DeleteSQL().Add(QStringLiteral("delete from KORVEL_MAT.LOTE_VALIDADE where ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE"));
     Q_LoteValidade->SetUpdateObject(Upd_LoteValidade);
     DS_LoteValidade = fonte(this, "DS_LoteValidade", Q_LoteValidade);
@@ -132,8 +134,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosLote()
     Adiciona2->OnClick = [this](QObject* s) { Adiciona2Click(s); };
     Exclui2->OnClick = [this](QObject* s) { Exclui2Click(s); };
 
-    Q_LoteValidade->AfterOpen = formataLote;
-    Q_LoteValidade->AfterInsert = formataLote;
+    Q_LoteValidade->AfterOpen = nota_entrada_detalhe_item_novo_lote_local::formataLote;
+    Q_LoteValidade->AfterInsert = nota_entrada_detalhe_item_novo_lote_local::formataLote;
     Q_LoteValidade->BeforeInsert = [this](TDataSet*) {
         if (tagLoteValidade == 0)
             Abort();
@@ -171,7 +173,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosLote()
     Q_LoteValidade->AfterDelete = gravaJa;
     Q_TotalLote->AfterOpen = [](TDataSet* ds) {
         if (TField* q = ds->FindField(QStringLiteral("QUANTIDADE")))
-            q->SetDisplayFormat(kFormatoQuantidade);
+            q->SetDisplayFormat(nota_entrada_detalhe_item_novo_lote_local::kFormatoQuantidade);
     };
 
     // Leaving a grid column: the column left is the one that was current before.
@@ -222,7 +224,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PreparaPaginaLote()
     b_ModificaLote->SetEnabled(true);
     BloqueiaColunasLote(retorno);
     Upd_LoteValidade->ModifySQL().Clear();
-    Upd_LoteValidade->ModifySQL().Add(QString::fromLatin1(retorno ? kModificaValidade : kModificaLote));
+    Upd_LoteValidade->ModifySQL().Add(QString::fromLatin1(retorno ? nota_entrada_detalhe_item_novo_lote_local::kModificaValidade : nota_entrada_detalhe_item_novo_lote_local::kModificaLote));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaColunasLote(bool bloqueia)
@@ -279,8 +281,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::FechaLote()
         || situacao == QLatin1String("C") || situacao == QLatin1String("R"))
         return true;
     AbreTotalLote();
-    if (valor(Q_TotalLote, "QUANTIDADE").Arredonda(kCasasQuantidade) != valor(item, "QUANTIDADE_UND").Arredonda(kCasasQuantidade)) {
-        MessageDlg(kDivergente, mtError, {mbOK});
+    if (valor(Q_TotalLote, "QUANTIDADE").Arredonda(nota_entrada_detalhe_item_novo_lote_local::kCasasQuantidade) != valor(item, "QUANTIDADE_UND").Arredonda(nota_entrada_detalhe_item_novo_lote_local::kCasasQuantidade)) {
+        MessageDlg(nota_entrada_detalhe_item_novo_lote_local::kDivergente, mtError, {mbOK});
         if (!emEdicao(item))
             item->Edit();
         return false;
@@ -301,7 +303,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::ConfereTotalLote()
     if (ClickAdiciona)
         return true;
     AbreTotalLote();
-    return valor(Q_TotalLote, "QUANTIDADE").Arredonda(kCasasQuantidade) == valor(MainTable, "QUANTIDADE_UND").Arredonda(kCasasQuantidade);
+    return valor(Q_TotalLote, "QUANTIDADE").Arredonda(nota_entrada_detalhe_item_novo_lote_local::kCasasQuantidade) == valor(MainTable, "QUANTIDADE_UND").Arredonda(nota_entrada_detalhe_item_novo_lote_local::kCasasQuantidade);
 }
 
 double TF_Nota_Entrada_Detalhe_Item_Novo::ContaProdutosMaterial()

@@ -29,6 +29,7 @@ using detalhe::emEdicao;
 using detalhe::habilita;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_material_local {
 
 // The columns an entry-tax rule fills, each locked while the automatic mode is in force.
 const char* const kCamposRegraImposto[] = {
@@ -65,6 +66,7 @@ void travaControleRegra(TControl* c, bool travado)
         e->SetReadOnly(travado);
 }
 
+} // namespace nota_entrada_detalhe_item_novo_material_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosMaterial()
@@ -207,10 +209,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::preencheDoCadastro(Variant& entidade)
                 if (TControl* campoIva = controleDoCampo(QString::fromLatin1(c))) {
                     if (qstrcmp(c, "CODIGO_SITUACAO_TRIBUTARIA") == 0 && campoIva->OnExit)
                         campoIva->OnExit(campoIva->Widget());
-                    travaControleRegra(campoIva, true);
-                    travaControleRegra(botaoDe(campoIva), true);
+                    nota_entrada_detalhe_item_novo_material_local::travaControleRegra(campoIva, true);
+                    nota_entrada_detalhe_item_novo_material_local::travaControleRegra(botaoDe(campoIva), true);
                 }
-            travaControleRegra(DBEdit18, true);
+            nota_entrada_detalhe_item_novo_material_local::travaControleRegra(DBEdit18, true);
             b_cfop->SetEnabled(false);
         } else {
             MessageDlg(QStringLiteral("ATENÇÃO! \rO Produto informado ") + texto(item, "CODIGO_MATERIAL") + QStringLiteral(" - ") +
@@ -486,6 +488,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick(QObject*)
 // --- the remittance note -------------------------------------------------------------------------
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_material_local {
 // Issued storage remittances to the supplier's entity that carry the item's material.
 const char* const kNotaRemessaDe =
     "  FROM KORVEL_MAT.NOTA_SAIDA NS, KORVEL_VEN.CATEGORIA_PEDIDO CP, KORVEL_FIN.CLIENTE C, KORVEL_MAT.FORNECEDOR F, "
@@ -493,6 +496,7 @@ const char* const kNotaRemessaDe =
     "NS.SEQUENCIAL_CATEGORIA_PEDIDO AND CP.REMESSA_ARMAZENAGEM = 1 AND C.CODIGO_CLIENTE = NS.CODIGO_CLIENTE AND C.ID_ENTIDADE = "
     "F.ID_ENTIDADE AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA AND "
     "P.CODIGO_PRODUTO = I.CODIGO_PRODUTO AND P.CODIGO_MATERIAL = :CODIGO_MATERIAL";
+} // namespace nota_entrada_detalhe_item_novo_material_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick(QObject*)
@@ -500,7 +504,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick(QObject*)
     if (edtNotaRemessa->CanFocus())
         edtNotaRemessa->SetFocus();
     const Variant r = detalhe::pesquisaGlobal2(
-        QStringLiteral("SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\"") + QString::fromLatin1(kNotaRemessaDe) +
+        QStringLiteral("SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\"") + QString::fromLatin1(nota_entrada_detalhe_item_novo_material_local::kNotaRemessaDe) +
             QStringLiteral(" ORDER BY 2"),
         1, 1, 1,
         {{QStringLiteral("CODIGO_FORNECEDOR"), bruto(notaAberta(), "CODIGO_FORNECEDOR")},
@@ -520,7 +524,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtNotaRemessaExit(QObject*)
         grava(item, "SEQUENCIAL_NOTA_SAIDA", Variant());
         return;
     }
-    auto q = detalhe::abre({QStringLiteral("SELECT MIN(NS.SEQUENCIAL_NOTA_SAIDA) SEQUENCIAL_NOTA_SAIDA") + QString::fromLatin1(kNotaRemessaDe) +
+    auto q = detalhe::abre({QStringLiteral("SELECT MIN(NS.SEQUENCIAL_NOTA_SAIDA) SEQUENCIAL_NOTA_SAIDA") + QString::fromLatin1(nota_entrada_detalhe_item_novo_material_local::kNotaRemessaDe) +
                             QStringLiteral(" AND NS.NOTA_SAIDA = :NOTA_SAIDA")},
                            {{QStringLiteral("CODIGO_FORNECEDOR"), bruto(notaAberta(), "CODIGO_FORNECEDOR")},
                             {QStringLiteral("CODIGO_MATERIAL"), bruto(item, "CODIGO_MATERIAL")},
@@ -687,7 +691,7 @@ TSpeedButton* TF_Nota_Entrada_Detalhe_Item_Novo::botaoDe(TControl* c) const
 QList<TControl*> TF_Nota_Entrada_Detalhe_Item_Novo::camposRegra(bool comCaixas) const
 {
     QList<TControl*> r;
-    for (const char* c : kCamposRegraImposto)
+    for (const char* c : nota_entrada_detalhe_item_novo_material_local::kCamposRegraImposto)
         if (TControl* controle = controleDoCampo(QString::fromLatin1(c))) {
             r << controle;
             if (TSpeedButton* b = botaoDe(controle))
@@ -702,7 +706,7 @@ QList<TControl*> TF_Nota_Entrada_Detalhe_Item_Novo::camposRegra(bool comCaixas) 
 void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaCamposImpostoAutomatico()
 {
     for (TControl* c : camposRegra(true))
-        travaControleRegra(c, true);
+        nota_entrada_detalhe_item_novo_material_local::travaControleRegra(c, true);
     PintaCamposImpostoAutomatico(clBtnFace());
 }
 
@@ -710,13 +714,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaCamposImpostoAutomatico()
 {
     TDataSet* item = MainTable;
     if (emEdicao(item)) {
-        for (const char* c : kCamposRegraImposto)
+        for (const char* c : nota_entrada_detalhe_item_novo_material_local::kCamposRegraImposto)
             grava(item, c, Variant());
-        for (const char* c : kDescricoesRegraImposto)
+        for (const char* c : nota_entrada_detalhe_item_novo_material_local::kDescricoesRegraImposto)
             grava(item, c, Variant());
     }
     for (TControl* c : camposRegra(false))
-        travaControleRegra(c, true);
+        nota_entrada_detalhe_item_novo_material_local::travaControleRegra(c, true);
     PintaCamposImpostoAutomatico(clBtnFace());
 }
 
@@ -733,12 +737,12 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImposto(const Variant& entid
 {
     TDataSet* item = MainTable;
     TDataSet* nota = notaAberta();
-    const qint64 categoria = chaveRegraImposto(bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
-    const qint64 classificacao = chaveRegraImposto(bruto(item, "ID_CLASSIFICACAO_FISCAL"));
-    const qint64 natureza = chaveRegraImposto(bruto(nota, "NATUREZA_ESTABELECIMENTO"));
-    const qint64 enquadramento = chaveRegraImposto(bruto(nota, "ENQUADRAMENTO"));
+    const qint64 categoria = nota_entrada_detalhe_item_novo_material_local::chaveRegraImposto(bruto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+    const qint64 classificacao = nota_entrada_detalhe_item_novo_material_local::chaveRegraImposto(bruto(item, "ID_CLASSIFICACAO_FISCAL"));
+    const qint64 natureza = nota_entrada_detalhe_item_novo_material_local::chaveRegraImposto(bruto(nota, "NATUREZA_ESTABELECIMENTO"));
+    const qint64 enquadramento = nota_entrada_detalhe_item_novo_material_local::chaveRegraImposto(bruto(nota, "ENQUADRAMENTO"));
     const TDateTime entrada = bruto(nota, "DATA_ENTRADA").IsNull() ? TDateTime(0) : bruto(nota, "DATA_ENTRADA").AsDateTime();
-    const qint64 idEntidade = chaveRegraImposto(entidade);
+    const qint64 idEntidade = nota_entrada_detalhe_item_novo_material_local::chaveRegraImposto(entidade);
     const bool aplicavaRegras = aplicandoRegrasImposto_;
     aplicandoRegrasImposto_ = true;
     const auto restauraAplicando = qScopeGuard([&] { aplicandoRegrasImposto_ = aplicavaRegras; });
@@ -755,8 +759,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImposto(const Variant& entid
                 c->OnExit(c->Widget());
         }
         if (aplica || destrava) {
-            travaControleRegra(c, aplica);
-            travaControleRegra(botaoDe(c), aplica);
+            nota_entrada_detalhe_item_novo_material_local::travaControleRegra(c, aplica);
+            nota_entrada_detalhe_item_novo_material_local::travaControleRegra(botaoDe(c), aplica);
             if (c)
                 c->SetColor(aplica ? clBtnFace() : clWindow());
         }
@@ -787,27 +791,27 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImposto(const Variant& entid
                                                       enquadramento, classificacao, entrada);
         if (RegraEncontrada(r)) {
             grava(item, "ID_PARAMETRO_IMP_ENT_ICMS", r[0]);
-            peloCampo("CODIGO_NATUREZA_OPERACAO", numeroDoElemento(r, 8) > 0, Variant(textoDoElemento(r, 8)), true, true);
-            peloCampo("CODIGO_SITUACAO_TRIBUTARIA", !textoDoElemento(r, 9).isEmpty(), Variant(textoDoElemento(r, 9)), true, true);
-            peloCampo("ICMS", numeroDoElemento(r, 10) > 0, r[10], true, true);
-            peloCampo("REDUCAO_ICMS", numeroDoElemento(r, 11) > 0, r[11], true, true);
-            peloCampo("ICMS_DIFERIDO", numeroDoElemento(r, 15) > 0, r[15], true, true);
-            peloCampo("DIFERENCIAL_ALIQUOTA", numeroDoElemento(r, 21) > 0, r[21], true, false);
-            peloCampo("ALIQUOTA_REDUCAO_ICMS_ST", numeroDoElemento(r, 14) > 0, r[14], false, true);
+            peloCampo("CODIGO_NATUREZA_OPERACAO", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 8) > 0, Variant(nota_entrada_detalhe_item_novo_material_local::textoDoElemento(r, 8)), true, true);
+            peloCampo("CODIGO_SITUACAO_TRIBUTARIA", !nota_entrada_detalhe_item_novo_material_local::textoDoElemento(r, 9).isEmpty(), Variant(nota_entrada_detalhe_item_novo_material_local::textoDoElemento(r, 9)), true, true);
+            peloCampo("ICMS", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 10) > 0, r[10], true, true);
+            peloCampo("REDUCAO_ICMS", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 11) > 0, r[11], true, true);
+            peloCampo("ICMS_DIFERIDO", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 15) > 0, r[15], true, true);
+            peloCampo("DIFERENCIAL_ALIQUOTA", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 21) > 0, r[21], true, false);
+            peloCampo("ALIQUOTA_REDUCAO_ICMS_ST", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 14) > 0, r[14], false, true);
             // The value-added margin goes into the ST rate; the internal ST rate stays out.
-            peloCampo("ALIQUOTA_ICMS_ST", numeroDoElemento(r, 13) > 0, r[13], false, true);
-            credito("CREDITA_ICMS", inteiroDoElemento(r, 22), cbCreditaICMS);
-            credito("CREDITA_ICMS_ST", inteiroDoElemento(r, 23), cbCreditaICMSST);
-            credito("CREDITA_DIFERENCIAL_ALIQUOTA", inteiroDoElemento(r, 24), cbCreditaDIF);
+            peloCampo("ALIQUOTA_ICMS_ST", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 13) > 0, r[13], false, true);
+            credito("CREDITA_ICMS", nota_entrada_detalhe_item_novo_material_local::inteiroDoElemento(r, 22), cbCreditaICMS);
+            credito("CREDITA_ICMS_ST", nota_entrada_detalhe_item_novo_material_local::inteiroDoElemento(r, 23), cbCreditaICMSST);
+            credito("CREDITA_DIFERENCIAL_ALIQUOTA", nota_entrada_detalhe_item_novo_material_local::inteiroDoElemento(r, 24), cbCreditaDIF);
             grava(item, "FORMATO_ICMS_ST_RETIDO", r.size() > 25 ? r[25] : Variant());
-            if (!textoDoElemento(r, 25).isEmpty()) {
+            if (!nota_entrada_detalhe_item_novo_material_local::textoDoElemento(r, 25).isEmpty()) {
                 TControl* formato = controleDoCampo(QStringLiteral("FORMATO_ICMS_ST_RETIDO"));
                 if (formato && formato->OnChange)
                     formato->OnChange(formato->Widget());
-                travaControleRegra(formato, true);
+                nota_entrada_detalhe_item_novo_material_local::travaControleRegra(formato, true);
             }
-            peloCampo("ALIQUOTA_ESTADO_ORIGEM", numeroDoElemento(r, 26) > 0, r.size() > 26 ? r[26] : Variant(), false, false);
-            peloCampo("ALIQUOTA_ICMS_INTERNO", numeroDoElemento(r, 27) > 0, r.size() > 27 ? r[27] : Variant(), false, false);
+            peloCampo("ALIQUOTA_ESTADO_ORIGEM", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 26) > 0, r.size() > 26 ? r[26] : Variant(), false, false);
+            peloCampo("ALIQUOTA_ICMS_INTERNO", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 27) > 0, r.size() > 27 ? r[27] : Variant(), false, false);
         } else {
             faltaIcms = true;
         }
@@ -820,9 +824,9 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImposto(const Variant& entid
         const TRetornaRegra r = BuscaRegraImpostoIPI(categoria, classificacao, idEntidade, entrada);
         if (RegraEncontrada(r)) {
             grava(item, "ID_PARAMETRO_IMP_ENT_IPI", r[0]);
-            peloCampo("SITUACAO_TRIBUTARIA_IPI", !textoDoElemento(r, 5).isEmpty(), Variant(textoDoElemento(r, 5)), true, true);
-            peloCampo("IPI", numeroDoElemento(r, 6) > 0, r[6], true, true);
-            credito("CREDITA_IPI", inteiroDoElemento(r, 12), cbCreditaIPI);
+            peloCampo("SITUACAO_TRIBUTARIA_IPI", !nota_entrada_detalhe_item_novo_material_local::textoDoElemento(r, 5).isEmpty(), Variant(nota_entrada_detalhe_item_novo_material_local::textoDoElemento(r, 5)), true, true);
+            peloCampo("IPI", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 6) > 0, r[6], true, true);
+            credito("CREDITA_IPI", nota_entrada_detalhe_item_novo_material_local::inteiroDoElemento(r, 12), cbCreditaIPI);
         } else {
             faltaIpi = true;
         }
@@ -835,15 +839,15 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImposto(const Variant& entid
         const TRetornaRegra r = BuscaRegraImpostoPisCofins(categoria, classificacao, enquadramento, idEntidade, entrada);
         if (RegraEncontrada(r)) {
             grava(item, "ID_PARAMETRO_IMP_ENT_PISCOFINS", r[0]);
-            peloCampo("CODIGO_BASE_CREDITO", numeroDoElemento(r, 6) > 0, r[6], true, true);
-            peloCampo("CODIGO_TIPO_CREDITO", numeroDoElemento(r, 7) > 0, r[7], true, true);
-            if (!textoDoElemento(r, 8).isEmpty())
-                grava(item, "SITUACAO_TRIBUTARIA_COFINS", Variant(textoDoElemento(r, 8)));
-            peloCampo("SITUACAO_TRIBUTARIA_PIS", !textoDoElemento(r, 8).isEmpty(), Variant(textoDoElemento(r, 8)), true, true);
-            peloCampo("ALIQUOTA_PERCENTUAL_PIS", numeroDoElemento(r, 9) > 0, r[9], true, true);
-            peloCampo("ALIQUOTA_PERCENTUAL_COFINS", numeroDoElemento(r, 10) > 0, r[10], true, true);
-            credito("CREDITA_PIS", inteiroDoElemento(r, 17), cbCreditaPIS);
-            credito("CREDITA_COFINS", inteiroDoElemento(r, 18), cbCreditaCOFINS);
+            peloCampo("CODIGO_BASE_CREDITO", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 6) > 0, r[6], true, true);
+            peloCampo("CODIGO_TIPO_CREDITO", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 7) > 0, r[7], true, true);
+            if (!nota_entrada_detalhe_item_novo_material_local::textoDoElemento(r, 8).isEmpty())
+                grava(item, "SITUACAO_TRIBUTARIA_COFINS", Variant(nota_entrada_detalhe_item_novo_material_local::textoDoElemento(r, 8)));
+            peloCampo("SITUACAO_TRIBUTARIA_PIS", !nota_entrada_detalhe_item_novo_material_local::textoDoElemento(r, 8).isEmpty(), Variant(nota_entrada_detalhe_item_novo_material_local::textoDoElemento(r, 8)), true, true);
+            peloCampo("ALIQUOTA_PERCENTUAL_PIS", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 9) > 0, r[9], true, true);
+            peloCampo("ALIQUOTA_PERCENTUAL_COFINS", nota_entrada_detalhe_item_novo_material_local::numeroDoElemento(r, 10) > 0, r[10], true, true);
+            credito("CREDITA_PIS", nota_entrada_detalhe_item_novo_material_local::inteiroDoElemento(r, 17), cbCreditaPIS);
+            credito("CREDITA_COFINS", nota_entrada_detalhe_item_novo_material_local::inteiroDoElemento(r, 18), cbCreditaCOFINS);
         } else {
             faltaPisCofins = true;
         }

@@ -21,6 +21,7 @@ using detalhe::emEdicao;
 using detalhe::habilita;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_patrimonio_local {
 
 const QString kMensagemCodigoExistente = QStringLiteral("O Código do Bem informado já existe! Por favor verifique");
 
@@ -53,6 +54,7 @@ bool codigoDeOutroItem(const Variant& codigo, const Variant& item, const Variant
 const char* const kBensNaoBaixados =
     "SELECT DESCRICAO \"Descrição\", CODIGO_BEM \"Código\" FROM KORVEL_FIS.BEM WHERE DATA_BAIXA IS NULL ORDER BY CODIGO_BEM";
 
+} // namespace nota_entrada_detalhe_item_novo_patrimonio_local
 } // namespace
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::operacaoGeraBem() const
@@ -375,7 +377,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit34Enter(QObject*)
 {
     TDataSet* item = MainTable;
     if (texto(item, "CODIGO_BEM_INICIAL").isEmpty() && emEdicao(item))
-        grava(item, "CODIGO_BEM_INICIAL", proximoCodigoBem());
+        grava(item, "CODIGO_BEM_INICIAL", nota_entrada_detalhe_item_novo_patrimonio_local::proximoCodigoBem());
     codBemNew = DBEdit34->Text().trimmed().isEmpty() ? bruto(item, "CODIGO_BEM_INICIAL") : Variant(DBEdit34->Text().trimmed());
 }
 
@@ -383,8 +385,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit34Exit(QObject*)
 {
     TDataSet* item = MainTable;
     codBemNew = DBEdit34->Text().trimmed().isEmpty() ? Variant() : Variant(DBEdit34->Text().trimmed());
-    if (codigoDeOutroItem(codBemNew, bruto(item, "SEQUENCIAL_ITEM_ENTRADA"), bruto(notaAberta(), "CODIGO_EMPRESA"))) {
-        MessageDlg(kMensagemCodigoExistente, mtInformation, {mbOK});
+    if (nota_entrada_detalhe_item_novo_patrimonio_local::codigoDeOutroItem(codBemNew, bruto(item, "SEQUENCIAL_ITEM_ENTRADA"), bruto(notaAberta(), "CODIGO_EMPRESA"))) {
+        MessageDlg(nota_entrada_detalhe_item_novo_patrimonio_local::kMensagemCodigoExistente, mtInformation, {mbOK});
         if (DBEdit34->CanFocus())
             DBEdit34->SetFocus();
         Abort();
@@ -442,7 +444,7 @@ Variant TF_Nota_Entrada_Detalhe_Item_Novo::BuscaIdBem(const Variant& codigoBem, 
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton8Click(QObject*)
 {
-    const Variant codigo = detalhe::pesquisaGlobal2(QString::fromUtf8(kBensNaoBaixados), 2, Variant(1), Variant(1));
+    const Variant codigo = detalhe::pesquisaGlobal2(QString::fromUtf8(nota_entrada_detalhe_item_novo_patrimonio_local::kBensNaoBaixados), 2, Variant(1), Variant(1));
     if (codigo.IsNull())
         return;
     if (emEdicao(MainTable))
@@ -567,13 +569,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit24Exit(QObject*)
 }
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_patrimonio_local {
 const char* const kObjetosAtivos =
     "SELECT DESCRICAO \"Objeto Custo\", CODIGO_OBJETO_CUSTO \"Código\" FROM KORVEL_GER.OBJETO_CUSTO WHERE ATIVO = 1 ORDER BY DESCRICAO";
+} // namespace nota_entrada_detalhe_item_novo_patrimonio_local
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton7Click(QObject*)
 {
-    const Variant codigo = detalhe::pesquisaGlobal2(QString::fromLatin1(kObjetosAtivos), 2, Variant(1), Variant(1));
+    const Variant codigo = detalhe::pesquisaGlobal2(QString::fromLatin1(nota_entrada_detalhe_item_novo_patrimonio_local::kObjetosAtivos), 2, Variant(1), Variant(1));
     if (codigo.IsNull())
         return;
     if (emEdicao(MainTable))
@@ -632,7 +636,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton6Click(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton9Click(QObject*)
 {
-    const Variant codigo = detalhe::pesquisaGlobal2(QString::fromUtf8(kBensNaoBaixados), 2, Variant(1), Variant(1));
+    const Variant codigo = detalhe::pesquisaGlobal2(QString::fromUtf8(nota_entrada_detalhe_item_novo_patrimonio_local::kBensNaoBaixados), 2, Variant(1), Variant(1));
     if (codigo.IsNull())
         return;
     if (emEdicao(MainTable))
@@ -681,7 +685,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_ExcluiHistoricoClick(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::viewLocalizacaoObjetoCustoButtonClick(QObject*)
 {
-    const Variant codigo = detalhe::pesquisaGlobal2(QString::fromLatin1(kObjetosAtivos), 2, Variant(1), Variant(1));
+    const Variant codigo = detalhe::pesquisaGlobal2(QString::fromLatin1(nota_entrada_detalhe_item_novo_patrimonio_local::kObjetosAtivos), 2, Variant(1), Variant(1));
     if (codigo.IsNull())
         return;
     if (!emEdicao(Q_Localizacao_Bem))
@@ -737,8 +741,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem()
     executa(QStringLiteral("BEGIN KORVEL_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM(:SEQUENCIAL_ITEM_ENTRADA); END;"),
             {{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), chave}});
     // A code another item's asset took, in any company, gives way to a new one.
-    if (codigoDeOutroItem(codBemNew, chave, Variant())) {
-        codBemNew = proximoCodigoBem();
+    if (nota_entrada_detalhe_item_novo_patrimonio_local::codigoDeOutroItem(codBemNew, chave, Variant())) {
+        codBemNew = nota_entrada_detalhe_item_novo_patrimonio_local::proximoCodigoBem();
         static const char* const argumentos[] = {
             "SEQUENCIAL_NOTA_ENTRADA", "QUANTIDADE_UND", "SEQUENCIAL_ITEM_ENTRADA", "DESCRICAO_BEM", "COMPLEMENTO_BEM", "ID_CATEGORIA_BEM",
             "ID_MARCA_BEM", "ID_MODELO_BEM", "VALOR_UNITARIO_ITEM", "VALOR_BASE_DEPRECIACAO_BEM", "VIDA_UTIL_BEM", "TAXA_DEPRECIACAO_BEM",

@@ -23,6 +23,7 @@ using namespace item::tela;
 using detalhe::emEdicao;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_previdencia_local {
 
 const QString kFormatoAliquota = QStringLiteral(",0.00 %");
 
@@ -52,6 +53,7 @@ void liberaApurada(TDBEdit* e, bool liberada)
     e->setPalette(p);
 }
 
+} // namespace nota_entrada_detalhe_item_novo_previdencia_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaPaginaPrevidencia()
@@ -167,7 +169,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PreparaPaginaPrevidencia()
     TDataSet* item = MainTable;
     for (const char* c : {"PREV_ALIQUOTA", "PREV_ALIQUOTA_15_ANOS", "PREV_ALIQUOTA_20_ANOS", "PREV_ALIQUOTA_25_ANOS"})
         if (TField* f = campo(item, c))
-            f->SetDisplayFormat(kFormatoAliquota);
+            f->SetDisplayFormat(nota_entrada_detalhe_item_novo_previdencia_local::kFormatoAliquota);
     for (const char* c : {"PREV_BASE_CALCULO", "PREV_RETENCAO_PRINCIPAL", "PREV_RETENCAO_SUBCONTRATADO", "PREV_VALOR_PROCESSO_PRINCIPAL",
                           "PREV_TOTAL_PRINCIPAL", "PREV_BASE_15_ANOS", "PREV_BASE_20_ANOS", "PREV_BASE_25_ANOS", "PREV_RETENCAO_ADICIONAL",
                           "PREV_VALOR_PROCESSO_ADICIONAL", "PREV_TOTAL_ADICIONAL", "PREV_TOTAL_GERAL"})
@@ -179,8 +181,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PreparaPaginaPrevidencia()
         chkPossuiContribuicaoClick(chkPossuiContribuicao);
     chkLiberaRetencaoPrincipal->SetEnabled(possui);
     chkLiberaRetencaoAdicional->SetEnabled(possui);
-    liberaApurada(edtPrincipalRetApurada, possui && marcado(item, "LIBERA_RETENCAO_PRINCIPAL"));
-    liberaApurada(edtAdicionalApurada, possui && marcado(item, "LIBERA_RETENCAO_ADICIONAL"));
+    nota_entrada_detalhe_item_novo_previdencia_local::liberaApurada(edtPrincipalRetApurada, possui && marcado(item, "LIBERA_RETENCAO_PRINCIPAL"));
+    nota_entrada_detalhe_item_novo_previdencia_local::liberaApurada(edtAdicionalApurada, possui && marcado(item, "LIBERA_RETENCAO_ADICIONAL"));
     tbPrevidenciaShow(tsPrevidencia);
     CalculaTotaisPrevidencia();
 }
@@ -246,7 +248,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaCamposPrevidencia(bool habilitad
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnTipoImpostoClick(QObject*)
 {
-    const Variant codigo = detalhe::pesquisaGlobal2(tiposImposto(QStringLiteral("T.CODIGO_TIPO_IMPOSTO \"Código\", T.DESCRICAO \"Nome\"")),
+    const Variant codigo = detalhe::pesquisaGlobal2(nota_entrada_detalhe_item_novo_previdencia_local::tiposImposto(QStringLiteral("T.CODIGO_TIPO_IMPOSTO \"Código\", T.DESCRICAO \"Nome\"")),
                                                     1, Variant(1), Variant(2),
                                                     {{QStringLiteral("CATEGORIA"), bruto(notaAberta(), "SEQUENCIAL_CATEGORIA_ENTRADA")}});
     if (codigo.IsNull() || VarToStr(codigo).isEmpty())
@@ -265,7 +267,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtTipoImpostoExit(QObject*)
         grava(item, "DESCRICAO_TIPO_IMPOSTO", Variant());
         return;
     }
-    auto tipo = detalhe::abre({tiposImposto(QStringLiteral("T.DESCRICAO, T.REINF_ALIQUOTA_PRINCIPAL, T.REINF_ALIQUOTA_CPRB, "
+    auto tipo = detalhe::abre({nota_entrada_detalhe_item_novo_previdencia_local::tiposImposto(QStringLiteral("T.DESCRICAO, T.REINF_ALIQUOTA_PRINCIPAL, T.REINF_ALIQUOTA_CPRB, "
                                                            "T.REINF_ALIQUOTA_15_ANOS, T.REINF_ALIQUOTA_20_ANOS, T.REINF_ALIQUOTA_25_ANOS, "
                                                            "NVL(T.PERMITIR_ALIQUOTAS_DIVERSAS, 0) PERMITIR_ALIQUOTAS_DIVERSAS"))
                                + QStringLiteral(" AND T.CODIGO_TIPO_IMPOSTO = :CODIGO")},
@@ -300,7 +302,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtTipoImpostoExit(QObject*)
     // 6.
     const bool diversas = inteiro(tipo.get(), "PERMITIR_ALIQUOTAS_DIVERSAS") != 0;
     for (TDBEdit* e : {edtPrincipalAliq, edtAliq15, edtAliq20, edtAliq25})
-        editavel(e, diversas);
+        nota_entrada_detalhe_item_novo_previdencia_local::editavel(e, diversas);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnTipoServicoClick(QObject*)
@@ -363,7 +365,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberaRetencaoPrincipalClick(QObject*
 {
     gravaCaixa(chkLiberaRetencaoPrincipal, MainTable);
     const bool liberada = chkLiberaRetencaoPrincipal->Checked();
-    liberaApurada(edtPrincipalRetApurada, liberada);
+    nota_entrada_detalhe_item_novo_previdencia_local::liberaApurada(edtPrincipalRetApurada, liberada);
     if (!liberada)
         CalculaRetencaoPrevidencia();
 }
@@ -372,7 +374,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberaRetencaoAdicionalClick(QObject*
 {
     gravaCaixa(chkLiberaRetencaoAdicional, MainTable);
     const bool liberada = chkLiberaRetencaoAdicional->Checked();
-    liberaApurada(edtAdicionalApurada, liberada);
+    nota_entrada_detalhe_item_novo_previdencia_local::liberaApurada(edtAdicionalApurada, liberada);
     if (!liberada)
         CalculaRetencaoPrevidencia();
 }
@@ -411,7 +413,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::tbPrevidenciaShow(QObject*)
 {
     const bool diversas = inteiro(MainTable, "PERMITIR_ALIQUOTAS_DIVERSAS") != 0;
     for (TDBEdit* e : {edtPrincipalAliq, edtAliq15, edtAliq20, edtAliq25})
-        editavel(e, diversas);
+        nota_entrada_detalhe_item_novo_previdencia_local::editavel(e, diversas);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::edtPrevBaseCalculoExit(QObject*) { CalculaRetencaoPrevidencia(); }

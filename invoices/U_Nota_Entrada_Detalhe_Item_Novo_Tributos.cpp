@@ -19,6 +19,7 @@ using namespace item::tela;
 using detalhe::emEdicao;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_tributos_local {
 
 // Open: enabled on the window colour; locked: disabled on the inactive-border colour.
 void abreCampoTributo(TControl* c, bool on)
@@ -48,6 +49,7 @@ void focaSePuder(TControl* c)
         c->SetFocus();
 }
 
+} // namespace nota_entrada_detalhe_item_novo_tributos_local
 } // namespace
 
 // --- layout ----------------------------------------------------------------------------------
@@ -175,15 +177,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosTributos()
 void TF_Nota_Entrada_Detalhe_Item_Novo::FocaPaginaTributo(TTabSheet* pagina)
 {
     if (pagina == tsICMSST)
-        focaSePuder(edtAliquotaIcmsSt);
+        nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtAliquotaIcmsSt);
     else if (pagina == tsIPI)
-        focaSePuder(edtSituacaoIPI);
+        nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtSituacaoIPI);
     else if (pagina == tsPISCOFINS)
-        focaSePuder(edtSituacaoPisCofins);
+        nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtSituacaoPisCofins);
     else if (pagina == tsISS)
-        focaSePuder(edtBaseISS);
+        nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtBaseISS);
     else if (pagina == tsIVA)
-        focaSePuder(edtRubro);
+        nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtRubro);
     else if (pagina == tsDifal)
         tbDifalShow(tsDifal);
 }
@@ -195,19 +197,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaGruposIcmsSt(int substituicao)
     const bool manual = !vImpostoEntradaAutomatico;
     const bool comCredito = substituicao == 1;
     gbIcmsStCredito->SetEnabled(comCredito);
-    abreCampoTributo(edtBaseIcmsSt, comCredito);
-    abreCampoTributo(edtValorIcmsSt, comCredito);
+    nota_entrada_detalhe_item_novo_tributos_local::abreCampoTributo(edtBaseIcmsSt, comCredito);
+    nota_entrada_detalhe_item_novo_tributos_local::abreCampoTributo(edtValorIcmsSt, comCredito);
     if (manual) {
-        abreCampoTributo(edtAliquotaIcmsSt, comCredito);
-        abreCampoTributo(edtReducaoIcmsSt, comCredito);
+        nota_entrada_detalhe_item_novo_tributos_local::abreCampoTributo(edtAliquotaIcmsSt, comCredito);
+        nota_entrada_detalhe_item_novo_tributos_local::abreCampoTributo(edtReducaoIcmsSt, comCredito);
     }
     gbIcmsStRetido->SetEnabled(!comCredito);
-    abreCampoTributo(DBLCBFormatoICMSST, !comCredito);
+    nota_entrada_detalhe_item_novo_tributos_local::abreCampoTributo(DBLCBFormatoICMSST, !comCredito);
     // A retained ST is typed only for the formats that have one.
     const int formato = inteiro(MainTable, "FORMATO_ICMS_ST_RETIDO");
     const bool retido = !comCredito && (formato == 1 || formato == 2);
     for (TDBEdit* e : {edtBaseIcmsStRetido, edtAliquotaIcmsStRetido, edtReducaoIcmsStRetido, edtValorIcmsStRetido})
-        abreCampoTributo(e, retido);
+        nota_entrada_detalhe_item_novo_tributos_local::abreCampoTributo(e, retido);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBLCBFormatoICMSSTCloseUp(QObject*)
@@ -244,7 +246,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtSituacaoIPIExit(QObject*)
         limpaCaixa(chkLiberadoIPI);
     if (!ValidaSituacaoTributariaIPI(sitTribIPINew, false, edtAliquotaIPI, edtValorIPI, chkLiberadoIPI) && !paisIva()) {
         PageControl4->SetActivePage(tsIPI);
-        focaSePuder(edtSituacaoIPI);
+        nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtSituacaoIPI);
         Abort();
     }
     Variant descricao;
@@ -258,7 +260,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtSituacaoIPIExit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_SituacaoIPIClick(QObject*)
 {
-    focaSePuder(edtSituacaoIPI);
+    nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtSituacaoIPI);
     const Variant r = detalhe::pesquisaGlobal2(QStringLiteral("SELECT Descricao \"Descrição\", Codigo_situacao_ipi \"Código\" FROM "
                                                               "KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE OPERACAO = 'E' ORDER BY Descricao"),
                                                2, 1, 1);
@@ -300,7 +302,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtBaseCreditoExit(QObject*)
         return;
     }
     if (!ValidaBaseCreditoCFOP(DBTextBaseCredito, bruto(item, "CODIGO_NATUREZA_OPERACAO"), bruto(item, "CODIGO_BASE_CREDITO"))) {
-        focaSePuder(edtBaseCredito);
+        nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtBaseCredito);
         Abort();
     }
 }
@@ -314,7 +316,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtTipoCreditoExit(QObject*)
         return;
     }
     if (!ValidaTipoCreditoCFOP(DBTextTipoCredito, bruto(item, "CODIGO_NATUREZA_OPERACAO"), bruto(item, "CODIGO_TIPO_CREDITO"))) {
-        focaSePuder(edtTipoCredito);
+        nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtTipoCredito);
         Abort();
     }
 }
@@ -322,7 +324,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtTipoCreditoExit(QObject*)
 // The credit lists of the item's CFOP; the CFOP is a bound value, never statement text.
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_BaseCreditoClick(QObject*)
 {
-    focaSePuder(edtBaseCredito);
+    nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtBaseCredito);
     const Variant r = detalhe::pesquisaGlobal2(
         QStringLiteral("SELECT t.codigo_credito \"Código\", t.descricao \"Descrição\" FROM KORVEL_FIS.BASE_CREDITO_PIS_COFINS t, "
                        "KORVEL_FIS.BASE_CREDITO_CFOP tc WHERE t.codigo_credito = tc.codigo_base_credito AND tc.codigo_natureza_operacao = "
@@ -336,7 +338,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_BaseCreditoClick(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_TipoCreditoClick(QObject*)
 {
-    focaSePuder(edtTipoCredito);
+    nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtTipoCredito);
     const Variant r = detalhe::pesquisaGlobal2(
         QStringLiteral("SELECT t.codigo_credito \"Código\", t.descricao \"Descrição\" FROM KORVEL_FIS.TIPO_CREDITO_PIS_COFINS t, "
                        "KORVEL_FIS.TIPO_CREDITO_CFOP tc WHERE t.codigo_credito = tc.codigo_tipo_credito AND tc.codigo_natureza_operacao = "
@@ -375,7 +377,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtSituacaoPisCofinsExit(QObject*)
                                            chkLiberadoPIS, chkLiberadoCOFINS)
         && !paisIva()) {
         PageControl4->SetActivePage(tsPISCOFINS);
-        focaSePuder(edtSituacaoPisCofins);
+        nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtSituacaoPisCofins);
         Abort();
     }
     // 4.
@@ -427,7 +429,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtSituacaoPisCofinsExit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_SituacaoPisCofinsClick(QObject*)
 {
-    focaSePuder(edtSituacaoPisCofins);
+    nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtSituacaoPisCofins);
     const Variant r = detalhe::pesquisaGlobal2(QStringLiteral("SELECT /*PRG #4489*/ codigo_situacao_pis_cofins \"Código\", descricao "
                                                               "\"Descrição\" FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE operacao = "
                                                               "'E' ORDER BY \"Código\""),
@@ -589,15 +591,15 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::LiberaValorTributo(TDBCheckBox* caixa, b
         if (texto(item, "SITUACAO_TRIBUTARIA_IPI").isEmpty()) {
             if (caixa->Checked())
                 caixa->SetChecked(false);
-            travaValorTributo(edtAliquotaIPI);
+            nota_entrada_detalhe_item_novo_tributos_local::travaValorTributo(edtAliquotaIPI);
             // Without a code there is no value to type either.
-            travaValorTributo(edtValorIPI);
+            nota_entrada_detalhe_item_novo_tributos_local::travaValorTributo(edtValorIPI);
             return true;
         }
-        liberaValorTributo(edtAliquotaIPI);
+        nota_entrada_detalhe_item_novo_tributos_local::liberaValorTributo(edtAliquotaIPI);
         ValidaSituacaoTributariaIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), false, edtAliquotaIPI, edtValorIPI, caixa);
         if (caixa->Checked())
-            focaSePuder(edtValorIPI);
+            nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtValorIPI);
         else if (peloUsuario)
             verificaSituacaoItem(false, false, false, true, false, false, false, false, false, false);
         return true;
@@ -608,13 +610,13 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::LiberaValorTributo(TDBCheckBox* caixa, b
                 caixa->SetChecked(false);
             // Typed only through its box, which waits for a base and a rate.
             caixa->SetEnabled(false);
-            travaValorTributo(edtValorISS);
+            nota_entrada_detalhe_item_novo_tributos_local::travaValorTributo(edtValorISS);
             return true;
         }
-        liberaValorTributo(edtValorISS);
+        nota_entrada_detalhe_item_novo_tributos_local::liberaValorTributo(edtValorISS);
         HabilitaCampoValorLiberado(edtBaseISS, edtAliquotaISS, edtValorISS, caixa);
         if (caixa->Checked())
-            focaSePuder(edtValorISS);
+            nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtValorISS);
         else if (peloUsuario)
             verificaSituacaoItem(false, false, false, false, false, false, false, false, true, false);
         return true;
@@ -626,17 +628,17 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::LiberaValorTributo(TDBCheckBox* caixa, b
             for (TDBCheckBox* c : {chkLiberadoPIS, chkLiberadoCOFINS})
                 if (c->Checked())
                     c->SetChecked(false);
-            travaValorTributo(edtValorPIS);
-            travaValorTributo(edtValorCOFINS);
+            nota_entrada_detalhe_item_novo_tributos_local::travaValorTributo(edtValorPIS);
+            nota_entrada_detalhe_item_novo_tributos_local::travaValorTributo(edtValorCOFINS);
             return true;
         }
-        liberaValorTributo(edtValorPIS);
-        liberaValorTributo(edtValorCOFINS);
+        nota_entrada_detalhe_item_novo_tributos_local::liberaValorTributo(edtValorPIS);
+        nota_entrada_detalhe_item_novo_tributos_local::liberaValorTributo(edtValorCOFINS);
         ValidaSituacaoTributariaPisCofins(texto(item, "SITUACAO_TRIBUTARIA_PIS"), false, edtAliquotaPIS, edtValorPIS, edtAliquotaCOFINS,
                                           edtValorCOFINS, chkLiberadoPIS, chkLiberadoCOFINS);
         const bool pis = caixa == chkLiberadoPIS;
         if (marcada)
-            focaSePuder(pis ? edtValorPIS : edtValorCOFINS);
+            nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(pis ? edtValorPIS : edtValorCOFINS);
         else if (peloUsuario)
             verificaSituacaoItem(false, false, false, false, false, false, pis, !pis, false, false);
         return true;
@@ -704,7 +706,7 @@ Variant TF_Nota_Entrada_Detalhe_Item_Novo::PesquisaSituacaoTributaria()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_RubroClick(QObject*)
 {
-    focaSePuder(edtRubro);
+    nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtRubro);
     const Variant r = PesquisaSituacaoTributaria();
     if (r.IsNull() || !emEdicao(MainTable))
         return;

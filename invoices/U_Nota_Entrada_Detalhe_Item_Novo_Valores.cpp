@@ -13,6 +13,7 @@ using namespace item;
 using detalhe::emEdicao;
 
 namespace {
+namespace nota_entrada_detalhe_item_novo_valores_local {
 
 // The exit of a value edit acts only on an edit the clerk can type in.
 bool editavel(QObject* Sender)
@@ -24,6 +25,7 @@ bool editavel(QObject* Sender)
     return !e || !e->ReadOnly();
 }
 
+} // namespace nota_entrada_detalhe_item_novo_valores_local
 } // namespace
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::caixaMarcada(TControl* caixa) const
@@ -99,7 +101,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Enter(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit(QObject* Sender)
 {
-    if (!editavel(Sender) || !emEdicao(MainTable))
+    if (!nota_entrada_detalhe_item_novo_valores_local::editavel(Sender) || !emEdicao(MainTable))
         return;
     TDataSet* item = MainTable;
     // The stock quantity follows the purchase quantity through the unit's factor.
@@ -131,7 +133,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Enter(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Exit(QObject* Sender)
 {
-    if (!editavel(Sender) || !emEdicao(MainTable))
+    if (!nota_entrada_detalhe_item_novo_valores_local::editavel(Sender) || !emEdicao(MainTable))
         return;
     Valor_Total_Item(Sender);
     Valor_Total(Sender);
@@ -144,7 +146,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Enter(QObject*) { desconto_Old =
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Exit(QObject* Sender)
 {
-    if (!editavel(Sender) || !emEdicao(MainTable))
+    if (!nota_entrada_detalhe_item_novo_valores_local::editavel(Sender) || !emEdicao(MainTable))
         return;
     Valor_Total_Item(Sender);
     Valor_Total(Sender);
@@ -157,7 +159,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Enter(QObject*) { valorDescontoO
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit(QObject* Sender)
 {
-    if (!editavel(Sender) || !emEdicao(MainTable))
+    if (!nota_entrada_detalhe_item_novo_valores_local::editavel(Sender) || !emEdicao(MainTable))
         return;
     valorDescontoNew = valor(MainTable, "VALOR_DESCONTO_ITEM");
     const bool mudou = valorDescontoNew != valorDescontoOld;
@@ -180,7 +182,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Enter(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Exit(QObject* Sender)
 {
-    if (!editavel(Sender) || !emEdicao(MainTable))
+    if (!nota_entrada_detalhe_item_novo_valores_local::editavel(Sender) || !emEdicao(MainTable))
         return;
     Valor_Total(Sender);
     if (detalheNota() && detalheNota()->Estoque == 1) {
@@ -196,7 +198,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Enter(QObject*) { valor_ipi_Old 
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Exit(QObject* Sender)
 {
-    if (!editavel(Sender) || !emEdicao(MainTable))
+    if (!nota_entrada_detalhe_item_novo_valores_local::editavel(Sender) || !emEdicao(MainTable))
         return;
     Valor_Total(Sender);
     Valor_Unitario(Sender);
@@ -208,7 +210,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Enter(QObject*) { valor_frete_Ol
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Exit(QObject* Sender)
 {
-    if (!editavel(Sender) || !emEdicao(MainTable))
+    if (!nota_entrada_detalhe_item_novo_valores_local::editavel(Sender) || !emEdicao(MainTable))
         return;
     Valor_Total(Sender);
     Valor_Unitario(Sender);
@@ -221,7 +223,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Enter(QObject*) { qtde_caixas_Ol
 // The boxes recompute nothing.
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Exit(QObject* Sender)
 {
-    if (!editavel(Sender))
+    if (!nota_entrada_detalhe_item_novo_valores_local::editavel(Sender))
         return;
     qtde_caixas_New = valor(MainTable, "QUANTIDADE_CAIXA");
 }

@@ -20,6 +20,7 @@ using detalhe::emEdicao;
 TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo* F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo = nullptr;
 
 namespace {
+namespace nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local {
 
 TF_Nota_Entrada_Detalhe_Item_Novo* editor() { return F_Nota_Entrada_Detalhe_Item_Novo; }
 TDataSet* itemAberto() { return editor() ? editor()->MainTable : nullptr; }
@@ -84,6 +85,7 @@ void recusaSilenciosa(const QString& mensagem, TMsgDlgType tipo, TControl* foco)
 const QString kEmpresaOuMatriz = QStringLiteral("(%1 = :empresa OR %1 IN (SELECT fi.codigo_empresa FROM KORVEL_FIS.FILIAL fi WHERE "
                                                 "fi.codigo_empresa_filial = :empresa))");
 
+} // namespace nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local
 } // namespace
 
 int NotaReferenciada()
@@ -107,68 +109,68 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo"));
     SetCaption(QStringLiteral("Detalhes da Distribuição Financeira"));
     SetClientSize(560, 240);
-    auto* corpo = cria<TPanel>(this, "PanelCorpo", 0, 0, 560, 200);
+    auto* corpo = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TPanel>(this, "PanelCorpo", 0, 0, 560, 200);
     corpo->SetAlign(alClient);
     corpo->SetBevelOuter(bvNone);
 
-    Panel1 = cria<TPanel>(corpo, "Panel1", 0, 0, 560, 56);
+    Panel1 = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TPanel>(corpo, "Panel1", 0, 0, 560, 56);
     Panel1->SetBevelOuter(bvNone);
-    rotulo(Panel1, "Label1", QStringLiteral("Distribuído R$ "), 8, 6);
-    DBTextDistribuido = cria<TDBText>(Panel1, "DBTextDistribuido", 100, 9, 110, 16);
+    nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::rotulo(Panel1, "Label1", QStringLiteral("Distribuído R$ "), 8, 6);
+    DBTextDistribuido = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBText>(Panel1, "DBTextDistribuido", 100, 9, 110, 16);
     DBTextDistribuido->SetDataField(QStringLiteral("VALOR_DISTRIBUIDO"));
-    rotulo(Panel1, "Label2", QStringLiteral("A Distribuir R$ "), 230, 6);
-    DBTextADistribuir = cria<TDBText>(Panel1, "DBTextADistribuir", 322, 9, 110, 16);
+    nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::rotulo(Panel1, "Label2", QStringLiteral("A Distribuir R$ "), 230, 6);
+    DBTextADistribuir = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBText>(Panel1, "DBTextADistribuir", 322, 9, 110, 16);
     DBTextADistribuir->SetDataField(QStringLiteral("A_DISTRIBUIR"));
-    rotulo(Panel1, "Label3", QStringLiteral("Valor"), 8, 30);
-    DBEdit3 = cria<TDBEdit>(Panel1, "DBEdit3", 100, 30, 110, 22);
+    nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::rotulo(Panel1, "Label3", QStringLiteral("Valor"), 8, 30);
+    DBEdit3 = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBEdit>(Panel1, "DBEdit3", 100, 30, 110, 22);
     DBEdit3->SetDataField(QStringLiteral("VALOR"));
 
-    gbDestino = cria<TGroupBox>(corpo, "gbDestino", 4, 60, 550, 110);
+    gbDestino = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TGroupBox>(corpo, "gbDestino", 4, 60, 550, 110);
     gbDestino->SetCaption(QStringLiteral("Destino"));
-    lblContaContabil = rotulo(gbDestino, "lblContaContabil", QStringLiteral("Conta Contábil"), 8, 20);
-    DBEdit2 = cria<TDBEdit>(gbDestino, "DBEdit2", 100, 20, 90, 22);
+    lblContaContabil = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::rotulo(gbDestino, "lblContaContabil", QStringLiteral("Conta Contábil"), 8, 20);
+    DBEdit2 = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBEdit>(gbDestino, "DBEdit2", 100, 20, 90, 22);
     DBEdit2->SetDataField(QStringLiteral("CODIGO_EMPENHO"));
-    b_empenho = cria<TSpeedButton>(gbDestino, "b_empenho", 192, 20, 23, 22);
-    DBTextEmpenho = cria<TDBText>(gbDestino, "DBTextEmpenho", 220, 23, 320, 16);
+    b_empenho = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TSpeedButton>(gbDestino, "b_empenho", 192, 20, 23, 22);
+    DBTextEmpenho = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBText>(gbDestino, "DBTextEmpenho", 220, 23, 320, 16);
     DBTextEmpenho->SetDataField(QStringLiteral("DESCRICAO_EMPENHO"));
-    lblBem = rotulo(gbDestino, "lblBem", QStringLiteral("Bem"), 8, 50);
-    DBEdit4 = cria<TDBEdit>(gbDestino, "DBEdit4", 100, 50, 90, 22);
+    lblBem = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::rotulo(gbDestino, "lblBem", QStringLiteral("Bem"), 8, 50);
+    DBEdit4 = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBEdit>(gbDestino, "DBEdit4", 100, 50, 90, 22);
     DBEdit4->SetDataField(QStringLiteral("CODIGO_BEM"));
-    b_equipamento = cria<TSpeedButton>(gbDestino, "b_equipamento", 192, 50, 23, 22);
-    DBTextBem = cria<TDBText>(gbDestino, "DBTextBem", 220, 53, 320, 16);
+    b_equipamento = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TSpeedButton>(gbDestino, "b_equipamento", 192, 50, 23, 22);
+    DBTextBem = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBText>(gbDestino, "DBTextBem", 220, 53, 320, 16);
     DBTextBem->SetDataField(QStringLiteral("DESCRICAO_BEM"));
-    lblObjetoCusto = rotulo(gbDestino, "lblObjetoCusto", QStringLiteral("Objeto Custo"), 8, 80);
-    DBEdit1 = cria<TDBEdit>(gbDestino, "DBEdit1", 100, 80, 90, 22);
+    lblObjetoCusto = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::rotulo(gbDestino, "lblObjetoCusto", QStringLiteral("Objeto Custo"), 8, 80);
+    DBEdit1 = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBEdit>(gbDestino, "DBEdit1", 100, 80, 90, 22);
     DBEdit1->SetDataField(QStringLiteral("CODIGO_OBJETO_CUSTO"));
-    b_objeto_custo = cria<TSpeedButton>(gbDestino, "b_objeto_custo", 192, 80, 23, 22);
-    DBTextObjetoCusto = cria<TDBText>(gbDestino, "DBTextObjetoCusto", 220, 83, 320, 16);
+    b_objeto_custo = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TSpeedButton>(gbDestino, "b_objeto_custo", 192, 80, 23, 22);
+    DBTextObjetoCusto = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBText>(gbDestino, "DBTextObjetoCusto", 220, 83, 320, 16);
     DBTextObjetoCusto->SetDataField(QStringLiteral("DESCRICAO_OBJETO_CUSTO"));
     for (TSpeedButton* b : {b_empenho, b_equipamento, b_objeto_custo})
         b->SetCaption(QStringLiteral("..."));
 
-    gbFrotas = cria<TGroupBox>(corpo, "gbFrotas", 4, 175, 550, 52);
+    gbFrotas = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TGroupBox>(corpo, "gbFrotas", 4, 175, 550, 52);
     gbFrotas->SetCaption(QStringLiteral("Frotas"));
-    rotulo(gbFrotas, "Label4", QStringLiteral("Quantidade"), 8, 20);
-    DBEditQuantidade = cria<TDBEdit>(gbFrotas, "DBEditQuantidade", 100, 20, 90, 22);
+    nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::rotulo(gbFrotas, "Label4", QStringLiteral("Quantidade"), 8, 20);
+    DBEditQuantidade = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBEdit>(gbFrotas, "DBEditQuantidade", 100, 20, 90, 22);
     DBEditQuantidade->SetDataField(QStringLiteral("QUANTIDADE_COMBUSTIVEL"));
-    rotulo(gbFrotas, "Label5", QStringLiteral("KM Atual"), 230, 20);
-    DBEditKm = cria<TDBEdit>(gbFrotas, "DBEditKm", 322, 20, 90, 22);
+    nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::rotulo(gbFrotas, "Label5", QStringLiteral("KM Atual"), 230, 20);
+    DBEditKm = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBEdit>(gbFrotas, "DBEditKm", 322, 20, 90, 22);
     DBEditKm->SetDataField(QStringLiteral("KM_ATUAL"));
 
     auto grupoOrdem = [&](const char* nome, const QString& legenda, const char* campoOrdem, const char* nomeOrdem, TDBEdit*& ordem, TSpeedButton*& botao,
                           const char* nomeBotao, TDBEdit*& quantidade, const char* nomeQuantidade, TDBText*& descricao,
                           const char* nomeDescricao) {
-        auto* g = cria<TGroupBox>(corpo, nome, 4, 230, 550, 76);
+        auto* g = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TGroupBox>(corpo, nome, 4, 230, 550, 76);
         g->SetCaption(legenda);
-        rotulo(g, "LabelOrdem", QStringLiteral("Ordem Serviço"), 8, 20);
-        ordem = cria<TDBEdit>(g, nomeOrdem, 100, 20, 90, 22);
+        nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::rotulo(g, "LabelOrdem", QStringLiteral("Ordem Serviço"), 8, 20);
+        ordem = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBEdit>(g, nomeOrdem, 100, 20, 90, 22);
         ordem->SetDataField(QString::fromLatin1(campoOrdem));
-        botao = cria<TSpeedButton>(g, nomeBotao, 192, 20, 23, 22);
+        botao = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TSpeedButton>(g, nomeBotao, 192, 20, 23, 22);
         botao->SetCaption(QStringLiteral("..."));
-        rotulo(g, "LabelQuantidade", QStringLiteral("Quantidade"), 8, 48);
-        quantidade = cria<TDBEdit>(g, nomeQuantidade, 100, 48, 90, 22);
+        nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::rotulo(g, "LabelQuantidade", QStringLiteral("Quantidade"), 8, 48);
+        quantidade = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBEdit>(g, nomeQuantidade, 100, 48, 90, 22);
         quantidade->SetDataField(QStringLiteral("QUANTIDADE_OS_MANUTENCAO"));
-        descricao = cria<TDBText>(g, nomeDescricao, 220, 23, 320, 16);
+        descricao = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::cria<TDBText>(g, nomeDescricao, 220, 23, 320, 16);
         descricao->SetDataField(QStringLiteral("DESC_ORDEM_SERVICO"));
         return g;
     };
@@ -179,7 +181,7 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
                                       b_OrdemServicoFrotas, "b_OrdemServicoFrotas", DBEditQtdeOSFrotas, "DBEditQtdeOSFrotas", DBTextOSFrotas,
                                       "DBTextOSFrotas");
 
-    Q_INFORMAR_EQUIPAMENTO = consulta(
+    Q_INFORMAR_EQUIPAMENTO = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::consulta(
         this, "Q_INFORMAR_EQUIPAMENTO",
         {QStringLiteral("SELECT /*PRG# 5049*/ NVL(CTNE.INFORMAR_EQUIPAMENTO_ITEM, 0) INFORMAR_EQUIPAMENTO, CTNE.EXIGE_OS_MNT_APLICACAO_DIRETA,"),
          QStringLiteral("       TM.TIPO_OS_APLICACAO_DIRETA"),
@@ -187,8 +189,8 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
          QStringLiteral(" WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
          QStringLiteral("   AND CTNE.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA"),
          QStringLiteral("   AND TM.ID_TIPO_MOVIMENTACAO(+) = CTNE.ID_TIPO_MOVIMENTACAO")});
-    Q_ObjCusto = consulta(this, "Q_ObjCusto", {QStringLiteral("SELECT /*PRG# 5049*/ E.CODIGO_OBJETO_CUSTO FROM KORVEL_FIS.BEM E WHERE E.ID_BEM = :ID_BEM")});
-    Q_ContaContabil = consulta(
+    Q_ObjCusto = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::consulta(this, "Q_ObjCusto", {QStringLiteral("SELECT /*PRG# 5049*/ E.CODIGO_OBJETO_CUSTO FROM KORVEL_FIS.BEM E WHERE E.ID_BEM = :ID_BEM")});
+    Q_ContaContabil = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::consulta(
         this, "Q_ContaContabil",
         {QStringLiteral("SELECT /*PRG# 5049*/ NVL(C.POSSUI_CENTRO_CUSTO, 0) POSSUI_CENTRO_CUSTO,"),
          QStringLiteral("       (SELECT COUNT(*) FROM KORVEL_FIS.CONTA_CONTABIL_OBJETO_CUSTO X WHERE X.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) "
@@ -204,7 +206,7 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
                         "C.CODIGO_CONTA_CONTABIL) = 1) DESCRICAO"),
          QStringLiteral("  FROM KORVEL_FIS.CONTA_CONTABIL C, KORVEL_GER.EMPENHO E"),
          QStringLiteral(" WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND C.CONTA = TO_CHAR(E.CODIGO_EMPENHO)"),
-         QStringLiteral("   AND ") + kEmpresaOuMatriz.arg(QStringLiteral("C.CODIGO_EMPRESA"))});
+         QStringLiteral("   AND ") + nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::kEmpresaOuMatriz.arg(QStringLiteral("C.CODIGO_EMPRESA"))});
 
     OnShow = [this](QObject* s) { FormShow(s); };
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
@@ -244,7 +246,7 @@ TQuery* TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::linha() const
 {
     if (MainTable)
         return MainTable;
-    return editor() ? editor()->Q_Objeto_Custo_Empenho : nullptr;
+    return nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor() ? nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor()->Q_Objeto_Custo_Empenho : nullptr;
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::editaLinha()
@@ -256,15 +258,15 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::editaLinha()
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::ligaDados()
 {
-    if (!editor())
+    if (!nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor())
         return;
-    TDataSource* fonte = editor()->DS_Objeto_Custo_Empenho;
+    TDataSource* fonte = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor()->DS_Objeto_Custo_Empenho;
     for (TDBEdit* e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit6, DBEditKm, DBEditNROS, DBEditQtdeOS, DBEditQtdeOSFrotas, DBEditQuantidade})
         e->SetDataSource(fonte);
     for (TDBText* t : {DBTextEmpenho, DBTextBem, DBTextObjetoCusto, DBTextOS, DBTextOSFrotas})
         t->SetDataSource(fonte);
-    DBTextDistribuido->SetDataSource(editor()->DS_Total_Custo);
-    DBTextADistribuir->SetDataSource(editor()->DS_Total_Custo);
+    DBTextDistribuido->SetDataSource(nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor()->DS_Total_Custo);
+    DBTextADistribuir->SetDataSource(nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor()->DS_Total_Custo);
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::MostraBem() const
@@ -274,7 +276,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::MostraBem() const
 
 bool TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::MostraFrotas() const
 {
-    return MostraBem() && editor() && editor()->MaterialFamiliaCombustivel();
+    return MostraBem() && nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor() && nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor()->MaterialFamiliaCombustivel();
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::MostraManutencao() const
@@ -303,7 +305,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow(QObject* S
     Atualiza_Valores();
     // 3.
     Q_INFORMAR_EQUIPAMENTO->Close();
-    parametro(Q_INFORMAR_EQUIPAMENTO, "SEQUENCIAL_NOTA_ENTRADA", bruto(notaAberta(), "SEQUENCIAL_NOTA_ENTRADA"));
+    nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::parametro(Q_INFORMAR_EQUIPAMENTO, "SEQUENCIAL_NOTA_ENTRADA", bruto(notaAberta(), "SEQUENCIAL_NOTA_ENTRADA"));
     Q_INFORMAR_EQUIPAMENTO->Open();
     const bool bem = MostraBem();
     for (TControl* c : std::initializer_list<TControl*>{lblBem, DBEdit4, b_equipamento, DBTextBem})
@@ -330,7 +332,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow(QObject* S
     for (TSpeedButton* b : {b_empenho, b_objeto_custo, b_equipamento})
         b->SetEnabled(true);
     for (TDBEdit* e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEditQuantidade, DBEditKm})
-        pinta(e, true);
+        nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::pinta(e, true);
     // 7.
     gbManutencaoIndustrial->SetVisible(false);
     gbOrdemServicoFrotas->SetVisible(false);
@@ -339,16 +341,16 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow(QObject* S
         gbManutencaoIndustrial->SetTop(topoOrdem);
         gbManutencaoIndustrial->SetVisible(true);
         altura += gbManutencaoIndustrial->Height();
-        TF_Nota_Entrada_Detalhe_Item_Novo* ed = editor();
+        TF_Nota_Entrada_Detalhe_Item_Novo* ed = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor();
         if (q && q->State() == dsInsert && ed) {
             TQuery* os = ed->Q_VerificaOrdemServicoIndustrial;
             os->Close();
-            parametro(os, "SEQUENCIAL_NOTA_ENTRADA", bruto(notaAberta(), "SEQUENCIAL_NOTA_ENTRADA"));
-            parametro(os, "ORDEM_SERVICO", Variant(0));
+            nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::parametro(os, "SEQUENCIAL_NOTA_ENTRADA", bruto(notaAberta(), "SEQUENCIAL_NOTA_ENTRADA"));
+            nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::parametro(os, "ORDEM_SERVICO", Variant(0));
             os->Open();
             if (!os->IsEmpty()) {
                 os->First();
-                grava(q, "QUANTIDADE_OS_MANUTENCAO", bruto(itemAberto(), "QUANTIDADE_CONVERSAO"));
+                grava(q, "QUANTIDADE_OS_MANUTENCAO", bruto(nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::itemAberto(), "QUANTIDADE_CONVERSAO"));
                 grava(q, "NUM_OS_MANUTENCAO_INDUSTRIAL", bruto(os, "SEQUENCIAL_ORDEM_SERVICO"));
                 DBEditNROSExit(DBEditNROS);
             }
@@ -360,7 +362,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow(QObject* S
     }
     SetHeight(altura);
     // 8.
-    TF_Nota_Entrada_Detalhe_Item_Novo* ed = editor();
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor();
     if (ed && q && !q->IsEmpty() && q->State() != dsInsert && ed->Q_Viagem_Despesa->Active() && !ed->Q_Viagem_Despesa->IsEmpty())
         travaDestino(true);
     // 9.
@@ -372,7 +374,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::travaDestino(bool t
     for (TSpeedButton* b : {b_empenho, b_objeto_custo, b_equipamento})
         b->SetEnabled(!travado);
     for (TDBEdit* e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEditQuantidade, DBEditKm})
-        pinta(e, !travado);
+        nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::pinta(e, !travado);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::habilitaObjeto(bool on)
@@ -383,7 +385,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::habilitaObjeto(bool
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Atualiza_Valores()
 {
-    TF_Nota_Entrada_Detalhe_Item_Novo* ed = editor();
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor();
     if (!ed)
         return;
     ed->Q_Total_Custo->Close();
@@ -394,8 +396,8 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_conta_cont
 {
     TQuery* q = linha();
     Q_ContaContabil->Close();
-    parametro(Q_ContaContabil, "CODIGO_EMPENHO", Variant(codigo_empenho));
-    parametro(Q_ContaContabil, "EMPRESA", bruto(notaAberta(), "CODIGO_EMPRESA"));
+    nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::parametro(Q_ContaContabil, "CODIGO_EMPENHO", Variant(codigo_empenho));
+    nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::parametro(Q_ContaContabil, "EMPRESA", bruto(notaAberta(), "CODIGO_EMPRESA"));
     Q_ContaContabil->Open();
     if (!q)
         return;
@@ -432,7 +434,7 @@ static QString restricaoReferencia(int r, const QString& conta)
                               " WHERE ie.sequencial_nota_entrada = :nota AND ie.codigo_material = :material"
                               " AND mm.codigo_material = ie.codigo_material AND gc.codigo_familia = mm.codigo_familia"
                               " AND gc.codigo_grupo = mm.codigo_grupo AND %2 AND gc.conta_despesa_estoque = %3%4)")
-            .arg(tabela, kEmpresaOuMatriz.arg(QStringLiteral("gc.codigo_empresa")), chave, liga);
+            .arg(tabela, nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::kEmpresaOuMatriz.arg(QStringLiteral("gc.codigo_empresa")), chave, liga);
     return QString();
 }
 
@@ -440,7 +442,7 @@ QString TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::SqlContaContabil
 {
     const int r = NotaReferenciada();
     const QString filtro = pesquisa ? QStringLiteral(" AND p.descricao like :wordsearch") : QStringLiteral(" AND p.codigo_empenho = :empenho");
-    TF_Nota_Entrada_Detalhe_Item_Novo* ed = editor();
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor();
     if (ed && ed->cbTipoAplicacao->Checked()) {
         const QString tipo = pesquisa ? QStringLiteral(" AND ge.id_grupo_empenho = p.id_grupo_empenho AND ge.tipo in ('D','I')") : QString();
         const QString tabelaTipo = pesquisa ? QStringLiteral(", KORVEL_GER.GRUPO_EMPENHO ge") : QString();
@@ -470,7 +472,7 @@ QString TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::SqlContaContabil
                               "KORVEL_GER.GRUPO_EMPENHO g, KORVEL_FIS.CONTA_CONTABIL cc"
                               " WHERE cc.conta = TO_CHAR(p.codigo_empenho) AND g.id_grupo_empenho(+) = p.id_grupo_empenho AND g.tipo in ('D','I')"
                               " AND ")
-               + kEmpresaOuMatriz.arg(QStringLiteral("cc.codigo_empresa"))
+               + nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::kEmpresaOuMatriz.arg(QStringLiteral("cc.codigo_empresa"))
                + QStringLiteral(" AND p.ativo = 1 AND p.tipo_empenho_financeiro = 1 AND "
                                 "korvel_fis.pkg_conta_contabil.possui_filhos(cc.codigo_conta_contabil) = 0")
                + restricaoReferencia(r, QStringLiteral("cc.codigo_conta_contabil")) + filtro;
@@ -492,7 +494,7 @@ static detalhe::Valores valoresConta(const QString& sql, TDataSet* linha, const 
     };
     poe("empresa", bruto(notaAberta(), "CODIGO_EMPRESA"));
     poe("nota", bruto(notaAberta(), "SEQUENCIAL_NOTA_ENTRADA"));
-    poe("material", bruto(itemAberto(), "CODIGO_MATERIAL"));
+    poe("material", bruto(nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::itemAberto(), "CODIGO_MATERIAL"));
     poe("empenho", linha ? bruto(linha, "CODIGO_EMPENHO") : Variant());
     poe("objeto_custo", linha ? bruto(linha, "CODIGO_OBJETO_CUSTO") : Variant());
     poe("conta", conta);
@@ -523,7 +525,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit(QObject
     const QString sql = SqlContaContabil(false);
     auto c = detalhe::abre({sql}, valoresConta(sql, q));
     if (c->IsEmpty()) {
-        const bool direta = editor() && editor()->cbTipoAplicacao->Checked();
+        const bool direta = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor() && nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor()->cbTipoAplicacao->Checked();
         QString m;
         if (direta)
             m = QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou pode não estar no grupo famila deste material! "
@@ -534,7 +536,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit(QObject
         else
             m = QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar ativo ou não ser um "
                                "empenho financeiro! Verifique no cadastro de empenho!");
-        recusaSilenciosa(m, mtWarning, DBEdit2);
+        nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::recusaSilenciosa(m, mtWarning, DBEdit2);
     }
     Variant descricao;
     U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_GER.EMPENHO"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_EMPENHO"), descricao,
@@ -596,7 +598,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit(QObject
     const QString sql = SqlObjetoCusto(false);
     auto c = detalhe::abre({sql}, valoresConta(sql, q, contaDoObjeto()));
     if (c->IsEmpty())
-        recusaSilenciosa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário ou não está Ativo!"), mtWarning,
+        nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::recusaSilenciosa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário ou não está Ativo!"), mtWarning,
                          DBEdit1->ReadOnly() ? static_cast<TControl*>(DBEdit4) : DBEdit1);
     Variant descricao;
     U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_OBJETO_CUSTO"),
@@ -645,16 +647,16 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit(QObject
              QStringLiteral(" WHERE B.CODIGO_BEM = :bem AND OI.ID_BEM = B.ID_BEM AND ") + empresas},
             {{QStringLiteral("bem"), bruto(q, "CODIGO_BEM")}, {QStringLiteral("empresa"), bruto(notaAberta(), "CODIGO_EMPRESA")}});
         if (bem->IsEmpty())
-            recusaSilenciosa(QStringLiteral("ATENÇÃO: O Bem não foi localizado !"), mtError, DBEdit4);
+            nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::recusaSilenciosa(QStringLiteral("ATENÇÃO: O Bem não foi localizado !"), mtError, DBEdit4);
         if (texto(bem.get(), "ATIVO_INATIVO") != QLatin1String("A"))
-            recusaSilenciosa(QStringLiteral("ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!"), mtError, DBEdit4);
+            nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::recusaSilenciosa(QStringLiteral("ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!"), mtError, DBEdit4);
         idBem = bruto(bem.get(), "ID_BEM");
         editaLinha();
         grava(q, "DESCRICAO_BEM", bruto(bem.get(), "DESCRICAO"));
     }
     // 2.
     Q_ObjCusto->Close();
-    parametro(Q_ObjCusto, "ID_BEM", idBem);
+    nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::parametro(Q_ObjCusto, "ID_BEM", idBem);
     Q_ObjCusto->Open();
     const Variant objeto = Q_ObjCusto->IsEmpty() || Q_ObjCusto->Fields(0)->IsNull() ? Variant(0) : Q_ObjCusto->Fields(0)->Value();
     if (!DBEdit1->ReadOnly()) {
@@ -701,13 +703,17 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEditNROSExit(QObj
     grava(q, "DESC_ORDEM_SERVICO", os->Fields(0)->Value());
 }
 
-static const char* const kSemBem = "É Necessário Infromar o Bem!";
+namespace {
+namespace nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local {
+const char* const kSemBem = "É Necessário Infromar o Bem!";
+} // namespace nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local
+} // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_OrdemServicoFrotasClick(QObject*)
 {
     TQuery* q = linha();
     if (!q || bruto(q, "CODIGO_BEM").IsNull())
-        recusaSilenciosa(QString::fromUtf8(kSemBem), mtWarning, nullptr);
+        nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::recusaSilenciosa(QString::fromUtf8(nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::kSemBem), mtWarning, nullptr);
     const Variant r = detalhe::pesquisaGlobal(
         {QStringLiteral("SELECT /*PRG# 5049*/ OS.SEQUENCIAL_ORDEM_SERVICO \"Ordem Serviço\", OS.DATA_ABERTURA \"Data Abertura\""),
          QStringLiteral("  FROM KORVEL_FRO.ORDEM_SERVICO OS, KORVEL_FRO.EQUIPAMENTO EQ, KORVEL_FIS.BEM B"),
@@ -730,7 +736,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit(QObject
     if (!q || valor(q, "NUM_OS_FROTAS").Zero())
         return;
     if (bruto(q, "CODIGO_BEM").IsNull())
-        recusaSilenciosa(QString::fromUtf8(kSemBem), mtWarning, nullptr);
+        nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::recusaSilenciosa(QString::fromUtf8(nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::kSemBem), mtWarning, nullptr);
     auto os = detalhe::abre({QStringLiteral("SELECT /*PRG# 5049*/ OS.DATA_ABERTURA FROM KORVEL_FRO.ORDEM_SERVICO OS, KORVEL_FRO.EQUIPAMENTO EQ, "
                                             "KORVEL_FIS.BEM B"),
                              QStringLiteral(" WHERE OS.SEQUENCIAL_ORDEM_SERVICO = :ordem AND OS.DATA_ENCERRAMENTO IS NULL AND B.CODIGO_BEM = "
@@ -739,7 +745,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit(QObject
     editaLinha();
     if (os->IsEmpty()) {
         grava(q, "NUM_OS_FROTAS", Variant());
-        recusaSilenciosa(QStringLiteral("ATENÇÃO! Ordem de Serviço não localizado. Por favor verifique."), mtWarning, DBEdit6);
+        nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::recusaSilenciosa(QStringLiteral("ATENÇÃO! Ordem de Serviço não localizado. Por favor verifique."), mtWarning, DBEdit6);
     }
     grava(q, "DESC_ORDEM_SERVICO", Variant(os->Fields(0)->AsString()));
 }
@@ -752,7 +758,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit3Exit(QObject
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick(QObject* Sender)
 {
-    TF_Nota_Entrada_Detalhe_Item_Novo* ed = editor();
+    TF_Nota_Entrada_Detalhe_Item_Novo* ed = nota_entrada_detalhe_item_objeto_custo_detalhe_novo_local::editor();
     if (ed && ed->Q_Total_Custo->Active() && !ed->Q_Total_Custo->IsEmpty() && valor(ed->Q_Total_Custo, "A_DISTRIBUIR").Zero()
         && valor(ed->Q_Total_Custo, "VALOR_DISTRIBUIDO") > Valor()) {
         MessageDlg(QStringLiteral("Não há mais Saldo a ser Distribuído!!!"), mtWarning, {mbOK});

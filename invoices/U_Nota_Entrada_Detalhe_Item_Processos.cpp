@@ -16,6 +16,7 @@ using namespace item;
 using detalhe::emEdicao;
 
 namespace {
+namespace nota_entrada_detalhe_item_processos_local {
 
 // The process number is kept as its digits and read grouped as its mask types it: seven, two,
 // four, one, two and four digits with points between.
@@ -35,6 +36,7 @@ QString numeroProcessoAgrupado(const QString& digitos)
     return r + digitos.mid(pos);
 }
 
+} // namespace nota_entrada_detalhe_item_processos_local
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(QObject* AOwner, double pSequencialItemEntrada,
@@ -164,7 +166,7 @@ void TF_Nota_Entrada_Detalhe_Item_Processos::qryItemProcessoAfterOpen(TDataSet* 
         f->SetEditMask(QStringLiteral("9999999\\.99\\.9999\\.9\\.99\\.9999;0;_"));
         f->OnGetText = [](TField*, QString& text, bool exibicao) {
             if (exibicao)
-                text = numeroProcessoAgrupado(text);
+                text = nota_entrada_detalhe_item_processos_local::numeroProcessoAgrupado(text);
         };
     }
     if (TField* f = campo(d, "VALOR"))

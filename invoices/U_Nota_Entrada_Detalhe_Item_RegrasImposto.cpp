@@ -15,6 +15,7 @@ using namespace korvel::ui;
 TF_Nota_Entrada_Detalhe_Item_RegrasImposto* F_Nota_Entrada_Detalhe_Item_RegrasImposto = nullptr;
 
 namespace {
+namespace nota_entrada_detalhe_item_regras_imposto_local {
 
 TQuery* consultaRegra(QObject* dono, const char* nome, std::initializer_list<const char*> linhas)
 {
@@ -50,6 +51,7 @@ void formataRegraImposto(TDataSet* ds, std::initializer_list<const char*> taxas)
             f->SetDisplayFormat(QStringLiteral("#,0.00"));
 }
 
+} // namespace nota_entrada_detalhe_item_regras_imposto_local
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasImposto(QWidget* owner) : TForm(owner)
@@ -64,7 +66,7 @@ TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasI
                                          framework::ToolbarGlyph::Close);
     B_Sair->OnClick = [this](QObject*) { SetModalResult(mrCancel); };
 
-    Q_ICMS = consultaRegra(this, "Q_ICMS", {
+    Q_ICMS = nota_entrada_detalhe_item_regras_imposto_local::consultaRegra(this, "Q_ICMS", {
         "SELECT i.*, c.descricao descricao_categoria_entrada, f.codigo_ncm,",
         "       DECODE(i.natureza_estabelecimento, 1, 'Distribuidor', 2, 'Fabricante', 3, 'Operador Logístico', 4, 'Importador')"
         " descricao_natureza,",
@@ -75,7 +77,7 @@ TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasI
         " WHERE c.sequencial_categoria_entrada = i.sequencial_categoria_entrada",
         "   AND f.id_classificacao_fiscal(+) = i.id_classificacao_fiscal",
         "   and i.id_parametro_imp_ent_icms = :id_parametro_imp_ent_icms"});
-    Q_IPI = consultaRegra(this, "Q_IPI", {
+    Q_IPI = nota_entrada_detalhe_item_regras_imposto_local::consultaRegra(this, "Q_IPI", {
         "SELECT i.*, c.descricao descricao_categoria_entrada, fo.razao_social, fo.cgc, f.codigo_ncm, 0 selecionado",
         "  FROM KORVEL_FIS.PARAMETRO_IMP_ENT_IPI i, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA c, KORVEL_MAT.FORNECEDOR fo,",
         "       KORVEL_FIS.CLASSIFICACAO_FISCAL f",
@@ -83,7 +85,7 @@ TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasI
         "   AND fo.id_entidade(+) = i.id_entidade",
         "   AND f.id_classificacao_fiscal(+) = i.id_classificacao_fiscal",
         "   and i.id_parametro_imp_ent_ipi = :id_parametro_imp_ent_ipi"});
-    Q_PISCOFINS = consultaRegra(this, "Q_PISCOFINS", {
+    Q_PISCOFINS = nota_entrada_detalhe_item_regras_imposto_local::consultaRegra(this, "Q_PISCOFINS", {
         "SELECT i.*, c.descricao descricao_categoria_entrada, fo.razao_social, fo.cgc, f.codigo_ncm,",
         "       DECODE(i.enquadramento_estabelecimento, 1, 'Pessoa Jurídica', 2, 'Pessoa Física', 3, 'Consumidor Final')"
         " descricao_enquadramento,",
@@ -121,7 +123,7 @@ TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasI
     gbICMS = caixa("gbICMS", " ICMS ");
     gbIPI = caixa("gbIPI", " IPI ");
     gbPISCOFINS = caixa("gbPISCOFINS", " PIS/COFINS ");
-    vgICMS = gradeRegra(gbICMS, "vgICMS", DS_ICMS,
+    vgICMS = nota_entrada_detalhe_item_regras_imposto_local::gradeRegra(gbICMS, "vgICMS", DS_ICMS,
                         {{"Código Regra", "ID_PARAMETRO_IMP_ENT_ICMS"}, {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
                          {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"}, {"UF Origem", "UF_ORIGEM"}, {"UF Destino", "UF_DESTINO"},
                          {"Natureza", "DESCRICAO_NATUREZA"}, {"Enquadramento", "DESCRICAO_ENQUADRAMENTO"}, {"NCM", "CODIGO_NCM"},
@@ -133,14 +135,14 @@ TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasI
                          {"Data Alteração", "DATA_ALTERACAO"}, {"Alíquota Origem", "ALIQUOTA_ORIGEM"},
                          {"Alíq. ICMS Interno", "ALIQUOTA_ICMS_INTERNO"}, {"Alíquota Diferencial", "ALIQUOTA_DIFERENCIAL"},
                          {"Forma Cálculo", "DESCRICAO_DIFAL_FORMA_CALCULO"}});
-    vgIPI = gradeRegra(gbIPI, "vgIPI", DS_IPI,
+    vgIPI = nota_entrada_detalhe_item_regras_imposto_local::gradeRegra(gbIPI, "vgIPI", DS_IPI,
                        {{"Código Regra", "ID_PARAMETRO_IMP_ENT_IPI"}, {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
                         {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"}, {"Fornecedor", "ID_ENTIDADE"}, {"CNPJ", "CGC"},
                         {"Razão Social", "RAZAO_SOCIAL"}, {"NCM", "CODIGO_NCM"}, {"Data Inicial", "DATA_INICIAL"},
                         {"Data Final", "DATA_FINAL"}, {"CST", "CODIGO_SITUACAO_TRIBUTARIA"}, {"Alíquota", "ALIQUOTA"},
                         {"Usuário Criação", "USUARIO_CRIACAO"}, {"Data Criação", "DATA_CRIACAO"},
                         {"Usuário Alteração", "USUARIO_ALTERACAO"}, {"Data Alteração", "DATA_ALTERACAO"}});
-    vgPISCOFINS = gradeRegra(gbPISCOFINS, "vgPISCOFINS", DS_PISCOFINS,
+    vgPISCOFINS = nota_entrada_detalhe_item_regras_imposto_local::gradeRegra(gbPISCOFINS, "vgPISCOFINS", DS_PISCOFINS,
                              {{"Código Regra", "ID_PARAMETRO_IMP_ENT_PISCOFINS"}, {"Código Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"},
                               {"Categoria", "DESCRICAO_CATEGORIA_ENTRADA"}, {"Fornecedor", "ID_ENTIDADE"}, {"CNPJ", "CGC"},
                               {"Razão Social", "RAZAO_SOCIAL"}, {"Enquadramento", "DESCRICAO_ENQUADRAMENTO"}, {"NCM", "CODIGO_NCM"},
@@ -196,15 +198,15 @@ void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::resizeEvent(QResizeEvent* e)
 
 void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_ICMSAfterOpen(TDataSet* DataSet)
 {
-    formataRegraImposto(DataSet, {"ALIQUOTA", "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO",
+    nota_entrada_detalhe_item_regras_imposto_local::formataRegraImposto(DataSet, {"ALIQUOTA", "ALIQUOTA_REDUCAO", "PERC_ST_INTERNO", "PERC_ST_MVA", "PERC_ST_REDUCAO", "ALIQUOTA_DIFERIMENTO",
                       "ALIQUOTA_DIFERENCIAL", "ALIQUOTA_ORIGEM", "ALIQUOTA_ICMS_INTERNO"});
 }
 
-void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_IPIAfterOpen(TDataSet* DataSet) { formataRegraImposto(DataSet, {"ALIQUOTA"}); }
+void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_IPIAfterOpen(TDataSet* DataSet) { nota_entrada_detalhe_item_regras_imposto_local::formataRegraImposto(DataSet, {"ALIQUOTA"}); }
 
 void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::Q_PISCOFINSAfterOpen(TDataSet* DataSet)
 {
-    formataRegraImposto(DataSet, {"ALIQUOTA_PIS", "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO"});
+    nota_entrada_detalhe_item_regras_imposto_local::formataRegraImposto(DataSet, {"ALIQUOTA_PIS", "ALIQUOTA_COFINS", "CREDITO_PRESUMIDO"});
 }
 
 } // namespace korvel::invoices

@@ -39,6 +39,7 @@ TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
 namespace txt = detalhe_txt;
 
 namespace {
+namespace nota_entrada_detalhe_novo_local {
 
 const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
@@ -52,6 +53,7 @@ void habilitaEdicao(TCustomEdit* e, bool on)
     e->SetReadOnly(!on);
 }
 
+} // namespace nota_entrada_detalhe_novo_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::registraNotaDeOrigem()
@@ -101,6 +103,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(QObject*)
 }
 
 namespace {
+namespace nota_entrada_detalhe_novo_local {
 
 Variant configuracao(const char* chave)
 {
@@ -111,6 +114,7 @@ Variant configuracao(const char* chave)
 
 int comoInteiro(const Variant& v) { return v.IsNull() ? 0 : int(v.AsInteger()); }
 
+} // namespace nota_entrada_detalhe_novo_local
 } // namespace
 
 TF_Nota_Entrada_Novo* TF_Nota_Entrada_Detalhe_Novo::lista() const
@@ -124,15 +128,15 @@ TF_Nota_Entrada_Novo* TF_Nota_Entrada_Detalhe_Novo::lista() const
 void TF_Nota_Entrada_Detalhe_Novo::reabre(TQuery* q)
 {
     q->Close();
-    if (TParam* p = q->Params().FindParam(kChave))
-        p->SetValue(MainTable->FieldByName(kChave)->Value());
+    if (TParam* p = q->Params().FindParam(nota_entrada_detalhe_novo_local::kChave))
+        p->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_local::kChave)->Value());
     q->Open();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::assumeNota(bool sempre)
 {
     const bool inserindo = MainTable->State() == dsInsert;
-    const Variant chave = inserindo ? Variant() : MainTable->FieldByName(kChave)->Value();
+    const Variant chave = inserindo ? Variant() : MainTable->FieldByName(nota_entrada_detalhe_novo_local::kChave)->Value();
     if (!sempre && !inserindo && !notaAssumida_.IsNull() && notaAssumida_ == chave)
         return;
     notaAssumida_ = chave;
@@ -151,7 +155,7 @@ void TF_Nota_Entrada_Detalhe_Novo::assumeNota(bool sempre)
 void TF_Nota_Entrada_Detalhe_Novo::DefineEncontrouDivergencia(bool encontrou)
 {
     encontrouDivergencia = encontrou;
-    notaEncontrouDivergencia_ = MainTable ? MainTable->FieldByName(kChave)->Value() : Variant();
+    notaEncontrouDivergencia_ = MainTable ? MainTable->FieldByName(nota_entrada_detalhe_novo_local::kChave)->Value() : Variant();
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefazAtiva()
@@ -234,10 +238,10 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
         reabre(Q_Titulo_Pagar);
     const bool travado = !Q_Item_Entrada->IsEmpty() || !Q_Titulo_Pagar->IsEmpty();
     for (TDBEdit* e : {edtDocumento, edtNumeroComplemento, DBEdit1, DBEdtCNPJPessoa, DBEdit31, edtEspecie, DBEdit3})
-        habilitaEdicao(e, !travado);
-    habilitaEdicao(edtNotaEntrada, !travado && DBEdit28->Enabled());
-    habilitaEdicao(DBDateEdit1, !travado);
-    habilitaEdicao(dbDataEmissao, !travado);
+        nota_entrada_detalhe_novo_local::habilitaEdicao(e, !travado);
+    nota_entrada_detalhe_novo_local::habilitaEdicao(edtNotaEntrada, !travado && DBEdit28->Enabled());
+    nota_entrada_detalhe_novo_local::habilitaEdicao(DBDateEdit1, !travado);
+    nota_entrada_detalhe_novo_local::habilitaEdicao(dbDataEmissao, !travado);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::liberaTela(bool value)
@@ -343,7 +347,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
         const QString primeira = situacao.left(1);
         if (primeira != QLatin1String("C") && primeira != QLatin1String("F") && primeira != QLatin1String("O")
             && primeira != QLatin1String("R"))
-            habilitaEdicao(DBEdit27, true);
+            nota_entrada_detalhe_novo_local::habilitaEdicao(DBEdit27, true);
         b_add_ordem->SetEnabled(false);
         if (b_add_ordem->OnClick)
             acoesOrdem_[0] = b_add_ordem->OnClick;
@@ -376,7 +380,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     }
     // 13. A card-charged order's bulletin fixes the financial rule.
     if (GRB_RegraFinanceira->Visible())
-        cxDB_RegraFinanceira->SetEnabled(!verificaBOPedidoCartao(MainTable->FieldByName(kChave)->AsFloat()));
+        cxDB_RegraFinanceira->SetEnabled(!verificaBOPedidoCartao(MainTable->FieldByName(nota_entrada_detalhe_novo_local::kChave)->AsFloat()));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
@@ -385,7 +389,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     // A verdict of the divergence verification belongs to the invoice it ran on: a divergence
     // found on one invoice says nothing about the next one shown.
     // A verdict set without naming its invoice belongs to the invoice the form last worked on.
-    const Variant chave = MainTable->FieldByName(kChave)->Value();
+    const Variant chave = MainTable->FieldByName(nota_entrada_detalhe_novo_local::kChave)->Value();
     const Variant notaDoVeredito = notaEncontrouDivergencia_.IsNull() ? ultimaNota_ : notaEncontrouDivergencia_;
     if (inserindo || !(chave == notaDoVeredito))
         encontrouDivergencia = false;
@@ -426,7 +430,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exibeInicio(QObject* Sender, bool inserindo, 
     v_codigo_cliente_old = MainTable->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->AsFloat();
     v_codigo_fornecedor_old = MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsFloat();
     // 4.
-    GERAR_ITEM_ENTRADA = quint8(comoInteiro(configuracao("GERAR_ITEM_ENTRADA")));
+    GERAR_ITEM_ENTRADA = quint8(nota_entrada_detalhe_novo_local::comoInteiro(nota_entrada_detalhe_novo_local::configuracao("GERAR_ITEM_ENTRADA")));
     // 5.
     Q_Parametros->Close();
     Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
@@ -445,7 +449,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exibeInicio(QObject* Sender, bool inserindo, 
     vSelecao = false;
     reabre(Q_Frete_Nota);
     Q_Grid_Tributacao->Close();
-    Q_Grid_Tributacao->ParamByName(kChave)->SetValue(chave);
+    Q_Grid_Tributacao->ParamByName(nota_entrada_detalhe_novo_local::kChave)->SetValue(chave);
     Q_Grid_Tributacao->ParamByName(QStringLiteral("FRETE"))->SetValue(MainTable->FieldByName(QStringLiteral("EH_FRETE"))->Value());
     Q_Grid_Tributacao->Open();
     qryTipoLigacao->Close();
@@ -468,7 +472,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exibeInicio(QObject* Sender, bool inserindo, 
                                       MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value(),
                                       QStringLiteral("pais.id_pais = empresa.id_pais"));
         Q_Outra_Tributacao->Close();
-        Q_Outra_Tributacao->ParamByName(kChave)->SetValue(chave);
+        Q_Outra_Tributacao->ParamByName(nota_entrada_detalhe_novo_local::kChave)->SetValue(chave);
         Q_Outra_Tributacao->ParamByName(QStringLiteral("codigo_pais"))->SetValue(pais);
         Q_Outra_Tributacao->ParamByName(QStringLiteral("frete"))->SetValue(MainTable->FieldByName(QStringLiteral("EH_FRETE"))->Value());
         Q_Outra_Tributacao->Open();
@@ -521,11 +525,11 @@ QString TF_Nota_Entrada_Detalhe_Novo::exibeCabecalho(bool inserindo)
     PageControl1->SetActivePage(TabSheetItens);
     pgcConferencia->SetActivePageIndex(0);
     // 16.
-    const bool complemento = comoInteiro(configuracao("VISUALIZA_NUMERO_COMPLEMENTO")) == 1;
+    const bool complemento = nota_entrada_detalhe_novo_local::comoInteiro(nota_entrada_detalhe_novo_local::configuracao("VISUALIZA_NUMERO_COMPLEMENTO")) == 1;
     edtNumeroComplemento->SetVisible(complemento);
     lblA->SetVisible(complemento);
     // 17.
-    if (comoInteiro(configuracao("Documento_Nota_Entrada")) != 1) {
+    if (nota_entrada_detalhe_novo_local::comoInteiro(nota_entrada_detalhe_novo_local::configuracao("Documento_Nota_Entrada")) != 1) {
         edtDocumento->SetVisible(false);
         lblA->SetVisible(false);
         edtNumeroComplemento->SetLeft(240);
@@ -541,7 +545,7 @@ QString TF_Nota_Entrada_Detalhe_Novo::exibeCabecalho(bool inserindo)
         lblA->SetVisible(edtNumeroComplemento->Visible());
     }
     // 18.
-    tbsContabil->SetTabVisible(comoInteiro(configuracao("Utiliza_Objeto_Custo_Entrada")) == 1);
+    tbsContabil->SetTabVisible(nota_entrada_detalhe_novo_local::comoInteiro(nota_entrada_detalhe_novo_local::configuracao("Utiliza_Objeto_Custo_Entrada")) == 1);
     // 19.
     {
         const bool recebida = MainTable->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("R");
@@ -564,8 +568,8 @@ QString TF_Nota_Entrada_Detalhe_Novo::exibeCabecalho(bool inserindo)
             c->SetEnabled(inserindo);
         DBEdit28->SetReadOnly(!inserindo);
         DBEdit31->SetReadOnly(!inserindo);
-        setaCor(DBEdit28, inserindo);
-        setaCor(DBEdit31, inserindo);
+        nota_entrada_detalhe_novo_local::setaCor(DBEdit28, inserindo);
+        nota_entrada_detalhe_novo_local::setaCor(DBEdit31, inserindo);
         bool focou = false;
         auto foca = [&](TControl* c) {
             if (!focou && c->CanFocus()) {
@@ -595,7 +599,7 @@ QString TF_Nota_Entrada_Detalhe_Novo::exibeCabecalho(bool inserindo)
         numero_antigo = MainTable->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsFloat();
     // 24.
     {
-        const Variant dataCusto = configuracao("Data_Sistema_Custo_NE");
+        const Variant dataCusto = nota_entrada_detalhe_novo_local::configuracao("Data_Sistema_Custo_NE");
         if (inserindo) {
             GrCusto->SetVisible(!dataCusto.IsNull());
             if (!dataCusto.IsNull()) {
@@ -617,7 +621,7 @@ QString TF_Nota_Entrada_Detalhe_Novo::exibeCabecalho(bool inserindo)
 void TF_Nota_Entrada_Detalhe_Novo::exibeParametros()
 {
     // 25.
-    plano_contas_unificado = comoInteiro(configuracao("plano_contas_unificado"));
+    plano_contas_unificado = nota_entrada_detalhe_novo_local::comoInteiro(nota_entrada_detalhe_novo_local::configuracao("plano_contas_unificado"));
     if (plano_contas_unificado == 1) {
         pnDistribuicaoFinanceiraTopo->SetVisible(!TabSheetItens->TabVisible());
         L_Empenho->SetCaption(txt::ContaContabil);
@@ -744,7 +748,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exibeEstado(const QString& situacao)
     Q_EspecieSerie->Open();
     // 39.
     if (GRB_RegraFinanceira->Visible())
-        cxDB_RegraFinanceira->SetEnabled(!verificaBOPedidoCartao(MainTable->FieldByName(kChave)->AsFloat()));
+        cxDB_RegraFinanceira->SetEnabled(!verificaBOPedidoCartao(MainTable->FieldByName(nota_entrada_detalhe_novo_local::kChave)->AsFloat()));
     // 40.
     v_codigo_modelo_documento_old = MainTable->FieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO"))->AsString();
     v_sequencial_categoria_entrada_old = MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->AsFloat();
@@ -777,7 +781,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exibeEstado(const QString& situacao)
     }
     // 45. An import hands over the instalment of the expense contract it chose.
     if (vNotaImportacaoXML && contrato_despesa == 1) {
-        if (!emEdicao(MainTable))
+        if (!nota_entrada_detalhe_novo_local::emEdicao(MainTable))
             MainTable->Edit();
         MainTable->FieldByName(QStringLiteral("NUMERO_TITULO"))
             ->SetValue(lista() ? Variant(lista()->v_numero_titulo) : Variant());
@@ -857,15 +861,15 @@ void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(QObject* Sender)
     // 1. No new invoice starts while the current one has open divergences.
     const QString situacao = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString();
     if (situacao != QLatin1String("F") && situacao != QLatin1String("C") && situacao != QLatin1String("R")) {
-        habilitaEdicao(DBEdit1, true);
-        habilitaEdicao(DBEdtCNPJPessoa, true);
+        nota_entrada_detalhe_novo_local::habilitaEdicao(DBEdit1, true);
+        nota_entrada_detalhe_novo_local::habilitaEdicao(DBEdtCNPJPessoa, true);
         if (DBEdtCNPJPessoa->CanFocus())
             DBEdtCNPJPessoa->SetFocus();
         Edit1->SetText(QString());
         if (MainTable->FieldByName(QStringLiteral("DATA_BAIXA_DIVERGENCIA"))->IsNull() && b_conferir_nota->Enabled())
             b_conferir_nota->Click();
         if (MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("D")) {
-            if (!emEdicao(MainTable))
+            if (!nota_entrada_detalhe_novo_local::emEdicao(MainTable))
                 MainTable->Edit();
             Abort();
         }
@@ -893,7 +897,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
         if (MessageDlg(txt::Divergencias, mtConfirmation,
                        {mbYes, mbNo}) == mrNo) {
             Action = caNone;
-            if (!emEdicao(MainTable))
+            if (!nota_entrada_detalhe_novo_local::emEdicao(MainTable))
                 MainTable->Edit();
             return;
         }
@@ -909,7 +913,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
     // 5. The list shows what was saved.
     if (Action != caNone) {
         if (MainTable->State() != dsInsert)
-            ultimaNota_ = MainTable->FieldByName(kChave)->Value();
+            ultimaNota_ = MainTable->FieldByName(nota_entrada_detalhe_novo_local::kChave)->Value();
         MainTable->Close();
         MainTable->Open();
     }

@@ -21,13 +21,14 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_abas_local {
 
 const QString kNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
 // A generation block of the database, committed by itself.
 void executaBloco(const QString& chamada, const Variant& nota)
 {
-    consulta({QStringLiteral("BEGIN"), QStringLiteral("  ") + chamada, QStringLiteral("  COMMIT;"), QStringLiteral("END;")},
+    framework::consultas::consulta({QStringLiteral("BEGIN"), QStringLiteral("  ") + chamada, QStringLiteral("  COMMIT;"), QStringLiteral("END;")},
              {{QStringLiteral("sequencial_nota"), nota}})
         ->ExecSQL();
 }
@@ -40,6 +41,7 @@ void mostra(TcxGridColumn* c, bool visivel)
         c->SetVisible(visivel);
 }
 
+} // namespace nota_entrada_detalhe_novo_abas_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraAbas()
@@ -74,23 +76,23 @@ bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos()
                   QStringLiteral(" WHERE t.codigo_material = m.codigo_material AND m.codigo_material = p.codigo_material"),
                   QStringLiteral("   AND p.romaneio_composicao = 0 AND t.sequencial_nota_entrada = :p_sequencial_nota_entrada"),
                   QStringLiteral("   AND EXISTS(SELECT 1 FROM KORVEL_VEN.COMPOSICAO C WHERE C.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO)")},
-                 {{QStringLiteral("p_sequencial_nota_entrada"), MainTable->FieldByName(kNota)->Value()}})
+                 {{QStringLiteral("p_sequencial_nota_entrada"), MainTable->FieldByName(nota_entrada_detalhe_novo_abas_local::kNota)->Value()}})
                 ->IsEmpty();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject*)
 {
     TTabSheet* ativa = PageControl1->ActivePage();
-    const Variant nota = MainTable->FieldByName(kNota)->Value();
+    const Variant nota = MainTable->FieldByName(nota_entrada_detalhe_novo_abas_local::kNota)->Value();
     auto situacao = [this] { return MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString(); };
     // 1.
     reabre(Q_VerificaNotasReferenciadas);
     // 2. Tax lines of an invoice that has none are generated from its items.
     if (ativa == TabSheetImpostos && GrIcmsIpi->Visible()) {
         if (abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")},
-                 {{kNota, nota}})
+                 {{nota_entrada_detalhe_novo_abas_local::kNota, nota}})
                 ->IsEmpty())
-            executaBloco(QStringLiteral("KORVEL_MAT.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);"), nota);
+            nota_entrada_detalhe_novo_abas_local::executaBloco(QStringLiteral("KORVEL_MAT.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);"), nota);
         auto cfops = abre({QStringLiteral("SELECT /*PRG #1754*/ DISTINCT codigo_natureza_operacao FROM KORVEL_MAT.tributacao_entrada"),
                            QStringLiteral(" WHERE (sequencial_nota_entrada = :nota)")},
                           {{QStringLiteral("nota"), nota}});
@@ -111,19 +113,19 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject*)
         if (Q_Item_Entrada->IsEmpty() && GERAR_ITEM_ENTRADA == 1) {
             if (situacao() != QLatin1String("F"))
                 gravaCabecalho();
-            executaBloco(QStringLiteral("KORVEL_MAT.pkg_item_entrada.gera_item_entrada(:sequencial_nota);"), nota);
+            nota_entrada_detalhe_novo_abas_local::executaBloco(QStringLiteral("KORVEL_MAT.pkg_item_entrada.gera_item_entrada(:sequencial_nota);"), nota);
             reabreItens();
         }
         cbCampoPesq->SetItemIndex(0);
         edtPesquisaItem->SetText(QString());
         if (TabSheetItens->Enabled() && edtPesquisaItem->CanFocus())
             edtPesquisaItem->SetFocus();
-        mostra(coluna(view_ItensEntrada, "NOTA_REMESSA"), vRealizaApontamentoRetornoNotaRemessa == 1);
+        nota_entrada_detalhe_novo_abas_local::mostra(nota_entrada_detalhe_novo_abas_local::coluna(view_ItensEntrada, "NOTA_REMESSA"), vRealizaApontamentoRetornoNotaRemessa == 1);
         // The reloaded list's current item decides the order history button.
         exibeHistoricoOC();
     }
     // 4.
-    TcxGridColumn* produto = coluna(view_RecepcaoFisica, "PRODUTO");
+    TcxGridColumn* produto = nota_entrada_detalhe_novo_abas_local::coluna(view_RecepcaoFisica, "PRODUTO");
     if (produto)
         produto->SetWidth(v_larguracoluna);
     // 5.
@@ -132,13 +134,13 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject*)
     // bulletins, the complements and returns otherwise.
     {
         const bool boletim = solicita_boletim_ocorrencia == 1 && ativa == TabSheetConferencia;
-        TcxGridColumn* tolerancia = coluna(view_RecepcaoFisica, "TOLERANCIA_DESC");
-        mostra(coluna(view_RecepcaoFisica, "PESO_SAIDA"), boletim);
-        mostra(coluna(view_RecepcaoFisica, "PESO_NF_COMPLEMENTO"), !boletim);
-        mostra(coluna(view_RecepcaoFisica, "PESO_NF_DEVOLUCAO"), !boletim);
+        TcxGridColumn* tolerancia = nota_entrada_detalhe_novo_abas_local::coluna(view_RecepcaoFisica, "TOLERANCIA_DESC");
+        nota_entrada_detalhe_novo_abas_local::mostra(nota_entrada_detalhe_novo_abas_local::coluna(view_RecepcaoFisica, "PESO_SAIDA"), boletim);
+        nota_entrada_detalhe_novo_abas_local::mostra(nota_entrada_detalhe_novo_abas_local::coluna(view_RecepcaoFisica, "PESO_NF_COMPLEMENTO"), !boletim);
+        nota_entrada_detalhe_novo_abas_local::mostra(nota_entrada_detalhe_novo_abas_local::coluna(view_RecepcaoFisica, "PESO_NF_DEVOLUCAO"), !boletim);
         if (produto)
             produto->SetWidth(boletim && tolerancia ? v_larguracoluna + tolerancia->Width() : v_larguracoluna);
-        mostra(tolerancia, !boletim);
+        nota_entrada_detalhe_novo_abas_local::mostra(tolerancia, !boletim);
     }
     // 7.
     if (ativa == TabSheetConferencia) {
@@ -164,7 +166,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject*)
             // The box takes half of the tab now that the tab has its size.
             GrCusto->SetHeight(std::max(180, TabSheetCusto->Height() / 2));
             TabSheetCusto->AlignControls();
-            executaBloco(QStringLiteral("KORVEL_MAT.pkg_nota_entrada_custo.Gera_Custo_Nota_Frete(:sequencial_nota);"), nota);
+            nota_entrada_detalhe_novo_abas_local::executaBloco(QStringLiteral("KORVEL_MAT.pkg_nota_entrada_custo.Gera_Custo_Nota_Frete(:sequencial_nota);"), nota);
         }
         reabre(Q_DistribuicaoCusto);
         reabre(Q_Total_Custo);
@@ -183,7 +185,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject*)
         } else if (linhas) {
             MenuItem3->SetEnabled(true);
             b_exclui_tributacao->SetEnabled(true);
-            executaBloco(QStringLiteral("KORVEL_MAT.pkg_item_entrada.gera_item_entrada(:sequencial_nota);"), nota);
+            nota_entrada_detalhe_novo_abas_local::executaBloco(QStringLiteral("KORVEL_MAT.pkg_item_entrada.gera_item_entrada(:sequencial_nota);"), nota);
         } else {
             MenuItem1->SetEnabled(true);
             MenuItem3->SetEnabled(true);
@@ -251,9 +253,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit(QObject*)
             edtEmpenho->SetFocus();
         Abort();
     };
-    if (inteiro(e->FieldByName(QStringLiteral("ativo"))) == 0)
+    if (framework::consultas::inteiro(e->FieldByName(QStringLiteral("ativo"))) == 0)
         recusa(unificado ? QStringLiteral("Conta Contábil Desativada!!") : QStringLiteral("Empenho Desativado!!"));
-    if (inteiro(e->FieldByName(QStringLiteral("tipo_empenho_financeiro"))) == 0)
+    if (framework::consultas::inteiro(e->FieldByName(QStringLiteral("tipo_empenho_financeiro"))) == 0)
         recusa(unificado ? QStringLiteral("Conta Contábil não ativada para Financeiro!!") : QStringLiteral("Empenho não ativado para Financeiro!!"));
 }
 
@@ -276,7 +278,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit24Exit(QObject*)
     auto o = abre({QStringLiteral("SELECT ativo from KORVEL_GER.objeto_custo where codigo_objeto_custo = :codigo_objeto_custo ")},
                   {{QStringLiteral("codigo_objeto_custo"), codigo->Value()}});
     // An unknown cost object is refused as an inactive one.
-    if (o->IsEmpty() || inteiro(o->FieldByName(QStringLiteral("Ativo"))) == 0) {
+    if (o->IsEmpty() || framework::consultas::inteiro(o->FieldByName(QStringLiteral("Ativo"))) == 0) {
         MessageDlg(QStringLiteral("Objeto de Custo não esta Ativo!!"), mtWarning, {mbOK});
         if (edtObjetoCusto->CanFocus())
             edtObjetoCusto->SetFocus();

@@ -25,6 +25,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_anexos_local {
 
 namespace txt {
 const QString SemArquivo = QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.");
@@ -35,6 +36,7 @@ const QString NotaEntrada = QStringLiteral("Nota Entrada");
 
 const QString kChaveNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
+} // namespace nota_entrada_detalhe_novo_anexos_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraAnexos()
@@ -141,20 +143,20 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterInsert(TDataSet* Data
     auto q = abre({QStringLiteral("SELECT /*PRG #1754*/ KORVEL_MAT.SQ_NOTA_ENTRADA_ANEXOS.NEXTVAL ID FROM DUAL")});
     const Variant id = q->Fields(0)->Value();
     DataSet->FieldByName(QStringLiteral("ID_NOTA_ENTRADA_ANEXOS"))->SetValue(id);
-    DataSet->FieldByName(kChaveNota)->SetValue(MainTable->FieldByName(kChaveNota)->Value());
+    DataSet->FieldByName(nota_entrada_detalhe_novo_anexos_local::kChaveNota)->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_anexos_local::kChaveNota)->Value());
     DataSet->FieldByName(QStringLiteral("TIPO"))->SetAsString(QStringLiteral("N"));
-    DataSet->FieldByName(QStringLiteral("ORIGEM"))->SetAsString(txt::NotaEntrada);
+    DataSet->FieldByName(QStringLiteral("ORIGEM"))->SetAsString(nota_entrada_detalhe_novo_anexos_local::txt::NotaEntrada);
     DataSet->FieldByName(QStringLiteral("ID_ANEXO"))->SetValue(id);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosBeforePost(TDataSet* DataSet)
 {
     if (DataSet->FieldByName(QStringLiteral("NOME_ARQUIVO"))->AsString().trimmed().isEmpty()) {
-        MessageDlg(txt::SemArquivo, mtError, {mbOK});
+        MessageDlg(nota_entrada_detalhe_novo_anexos_local::txt::SemArquivo, mtError, {mbOK});
         Abort();
     }
     if (DataSet->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed().isEmpty()) {
-        MessageDlg(txt::SemDescricao, mtError, {mbOK});
+        MessageDlg(nota_entrada_detalhe_novo_anexos_local::txt::SemDescricao, mtError, {mbOK});
         Abort();
     }
 }

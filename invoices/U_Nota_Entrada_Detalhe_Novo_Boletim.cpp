@@ -28,6 +28,7 @@ using namespace korvel::report;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_boletim_local {
 
 namespace txt {
 const QString SemItens = QStringLiteral("Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. ");
@@ -260,15 +261,16 @@ void montaDetalheProtocolo(TQRBand* d, TDataSet* p)
     }
 }
 
+} // namespace nota_entrada_detalhe_novo_boletim_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraBoletins()
 {
-    preencheConsultaBoletins(Q_BO);
+    nota_entrada_detalhe_novo_boletim_local::preencheConsultaBoletins(Q_BO);
     if (TcxGridColumn* c = view_BO->GetColumnByFieldName(QStringLiteral("DESC_RECEPCAO_FISICA")))
         c->SetVisible(false);
 
-    preencheConsultaProtocolo(Q_Protocolo);
+    nota_entrada_detalhe_novo_boletim_local::preencheConsultaProtocolo(Q_Protocolo);
 
     // The payment protocol of the invoice's payable titles.
     ppProtocolo = new TppReport(this);
@@ -279,7 +281,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraBoletins()
     TQRBand* cabecalho = ppProtocolo->CreateBand(rbPageHeader);
     cabecalho->Name = QStringLiteral("ppHeaderBand1");
     cabecalho->Height = 40;
-    auto* titulo = rotulo(cabecalho, "ppLabelTitulo", QStringLiteral("Protocolo de Pagamento"), 0, 8, 718);
+    auto* titulo = nota_entrada_detalhe_novo_boletim_local::rotulo(cabecalho, "ppLabelTitulo", QStringLiteral("Protocolo de Pagamento"), 0, 8, 718);
     titulo->Alignment = taCenter;
     titulo->AlignToBand = true;
     titulo->Font.setPointSize(14);
@@ -287,7 +289,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraBoletins()
     TQRBand* d = ppProtocolo->CreateBand(rbDetail);
     d->Name = QStringLiteral("ppDetailBand1");
     d->Height = 300;
-    montaDetalheProtocolo(d, Q_Protocolo);
+    nota_entrada_detalhe_novo_boletim_local::montaDetalheProtocolo(d, Q_Protocolo);
     ppProtocolo->BeforePrint = [this](TQuickRep* s, bool& r) { ppProtocoloBeforePrint(s, r); };
     d->BeforePrint = [this](TQRBand* s, bool& b) { ppDetailBand1BeforePrint(s, b); };
 
@@ -303,10 +305,10 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraBoletins()
 // its status), so that writing the whole row back never undoes it; what the clerk changed is hers.
 void TF_Nota_Entrada_Detalhe_Novo::releCabecalhoTravado()
 {
-    if (!MainTable || MainTable->State() != dsEdit || !MainTable->FindField(kChaveNota))
+    if (!MainTable || MainTable->State() != dsEdit || !MainTable->FindField(nota_entrada_detalhe_novo_boletim_local::kChaveNota))
         return;
     auto atual = abre({QStringLiteral("SELECT * FROM KORVEL_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA FOR UPDATE")},
-                      {{kChaveNota, MainTable->FieldByName(kChaveNota)->OldValue()}});
+                      {{nota_entrada_detalhe_novo_boletim_local::kChaveNota, MainTable->FieldByName(nota_entrada_detalhe_novo_boletim_local::kChaveNota)->OldValue()}});
     if (atual->IsEmpty())
         return;
     for (int i = 0; i < atual->FieldCount(); ++i) {
@@ -342,9 +344,9 @@ void TF_Nota_Entrada_Detalhe_Novo::desfazVinculosBoletim()
     // Links of an invoice that was left without saving go back, newest first.
     const QList<QPair<double, bool>> pendentes = vinculosBoletim_;
     vinculosBoletim_.clear();
-    const Variant nota = MainTable && MainTable->Active() ? MainTable->FieldByName(kChaveNota)->Value() : Variant();
+    const Variant nota = MainTable && MainTable->Active() ? MainTable->FieldByName(nota_entrada_detalhe_novo_boletim_local::kChaveNota)->Value() : Variant();
     for (auto it = pendentes.crbegin(); it != pendentes.crend(); ++it)
-        vinculaBoletim(it->first, nota, !it->second, v_atualiza_boletim);
+        nota_entrada_detalhe_novo_boletim_local::vinculaBoletim(it->first, nota, !it->second, v_atualiza_boletim);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PreencherDados(bool Adiciona, double IdBoletim)
@@ -387,7 +389,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreencherDados(bool Adiciona, double IdBoleti
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(QObject* Sender)
 {
-    const Variant nota = MainTable->FieldByName(kChaveNota)->Value();
+    const Variant nota = MainTable->FieldByName(nota_entrada_detalhe_novo_boletim_local::kChaveNota)->Value();
     const Variant escolhido = pesquisaGlobal5(
         QStringLiteral("SELECT o.id_boletim_ocorrencia_dev \"Número\", o.data \"Data\", o.sequencial_pedido \"Pedido\", "
                        "DECODE(o.gera_recepcao_fisica, 1, 'Sim', 'Não') \"Efetuar Devolução Física\", c.codigo_cliente \"Código\", "
@@ -408,7 +410,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(QObject* Sender)
                            QStringLiteral("   AND B.OPERACAO <> 'R'")},
                           {{QStringLiteral("ID"), Variant(id)}});
         if (itens->Fields(0)->AsInteger() == 0) {
-            MessageDlg(txt::SemItens, mtWarning, {mbOK});
+            MessageDlg(nota_entrada_detalhe_novo_boletim_local::txt::SemItens, mtWarning, {mbOK});
             Abort();
         }
         const double produtosAntes = MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->AsFloat();
@@ -417,7 +419,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(QObject* Sender)
         try {
             const bool primeiro = !Q_BO->Active() || Q_BO->IsEmpty();
             PreencherDados(true, id);
-            vinculaBoletim(id, nota, true, v_atualiza_boletim);
+            nota_entrada_detalhe_novo_boletim_local::vinculaBoletim(id, nota, true, v_atualiza_boletim);
             vinculado = true;
             vinculosBoletim_.append({id, true});
             // The first bulletin is saved with the invoice at once: the link is part of that save.
@@ -431,14 +433,14 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(QObject* Sender)
             reabre(Q_BO);
         } catch (const std::exception& e) {
             if (vinculado) {
-                vinculaBoletim(id, nota, false, v_atualiza_boletim);
+                nota_entrada_detalhe_novo_boletim_local::vinculaBoletim(id, nota, false, v_atualiza_boletim);
                 vinculosBoletim_.removeAll(QPair<double, bool>(id, true));
             }
             if (!emEdicao(MainTable))
                 MainTable->Edit();
             MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->SetAsFloat(produtosAntes);
             MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"))->SetAsFloat(totalAntes);
-            MessageDlg(txt::ProblemaAdicionar + mensagemDe(e), mtError, {mbOK});
+            MessageDlg(nota_entrada_detalhe_novo_boletim_local::txt::ProblemaAdicionar + nota_entrada_detalhe_novo_boletim_local::mensagemDe(e), mtError, {mbOK});
             reabre(Q_BO);
         }
     }
@@ -457,7 +459,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(QObject* Sender)
     Q_UNUSED(Sender);
     if (GRB_RegraFinanceira->Visible()) {
         cxDB_RegraFinanceira->SetEnabled(true);
-        if (verificaBOPedidoCartao(MainTable->FieldByName(kChaveNota)->AsFloat())) {
+        if (verificaBOPedidoCartao(MainTable->FieldByName(nota_entrada_detalhe_novo_boletim_local::kChaveNota)->AsFloat())) {
             if (!emEdicao(MainTable))
                 MainTable->Edit();
             MainTable->FieldByName(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO"))->SetAsString(QStringLiteral("R"));
@@ -471,12 +473,12 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton9Click(QObject*)
 {
     if (!SpeedButton9->Enabled() || !Q_BO->Active() || Q_BO->IsEmpty())
         return;
-    const Variant nota = MainTable->FieldByName(kChaveNota)->Value();
+    const Variant nota = MainTable->FieldByName(nota_entrada_detalhe_novo_boletim_local::kChaveNota)->Value();
     const double id = Q_BO->FieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"))->AsFloat();
     bool desvinculado = false;
     try {
-        if (MessageDlg(txt::ConfirmaExclusao, mtConfirmation, {mbYes, mbNo}) == mrYes) {
-            vinculaBoletim(id, nota, false, v_atualiza_boletim);
+        if (MessageDlg(nota_entrada_detalhe_novo_boletim_local::txt::ConfirmaExclusao, mtConfirmation, {mbYes, mbNo}) == mrYes) {
+            nota_entrada_detalhe_novo_boletim_local::vinculaBoletim(id, nota, false, v_atualiza_boletim);
             desvinculado = true;
             vinculosBoletim_.append({id, false});
             PreencherDados(false, id);
@@ -491,10 +493,10 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton9Click(QObject*)
         }
     } catch (const std::exception& e) {
         if (desvinculado) {
-            vinculaBoletim(id, nota, true, v_atualiza_boletim);
+            nota_entrada_detalhe_novo_boletim_local::vinculaBoletim(id, nota, true, v_atualiza_boletim);
             vinculosBoletim_.removeAll(QPair<double, bool>(id, false));
         }
-        MessageDlg(txt::ProblemaExcluir + mensagemDe(e), mtError, {mbOK});
+        MessageDlg(nota_entrada_detalhe_novo_boletim_local::txt::ProblemaExcluir + nota_entrada_detalhe_novo_boletim_local::mensagemDe(e), mtError, {mbOK});
         reabre(Q_BO);
     }
 }
@@ -502,7 +504,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton9Click(QObject*)
 void TF_Nota_Entrada_Detalhe_Novo::btnProtocoloClick(QObject*)
 {
     Q_Protocolo->Close();
-    Q_Protocolo->ParamByName(kChaveNota)->SetValue(MainTable->FieldByName(kChaveNota)->Value());
+    Q_Protocolo->ParamByName(nota_entrada_detalhe_novo_boletim_local::kChaveNota)->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_boletim_local::kChaveNota)->Value());
     Q_Protocolo->Open();
     struct Fecha {
         TQuery* q;
@@ -511,7 +513,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnProtocoloClick(QObject*)
     Q_Protocolo->Last();
     Q_Protocolo->First();
     if (Q_Protocolo->IsEmpty()) {
-        MessageDlg(txt::SemProtocolo, mtWarning, {mbOK});
+        MessageDlg(nota_entrada_detalhe_novo_boletim_local::txt::SemProtocolo, mtWarning, {mbOK});
         return;
     }
     ppProtocolo->DeviceType = QStringLiteral("Screen");
@@ -545,10 +547,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ppDetailBand1BeforePrint(TQRBand* Sender, boo
     auto texto = [this](const char* f) { return Q_Protocolo->FieldByName(QString::fromLatin1(f))->AsString(); };
     auto* numeroNota = static_cast<TQRLabel*>(Sender->Find(QStringLiteral("ppNotaEntrada")));
     auto* numeroTitulo = static_cast<TQRLabel*>(Sender->Find(QStringLiteral("ppTitulo")));
-    numeroNota->Caption = numeroNota->Tag == 1 ? numeroComMascara(QStringLiteral("000-###-#######;0;_"), texto("NOTA_ENTRADA"))
+    numeroNota->Caption = numeroNota->Tag == 1 ? nota_entrada_detalhe_novo_boletim_local::numeroComMascara(QStringLiteral("000-###-#######;0;_"), texto("NOTA_ENTRADA"))
                                                : texto("NOTA_ENTRADA");
-    numeroTitulo->Caption = numeroTitulo->Tag == 1 ? numeroComMascara(QStringLiteral("000-###-#######-#;0;"), texto("TITULO"))
-                                                   : numeroComMascara(QStringLiteral("#;0;"), texto("TITULO"));
+    numeroTitulo->Caption = numeroTitulo->Tag == 1 ? nota_entrada_detalhe_novo_boletim_local::numeroComMascara(QStringLiteral("000-###-#######-#;0;"), texto("TITULO"))
+                                                   : nota_entrada_detalhe_novo_boletim_local::numeroComMascara(QStringLiteral("#;0;"), texto("TITULO"));
     Sender->Find(QStringLiteral("ppLine1"))->Enabled = ppProtocolo->RecordNumber() != 2;
     const bool vendedor = !texto("NOME_VENDEDOR_FAV").trimmed().isEmpty();
     Sender->Find(QStringLiteral("lVendedor"))->Enabled = vendedor;

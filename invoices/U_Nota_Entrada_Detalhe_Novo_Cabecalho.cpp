@@ -18,6 +18,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_cabecalho_local {
 
 // A lookup family's search button: focus its edit, search, write the chosen code and run the
 // edit's exit check with the button as sender.
@@ -46,18 +47,19 @@ Variant generico(const char* tabela, const char* campo, const char* chave, const
     return r;
 }
 
+} // namespace nota_entrada_detalhe_novo_cabecalho_local
 } // namespace
 
 // --- company ------------------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick(QObject*)
 {
-    foca(DBEdit5);
+    nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit5);
     const Variant r = pesquisaGlobal({QStringLiteral("SELECT codigo_empresa \"Código Empresa\", razao_social \"Razão Social\""),
                                       QStringLiteral("  FROM KORVEL_fis.empresa"),
                                       QStringLiteral(" WHERE KORVEL.permissao_empresa(empresa.codigo_empresa) = 1")},
                                      1, false);
-    escolhe(MainTable, DBEdit5, "CODIGO_EMPRESA", r, [&] { DBEdit5Exit(b_empresa); });
+    nota_entrada_detalhe_novo_cabecalho_local::escolhe(MainTable, DBEdit5, "CODIGO_EMPRESA", r, [&] { DBEdit5Exit(b_empresa); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit(QObject*)
@@ -78,7 +80,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit(QObject*)
         for (const char* d : {"RAZAO_SOCIAL_EMPRESA", "UF_EMPRESA", "CODIGO_PAIS"})
             f(d)->Clear();
         MessageDlg(QStringLiteral("Empresa não permitida ou não cadastrada!"), mtError, {mbOK});
-        foca(DBEdit5);
+        nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit5);
         Abort();
     }
     f("RAZAO_SOCIAL_EMPRESA")->SetValue(q->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->Value());
@@ -96,9 +98,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Novo::b_moedaClick(QObject*)
 {
-    foca(DBEdit31);
+    nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit31);
     const Variant r = pesquisaGlobal({QStringLiteral("SELECT descricao \"Descrição\", codigo_indice \"Código\" FROM KORVEL_FIN.indice")}, 2, false);
-    escolhe(MainTable, DBEdit31, "CODIGO_INDICE", r, [&] { DBEdit31Exit(b_moeda); });
+    nota_entrada_detalhe_novo_cabecalho_local::escolhe(MainTable, DBEdit31, "CODIGO_INDICE", r, [&] { DBEdit31Exit(b_moeda); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit31Exit(QObject*)
@@ -107,19 +109,19 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit31Exit(QObject*)
         return;
     TField* codigo = MainTable->FieldByName(QStringLiteral("CODIGO_INDICE"));
     MainTable->FieldByName(QStringLiteral("DESCRICAO_INDICE"))
-        ->SetValue(codigo->IsNull() ? Variant() : generico("KORVEL_fin.indice", "descricao", "codigo_indice", codigo->Value()));
+        ->SetValue(codigo->IsNull() ? Variant() : nota_entrada_detalhe_novo_cabecalho_local::generico("KORVEL_fin.indice", "descricao", "codigo_indice", codigo->Value()));
 }
 
 // --- carrier ------------------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick(QObject*)
 {
-    foca(DBEdit13);
+    nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit13);
     const Variant r = pesquisaGlobal({QStringLiteral("SELECT Razao_Social \"Razão Social\", Sequencial_Transportadora \"Código\""),
                                       QStringLiteral("  FROM KORVEL_VEN.Transportadora"),
                                       QStringLiteral(" WHERE razao_social like :wordsearch")},
                                      2, true);
-    escolhe(MainTable, DBEdit13, "SEQUENCIAL_TRANSPORTADORA", r, [&] { DBEdit13Exit(b_transportadora); });
+    nota_entrada_detalhe_novo_cabecalho_local::escolhe(MainTable, DBEdit13, "SEQUENCIAL_TRANSPORTADORA", r, [&] { DBEdit13Exit(b_transportadora); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit(QObject*)
@@ -137,7 +139,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit(QObject*)
                   {{QStringLiteral("Sequencial_Transportadora"), codigo->Value()}});
     if (q->IsEmpty()) {
         MessageDlg(QStringLiteral("Tranportadora não encontrada ou não cadastrada!"), mtWarning, {mbOK});
-        foca(DBEdit13);
+        nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit13);
         Abort();
     }
     f("PLACA_VEICULO")->SetValue(q->FieldByName(QStringLiteral("PLACA_VEICULO"))->Value());
@@ -154,12 +156,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Novo::b_modalidadeClick(QObject*)
 {
-    foca(DBEdit17);
+    nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit17);
     const Variant r = pesquisaGlobal({QStringLiteral("SELECT codigo_modalidade_transporte \"Código\", descricao_modalidade_transp \"Descrição\""),
                                       QStringLiteral("  FROM KORVEL_MAT.MODALIDADE_TRANSPORTE"),
                                       QStringLiteral(" WHERE descricao_modalidade_transp like :wordsearch")},
                                      1, true);
-    escolhe(MainTable, DBEdit17, "CODIGO_MODALIDADE_TRANSPORTE", r, [&] { DBEdit17Exit(b_modalidade); });
+    nota_entrada_detalhe_novo_cabecalho_local::escolhe(MainTable, DBEdit17, "CODIGO_MODALIDADE_TRANSPORTE", r, [&] { DBEdit17Exit(b_modalidade); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit(QObject*)
@@ -179,7 +181,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit(QObject*)
                   {{QStringLiteral("codigo_modalidade_transporte"), Variant(codigo)}});
     if (q->IsEmpty()) {
         MessageDlg(QStringLiteral("Modalidade de Transporte não encontrada!"), mtWarning, {mbOK});
-        foca(DBEdit17);
+        nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit17);
         Abort();
     }
     f("ID_MODALIDADE_TRANSPORTE")->SetValue(q->FieldByName(QStringLiteral("ID_MODALIDADE_TRANSPORTE"))->Value());
@@ -191,21 +193,23 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit(QObject*)
 // --- freight cities -----------------------------------------------------------------------------
 
 namespace {
+namespace nota_entrada_detalhe_novo_cabecalho_local {
 const QString kCidades = QStringLiteral("SELECT id_cidade \"Código\", Descricao \"Cidade\", UF FROM KORVEL_fin.cidade");
+} // namespace nota_entrada_detalhe_novo_cabecalho_local
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick(QObject*)
 {
-    foca(DBEdit19);
-    const Variant r = pesquisaGlobal5(kCidades, 1, 1, 2);
-    escolhe(MainTable, DBEdit19, "ORIGEM_FRETE", r, [&] { DBEdit19Exit(btnCidadeOrigem); });
+    nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit19);
+    const Variant r = pesquisaGlobal5(nota_entrada_detalhe_novo_cabecalho_local::kCidades, 1, 1, 2);
+    nota_entrada_detalhe_novo_cabecalho_local::escolhe(MainTable, DBEdit19, "ORIGEM_FRETE", r, [&] { DBEdit19Exit(btnCidadeOrigem); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick(QObject*)
 {
-    foca(DBEdit22);
-    const Variant r = pesquisaGlobal5(kCidades, 1, 1, 2);
-    escolhe(MainTable, DBEdit22, "DESTINO_FRETE", r, [&] { DBEdit22Exit(btnCidadeDestino); });
+    nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit22);
+    const Variant r = pesquisaGlobal5(nota_entrada_detalhe_novo_cabecalho_local::kCidades, 1, 1, 2);
+    nota_entrada_detalhe_novo_cabecalho_local::escolhe(MainTable, DBEdit22, "DESTINO_FRETE", r, [&] { DBEdit22Exit(btnCidadeDestino); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit(QObject*)
@@ -214,7 +218,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit(QObject*)
         return;
     TField* c = MainTable->FieldByName(QStringLiteral("ORIGEM_FRETE"));
     MainTable->FieldByName(QStringLiteral("CID_ORIG_DESC"))
-        ->SetValue(c->IsNull() ? Variant() : generico("KORVEL_fin.cidade", "descricao", "id_cidade", c->Value()));
+        ->SetValue(c->IsNull() ? Variant() : nota_entrada_detalhe_novo_cabecalho_local::generico("KORVEL_fin.cidade", "descricao", "id_cidade", c->Value()));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit(QObject*)
@@ -223,14 +227,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit(QObject*)
         return;
     TField* c = MainTable->FieldByName(QStringLiteral("DESTINO_FRETE"));
     MainTable->FieldByName(QStringLiteral("CID_DEST_DESC"))
-        ->SetValue(c->IsNull() ? Variant() : generico("KORVEL_fin.cidade", "descricao", "id_cidade", c->Value()));
+        ->SetValue(c->IsNull() ? Variant() : nota_entrada_detalhe_novo_cabecalho_local::generico("KORVEL_fin.cidade", "descricao", "id_cidade", c->Value()));
 }
 
 // --- rural property -----------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick(QObject*)
 {
-    foca(DBEdit32);
+    nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit32);
     const bool cliente = DBEdit1->DataField().compare(QLatin1String("CODIGO_CLIENTE"), Qt::CaseInsensitive) == 0;
     QString sql = QStringLiteral("SELECT p.id_propriedade_rural \"Código\", p.Inscricao_Produtor \"Inscrição\", p.Descricao \"Nome\", p.Endereco \"Endereço\" FROM KORVEL_ven.v_propriedade_rural p, ");
     Valores v;
@@ -242,7 +246,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick(QObject*)
         v = {{QStringLiteral("codigo_participante"), MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value()}};
     }
     const Variant r = pesquisaGlobal5(sql, 1, 1, 4, v);
-    escolhe(MainTable, DBEdit32, "ID_PROPRIEDADE_RURAL", r, [&] { DBEdit32Exit(b_propriedade); });
+    nota_entrada_detalhe_novo_cabecalho_local::escolhe(MainTable, DBEdit32, "ID_PROPRIEDADE_RURAL", r, [&] { DBEdit32Exit(b_propriedade); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit(QObject*)
@@ -268,25 +272,25 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick(QObject*)
 {
-    foca(DBEdit11);
+    nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit11);
     const Variant r = pesquisaGlobal({QStringLiteral("SELECT f.nome \"Nome\", f.codigo_funcionario \"Código\""),
                                       QStringLiteral("  FROM KORVEL_rh.funcionario f, KORVEL_ven.v_entidade e"),
                                       QStringLiteral(" WHERE f.id_entidade = e.id_entidade"),
                                       QStringLiteral("   and f.nome like :wordsearch")},
                                      2, true);
-    escolhe(MainTable, DBEdit11, "CODIGO_FUNCIONARIO", r, [&] { DBEdit11Exit(b_solicitante); });
+    nota_entrada_detalhe_novo_cabecalho_local::escolhe(MainTable, DBEdit11, "CODIGO_FUNCIONARIO", r, [&] { DBEdit11Exit(b_solicitante); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit(QObject*)
 {
     TDataSet* nota = MainTable;
     TField* codigo = nota->FieldByName(QStringLiteral("CODIGO_FUNCIONARIO"));
-    const Variant nome = codigo->IsNull() ? Variant() : generico("KORVEL_rh.funcionario", "nome", "codigo_funcionario", codigo->Value());
+    const Variant nome = codigo->IsNull() ? Variant() : nota_entrada_detalhe_novo_cabecalho_local::generico("KORVEL_rh.funcionario", "nome", "codigo_funcionario", codigo->Value());
     if (emEdicao(nota))
         nota->FieldByName(QStringLiteral("NOME"))->SetValue(nome);
     if (nome.IsNull())
         return;
-    const Variant entidade = generico("KORVEL_rh.funcionario", "id_entidade", "codigo_funcionario", codigo->Value());
+    const Variant entidade = nota_entrada_detalhe_novo_cabecalho_local::generico("KORVEL_rh.funcionario", "id_entidade", "codigo_funcionario", codigo->Value());
     if (U_Rotinas_BD::EntidadeAtiva(entidade.IsNull() ? 0 : entidade.AsFloat()) == 0) {
         MessageDlg(QStringLiteral("Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "),
                    mtError, {mbOK});
@@ -298,7 +302,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click(QObject*)
 {
-    foca(DBEdit16);
+    nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit16);
     const Variant r = pesquisaGlobal5(
         QStringLiteral("SELECT r.id_recepcao_produto \"Código Recepção\", r.data_recepcao \"Data\", r.numero_romaneio \"Nº Romaneio\" "
                        "FROM KORVEL_ven.recepcao_produto r "
@@ -309,7 +313,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click(QObject*)
         1, 1, 1,
         {{QStringLiteral("codigo_empresa"), MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()},
          {QStringLiteral("codigo_fornecedor"), MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value()}});
-    escolhe(MainTable, DBEdit16, "ID_RECEPCAO_PRODUTO", r, [&] { DBEdit16Exit(SpeedButton7); });
+    nota_entrada_detalhe_novo_cabecalho_local::escolhe(MainTable, DBEdit16, "ID_RECEPCAO_PRODUTO", r, [&] { DBEdit16Exit(SpeedButton7); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit(QObject*)
@@ -334,7 +338,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit(QObject*)
     if (q->IsEmpty()) {
         MessageDlg(QStringLiteral("Recepção do Produto não informada no Sistema!"), mtWarning, {mbOK});
         recepcao->Clear();
-        foca(DBEdit16);
+        nota_entrada_detalhe_novo_cabecalho_local::foca(DBEdit16);
         Abort();
     }
 }
@@ -343,7 +347,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick(QObject*)
 {
-    foca(dbNFOrigem);
+    nota_entrada_detalhe_novo_cabecalho_local::foca(dbNFOrigem);
     TDataSet* nota = MainTable;
     auto f = [nota](const char* n) { return nota->FieldByName(QString::fromLatin1(n)); };
     const bool cliente = DBEdit1->DataField().compare(QLatin1String("CODIGO_CLIENTE"), Qt::CaseInsensitive) == 0;
@@ -478,6 +482,7 @@ void TF_Nota_Entrada_Detalhe_Novo::totalExit(QObject*)
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit10Enter(QObject*) { Valor_Total(nullptr); }
 
 namespace {
+namespace nota_entrada_detalhe_novo_cabecalho_local {
 void datasComBoletim(TF_Nota_Entrada_Detalhe_Novo* f, TDBDateEdit* edit, const QString& mensagem)
 {
     if (!emEdicao(f->MainTable) || f->FsolicitarBoletimOcorrencia != 1)
@@ -487,17 +492,18 @@ void datasComBoletim(TF_Nota_Entrada_Detalhe_Novo* f, TDBDateEdit* edit, const Q
         MessageDlg(mensagem, mtWarning, {mbOK});
     edit->SetReadOnly(bloqueia);
 }
+} // namespace nota_entrada_detalhe_novo_cabecalho_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Enter(QObject*)
 {
-    datasComBoletim(this, DBDateEdit1,
+    nota_entrada_detalhe_novo_cabecalho_local::datasComBoletim(this, DBDateEdit1,
                     QStringLiteral("Não é possível alterar a \"Data de Entrada\", pois existe Boletim de Ocorrencia vinculado na Nota de Entrada "));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::dbDataEmissaoEnter(QObject*)
 {
-    datasComBoletim(this, dbDataEmissao,
+    nota_entrada_detalhe_novo_cabecalho_local::datasComBoletim(this, dbDataEmissao,
                     QStringLiteral("Não é possível alterar a \"Data de Emissão\", pois existe Boletim de Ocorrencia vinculado na Nota de Entrada "));
 }
 

@@ -21,6 +21,7 @@ using framework::HabilitaControles;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_categoria_local {
 
 bool modeloTransporte(const QString& m)
 {
@@ -32,6 +33,7 @@ bool modeloEnergia(const QString& m)
     return m == QLatin1String("06") || m == QLatin1String("28") || m == QLatin1String("29") || m == QLatin1String("66");
 }
 
+} // namespace nota_entrada_detalhe_novo_categoria_local
 } // namespace
 
 // --- the header's extra controls and the binding of its handlers ---------------------------------
@@ -431,7 +433,7 @@ void TF_Nota_Entrada_Detalhe_Novo::aplicaCategoriaTransporteNumeracao(TQuery* ca
     // 23.
     const QString modelo = f("CODIGO_MODELO_DOCUMENTO")->AsString();
     TField* placa = f("PLACA_VEICULO");
-    if (ci("REGISTRO_88_GRF") != 1 && ci("IMPORTACAO") != 1 && ci("NFE_ESTORNO") != 1 && !modeloTransporte(modelo) && NFeEstorno != 1) {
+    if (ci("REGISTRO_88_GRF") != 1 && ci("IMPORTACAO") != 1 && ci("NFE_ESTORNO") != 1 && !nota_entrada_detalhe_novo_categoria_local::modeloTransporte(modelo) && NFeEstorno != 1) {
         tbsTransporte->SetTabVisible(false);
         placa->SetEditMask(QString());
         PnlQuantVol->SetVisible(false);
@@ -642,7 +644,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraAbaTransporte()
     auto f = [nota](const char* n) { return nota->FieldByName(QString::fromLatin1(n)); };
     const QString modelo = f("CODIGO_MODELO_DOCUMENTO")->AsString();
     // 1.
-    if (!modeloTransporte(modelo)) {
+    if (!nota_entrada_detalhe_novo_categoria_local::modeloTransporte(modelo)) {
         habilitaTransporte();
         return;
     }
@@ -698,7 +700,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia()
 {
     TDataSet* nota = MainTable;
     auto f = [nota](const char* n) { return nota->FieldByName(QString::fromLatin1(n)); };
-    if (!modeloEnergia(f("CODIGO_MODELO_DOCUMENTO")->AsString())) {
+    if (!nota_entrada_detalhe_novo_categoria_local::modeloEnergia(f("CODIGO_MODELO_DOCUMENTO")->AsString())) {
         // Empty counts as no connection type and no voltage group already.
         if (emEdicao(nota)) {
             for (const char* campo : {"CODIGO_TIPO_LIGACAO", "CODIGO_GRUPO_TENSAO"})
@@ -759,9 +761,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit(QObject*)
             poe(f("ID_MODELO_DOCUMENTO_EFD"), q->FieldByName(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"))->Value());
             configuraAbaEnergia();
             if (modelo != v_codigo_modelo_documento_old) {
-                if (!modeloTransporte(modelo) && NFeEstorno != 1) {
+                if (!nota_entrada_detalhe_novo_categoria_local::modeloTransporte(modelo) && NFeEstorno != 1) {
                     tbsTransporte->SetTabVisible(false);
-                    if (modeloTransporte(v_codigo_modelo_documento_old)) {
+                    if (nota_entrada_detalhe_novo_categoria_local::modeloTransporte(v_codigo_modelo_documento_old)) {
                         limpa(f("TIPO_FRETE"));
                         limpa(f("CODIGO_MODALIDADE_TRANSPORTE"));
                         limpa(f("DESCRICAO_MODALIDADE_TRANSP"));

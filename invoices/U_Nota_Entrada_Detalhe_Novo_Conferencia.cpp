@@ -16,6 +16,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_conferencia_local {
 
 const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 const QColor kSelecionado(10, 36, 106);
@@ -202,6 +203,7 @@ void desenhaDivergencia(TcxGridTableView* v, int r, TcxCellStyle& s)
     s.TextColor = obrigatoria ? QColor(Qt::red) : QColor(Qt::black);
 }
 
+} // namespace nota_entrada_detalhe_novo_conferencia_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::montaConsultasConferencia()
@@ -215,15 +217,15 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConsultasConferencia()
              " ORDER BY D.CODIGO_MATERIAL"})
         Q_DivergenciaRecepcaoFisica->SQL().Add(QString::fromUtf8(l));
     Q_DivergenciaRecepcaoFisica->BeforeOpen = [this](TDataSet*) {
-        Q_DivergenciaRecepcaoFisica->ParamByName(QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"))->SetValue(MainTable->FieldByName(kChave)->Value());
+        Q_DivergenciaRecepcaoFisica->ParamByName(QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"))->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_conferencia_local::kChave)->Value());
     };
     Q_DivergenciaRecepcaoFisica->AfterOpen = [this](TDataSet* ds) { Q_DivergenciaRecepcaoFisicaAfterOpen(ds); };
     // The component lines under each reception row, one per product, from every source that moves it.
     Q_DivergenciaRecepcaoFisicaDet->SQL().Clear();
-    for (const char* l : kRecepcaoFisicaDet)
+    for (const char* l : nota_entrada_detalhe_novo_conferencia_local::kRecepcaoFisicaDet)
         Q_DivergenciaRecepcaoFisicaDet->SQL().Add(QString::fromUtf8(l));
     Q_DivergenciaRecepcaoFisicaDet->BeforeOpen = [this](TDataSet*) {
-        Q_DivergenciaRecepcaoFisicaDet->ParamByName(QStringLiteral("p_sequencial_nota"))->SetValue(MainTable->FieldByName(kChave)->Value());
+        Q_DivergenciaRecepcaoFisicaDet->ParamByName(QStringLiteral("p_sequencial_nota"))->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_conferencia_local::kChave)->Value());
     };
     Q_DivergenciaRecepcaoFisicaDet->AfterOpen = [this](TDataSet* ds) { Q_DivergenciaRecepcaoFisicaDetAfterOpen(ds); };
 
@@ -288,7 +290,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaAbaDivergenciaNota()
     memoComoResolver->SetReadOnly(true);
     memoComoResolver->SetAlign(alClient);
     resolucao->AlignControls();
-    view_RecepcaoFisica = grade(this, recepcao, QStringLiteral("grd_RecepcaoFisica"), QStringLiteral("view_RecepcaoFisica"),
+    view_RecepcaoFisica = nota_entrada_detalhe_novo_conferencia_local::grade(this, recepcao, QStringLiteral("grd_RecepcaoFisica"), QStringLiteral("view_RecepcaoFisica"),
                                 DS_DivergenciaRecepcaoFisica,
                                 {{"PRODUTO", "Material", 220}, {"UNIDADE_ENTRADA", "Un.", 40}, {"QTDE_NOTA", "Nota Pç", 70},
                                  {"PESO_NOTA", "Nota Kg", 80}, {"QTDE_RECEPCAO", "Recepção Pç", 80}, {"PESO_RECEPCAO", "Recepção Kg", 90},
@@ -299,7 +301,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaAbaDivergenciaNota()
                                 &grd_RecepcaoFisica);
     view_RecepcaoFisica->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn* c, TcxCellStyle& s) {
         if (r == v->DataController()->FocusedRecordIndex()) {
-            s.Color = kSelecionado;
+            s.Color = nota_entrada_detalhe_novo_conferencia_local::kSelecionado;
             s.TextColor = Qt::white;
             return;
         }
@@ -311,12 +313,12 @@ void TF_Nota_Entrada_Detalhe_Novo::montaAbaDivergenciaNota()
     };
     view_RecepcaoFisicaDet = new TcxGridDBTableView(this, QStringLiteral("view_RecepcaoFisicaDet"));
     view_RecepcaoFisicaDet->DataController()->SetDataSource(DS_DivergenciaRecepcaoFisicaDet);
-    for (const Coluna& c : {Coluna{"PRODUTO", "Produto", 220}, Coluna{"UNIDADE", "Un.", 40}, Coluna{"QTDE_NOTA", "Nota Pç", 70},
-                            Coluna{"PESO_NOTA", "Nota Kg", 80}, Coluna{"QTDE_RECEPCAO", "Recepção Pç", 80},
-                            Coluna{"PESO_RECEPCAO", "Recepção Kg", 90}, Coluna{"QTDE_REFATURAMENTO", "Refat. Pç", 70},
-                            Coluna{"PESO_REFATURAMENTO", "Refat. Kg", 80}, Coluna{"PESO_COMPLEMENTO", "NF Compl.", 80},
-                            Coluna{"PESO_DEVOLUCAO", "NF Dev.", 80}, Coluna{"QTDE_AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90},
-                            Coluna{"QTDE_AJUSTE_SAIDA", "Ajus.Saída(+)", 90}}) {
+    for (const nota_entrada_detalhe_novo_conferencia_local::Coluna& c : {nota_entrada_detalhe_novo_conferencia_local::Coluna{"PRODUTO", "Produto", 220}, nota_entrada_detalhe_novo_conferencia_local::Coluna{"UNIDADE", "Un.", 40}, nota_entrada_detalhe_novo_conferencia_local::Coluna{"QTDE_NOTA", "Nota Pç", 70},
+                            nota_entrada_detalhe_novo_conferencia_local::Coluna{"PESO_NOTA", "Nota Kg", 80}, nota_entrada_detalhe_novo_conferencia_local::Coluna{"QTDE_RECEPCAO", "Recepção Pç", 80},
+                            nota_entrada_detalhe_novo_conferencia_local::Coluna{"PESO_RECEPCAO", "Recepção Kg", 90}, nota_entrada_detalhe_novo_conferencia_local::Coluna{"QTDE_REFATURAMENTO", "Refat. Pç", 70},
+                            nota_entrada_detalhe_novo_conferencia_local::Coluna{"PESO_REFATURAMENTO", "Refat. Kg", 80}, nota_entrada_detalhe_novo_conferencia_local::Coluna{"PESO_COMPLEMENTO", "NF Compl.", 80},
+                            nota_entrada_detalhe_novo_conferencia_local::Coluna{"PESO_DEVOLUCAO", "NF Dev.", 80}, nota_entrada_detalhe_novo_conferencia_local::Coluna{"QTDE_AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90},
+                            nota_entrada_detalhe_novo_conferencia_local::Coluna{"QTDE_AJUSTE_SAIDA", "Ajus.Saída(+)", 90}}) {
         TcxGridColumn* col = view_RecepcaoFisicaDet->CreateColumn(QStringLiteral("view_RecepcaoFisicaDet") + QString::fromLatin1(c.campo));
         col->SetFieldName(QString::fromLatin1(c.campo));
         col->SetCaption(QString::fromUtf8(c.titulo));
@@ -329,48 +331,48 @@ void TF_Nota_Entrada_Detalhe_Novo::montaAbaDivergenciaNota()
     recepcao->AlignControls();
 
     // The write-off of the divergences, or the workflow's latest request.
-    Panel36 = painel(tbsDivergenciaNota, QStringLiteral("Panel36"), alBottom, 64);
-    rotulo(Panel36, QStringLiteral("Data da Baixa"), 6, 8, 90);
-    boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtDataBaixa"), dsNotaEntrada_, "DATA_BAIXA_DIVERGENCIA", 100, 4, 130);
-    rotulo(Panel36, QStringLiteral("Usuário"), 240, 8, 60);
-    boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtUsuarioBaixa"), dsNotaEntrada_, "USUARIO_BAIXA_DIVERGENCIA", 300, 4, 160);
-    rotulo(Panel36, QStringLiteral("Justificativa"), 6, 38, 90);
-    boundHeader_ << campoDB<TDBEdit>(Panel36, QStringLiteral("edtJustificativaBaixa"), dsNotaEntrada_, "JUSTIFICATIVA_BAIXA_DIVERGEN", 100, 34, 620);
-    pnlWorkflow = painel(tbsDivergenciaNota, QStringLiteral("pnlWorkflow"), alBottom, 64);
-    rotulo(pnlWorkflow, QStringLiteral("Data"), 6, 8, 90);
-    campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtDataWorkflow"), DS_qryWorkflow, "DATA", 100, 4, 130);
-    rotulo(pnlWorkflow, QStringLiteral("Usuário"), 240, 8, 60);
-    campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtUsuarioWorkflow"), DS_qryWorkflow, "USUARIO", 300, 4, 160);
-    rotulo(pnlWorkflow, QStringLiteral("Situação"), 470, 8, 60);
-    campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtSituacaoWorkflow"), DS_qryWorkflow, "SITUACAO", 530, 4, 120);
-    rotulo(pnlWorkflow, QStringLiteral("Justificativa"), 6, 38, 90);
-    campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtJustificativaWorkflow"), DS_qryWorkflow, "JUSTIFICATIVA", 100, 34, 620);
+    Panel36 = nota_entrada_detalhe_novo_conferencia_local::painel(tbsDivergenciaNota, QStringLiteral("Panel36"), alBottom, 64);
+    nota_entrada_detalhe_novo_conferencia_local::rotulo(Panel36, QStringLiteral("Data da Baixa"), 6, 8, 90);
+    boundHeader_ << nota_entrada_detalhe_novo_conferencia_local::campoDB<TDBEdit>(Panel36, QStringLiteral("edtDataBaixa"), dsNotaEntrada_, "DATA_BAIXA_DIVERGENCIA", 100, 4, 130);
+    nota_entrada_detalhe_novo_conferencia_local::rotulo(Panel36, QStringLiteral("Usuário"), 240, 8, 60);
+    boundHeader_ << nota_entrada_detalhe_novo_conferencia_local::campoDB<TDBEdit>(Panel36, QStringLiteral("edtUsuarioBaixa"), dsNotaEntrada_, "USUARIO_BAIXA_DIVERGENCIA", 300, 4, 160);
+    nota_entrada_detalhe_novo_conferencia_local::rotulo(Panel36, QStringLiteral("Justificativa"), 6, 38, 90);
+    boundHeader_ << nota_entrada_detalhe_novo_conferencia_local::campoDB<TDBEdit>(Panel36, QStringLiteral("edtJustificativaBaixa"), dsNotaEntrada_, "JUSTIFICATIVA_BAIXA_DIVERGEN", 100, 34, 620);
+    pnlWorkflow = nota_entrada_detalhe_novo_conferencia_local::painel(tbsDivergenciaNota, QStringLiteral("pnlWorkflow"), alBottom, 64);
+    nota_entrada_detalhe_novo_conferencia_local::rotulo(pnlWorkflow, QStringLiteral("Data"), 6, 8, 90);
+    nota_entrada_detalhe_novo_conferencia_local::campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtDataWorkflow"), DS_qryWorkflow, "DATA", 100, 4, 130);
+    nota_entrada_detalhe_novo_conferencia_local::rotulo(pnlWorkflow, QStringLiteral("Usuário"), 240, 8, 60);
+    nota_entrada_detalhe_novo_conferencia_local::campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtUsuarioWorkflow"), DS_qryWorkflow, "USUARIO", 300, 4, 160);
+    nota_entrada_detalhe_novo_conferencia_local::rotulo(pnlWorkflow, QStringLiteral("Situação"), 470, 8, 60);
+    nota_entrada_detalhe_novo_conferencia_local::campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtSituacaoWorkflow"), DS_qryWorkflow, "SITUACAO", 530, 4, 120);
+    nota_entrada_detalhe_novo_conferencia_local::rotulo(pnlWorkflow, QStringLiteral("Justificativa"), 6, 38, 90);
+    nota_entrada_detalhe_novo_conferencia_local::campoDB<TDBEdit>(pnlWorkflow, QStringLiteral("edtJustificativaWorkflow"), DS_qryWorkflow, "JUSTIFICATIVA", 100, 34, 620);
     pnlWorkflow->SetVisible(false);
 
-    view_Conferencia = grade(this, tbsDivergenciaNota, QStringLiteral("grd_Conferencia"), QStringLiteral("view_Conferencia"), DS_Compra,
+    view_Conferencia = nota_entrada_detalhe_novo_conferencia_local::grade(this, tbsDivergenciaNota, QStringLiteral("grd_Conferencia"), QStringLiteral("view_Conferencia"), DS_Compra,
                              {{"TIPO", "Tipo", 50}, {"OCORRENCIA", "Ocorrência", 520}, {"VALOR_A", "Valor A", 110},
                               {"VALOR_B", "Valor B", 110}},
                              &grd_Conferencia);
-    view_Conferencia->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn*, TcxCellStyle& s) { desenhaDivergencia(v, r, s); };
+    view_Conferencia->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn*, TcxCellStyle& s) { nota_entrada_detalhe_novo_conferencia_local::desenhaDivergencia(v, r, s); };
     tbsDivergenciaNota->AlignControls();
 }
 
 // The purchase divergences handed to the divergence console.
 void TF_Nota_Entrada_Detalhe_Novo::montaAbaDivergenciaCompra()
 {
-    auto* topo = painel(tbsDivergenciaCompra, QStringLiteral("pnDivergenciaCompra"), alTop, 30);
-    rotulo(topo, QStringLiteral(" Situação "), 6, 6, 60);
-    lblSituacaoOcorrencia = rotulo(topo, QString(), 70, 6, 180);
+    auto* topo = nota_entrada_detalhe_novo_conferencia_local::painel(tbsDivergenciaCompra, QStringLiteral("pnDivergenciaCompra"), alTop, 30);
+    nota_entrada_detalhe_novo_conferencia_local::rotulo(topo, QStringLiteral(" Situação "), 6, 6, 60);
+    lblSituacaoOcorrencia = nota_entrada_detalhe_novo_conferencia_local::rotulo(topo, QString(), 70, 6, 180);
     lblSituacaoOcorrencia->setObjectName(QStringLiteral("lblSituacaoOcorrencia"));
-    rotulo(topo, QStringLiteral("ID Ocorrência:"), 260, 6, 90);
-    lblIdOcorrencia = rotulo(topo, QString(), 350, 6, 100);
+    nota_entrada_detalhe_novo_conferencia_local::rotulo(topo, QStringLiteral("ID Ocorrência:"), 260, 6, 90);
+    lblIdOcorrencia = nota_entrada_detalhe_novo_conferencia_local::rotulo(topo, QString(), 350, 6, 100);
     lblIdOcorrencia->setObjectName(QStringLiteral("lblIdOcorrencia"));
-    view_DivergenciaCompra = grade(this, tbsDivergenciaCompra, QStringLiteral("grd_DivergenciaCompra"), QStringLiteral("view_DivergenciaCompra"),
+    view_DivergenciaCompra = nota_entrada_detalhe_novo_conferencia_local::grade(this, tbsDivergenciaCompra, QStringLiteral("grd_DivergenciaCompra"), QStringLiteral("view_DivergenciaCompra"),
                                    DS_DivergenciaCompra,
                                    {{"TIPO", "Tipo", 50}, {"OCORRENCIA", "Ocorrência", 520}, {"VALOR_A", "Valor A", 110},
                                     {"VALOR_B", "Valor B", 110}},
                                    &grd_DivergenciaCompra);
-    view_DivergenciaCompra->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn*, TcxCellStyle& s) { desenhaDivergencia(v, r, s); };
+    view_DivergenciaCompra->OnGetContentStyle = [](TcxGridTableView* v, int r, TcxGridColumn*, TcxCellStyle& s) { nota_entrada_detalhe_novo_conferencia_local::desenhaDivergencia(v, r, s); };
     view_DivergenciaCompra->OnFocusedRecordChanged = [this](TcxGridTableView*, int, int) {
         const bool linha = Q_DivergenciaCompra->Active() && !Q_DivergenciaCompra->IsEmpty();
         lblIdOcorrencia->SetCaption(linha ? Q_DivergenciaCompra->FieldByName(QStringLiteral("ID_NOTA_ENTRADA_OCORRENCIA"))->AsString() : QString());
@@ -387,12 +389,12 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
     pgcConferencia = new TPageControl(TabSheetConferencia);
     pgcConferencia->setObjectName(QStringLiteral("pgcConferencia"));
     pgcConferencia->SetAlign(alClient);
-    tbsDivergenciaNota = aba(pgcConferencia, QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
+    tbsDivergenciaNota = nota_entrada_detalhe_novo_conferencia_local::aba(pgcConferencia, QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
     montaAbaDivergenciaNota();
-    tbsDivergenciaCompra = aba(pgcConferencia, QStringLiteral("tbsDivergenciaCompra"), QStringLiteral("Divergências Compra"));
+    tbsDivergenciaCompra = nota_entrada_detalhe_novo_conferencia_local::aba(pgcConferencia, QStringLiteral("tbsDivergenciaCompra"), QStringLiteral("Divergências Compra"));
     montaAbaDivergenciaCompra();
-    tbsDivergenciaResolvida = aba(pgcConferencia, QStringLiteral("tbsDivergenciaResolvida"), QStringLiteral("Divergências Resolvidas"));
-    view_ItensOcorrencias = grade(this, tbsDivergenciaResolvida, QStringLiteral("grd_DivergenciaResolvida"), QStringLiteral("view_ItensOcorrencias"),
+    tbsDivergenciaResolvida = nota_entrada_detalhe_novo_conferencia_local::aba(pgcConferencia, QStringLiteral("tbsDivergenciaResolvida"), QStringLiteral("Divergências Resolvidas"));
+    view_ItensOcorrencias = nota_entrada_detalhe_novo_conferencia_local::grade(this, tbsDivergenciaResolvida, QStringLiteral("grd_DivergenciaResolvida"), QStringLiteral("view_ItensOcorrencias"),
                                   DS_ItensOcorencias,
                                   {{"ID_NOTA_ENTRADA_OCORRENCIA", "ID Ocorrência", 90}, {"DESCRICAO_DIVERGENCIA", "Divergência", 260},
                                    {"DESCRICAO", "Ocorrência", 200}, {"JUSTIFICATIVA", "Justificativa", 220},
@@ -439,7 +441,7 @@ void TF_Nota_Entrada_Detalhe_Novo::pgcConferenciaChange(QObject*)
             view_DivergenciaCompra->OnFocusedRecordChanged(view_DivergenciaCompra, -1, 0);
     } else if (ativa == tbsDivergenciaResolvida) {
         Q_ItensOcorencias->Close();
-        Q_ItensOcorencias->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(MainTable->FieldByName(kChave)->Value());
+        Q_ItensOcorencias->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_conferencia_local::kChave)->Value());
         Q_ItensOcorencias->Open();
         view_ItensOcorrencias->BeginUpdate();
         view_ItensOcorrencias->DataController()->Groups().FullExpand();

@@ -17,6 +17,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_contrato_local {
 
 // The contract's instalments free for the invoice: unpaid and pointed to by no other invoice.
 const char* const kParcelasLivres =
@@ -27,6 +28,7 @@ const char* const kParcelasLivres =
 
 QString livres() { return QString::fromLatin1(kParcelasLivres); }
 
+} // namespace nota_entrada_detalhe_novo_contrato_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraContrato()
@@ -79,7 +81,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnContratoClick(QObject*)
     const QString sql = QStringLiteral("SELECT /*PRG #1754*/ TMP.ID_CONTRATO \"Contrato\", TMP.DESCRICAO \"Descrição\", TMP.ID_TIPO_CONTRATO \"Tipo\",\n"
                                        "       TC.DESCRICAO \"Descrição Tipo\", TO_CHAR(TMP.VALOR_PENDENTE, 'FM999G999G990D90') \"Valor Pendente\"\n"
                                        "  FROM (SELECT C.ID_CONTRATO, C.DESCRICAO, C.ID_TIPO_CONTRATO, NVL(SUM(P.VALOR), 0) VALOR_PENDENTE\n")
-                        + livres()
+                        + nota_entrada_detalhe_novo_contrato_local::livres()
                         + QStringLiteral("   AND C.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
                                          " GROUP BY C.ID_CONTRATO, C.DESCRICAO, C.ID_TIPO_CONTRATO) TMP, KORVEL_FIN.TIPO_CONTRATO TC\n"
                                          " WHERE TC.ID_TIPO_CONTRATO(+) = TMP.ID_TIPO_CONTRATO AND TMP.VALOR_PENDENTE > 0\n"
@@ -118,7 +120,7 @@ void TF_Nota_Entrada_Detalhe_Novo::edtContratoExit(QObject*)
         Abort();
     }
     // 3.
-    auto q = abre({QStringLiteral("SELECT /*PRG #1754*/ C.DESCRICAO"), livres(),
+    auto q = abre({QStringLiteral("SELECT /*PRG #1754*/ C.DESCRICAO"), nota_entrada_detalhe_novo_contrato_local::livres(),
                    QStringLiteral("   AND C.ID_CONTRATO = :ID_CONTRATO GROUP BY C.DESCRICAO HAVING NVL(SUM(P.VALOR), 0) > 0")},
                   {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), n("SEQUENCIAL_NOTA_ENTRADA")->Value()}, {QStringLiteral("ID_CONTRATO"), n("ID_CONTRATO")->Value()}});
     if (q->IsEmpty())
@@ -147,7 +149,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnParcelaClick(QObject*)
     // 3.
     const QString sql = QStringLiteral("SELECT /*PRG #1754*/ P.SEQUENCIAL_TITULO_PAGAR \"Sequencial\", P.NUMERO_TITULO \"Número Título\",\n"
                                        "       P.DATA_VENCIMENTO \"Data Vencimento\", TO_CHAR(P.VALOR, 'FM999G999G990D90') \"Valor\"\n")
-                        + livres() + QStringLiteral("   AND C.ID_CONTRATO = :ID_CONTRATO\n ORDER BY P.DATA_VENCIMENTO DESC");
+                        + nota_entrada_detalhe_novo_contrato_local::livres() + QStringLiteral("   AND C.ID_CONTRATO = :ID_CONTRATO\n ORDER BY P.DATA_VENCIMENTO DESC");
     const Variant escolhido = pesquisaGlobal5(sql, 1, Variant(1), Variant(2),
                                               {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), n("SEQUENCIAL_NOTA_ENTRADA")->Value()},
                                                {QStringLiteral("ID_CONTRATO"), n("ID_CONTRATO")->Value()}});
@@ -198,7 +200,7 @@ void TF_Nota_Entrada_Detalhe_Novo::edtParcelaExit(QObject*)
         v.push_back({QStringLiteral("ID_CONTRATO"), n("ID_CONTRATO")->Value()});
         v.push_back({QStringLiteral("NUMERO_TITULO"), n("NUMERO_TITULO")->AsString()});
     }
-    auto q = abre({QStringLiteral("SELECT /*PRG #1754*/ P.SEQUENCIAL_TITULO_PAGAR, P.VALOR, P.DATA_VENCIMENTO, P.NUMERO_TITULO"), livres(), filtro,
+    auto q = abre({QStringLiteral("SELECT /*PRG #1754*/ P.SEQUENCIAL_TITULO_PAGAR, P.VALOR, P.DATA_VENCIMENTO, P.NUMERO_TITULO"), nota_entrada_detalhe_novo_contrato_local::livres(), filtro,
                    QStringLiteral(" ORDER BY P.DATA_VENCIMENTO, P.NUMERO_TITULO DESC")},
                   v);
     if (q->IsEmpty())

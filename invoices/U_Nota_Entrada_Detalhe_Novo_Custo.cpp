@@ -27,6 +27,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_custo_local {
 
 const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
@@ -67,6 +68,7 @@ double centavos(double v) { return std::round(v * 100.0) / 100.0; }
     Abort();
 }
 
+} // namespace nota_entrada_detalhe_novo_custo_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraCusto()
@@ -123,7 +125,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraCusto()
                        "         WHERE CO.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL AND O.CODIGO_OBJETO_CUSTO = CO.CODIGO_OBJETO_CUSTO) DESCRICAO\n"
                        "  FROM KORVEL_FIS.CONTA_CONTABIL CC\n"
                        " WHERE CC.CONTA = TO_CHAR(:CODIGO_EMPENHO) AND ")
-        + QString::fromLatin1(kEscopoEmpresa));
+        + QString::fromLatin1(nota_entrada_detalhe_novo_custo_local::kEscopoEmpresa));
 
     // The grid as the clerk reads it, with the value's sum.
     struct C {
@@ -219,7 +221,7 @@ void TF_Nota_Entrada_Detalhe_Novo::regraDataCusto()
     const Variant dataCusto = configuracao("Data_Sistema_Custo_NE");
     TField* entrada = MainTable->FieldByName(QStringLiteral("DATA_ENTRADA"));
     if (!dataCusto.IsNull() && !entrada->IsNull() && std::floor(dataCusto.AsDateTime()) > std::floor(entrada->AsDateTime()))
-        recusa(txt::DataCusto, mtWarning);
+        nota_entrada_detalhe_novo_custo_local::recusa(nota_entrada_detalhe_novo_custo_local::txt::DataCusto, mtWarning);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterInsert(TDataSet* DataSet)
@@ -227,7 +229,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterInsert(TDataSet* Data
     DataSet->FieldByName(QStringLiteral("ID_NOTA_ENTRADA_CUSTO"))
         ->SetValue(Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_NOTA_ENTRADA_CUSTO"))));
     TDataSet* nota = lista() ? static_cast<TDataSet*>(lista()->Q_Nota_Entrada) : static_cast<TDataSet*>(MainTable);
-    DataSet->FieldByName(kChave)->SetValue(nota->FieldByName(kChave)->Value());
+    DataSet->FieldByName(nota_entrada_detalhe_novo_custo_local::kChave)->SetValue(nota->FieldByName(nota_entrada_detalhe_novo_custo_local::kChave)->Value());
     DataSet->FieldByName(QStringLiteral("ORIGEM"))->SetAsString(QStringLiteral("M"));
     reabre(Q_Total_Custo);
     DataSet->FieldByName(QStringLiteral("VALOR"))->SetValue(Q_Total_Custo->FieldByName(QStringLiteral("A_DISTRIBUIR"))->Value());
@@ -263,9 +265,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Total_CustoAfterOpen(TDataSet* DataSet)
     for (const char* n : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR", "VALOR_TOTAL"})
         if (TField* f = DataSet->FindField(QString::fromLatin1(n)))
             f->SetDisplayFormat(QStringLiteral(",0.00"));
-    lblValorNota->SetCaption(QStringLiteral("Valor Nota: ") + formata(DataSet->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat()));
-    lblDistribuido->SetCaption(QStringLiteral("Distribuído: ") + formata(DataSet->FieldByName(QStringLiteral("VALOR_DISTRIBUIDO"))->AsFloat()));
-    lblADistribuir->SetCaption(QStringLiteral("A Distribuir: ") + formata(DataSet->FieldByName(QStringLiteral("A_DISTRIBUIR"))->AsFloat()));
+    lblValorNota->SetCaption(QStringLiteral("Valor Nota: ") + nota_entrada_detalhe_novo_custo_local::formata(DataSet->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat()));
+    lblDistribuido->SetCaption(QStringLiteral("Distribuído: ") + nota_entrada_detalhe_novo_custo_local::formata(DataSet->FieldByName(QStringLiteral("VALOR_DISTRIBUIDO"))->AsFloat()));
+    lblADistribuir->SetCaption(QStringLiteral("A Distribuir: ") + nota_entrada_detalhe_novo_custo_local::formata(DataSet->FieldByName(QStringLiteral("A_DISTRIBUIR"))->AsFloat()));
     if (!MainTable || !MainTable->Active())
         return;
     // With the cost system in use for this entry date the titles wait for a complete distribution.
@@ -274,7 +276,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Total_CustoAfterOpen(TDataSet* DataSet)
     if (dataCusto.IsNull() || entrada->IsNull() || std::floor(dataCusto.AsDateTime()) > std::floor(entrada->AsDateTime()))
         return;
     const bool fechada = MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("F");
-    const double aDistribuir = centavos(DataSet->FieldByName(QStringLiteral("A_DISTRIBUIR"))->AsFloat());
+    const double aDistribuir = nota_entrada_detalhe_novo_custo_local::centavos(DataSet->FieldByName(QStringLiteral("A_DISTRIBUIR"))->AsFloat());
     auto titulos = [this](bool add, bool mod, bool exc) {
         b_add_vencimento->SetEnabled(add);
         b_modifica_vencimento->SetEnabled(mod);
@@ -305,9 +307,9 @@ void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick(QObject*)
         gravaCabecalho();
     // 3.
     reabre(Q_Total_Custo);
-    if (centavos(Q_Total_Custo->FieldByName(QStringLiteral("A_DISTRIBUIR"))->AsFloat()) == 0
+    if (nota_entrada_detalhe_novo_custo_local::centavos(Q_Total_Custo->FieldByName(QStringLiteral("A_DISTRIBUIR"))->AsFloat()) == 0
         && Q_Total_Custo->FieldByName(QStringLiteral("VALOR_DISTRIBUIDO"))->AsFloat() > 0)
-        recusa(txt::SemSaldo, mtWarning);
+        nota_entrada_detalhe_novo_custo_local::recusa(nota_entrada_detalhe_novo_custo_local::txt::SemSaldo, mtWarning);
     // 4.
     F_Nota_Entrada_Detalhe_Custo_Novo->Liga(this);
     F_Nota_Entrada_Detalhe_Custo_Novo->NovoRegistro(Q_DistribuicaoCusto);
@@ -321,7 +323,7 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaPermissaoCusto(bool exclusao)
                    QStringLiteral("  FROM KORVEL_RH.FUNCIONARIO F WHERE F.USERNAME = USER")}, {});
     // 1.
     if (f->IsEmpty() || inteiro(f->FieldByName(QStringLiteral("PERMITE"))) == 0)
-        recusa(QStringLiteral("Usuário não possui permissão para %1 a Distribuição Financeira !").arg(acao), mtInformation);
+        nota_entrada_detalhe_novo_custo_local::recusa(QStringLiteral("Usuário não possui permissão para %1 a Distribuição Financeira !").arg(acao), mtInformation);
     // 2.
     if (inteiro(configuracao("APROVACAO_PAGAMENTO")) != 1)
         return;
@@ -338,12 +340,12 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaPermissaoCusto(bool exclusao)
         return;
     if (exclusao) {
         if (aprovado() && !alteraAprovado)
-            recusa(recusaAprovado, mtInformation);
+            nota_entrada_detalhe_novo_custo_local::recusa(recusaAprovado, mtInformation);
         return;
     }
     while (!Q_Titulo_Pagar->Eof()) {
         if (aprovado() && !alteraAprovado)
-            recusa(recusaAprovado, mtInformation);
+            nota_entrada_detalhe_novo_custo_local::recusa(recusaAprovado, mtInformation);
         Q_Titulo_Pagar->Next();
     }
 }
@@ -354,15 +356,15 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick(QObject*)
         return;
     // 1.
     Q_validaAlteracaoDistribuicao->Close();
-    Q_validaAlteracaoDistribuicao->ParamByName(kChave)->SetValue(MainTable->FieldByName(kChave)->Value());
+    Q_validaAlteracaoDistribuicao->ParamByName(nota_entrada_detalhe_novo_custo_local::kChave)->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_custo_local::kChave)->Value());
     Q_validaAlteracaoDistribuicao->ParamByName(QStringLiteral("CODIGO_EMPENHO"))
         ->SetValue(Q_DistribuicaoCusto->FieldByName(QStringLiteral("CODIGO_EMPENHO"))->Value());
     Q_validaAlteracaoDistribuicao->Open();
     if (inteiro(Q_validaAlteracaoDistribuicao->Fields(0)) > 0)
-        recusa(txt::DoItem, mtInformation);
+        nota_entrada_detalhe_novo_custo_local::recusa(nota_entrada_detalhe_novo_custo_local::txt::DoItem, mtInformation);
     // 2.
     if (Q_DistribuicaoCusto->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("A"))
-        recusa(txt::Automatica + QLatin1Char('\r') + txt::AutomaticaDica, mtInformation);
+        nota_entrada_detalhe_novo_custo_local::recusa(nota_entrada_detalhe_novo_custo_local::txt::Automatica + QLatin1Char('\r') + nota_entrada_detalhe_novo_custo_local::txt::AutomaticaDica, mtInformation);
     // 3.
     if (!b_ModificaCusto->Enabled())
         return;
@@ -423,10 +425,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(TDataSet* DataS
 {
     auto c = [DataSet](const char* n) { return DataSet->FieldByName(QString::fromLatin1(n)); };
     const Variant empresa = MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
-    const Variant nota = MainTable->FieldByName(kChave)->Value();
+    const Variant nota = MainTable->FieldByName(nota_entrada_detalhe_novo_custo_local::kChave)->Value();
     TF_Nota_Entrada_Detalhe_Custo_Novo* dialogo = F_Nota_Entrada_Detalhe_Custo_Novo;
     const QString restricao = restricaoNotaReferenciada();
-    Valores base = {{QStringLiteral("CODIGO_EMPRESA"), empresa}, {kChave, nota}};
+    Valores base = {{QStringLiteral("CODIGO_EMPRESA"), empresa}, {nota_entrada_detalhe_novo_custo_local::kChave, nota}};
     // 1.
     if (!c("CODIGO_EMPENHO")->IsNull() && !c("CODIGO_OBJETO_CUSTO")->IsNull()) {
         Valores v = base;
@@ -439,7 +441,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(TDataSet* DataS
                    QStringLiteral(" WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.ATIVO = 1"),
                    QStringLiteral("   AND OF2.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND FU.CODIGO_FUNCIONARIO = OF2.CODIGO_FUNCIONARIO AND FU.USERNAME = USER"),
                    QStringLiteral("   AND CO.CODIGO_OBJETO_CUSTO(+) = O.CODIGO_OBJETO_CUSTO AND CC.CODIGO_CONTA_CONTABIL = CO.CODIGO_CONTA_CONTABIL"),
-                   QStringLiteral("   AND ") + QString::fromLatin1(kEscopoEmpresa) + QStringLiteral(" AND ") + QString::fromLatin1(kFolha),
+                   QStringLiteral("   AND ") + QString::fromLatin1(nota_entrada_detalhe_novo_custo_local::kEscopoEmpresa) + QStringLiteral(" AND ") + QString::fromLatin1(nota_entrada_detalhe_novo_custo_local::kFolha),
                    QStringLiteral("   AND CC.CONTA = TO_CHAR(:CODIGO_EMPENHO)") + restricao};
         } else {
             sql = {QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_GER.EMPENHO_CONTA EC, KORVEL_GER.OBJETO_CUSTO_FUNCIONARIO OF2, KORVEL_RH.FUNCIONARIO FU"),
@@ -448,14 +450,14 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(TDataSet* DataS
         }
         if (abreComValores(sql, v)->IsEmpty()) {
             if (plano_contas_unificado == 0) {
-                MessageDlg(txt::ObjetoEmpenho, mtWarning, {mbOK});
+                MessageDlg(nota_entrada_detalhe_novo_custo_local::txt::ObjetoEmpenho, mtWarning, {mbOK});
                 if (dialogo && dialogo->DBEdit1->CanFocus())
                     dialogo->DBEdit1->SetFocus();
                 Abort();
             }
             if (Q_ContaContabil->Active() && !Q_ContaContabil->IsEmpty()
                 && inteiro(Q_ContaContabil->FieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO"))) > 1) {
-                MessageDlg(txt::ObjetoConta, mtWarning, {mbOK});
+                MessageDlg(nota_entrada_detalhe_novo_custo_local::txt::ObjetoConta, mtWarning, {mbOK});
                 if (dialogo && dialogo->DBEdit1->CanFocus())
                     dialogo->DBEdit1->SetFocus();
                 Abort();
@@ -468,23 +470,23 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(TDataSet* DataS
                        QStringLiteral(" WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND G.ID_GRUPO_EMPENHO = E.ID_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')")},
                       {{QStringLiteral("CODIGO_EMPENHO"), c("CODIGO_EMPENHO")->Value()}});
         if (g->IsEmpty())
-            recusa(txt::GrupoEmpenho, mtError);
+            nota_entrada_detalhe_novo_custo_local::recusa(nota_entrada_detalhe_novo_custo_local::txt::GrupoEmpenho, mtError);
     }
     // 3.
     if (!c("CONTA")->AsString().trimmed().isEmpty()) {
         Valores v = base;
         v.push_back({QStringLiteral("CONTA"), c("CONTA")->AsString().trimmed()});
         auto cc = abreComValores({QStringLiteral("SELECT /*PRG #1754*/ CC.CODIGO_CONTA_CONTABIL, KORVEL_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_CONTA_CONTABIL) POSSUI_FILHOS"),
-                        QStringLiteral("  FROM KORVEL_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :CONTA AND ") + QString::fromLatin1(kEscopoEmpresa)},
+                        QStringLiteral("  FROM KORVEL_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :CONTA AND ") + QString::fromLatin1(nota_entrada_detalhe_novo_custo_local::kEscopoEmpresa)},
                        v);
         if (cc->IsEmpty()) {
-            MessageDlg(txt::ContaInvalida, mtError, {mbOK});
+            MessageDlg(nota_entrada_detalhe_novo_custo_local::txt::ContaInvalida, mtError, {mbOK});
             if (dialogo && dialogo->DBEdit3->CanFocus())
                 dialogo->DBEdit3->SetFocus();
             Abort();
         }
         if (inteiro(cc->FieldByName(QStringLiteral("POSSUI_FILHOS"))) == 1)
-            recusa(txt::ContaNaoFolha, mtError);
+            nota_entrada_detalhe_novo_custo_local::recusa(nota_entrada_detalhe_novo_custo_local::txt::ContaNaoFolha, mtError);
         poe(c("CODIGO_CONTA_CONTABIL"), cc->FieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL"))->Value());
     }
     // 4.
@@ -500,10 +502,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(TDataSet* DataS
                           {{QStringLiteral("CODIGO_OBJETO_CUSTO"), c("CODIGO_OBJETO_CUSTO")->Value()},
                            {QStringLiteral("CODIGO_CONTA_CONTABIL"), conta->FieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL"))->Value()}});
             if (o->IsEmpty())
-                recusa(txt::ObjetoNaoPermitido, mtError);
+                nota_entrada_detalhe_novo_custo_local::recusa(nota_entrada_detalhe_novo_custo_local::txt::ObjetoNaoPermitido, mtError);
         }
         if (centro == 0 && !c("CODIGO_OBJETO_CUSTO")->IsNull())
-            recusa(QStringLiteral("Objeto de Custo não Permitido! A Conta Contábil ") + c("CODIGO_EMPENHO")->AsString()
+            nota_entrada_detalhe_novo_custo_local::recusa(QStringLiteral("Objeto de Custo não Permitido! A Conta Contábil ") + c("CODIGO_EMPENHO")->AsString()
                        + QStringLiteral(" não requer Objeto de Custo! Verifique o Cadastro de Plano de Contas !"),
                    mtError);
         if (!c("CODIGO_EMPENHO")->IsNull()) {
@@ -511,11 +513,11 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(TDataSet* DataS
             v.push_back({QStringLiteral("CODIGO_EMPENHO"), c("CODIGO_EMPENHO")->Value()});
             auto e = abreComValores({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_GER.EMPENHO E, KORVEL_FIS.CONTA_CONTABIL CC"),
                            QStringLiteral(" WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
-                           QStringLiteral("   AND CC.CONTA = TO_CHAR(E.CODIGO_EMPENHO) AND ") + QString::fromLatin1(kEscopoEmpresa)
-                               + QStringLiteral(" AND ") + QString::fromLatin1(kFolha) + restricao},
+                           QStringLiteral("   AND CC.CONTA = TO_CHAR(E.CODIGO_EMPENHO) AND ") + QString::fromLatin1(nota_entrada_detalhe_novo_custo_local::kEscopoEmpresa)
+                               + QStringLiteral(" AND ") + QString::fromLatin1(nota_entrada_detalhe_novo_custo_local::kFolha) + restricao},
                           v);
             if (e->IsEmpty())
-                recusa(txt::ContaEmpresa, mtError);
+                nota_entrada_detalhe_novo_custo_local::recusa(nota_entrada_detalhe_novo_custo_local::txt::ContaEmpresa, mtError);
         }
     }
 }
@@ -563,7 +565,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton3Click(QObject*)
     if (!ok)
         throw Exception(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
     consulta({QStringLiteral("begin KORVEL_GER.pkg_tabela_rateio_item.incluir_nota_entrada_custo(:p_id_tabela_rateio, :p_sequencial_nota_entrada); commit; end;")},
-             {{QStringLiteral("p_id_tabela_rateio"), Variant(tabela)}, {QStringLiteral("p_sequencial_nota_entrada"), MainTable->FieldByName(kChave)->Value()}})
+             {{QStringLiteral("p_id_tabela_rateio"), Variant(tabela)}, {QStringLiteral("p_sequencial_nota_entrada"), MainTable->FieldByName(nota_entrada_detalhe_novo_custo_local::kChave)->Value()}})
         ->ExecSQL();
     reabre(Q_DistribuicaoCusto);
     reabre(Q_Total_Custo);
@@ -577,7 +579,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_empenhoClick(QObject*)
                        QStringLiteral(" WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1")};
     if (plano_contas_unificado == 1)
         sql << QStringLiteral("   AND EXISTS (SELECT 1 FROM KORVEL_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = TO_CHAR(E.CODIGO_EMPENHO) AND ")
-                   + QString::fromLatin1(kEscopoEmpresa) + QStringLiteral(" AND ") + QString::fromLatin1(kFolha) + QStringLiteral(")");
+                   + QString::fromLatin1(nota_entrada_detalhe_novo_custo_local::kEscopoEmpresa) + QStringLiteral(" AND ") + QString::fromLatin1(nota_entrada_detalhe_novo_custo_local::kFolha) + QStringLiteral(")");
     else
         sql << QStringLiteral("   AND :CODIGO_EMPRESA IS NOT NULL");
     const Variant escolhido = pesquisaGlobal(sql, 2, false, {{QStringLiteral("CODIGO_EMPRESA"), MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()}});

@@ -18,6 +18,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_documentos_local {
 
 const QString kNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
@@ -198,13 +199,14 @@ QStringList listaDocumentos()
     return linhas;
 }
 
+} // namespace nota_entrada_detalhe_novo_documentos_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraDocumentos()
 {
     q_DocumentosRelacionados->Close();
     q_DocumentosRelacionados->SQL().Clear();
-    for (const QString& l : listaDocumentos())
+    for (const QString& l : nota_entrada_detalhe_novo_documentos_local::listaDocumentos())
         q_DocumentosRelacionados->SQL().Add(l);
     q_DocumentosRelacionados->AfterOpen = [](TDataSet* d) {
         for (const char* c : {"VALOR_TOTAL", "VALOR_FRETE", "VALOR_RATEIO"})

@@ -23,6 +23,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_documentos_regras_local {
 
 const QString kChaveDocs = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
@@ -47,6 +48,7 @@ bool ehCodigoTipo(const QString& t)
            || t == QLatin1String("I");
 }
 
+} // namespace nota_entrada_detalhe_novo_documentos_regras_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraRegrasDocumentos()
@@ -205,7 +207,7 @@ double TF_Nota_Entrada_Detalhe_Novo::retornaValorPendenteRel()
                    QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA ne, KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS t"),
                    QStringLiteral(" WHERE ne.sequencial_nota_entrada = :n AND t.sequencial_nota_entrada(+) = ne.sequencial_nota_entrada"),
                    QStringLiteral(" GROUP BY ne.valor_total")},
-                  {{QStringLiteral("n"), MainTable->FieldByName(kChaveDocs)->Value()}});
+                  {{QStringLiteral("n"), MainTable->FieldByName(nota_entrada_detalhe_novo_documentos_regras_local::kChaveDocs)->Value()}});
     if (q->IsEmpty())
         return 0;
     const double v = q->Fields(0)->AsFloat();
@@ -217,13 +219,13 @@ void TF_Nota_Entrada_Detalhe_Novo::validaValorRateioDocRel()
     TQuery* d = q_DocumentosRelacionados;
     auto outros = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(VALOR_RATEIO), 0) FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS"),
                         QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :n AND ID_NOTA_ENTRADA_DOCUMENTOS <> :id")},
-                       {{QStringLiteral("n"), MainTable->FieldByName(kChaveDocs)->Value()},
+                       {{QStringLiteral("n"), MainTable->FieldByName(nota_entrada_detalhe_novo_documentos_regras_local::kChaveDocs)->Value()},
                         {QStringLiteral("id"), d->FieldByName(QStringLiteral("ID_NOTA_ENTRADA_DOCUMENTOS"))->Value()}});
     const double soma = outros->Fields(0)->AsFloat() + d->FieldByName(QStringLiteral("VALOR_RATEIO"))->AsFloat();
     const double total = MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat();
     if (std::round(total * 100) < std::round(soma * 100))
-        recusaDocs(QStringLiteral("Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ ") + numeroSimplesDocs(soma)
-                       + QStringLiteral(" ultrapassou o valor da nota Fiscal R$ ") + numeroSimplesDocs(total) + QStringLiteral("! Por Favor Verifique!"),
+        nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ ") + nota_entrada_detalhe_novo_documentos_regras_local::numeroSimplesDocs(soma)
+                       + QStringLiteral(" ultrapassou o valor da nota Fiscal R$ ") + nota_entrada_detalhe_novo_documentos_regras_local::numeroSimplesDocs(total) + QStringLiteral("! Por Favor Verifique!"),
                    mtError);
 }
 
@@ -232,7 +234,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaNotaRelacionada(const Variant& doc, b
     const QString coluna = entrada ? QStringLiteral("NOTA_ENTRADA_RELACIONADA") : QStringLiteral("NOTA_SAIDA_RELACIONADA");
     if (!abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = :n AND ") + coluna
                    + QStringLiteral(" = :doc")},
-              {{QStringLiteral("n"), MainTable->FieldByName(kChaveDocs)->Value()}, {QStringLiteral("doc"), doc}})
+              {{QStringLiteral("n"), MainTable->FieldByName(nota_entrada_detalhe_novo_documentos_regras_local::kChaveDocs)->Value()}, {QStringLiteral("doc"), doc}})
              ->IsEmpty()) {
         MessageDlg(QStringLiteral("Documento já relacionado!"), mtInformation, {mbOK});
         return false;
@@ -289,7 +291,7 @@ double TF_Nota_Entrada_Detalhe_Novo::sequencial_nota(TTipo_Nota tipo, const QStr
         return -1;
     }
     const double chave = q->FieldByName(QStringLiteral("CHAVE"))->AsFloat();
-    if (tipo == tn_Entrada && chave == MainTable->FieldByName(kChaveDocs)->AsFloat()) {
+    if (tipo == tn_Entrada && chave == MainTable->FieldByName(nota_entrada_detalhe_novo_documentos_regras_local::kChaveDocs)->AsFloat()) {
         if (propria)
             *propria = true;
         MessageDlg(QStringLiteral("Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!"), mtInformation, {mbOK});
@@ -320,7 +322,7 @@ void TF_Nota_Entrada_Detalhe_Novo::insereNotasRomaneio(const QString& romaneio, 
     sql << QStringLiteral(" ORDER BY S.SEQUENCIAL_NOTA_SAIDA");
     auto notas = abre(sql, {{QStringLiteral("sequencial_romaneio"), Variant(romaneio)}, {QStringLiteral("nota"), nota}});
     if (notas->IsEmpty())
-        recusaDocs(QStringLiteral("Não existem notas disponíveis para o romaneio informado!"));
+        nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("Não existem notas disponíveis para o romaneio informado!"));
     for (notas->First(); !notas->Eof(); notas->Next()) {
         const bool mestre = !notas->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO_MESTRE"))->IsNull()
                             && inteiro(notas->FieldByName(QStringLiteral("TRANSBORDO_CARGA"))) == 1;
@@ -363,12 +365,12 @@ void TF_Nota_Entrada_Detalhe_Novo::validaNotaProdutorDigitada(TDataSet* DataSet)
         {"DATA_EMISSAO", "A Data de Emissão deve ser informada ! "}};
     for (const auto& [campo, texto] : obrigatorios)
         if (vazio(campo))
-            recusaDocs(QString::fromUtf8(texto));
+            nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QString::fromUtf8(texto));
     if (c("ESPECIE")->AsString() != QLatin1String("NFe"))
         return;
     const QString chave = c("CHAVE_ACESSO")->AsString().trimmed();
     if (chave.isEmpty())
-        recusaDocs(QStringLiteral("A chave de acesso deve ser informada quando espécie for NFe! "));
+        nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("A chave de acesso deve ser informada quando espécie for NFe! "));
     auto p = [&propriedade](const char* n) { return propriedade->FieldByName(QString::fromLatin1(n))->AsString().trimmed(); };
     QString registrado = p("CNPJ_PROPRIEDADE");
     if (registrado.isEmpty())
@@ -380,7 +382,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaNotaProdutorDigitada(TDataSet* DataSet)
     }
     const QString daChave = chave.mid(6, 14);
     if (daChave != registrado)
-        recusaDocs(QStringLiteral("O CNPJ ") + daChave + QStringLiteral(" informado na chave de acesso diverge do CNPJ cadastrado na Propriedade rural ou Entidade ")
+        nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("O CNPJ ") + daChave + QStringLiteral(" informado na chave de acesso diverge do CNPJ cadastrado na Propriedade rural ou Entidade ")
                        + registrado + QStringLiteral(" !"),
                    mtError);
     auto estado = abre({QStringLiteral("SELECT /*PRG #1754*/ CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = :uf")},
@@ -390,7 +392,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaNotaProdutorDigitada(TDataSet* DataSet)
                                            c("NUMERO_DOCUMENTO")->AsString().toInt(), c("SERIE")->AsString().toInt(), 55,
                                            c("DATA_EMISSAO")->AsDateTime(), mensagens);
     if (!erro.isEmpty())
-        recusaDocs(erro, mtError);
+        nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(erro, mtError);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(TDataSet* DataSet)
@@ -398,7 +400,7 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(TDataSet* 
     TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dlg = F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
     auto c = [DataSet](const char* n) { return DataSet->FieldByName(QString::fromLatin1(n)); };
     auto vazio = [&c](const char* n) { return c(n)->AsString().trimmed().isEmpty(); };
-    const Variant nota = MainTable->FieldByName(kChaveDocs)->Value();
+    const Variant nota = MainTable->FieldByName(nota_entrada_detalhe_novo_documentos_regras_local::kChaveDocs)->Value();
     const bool inserindo = DataSet->State() == dsInsert;
     // 1.
     c("SEQUENCIAL_NOTA_ENTRADA")->SetValue(nota);
@@ -409,11 +411,11 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(TDataSet* 
     if (dlg && pagina == dlg->TabCTe) {
         // 2.
         if (vazio("ID_CTE"))
-            recusaDocs(QStringLiteral("Operação não permitida! CTe não informado!"));
+            nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("Operação não permitida! CTe não informado!"));
     } else if (dlg && pagina == dlg->ts_nota_entrada) {
         // 3.
         if (vazio("NUMERO_DOCUMENTO") && dlg->nota_entrada_relacionada.IsNull())
-            recusaDocs(QStringLiteral("Operação não permitida! Uma nota de entrada deve ser informada!"));
+            nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("Operação não permitida! Uma nota de entrada deve ser informada!"));
         if (dlg->nota_entrada_relacionada.IsNull()) {
             const double chave = sequencial_nota(tn_Entrada);
             if (chave == -1)
@@ -430,7 +432,7 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(TDataSet* 
         // 4.
         const QString romaneio = !vazio("SEQUENCIAL_ROMANEIO") ? c("SEQUENCIAL_ROMANEIO")->AsString().trimmed() : dlg->edt_romaneio_ns->Text().trimmed();
         if (romaneio.isEmpty() && vazio("NUMERO_DOCUMENTO"))
-            recusaDocs(QStringLiteral("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!"));
+            nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!"));
         if (!romaneio.isEmpty() && vazio("NUMERO_DOCUMENTO")) {
             // 10.
             romaneioInteiro = true;
@@ -459,7 +461,7 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(TDataSet* 
                                    QStringLiteral(" ORDER BY N.SEQUENCIAL_NOTA_ENTRADA")},
                                   {{QStringLiteral("saida"), dlg->nota_saida_relacionada}, {QStringLiteral("nota"), nota}});
                 if (!outra->IsEmpty())
-                    recusaDocs(QStringLiteral("Não é permitido referenciar esta nota de saída neste documento de frete pois ela está sendo referenciada no "
+                    nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("Não é permitido referenciar esta nota de saída neste documento de frete pois ela está sendo referenciada no "
                                               "documento ")
                                + outra->Fields(0)->AsString() + QStringLiteral("-") + outra->Fields(1)->AsString() + QStringLiteral("-")
                                + outra->Fields(2)->AsString() + QStringLiteral(" do dia ") + outra->Fields(3)->AsString() + QStringLiteral("!"));
@@ -472,15 +474,15 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(TDataSet* 
         c("NOTA_SAIDA_RELACIONADA")->SetValue(Variant(0));
     }
     // A row is never stored without its kind: the list would never show it, nor could it be removed.
-    if (inserindo && !romaneioInteiro && !ehCodigoTipo(c("TIPO")->AsString())) {
+    if (inserindo && !romaneioInteiro && !nota_entrada_detalhe_novo_documentos_regras_local::ehCodigoTipo(c("TIPO")->AsString())) {
         if (dlg && pagina == dlg->TabCTe)
-            recusaDocs(QStringLiteral("Operação não permitida! O CTe informado não foi localizado!"));
-        recusaDocs(QStringLiteral("Operação não permitida! Uma nota fiscal de produtor deve ser informada!"));
+            nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("Operação não permitida! O CTe informado não foi localizado!"));
+        nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("Operação não permitida! Uma nota fiscal de produtor deve ser informada!"));
     }
     // 6.
     const bool rateio = inteiro(MainTable->FieldByName(QStringLiteral("RATEIO_MANUAL"))) == 1;
     if (rateio && c("VALOR_RATEIO")->AsFloat() == 0)
-        recusaDocs(QStringLiteral("Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é obrigatório preencher o Valor "
+        nota_entrada_detalhe_novo_documentos_regras_local::recusaDocs(QStringLiteral("Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é obrigatório preencher o Valor "
                                   "de Rateio!"),
                    mtError);
     if (rateio)

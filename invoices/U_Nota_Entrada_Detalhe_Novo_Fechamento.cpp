@@ -18,6 +18,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_fechamento_local {
 
 const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
@@ -37,9 +38,10 @@ void executa(const QStringList& linhas, const Valores& valores)
 QString formata(double v)
 {
     // "#,###,##0.00": thousands with a dot, decimal comma.
-    return FormatFloat(QStringLiteral("#,###,##0.00"), v);
+    return korvel::FormatFloat(QStringLiteral("#,###,##0.00"), v);
 }
 
+} // namespace nota_entrada_detalhe_novo_fechamento_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraFechamento()
@@ -134,7 +136,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Qr_RessarcimentoBeforeOpen(TDataSet*)
 {
     Qr_Ressarcimento->ParamByName(QStringLiteral("CGC_FORNECEDOR"))->SetAsString(campo(MainTable, "CGC_FORNECEDOR")->AsString());
     Qr_Ressarcimento->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(campo(MainTable, "CODIGO_EMPRESA")->Value());
-    Qr_Ressarcimento->ParamByName(kChave)->SetValue(MainTable->FieldByName(kChave)->Value());
+    Qr_Ressarcimento->ParamByName(nota_entrada_detalhe_novo_fechamento_local::kChave)->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_fechamento_local::kChave)->Value());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_CartaFreteAfterOpen(TDataSet* DataSet)
@@ -151,7 +153,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_CompraBeforeOpen(TDataSet*)
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DivergenciasBeforeOpen(TDataSet*)
 {
-    Q_Divergencias->ParamByName(kChave)->SetValue(MainTable->FieldByName(kChave)->Value());
+    Q_Divergencias->ParamByName(nota_entrada_detalhe_novo_fechamento_local::kChave)->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_fechamento_local::kChave)->Value());
 }
 
 int TF_Nota_Entrada_Detalhe_Novo::utilizaConsoleDivergencia()
@@ -165,7 +167,7 @@ int TF_Nota_Entrada_Detalhe_Novo::utilizaConsoleDivergencia()
 void TF_Nota_Entrada_Detalhe_Novo::abreDivergencias(TQuery* q, double chave)
 {
     q->Close();
-    q->ParamByName(kChave)->SetAsFloat(chave);
+    q->ParamByName(nota_entrada_detalhe_novo_fechamento_local::kChave)->SetAsFloat(chave);
     q->Open();
 }
 
@@ -178,20 +180,20 @@ void TF_Nota_Entrada_Detalhe_Novo::marcaLotesDevolucao(bool finalizados)
                        QStringLiteral("   AND L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV"),
                        QStringLiteral("   AND NS.SEQUENCIAL_NOTA_SAIDA = L.SEQUENCIAL_NOTA_SAIDA"),
                        QStringLiteral("   AND NS.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO")},
-                      {{kChave, MainTable->FieldByName(kChave)->Value()}});
+                      {{nota_entrada_detalhe_novo_fechamento_local::kChave, MainTable->FieldByName(nota_entrada_detalhe_novo_fechamento_local::kChave)->Value()}});
     if (lotes->IsEmpty())
         return;
     U_Rotinas_BD::LimpaClausulaIn(80);
     for (lotes->First(); !lotes->Eof(); lotes->Next())
         U_Rotinas_BD::InsereClausulaIn(80, lotes->Fields(0)->Value());
     if (finalizados)
-        executa({QStringLiteral("BEGIN"),
+        nota_entrada_detalhe_novo_fechamento_local::executa({QStringLiteral("BEGIN"),
                  QStringLiteral("  UPDATE KORVEL_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, USUARIO_FIM_PROCESSO = USER"),
                  QStringLiteral("   WHERE ID_LOTE_DEVOLUCAO IN (SELECT C.NUMERO FROM KORVEL.CLAUSULA_IN C WHERE C.CHAVE = 80);"),
                  QStringLiteral("END;")},
                 {});
     else
-        executa({QStringLiteral("BEGIN"),
+        nota_entrada_detalhe_novo_fechamento_local::executa({QStringLiteral("BEGIN"),
                  QStringLiteral("  UPDATE KORVEL_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL"),
                  QStringLiteral("   WHERE ID_LOTE_DEVOLUCAO IN (SELECT C.NUMERO FROM KORVEL.CLAUSULA_IN C WHERE C.CHAVE = 80);"),
                  QStringLiteral("END;")},
@@ -216,7 +218,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
     EnviaWebHooks = QStringLiteral("N");
     confirmacaoManifestoPendente_ = false;
     // 2.
-    const double chave = vNotaImportacaoXML ? SequenceNotaEntradaImportacao : MainTable->FieldByName(kChave)->AsFloat();
+    const double chave = vNotaImportacaoXML ? SequenceNotaEntradaImportacao : MainTable->FieldByName(nota_entrada_detalhe_novo_fechamento_local::kChave)->AsFloat();
     const bool fechar = FechaNota(chave);
     // An invoice handed over without being shown (an import) is closed on its own data, not on
     // what the form kept of the invoice shown before.
@@ -229,14 +231,14 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
         checaRecepcaoFisica(chave);
     // 5.
     if (!campo(MainTable, "IMPORTACAO_TOLVEX_API")->IsNull()) {
-        MessageDlg(txt::ApiContabil, mtError, {mbOK});
+        MessageDlg(nota_entrada_detalhe_novo_fechamento_local::txt::ApiContabil, mtError, {mbOK});
         Abort();
     }
     // 6.
     validaRegraFinanceira();
     // 7.
     if (campo(MainTable, "DATA_EMISSAO")->IsNull() && !vNotaImportacaoXML) {
-        MessageDlg(txt::DataEmissao, mtError, {mbOK});
+        MessageDlg(nota_entrada_detalhe_novo_fechamento_local::txt::DataEmissao, mtError, {mbOK});
         Abort();
     }
     // 8.
@@ -249,7 +251,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject*)
         b_gera_tributacaoClick(this);
     // 10.
     if (campo(MainTable, "ORIGEM")->AsString() == QLatin1String("A")) {
-        MessageDlg(txt::OrigemAutomatica, mtWarning, {mbOK});
+        MessageDlg(nota_entrada_detalhe_novo_fechamento_local::txt::OrigemAutomatica, mtWarning, {mbOK});
         Abort();
     }
     // 11.
@@ -330,7 +332,7 @@ void TF_Nota_Entrada_Detalhe_Novo::checaRecepcaoFisica(double chave)
                     QStringLiteral("  FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA M"),
                     QStringLiteral(" WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                     QStringLiteral("   AND M.CODIGO_MOTIVO_DEVOLUCAO_VENDA(+) = B.CODIGO_MOTIVO_DEVOLUCAO_VENDA")},
-                   {{kChave, chave}});
+                   {{nota_entrada_detalhe_novo_fechamento_local::kChave, chave}});
     const double limite = Q_Parametros->IsEmpty() ? 0 : campo(Q_Parametros, "LIMITE_QUEBRA_PESO")->AsFloat();
     if (!bo->IsEmpty() && inteiro(bo->Fields(0)) == 0 && inteiro(bo->Fields(1)) == 1 && limite > 0) {
         auto dif = abre({QStringLiteral("SELECT COUNT(*) QTDE FROM TABLE(KORVEL_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:SEQUENCIAL_NOTA))"),
@@ -340,7 +342,7 @@ void TF_Nota_Entrada_Detalhe_Novo::checaRecepcaoFisica(double chave)
             if (vNotaImportacaoXML) {
                 DefineEncontrouDivergencia(true);
             } else {
-                MessageDlg(txt::RecepcaoFisica, mtError, {mbOK});
+                MessageDlg(nota_entrada_detalhe_novo_fechamento_local::txt::RecepcaoFisica, mtError, {mbOK});
                 Abort();
             }
         }
@@ -357,11 +359,11 @@ void TF_Nota_Entrada_Detalhe_Novo::checaNotaDevolucao(double chave)
                      QStringLiteral("   AND D.ID_NOTA_DEVOLUCAO = E.ID_NOTA_DEVOLUCAO"),
                      QStringLiteral("   AND NS.SEQUENCIAL_NOTA_SAIDA = D.SEQUENCIAL_NOTA_SAIDA"),
                      QStringLiteral("   AND NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL")},
-                    {{kChave, chave}});
+                    {{nota_entrada_detalhe_novo_fechamento_local::kChave, chave}});
     if (!dev->IsEmpty()) {
         const QString sit = dev->Fields(0)->AsString();
         if (sit != QLatin1String("C") && campo(MainTable, "SITUACAO")->AsString() == QLatin1String("F")) {
-            MessageDlg(txt::NotaDevolucao, mtError, {mbOK});
+            MessageDlg(nota_entrada_detalhe_novo_fechamento_local::txt::NotaDevolucao, mtError, {mbOK});
             Abort();
         }
         if (sit == QLatin1String("C")) {
@@ -413,7 +415,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ramoFechamento()
     // in the transaction that the save commits or rolls back.
     marcaLotesDevolucao(true);
     if (confirmacaoManifestoPendente_) {
-        executa({QStringLiteral("Begin"),
+        nota_entrada_detalhe_novo_fechamento_local::executa({QStringLiteral("Begin"),
                  QStringLiteral("   Korvel_fis.pkg_mde.manifesto_mde_individual(:pv_manifesto_tipo, :pv_tipo_consulta,:pv_chave, :pv_codigo_empresa, :pv_justificativa);"),
                  QStringLiteral("END;")},
                 {{QStringLiteral("pv_manifesto_tipo"), QStringLiteral("1")},
@@ -451,7 +453,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFinalizado(const QString& a
                    QStringLiteral("   AND C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N'"),
                    data,
                    QStringLiteral(" ORDER BY I.ID_INVENTARIO")},
-                  {{kChave, MainTable->FieldByName(kChave)->Value()}});
+                  {{nota_entrada_detalhe_novo_fechamento_local::kChave, MainTable->FieldByName(nota_entrada_detalhe_novo_fechamento_local::kChave)->Value()}});
     if (q->IsEmpty())
         return false;
     MessageDlg(QStringLiteral("Atenção! Não é possível ") + action + QStringLiteral(" a Nota pois existe o Inventário ")
@@ -466,10 +468,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
     // A cancelled or denied invoice is no longer the clerk's to close: its status stays.
     if (situacao == QLatin1String("C") || situacao == QLatin1String("R"))
         return;
-    const Variant chave = MainTable->FieldByName(kChave)->Value();
+    const Variant chave = MainTable->FieldByName(nota_entrada_detalhe_novo_fechamento_local::kChave)->Value();
     // 1. / 2.
     validaNota(chave);
-    executa({QStringLiteral("BEGIN"), QStringLiteral(" KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE; "),
+    nota_entrada_detalhe_novo_fechamento_local::executa({QStringLiteral("BEGIN"), QStringLiteral(" KORVEL.PKG_RPL.ENABLE_REPLICATION_MODE; "),
              QStringLiteral(" KORVEL_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);"),
              QStringLiteral(" KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE; "), QStringLiteral("END;")},
             {{QStringLiteral("SEQUENCIAL_NOTA"), chave}});
@@ -478,7 +480,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
         auto q = abre({QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) TOTAL"), QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA"),
                        QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                        QStringLiteral("   AND TIPO = :TIPO AND NVL(SITUACAO, 'P') <> 'R'")},
-                      {{kChave, chave}, {QStringLiteral("TIPO"), QString::fromLatin1(tipo)}});
+                      {{nota_entrada_detalhe_novo_fechamento_local::kChave, chave}, {QStringLiteral("TIPO"), QString::fromLatin1(tipo)}});
         return q->FieldByName(QStringLiteral("TOTAL"))->AsInteger();
     };
     const qint64 obrigatorias = conta("O");
@@ -543,9 +545,9 @@ void TF_Nota_Entrada_Detalhe_Novo::calculaRessarcimento()
         valor = Qr_Ressarcimento->IsEmpty() ? 0 : campo(Qr_Ressarcimento, "TOTAL_SALDO_COMPENSAR")->AsFloat();
         if (V_Ressarcimento_Automatico == QLatin1String("P") && campo(MainTable, "VALOR_RESSARCIMENTO")->AsFloat() == 0) {
             const double adiantamento = Qr_Ressarcimento->IsEmpty() ? 0 : campo(Qr_Ressarcimento, "SALDO_ADIANTAMENTO")->AsFloat();
-            const QString pergunta = QStringLiteral("O(s) adiantamentos(s) selecionados(s) de (R$ ") + formata(adiantamento)
-                                     + QStringLiteral(") ultrapassam o Valor do Acerto (R$ ") + formata(campo(MainTable, "VALOR_TOTAL")->AsFloat())
-                                     + QStringLiteral("), restando um Saldo a Compensar de (R$ ") + formata(valor)
+            const QString pergunta = QStringLiteral("O(s) adiantamentos(s) selecionados(s) de (R$ ") + nota_entrada_detalhe_novo_fechamento_local::formata(adiantamento)
+                                     + QStringLiteral(") ultrapassam o Valor do Acerto (R$ ") + nota_entrada_detalhe_novo_fechamento_local::formata(campo(MainTable, "VALOR_TOTAL")->AsFloat())
+                                     + QStringLiteral("), restando um Saldo a Compensar de (R$ ") + nota_entrada_detalhe_novo_fechamento_local::formata(valor)
                                      + QStringLiteral(").  Deseja gerar um ressarcimento neste valor?");
             if (MessageDlg(pergunta, mtConfirmation, {mbYes, mbNo}) != mrYes)
                 valor = 0;

@@ -29,6 +29,7 @@ using namespace detalhe;
 using U_Utilitarios_Texto::ArredondaValor;
 
 namespace {
+namespace nota_entrada_detalhe_novo_geracao_titulos_local {
 
 const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
@@ -101,6 +102,7 @@ bool especiePermitida(const Variant& especie)
 
 TDateTime diaDe(TDateTime d) { return std::floor(d); }
 
+} // namespace nota_entrada_detalhe_novo_geracao_titulos_local
 } // namespace
 
 // Shares of the carrier's instalment rule over the remaining value, and the withheld taxes
@@ -137,7 +139,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::Valida_GeracaoTitPagar_ImpostosRetidos(double
                    QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM KORVEL_FIS.TIPO_IMPOSTO_TITULO TIT WHERE TIT.CODIGO_TIPO_IMPOSTO = TI.CODIGO_TIPO_IMPOSTO"),
                    QStringLiteral("                      AND TIT.CODIGO_EMPRESA = NE.CODIGO_EMPRESA)"),
                    QStringLiteral(" GROUP BY TI.CODIGO_TIPO_IMPOSTO, TI.DESCRICAO ORDER BY TI.CODIGO_TIPO_IMPOSTO")},
-                  {{kChave, Variant(Sequencial_Nota_Entrada)}});
+                  {{nota_entrada_detalhe_novo_geracao_titulos_local::kChave, Variant(Sequencial_Nota_Entrada)}});
     if (q->IsEmpty())
         return true;
     QString texto = QStringLiteral("Configure os parâmetros para Geração do Título a Pagar Em Detalhes do Cadastro Tipo Imposto!\rTipo Imposto: ");
@@ -153,7 +155,7 @@ void TF_Nota_Entrada_Detalhe_Novo::VinculaAdiantamentoOrdemCompra(TQuery* Adiant
         return;
     for (Ordens->First(); !Ordens->Eof(); Ordens->Next()) {
         // 1.
-        if (somaVinculos(Variant(SequencialNota), false) >= ValorTotal)
+        if (nota_entrada_detalhe_novo_geracao_titulos_local::somaVinculos(Variant(SequencialNota), false) >= ValorTotal)
             continue;
         // 2. The first advance of the order.
         const Variant numero = Ordens->FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))->Value();
@@ -217,7 +219,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SugereVencimentoTitulo(bool OrdemCompra, QStr
                  {{QStringLiteral("DATA_VENCIMENTO"), emissao}});
     }
     if (!q->IsEmpty() && !q->Fields(0)->IsNull())
-        DataVencimento = QDate(1899, 12, 30).addDays(qint64(diaDe(q->Fields(0)->AsDateTime()))).toString(QStringLiteral("dd/MM/yyyy"));
+        DataVencimento = QDate(1899, 12, 30).addDays(qint64(nota_entrada_detalhe_novo_geracao_titulos_local::diaDe(q->Fields(0)->AsDateTime()))).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
@@ -252,21 +254,21 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
     Variant ultimoTitulo;
     double compensacao = 0;
     try {
-        travaNota(nota);
+        nota_entrada_detalhe_novo_geracao_titulos_local::travaNota(nota);
         // 6. Advances.
-        double pago = somaVinculos(nota, false);
+        double pago = nota_entrada_detalhe_novo_geracao_titulos_local::somaVinculos(nota, false);
         double total = n("VALOR_TOTAL")->AsFloat();
         if (total == 0 && NFE_transferenciaICMS == 1)
             total = ValorNotaTransferenciaICMS(nota.AsFloat());
         vinculaAdiantamentos(nota, empresaNota, total, pago);
         // 7. Remaining value.
-        const double usado = somaVinculos(nota, true);
+        const double usado = nota_entrada_detalhe_novo_geracao_titulos_local::somaVinculos(nota, true);
         if (usado == 0 && total == 0) {
-            MessageDlg(txt::NotaZerada, mtWarning, {mbOK});
+            MessageDlg(nota_entrada_detalhe_novo_geracao_titulos_local::txt::NotaZerada, mtWarning, {mbOK});
             Abort();
         }
         if (usado > total) {
-            MessageDlg(txt::TitulosSuperiores, mtWarning, {mbOK});
+            MessageDlg(nota_entrada_detalhe_novo_geracao_titulos_local::txt::TitulosSuperiores, mtWarning, {mbOK});
             Abort();
         }
         const double restante = total - usado;
@@ -277,10 +279,10 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
                                     QStringLiteral(" WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND TI.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"),
                                     QStringLiteral("   AND NVL(TI.RETENCAO_FONTE, 0) = 1"),
                                     QStringLiteral("   AND ((NVL(TI.GERA_TITULO_PAGAR, 0) = 1 AND NVL(TI.CONSIDERA_VALOR_FINANCEIRO, 0) = 1) OR NVL(TI.GERA_TITULO_PAGAR, 0) = 0)")},
-                                   {{kChave, nota}})
+                                   {{nota_entrada_detalhe_novo_geracao_titulos_local::kChave, nota}})
                                   ->Fields(0)
                                   ->AsFloat();
-        recusaGeradosPorOutro(nota, vistos, restante - retido, total);
+        nota_entrada_detalhe_novo_geracao_titulos_local::recusaGeradosPorOutro(nota, vistos, restante - retido, total);
         // 10.
         if (ArredondaValor(2, restante) - ArredondaValor(2, retido) > 0) {
             // 11. Local company of the titles.
@@ -294,7 +296,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(QObject*)
                                QStringLiteral("   AND TE.CODIGO_TIPO_ENTIDADE = 3")},
                               {{QStringLiteral("CODIGO"), credor}});
                 if (e->IsEmpty()) {
-                    MessageDlg(txt::NaoFornecedor, mtWarning, {mbOK});
+                    MessageDlg(nota_entrada_detalhe_novo_geracao_titulos_local::txt::NaoFornecedor, mtWarning, {mbOK});
                     Abort();
                 }
             }
@@ -379,7 +381,7 @@ void TF_Nota_Entrada_Detalhe_Novo::vinculaAdiantamentos(const Variant& nota, con
         picker->AbreAdiantamentos(n("CGC_FORNECEDOR")->AsString(), empresaNota);
         reabre(Q_Ordem_Compra_Entregue);
         VinculaAdiantamentoOrdemCompra(picker->Q_Titulo_Adiantamento, Q_Ordem_Compra_Entregue, n("VALOR_TOTAL")->AsFloat(), nota.AsFloat());
-        pago = somaVinculos(nota, false);
+        pago = nota_entrada_detalhe_novo_geracao_titulos_local::somaVinculos(nota, false);
         if (pago < total && !picker->Q_Titulo_Adiantamento->IsEmpty())
             picker->ShowModal();
     }
@@ -404,7 +406,7 @@ double TF_Nota_Entrada_Detalhe_Novo::compensacaoComReceber(const Variant& nota, 
             auto aberto = abre({QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(R.VALOR_ABERTO), 0) FROM (SELECT KORVEL_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO"),
                                 QStringLiteral("  FROM KORVEL_FIN.TITULO_RECEBER T WHERE T.CODIGO_CLIENTE = :CODIGO_CLIENTE AND T.DATA_BAIXA IS NULL) R WHERE R.VALOR_ABERTO > 0")},
                                {{QStringLiteral("CODIGO_CLIENTE"), n("CODIGO_CLIENTE_FORNECEDOR")->Value()}});
-            if (aberto->Fields(0)->AsFloat() > 0 && MessageDlg(txt::UsarCompensacao, mtConfirmation, {mbYes, mbNo}) == mrYes) {
+            if (aberto->Fields(0)->AsFloat() > 0 && MessageDlg(nota_entrada_detalhe_novo_geracao_titulos_local::txt::UsarCompensacao, mtConfirmation, {mbYes, mbNo}) == mrYes) {
                 F_Nota_Entrada_Detalhe_Titulos_Compensacao = CreateForm<TF_Nota_Entrada_Detalhe_Titulos_Compensacao>(nullptr);
                 struct Libera {
                     ~Libera()
@@ -468,8 +470,8 @@ void TF_Nota_Entrada_Detalhe_Novo::geraParcelasFrete(GeracaoTitulos& g)
 {
     auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
     // 13.1 The carrier's instalments.
-    if (!especiePermitida(g.especieCategoria)) {
-        MessageDlg(txt::EspecieFrete, mtWarning, {mbOK});
+    if (!nota_entrada_detalhe_novo_geracao_titulos_local::especiePermitida(g.especieCategoria)) {
+        MessageDlg(nota_entrada_detalhe_novo_geracao_titulos_local::txt::EspecieFrete, mtWarning, {mbOK});
         Abort();
     }
     std::vector<double> percentuais;
@@ -486,7 +488,7 @@ void TF_Nota_Entrada_Detalhe_Novo::geraParcelasFrete(GeracaoTitulos& g)
         criterio = r->FieldByName(QStringLiteral("CRITERIO_APROVACAO_PARCELAS"))->AsString();
     }
     const std::vector<double> valores = parcelasComRetencao(percentuais, g.restante, g.retido);
-    const TDateTime entrada = diaDe(n("DATA_ENTRADA")->AsDateTime());
+    const TDateTime entrada = nota_entrada_detalhe_novo_geracao_titulos_local::diaDe(n("DATA_ENTRADA")->AsDateTime());
     for (size_t i = 0; i < valores.size(); ++i) {
         if (valores[i] <= 0)
             continue;
@@ -513,7 +515,7 @@ void TF_Nota_Entrada_Detalhe_Novo::geraParcelasFrete(GeracaoTitulos& g)
                                     " AND NVL(SITUACAO_APROVACAO, 'X') <> 'A';")
                   << QStringLiteral("  KORVEL.PKG_RPL.DISABLE_REPLICATION_MODE;");
         bloco << QStringLiteral("END;");
-        consulta(bloco, {{kChave, g.nota}, {QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave}})->ExecSQL();
+        consulta(bloco, {{nota_entrada_detalhe_novo_geracao_titulos_local::kChave, g.nota}, {QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave}})->ExecSQL();
         g.ultimoTitulo = chave;
     }
     reabre(Q_Titulo_Pagar);
@@ -525,8 +527,8 @@ void TF_Nota_Entrada_Detalhe_Novo::geraTituloManual(GeracaoTitulos& g)
 {
     auto n = [this](const char* c) { return MainTable->FieldByName(QString::fromLatin1(c)); };
     // 13.2 One title through the payables forms.
-    if (!especiePermitida(g.especieCategoria) && !especiePermitida(g.especieEmpresa)) {
-        MessageDlg(txt::EspecieManual, mtError, {mbOK});
+    if (!nota_entrada_detalhe_novo_geracao_titulos_local::especiePermitida(g.especieCategoria) && !nota_entrada_detalhe_novo_geracao_titulos_local::especiePermitida(g.especieEmpresa)) {
+        MessageDlg(nota_entrada_detalhe_novo_geracao_titulos_local::txt::EspecieManual, mtError, {mbOK});
         Abort();
     }
     QString proposta;
@@ -550,7 +552,7 @@ void TF_Nota_Entrada_Detalhe_Novo::geraTituloManual(GeracaoTitulos& g)
     titulos->Q_Empresa->Open();
     q->Close();
     q->ParamByName(QStringLiteral("CHAVE"))->SetValue(Variant(1));
-    q->ParamByName(QStringLiteral("USUARIO"))->SetAsString(usuarioBanco());
+    q->ParamByName(QStringLiteral("USUARIO"))->SetAsString(nota_entrada_detalhe_novo_geracao_titulos_local::usuarioBanco());
     for (const char* c : {"ABERTO", "LIQUIDADO", "VENCIDO"})
         q->ParamByName(QString::fromLatin1(c))->SetAsString(QStringLiteral("S"));
     titulos->AbreTitulos(Variant(0), Variant(1));
@@ -563,13 +565,13 @@ void TF_Nota_Entrada_Detalhe_Novo::geraTituloManual(GeracaoTitulos& g)
     t("CODIGO_EMPRESA")->SetValue(g.empresaNota);
     t("CODIGO_EMPRESA_LOCAL")->SetValue(g.local);
     // Due date: the minimum term of the finance parameters.
-    const TDateTime entrada = diaDe(n("DATA_ENTRADA")->AsDateTime());
+    const TDateTime entrada = nota_entrada_detalhe_novo_geracao_titulos_local::diaDe(n("DATA_ENTRADA")->AsDateTime());
     TDateTime vencimento = entrada;
     auto minimo = abre({QStringLiteral("SELECT /*PRG #1754*/ P.DIAS_MINIMO_VENCIMENTO, :DATA_ENTRADA + NVL(P.DIAS_MINIMO_VENCIMENTO, 0) DATA_VENCIMENTO"),
                         QStringLiteral("  FROM KORVEL_FIN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA")},
                        {{QStringLiteral("DATA_ENTRADA"), Variant::FromDate(entrada)}, {QStringLiteral("CODIGO_EMPRESA"), g.empresaNota}});
     if (!minimo->IsEmpty() && minimo->Fields(0)->AsFloat() > 0)
-        vencimento = diaDe(minimo->Fields(1)->AsDateTime());
+        vencimento = nota_entrada_detalhe_novo_geracao_titulos_local::diaDe(minimo->Fields(1)->AsDateTime());
     // Commercial-agreement discount.
     double desconto = 0, taxa = 0;
     Q_Parametros->Close();
@@ -607,7 +609,7 @@ void TF_Nota_Entrada_Detalhe_Novo::geraTituloManual(GeracaoTitulos& g)
         t("DESCONTO")->SetAsFloat(taxa);
         t("TIPO_DESCONTO")->SetAsString(QStringLiteral("P"));
         t("DESC_TIPO_DESCONTO")->SetAsString(QStringLiteral("%"));
-        t("DATA_DESCONTO")->SetAsDateTime(std::max(vencimento, diaDe(U_Rotinas_BD::RetornaDataServidor())));
+        t("DATA_DESCONTO")->SetAsDateTime(std::max(vencimento, nota_entrada_detalhe_novo_geracao_titulos_local::diaDe(U_Rotinas_BD::RetornaDataServidor())));
     }
     if (TField* d = q->FindField(QStringLiteral("DESCRICAO_INDICE")))
         d->SetValue(n("DESCRICAO_INDICE")->Value());
@@ -656,7 +658,7 @@ void TF_Nota_Entrada_Detalhe_Novo::postaTituloManual(GeracaoTitulos& g, TQuery* 
             g.ultimoTitulo = chave;
             const Variant dataCusto = configuracao("Data_Sistema_Custo_NE");
             // The cost row comes from the first delivered purchase order with a commitment.
-            if (!dataCusto.IsNull() && !n("DATA_ENTRADA")->IsNull() && diaDe(dataCusto.AsDateTime()) <= entrada && g.total > 0)
+            if (!dataCusto.IsNull() && !n("DATA_ENTRADA")->IsNull() && nota_entrada_detalhe_novo_geracao_titulos_local::diaDe(dataCusto.AsDateTime()) <= entrada && g.total > 0)
                 consulta({QStringLiteral("INSERT /*+RULE*/ INTO KORVEL_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR,"),
                           QStringLiteral("       CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"),
                           QStringLiteral("SELECT KORVEL_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :TITULO, E.CODIGO_OBJETO_CUSTO, OC.CODIGO_EMPENHO,"),

@@ -15,6 +15,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_detalhe_novo_grade_itens_local {
 
 template <class T>
 T* controleGradeItens(QWidget* parent, const char* nome)
@@ -104,44 +105,45 @@ const ColunaGradeItens kColunasGradeItens[] = {
     {bCofins, "VALOR_CREDITO_COFINS", "Valor Crédito", 86},
 };
 
+} // namespace nota_entrada_detalhe_novo_grade_itens_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::montaGradeItens()
 {
-    Panel7 = controleGradeItens<TPanel>(TabSheetItens, "Panel7");
+    Panel7 = nota_entrada_detalhe_novo_grade_itens_local::controleGradeItens<TPanel>(TabSheetItens, "Panel7");
     Panel7->SetAlign(alTop);
     Panel7->SetHeight(48);
     Panel7->SetBevelOuter(bvNone);
-    b_add_item = botaoGradeItens(Panel7, "b_add_item", "Adiciona", "Adiciona registro ", 4, 80);
-    b_modifica_item = botaoGradeItens(Panel7, "b_modifica_item", "Modifica", "Modifica registro ", 86, 80);
-    b_exclui_item = botaoGradeItens(Panel7, "b_exclui_item", "Exclui", "Exclui registro ", 168, 80);
-    Panel28 = controleGradeItens<TPanel>(Panel7, "Panel28");
+    b_add_item = nota_entrada_detalhe_novo_grade_itens_local::botaoGradeItens(Panel7, "b_add_item", "Adiciona", "Adiciona registro ", 4, 80);
+    b_modifica_item = nota_entrada_detalhe_novo_grade_itens_local::botaoGradeItens(Panel7, "b_modifica_item", "Modifica", "Modifica registro ", 86, 80);
+    b_exclui_item = nota_entrada_detalhe_novo_grade_itens_local::botaoGradeItens(Panel7, "b_exclui_item", "Exclui", "Exclui registro ", 168, 80);
+    Panel28 = nota_entrada_detalhe_novo_grade_itens_local::controleGradeItens<TPanel>(Panel7, "Panel28");
     Panel28->SetBevelOuter(bvNone);
     Panel28->SetBounds(254, 0, 236, 48);
-    b_MarcarTodos = botaoGradeItens(Panel28, "b_MarcarTodos", "Selecionar Todos", nullptr, 4, 112);
-    b_DesmarcarTodos = botaoGradeItens(Panel28, "b_DesmarcarTodos", "Desmarcar Todos", nullptr, 120, 112);
-    b_historico_ordem = botaoGradeItens(Panel7, "b_historico_ordem", "Histórico OC", nullptr, 494, 100);
-    GroupBox2 = controleGradeItens<TGroupBox>(Panel7, "GroupBox2");
+    b_MarcarTodos = nota_entrada_detalhe_novo_grade_itens_local::botaoGradeItens(Panel28, "b_MarcarTodos", "Selecionar Todos", nullptr, 4, 112);
+    b_DesmarcarTodos = nota_entrada_detalhe_novo_grade_itens_local::botaoGradeItens(Panel28, "b_DesmarcarTodos", "Desmarcar Todos", nullptr, 120, 112);
+    b_historico_ordem = nota_entrada_detalhe_novo_grade_itens_local::botaoGradeItens(Panel7, "b_historico_ordem", "Histórico OC", nullptr, 494, 100);
+    GroupBox2 = nota_entrada_detalhe_novo_grade_itens_local::controleGradeItens<TGroupBox>(Panel7, "GroupBox2");
     GroupBox2->SetCaption(QStringLiteral(" Pesquisa "));
     GroupBox2->SetBounds(600, 0, 420, 46);
-    cbCampoPesq = controleGradeItens<TComboBox>(GroupBox2, "cbCampoPesq");
+    cbCampoPesq = nota_entrada_detalhe_novo_grade_itens_local::controleGradeItens<TComboBox>(GroupBox2, "cbCampoPesq");
     cbCampoPesq->SetItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
     cbCampoPesq->SetBounds(8, 16, 110, 24);
-    edtPesquisaItem = controleGradeItens<TEdit>(GroupBox2, "edtPesq");
+    edtPesquisaItem = nota_entrada_detalhe_novo_grade_itens_local::controleGradeItens<TEdit>(GroupBox2, "edtPesq");
     edtPesquisaItem->SetBounds(122, 16, 290, 24);
 
     auto* view = new TcxGridDBBandedTableView(this, QStringLiteral("view_ItensEntrada"));
     for (const char* banda : {"Produto", "", "ICMS", "ST", "IPI", "DIFAL", "PIS/PASEP", "COFINS"})
         view->CreateBand(QString::fromUtf8(banda));
-    int posicao[bCofins + 1] = {};
-    for (const ColunaGradeItens& c : kColunasGradeItens) {
+    int posicao[nota_entrada_detalhe_novo_grade_itens_local::bCofins + 1] = {};
+    for (const nota_entrada_detalhe_novo_grade_itens_local::ColunaGradeItens& c : nota_entrada_detalhe_novo_grade_itens_local::kColunasGradeItens) {
         TcxGridColumn* col = view->CreateColumn(QStringLiteral("view_ItensEntrada") + QString::fromLatin1(c.campo));
         col->SetFieldName(QString::fromLatin1(c.campo));
         col->SetCaption(QString::fromUtf8(c.titulo));
         col->SetWidth(c.largura);
         col->SetPosition(c.banda, posicao[c.banda]++);
         // Only the selection box is typed in; the items change through the item editor.
-        if (c.banda != bProduto || qstrcmp(c.campo, "SELECIONADO") != 0) {
+        if (c.banda != nota_entrada_detalhe_novo_grade_itens_local::bProduto || qstrcmp(c.campo, "SELECIONADO") != 0) {
             col->SetEditing(false);
             col->SetReadOnly(true);
         }
@@ -156,7 +158,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaGradeItens()
     view->SetMultiSelect(true);
     view->SetImmediatePost(true);
     view_ItensEntrada = view;
-    grd_ItensEntrada = controleGradeItens<TcxGrid>(TabSheetItens, "grd_ItensEntrada");
+    grd_ItensEntrada = nota_entrada_detalhe_novo_grade_itens_local::controleGradeItens<TcxGrid>(TabSheetItens, "grd_ItensEntrada");
     grd_ItensEntrada->SetView(view);
     grd_ItensEntrada->SetAlign(alClient);
     view_ItensEntradaVALOR_TOTAL = view->GetColumnByFieldName(QStringLiteral("VALOR_TOTAL"));

@@ -30,6 +30,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_detalhe_novo_itens_local {
 
 std::unique_ptr<TQuery> sql(const QString& texto)
 {
@@ -296,12 +297,13 @@ void textoConsultaItens(TStrings& destino)
         " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"});
 }
 
+} // namespace nota_entrada_detalhe_novo_itens_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
 {
-    textoConsultaItens(Q_Item_Entrada->SQL());
-    montaAtualizacaoItem(Upd_Item_Entrada);
+    nota_entrada_detalhe_novo_itens_local::textoConsultaItens(Q_Item_Entrada->SQL());
+    nota_entrada_detalhe_novo_itens_local::montaAtualizacaoItem(Upd_Item_Entrada);
     {
         auto formatos = Q_Item_Entrada->AfterOpen;
         Q_Item_Entrada->AfterOpen = [this, formatos](TDataSet* ds) {
@@ -324,50 +326,50 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraItensTributacao()
     b_MarcarTodos->OnClick = [this](QObject*) { MarcaDesmarcaItens(1); };
     b_DesmarcarTodos->OnClick = [this](QObject*) { MarcaDesmarcaItens(0); };
 
-    texto(Q_Grid_Tributacao->SQL(), {
+    nota_entrada_detalhe_novo_itens_local::texto(Q_Grid_Tributacao->SQL(), {
         "select /*PRG #1754*/ decode(v.codigo_tipo_imposto, 1, decode(c.codigo_pais_empresa,5860,'IVA','ICMS'),2,'IPI',3,'PIS',"
         "4,'COFINS',11,'ISS') TIPO_IMPOSTO, v.* from KORVEL_MAT.v_tributacao_entrada v, KORVEL.config_korvel c where "
         "sequencial_nota_entrada = :sequencial_nota_entrada and ((codigo_tipo_imposto in (1,2,3,4,11) AND (:frete = 0)) OR "
         "(codigo_tipo_imposto in (1,2,3,4) AND (:frete = 1))) and codigo_tipo_tributacao in (1,2,3,4,5) order by tipo_imposto"});
-    texto(UpdateSQL1->ModifySQL(), {
+    nota_entrada_detalhe_novo_itens_local::texto(UpdateSQL1->ModifySQL(), {
         "update KORVEL_MAT.TRIBUTACAO_ENTRADA set SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO = "
         ":CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO = :CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO = "
         ":CODIGO_NATUREZA_OPERACAO, BASE_CALCULO = :BASE_CALCULO, ALIQUOTA = :ALIQUOTA, IMPOSTO_CREDITADO = :IMPOSTO_CREDITADO, "
         "OBSERVACOES = :OBSERVACOES, REDUCAO_BASE_ICMS = :REDUCAO_BASE_ICMS, IMPOSTO_CALCULADO = :IMPOSTO_CALCULADO, "
         "ID_TRIBUTACAO_BASE = :ID_TRIBUTACAO_BASE, ALIQUOTA_ICMS_CORRESP = :ALIQUOTA_ICMS_CORRESP where "
         "SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"});
-    texto(UpdateSQL1->InsertSQL(), {
+    nota_entrada_detalhe_novo_itens_local::texto(UpdateSQL1->InsertSQL(), {
         "insert into KORVEL_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, "
         "CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, OBSERVACOES, "
         "REDUCAO_BASE_ICMS, ID_TRIBUTACAO_BASE, ALIQUOTA_ICMS_CORRESP, ORIGEM) values (:SEQUENCIAL_TRIBUTACAO_ENTRADA, "
         ":SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, :CODIGO_TIPO_TRIBUTACAO, :CODIGO_NATUREZA_OPERACAO, :BASE_CALCULO, "
         ":ALIQUOTA, :IMPOSTO_CREDITADO, :OBSERVACOES, :REDUCAO_BASE_ICMS, :ID_TRIBUTACAO_BASE, :ALIQUOTA_ICMS_CORRESP, :ORIGEM)"});
-    texto(UpdateSQL1->DeleteSQL(), {
+    nota_entrada_detalhe_novo_itens_local::texto(UpdateSQL1->DeleteSQL(), {
         "delete from KORVEL_MAT.TRIBUTACAO_ENTRADA where SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"});
     Q_Grid_Tributacao->AfterInsert = [this](TDataSet*) { Q_Grid_TributacaoAfterInsert(); };
     Q_Grid_Tributacao->BeforePost = [this](TDataSet*) { Q_Grid_TributacaoBeforePost(); };
     b_processar->OnClick = [this](QObject* s) { b_gera_tributacaoClick(s); };
 
-    texto(Q_Outra_Tributacao->SQL(), {
+    nota_entrada_detalhe_novo_itens_local::texto(Q_Outra_Tributacao->SQL(), {
         "select /*PRG #1754*/ v.*, t.descricao nome_imposto, t.retencao_fonte retencao_fonte_imposto, t.base_calculo_cumulativa, "
         "t.tipo_aliquota_imp_retencao from KORVEL_FIS.tipo_imposto t, KORVEL_MAT.v_tributacao_entrada v where "
         "t.codigo_tipo_imposto = v.codigo_tipo_imposto and v.sequencial_nota_entrada = :sequencial_nota_entrada and "
         "(((:codigo_pais = 55) and (v.codigo_tipo_imposto not in (1,2,3,4,11)) or (:codigo_pais <> 55))OR ((:frete = 1) AND "
         "(v.codigo_tipo_imposto NOT IN (1,2,3,4)))) and v.codigo_tipo_tributacao = 1"});
     // Typed lines are written with their origin, so that a regeneration keeps them.
-    texto(Upd_Outra_Tributacao->ModifySQL(), {
+    nota_entrada_detalhe_novo_itens_local::texto(Upd_Outra_Tributacao->ModifySQL(), {
         "update KORVEL_MAT.tributacao_entrada set SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO = "
         ":CODIGO_TIPO_IMPOSTO, BASE_CALCULO = NVL(:BASE_CALCULO, 0), ALIQUOTA = NVL(:ALIQUOTA, 0), IMPOSTO_CREDITADO = "
         "NVL(:IMPOSTO_CREDITADO, 0), DESTACADO = :DESTACADO, ID_TIPO_RETENCAO_IRRF = :ID_TIPO_RETENCAO_IRRF, "
         "LIBERADO_IMPOSTO_CREDITADO = :LIBERADO_IMPOSTO_CREDITADO, ORIGEM = 'M' where SEQUENCIAL_TRIBUTACAO_ENTRADA = "
         ":OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"});
-    texto(Upd_Outra_Tributacao->InsertSQL(), {
+    nota_entrada_detalhe_novo_itens_local::texto(Upd_Outra_Tributacao->InsertSQL(), {
         "insert into KORVEL_MAT.tributacao_entrada (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, "
         "CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, CODIGO_NATUREZA_OPERACAO, DESTACADO, "
         "ID_TIPO_RETENCAO_IRRF, LIBERADO_IMPOSTO_CREDITADO, ORIGEM) values (:SEQUENCIAL_TRIBUTACAO_ENTRADA, "
         ":SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, 1, NVL(:BASE_CALCULO, 0), NVL(:ALIQUOTA, 0), NVL(:IMPOSTO_CREDITADO, 0), "
         ":CODIGO_NATUREZA_OPERACAO, :DESTACADO, :ID_TIPO_RETENCAO_IRRF, :LIBERADO_IMPOSTO_CREDITADO, 'M')"});
-    texto(Upd_Outra_Tributacao->DeleteSQL(), {
+    nota_entrada_detalhe_novo_itens_local::texto(Upd_Outra_Tributacao->DeleteSQL(), {
         "delete from KORVEL_MAT.tributacao_entrada where SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"});
     Q_Outra_Tributacao->AfterInsert = [this](TDataSet*) { Q_Outra_TributacaoAfterInsert(); };
     Q_Outra_Tributacao->BeforePost = [this](TDataSet*) { Q_Outra_TributacaoBeforePost(); };
@@ -440,7 +442,7 @@ void TF_Nota_Entrada_Detalhe_Novo::edtPesqChange()
     const QString texto = edtPesquisaItem->Text();
     if (texto.isEmpty() || !Q_Item_Entrada->Active())
         return;
-    const Variant nota = f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value();
+    const Variant nota = nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value();
     if (cbCampoPesq->Text() == QStringLiteral("Código")) {
         bool numero = false;
         const qint64 codigo = texto.trimmed().toLongLong(&numero);
@@ -475,39 +477,39 @@ void TF_Nota_Entrada_Detalhe_Novo::b_modifica_itemClick(QObject*)
     if (!Q_Item_Entrada->Active() || Q_Item_Entrada->IsEmpty())
         Abort();
     // The product of an existing item cannot change.
-    f(Q_Item_Entrada, "CODIGO_MATERIAL")->SetReadOnly(true);
+    nota_entrada_detalhe_novo_itens_local::f(Q_Item_Entrada, "CODIGO_MATERIAL")->SetReadOnly(true);
     vNotaImportacaoXML = false;
     TQuery* q = Q_Item_Entrada;
     F_Nota_Entrada_Detalhe_Item_Novo->AlteraRegistro(q);
-    f(Q_Item_Entrada, "CODIGO_MATERIAL")->SetReadOnly(false);
+    nota_entrada_detalhe_novo_itens_local::f(Q_Item_Entrada, "CODIGO_MATERIAL")->SetReadOnly(false);
     reabreItens();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::reabreItens()
 {
     Q_Item_Entrada->Close();
-    Q_Item_Entrada->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    Q_Item_Entrada->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     Q_Item_Entrada->Open();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
 {
     TQuery* q = Q_Item_Entrada;
-    const Variant nota = f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value();
+    const Variant nota = nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value();
     TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
     // The editor's controls only follow when it edits this row.
     const bool noEditor = ed && ed->MainTable == q;
     // 1. A new item's product and warehouse can be chosen.
-    f(q, "CODIGO_MATERIAL")->SetReadOnly(false);
+    nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_MATERIAL")->SetReadOnly(false);
     if (noEditor) {
         ed->b_fornecedor->SetEnabled(true);
         ed->DBEdit11->SetEnabled(true);
         ed->b_almoxarifado->SetEnabled(true);
     }
     // 2. Credit flags of the invoice category.
-    auto cat = sql(QStringLiteral("Select /*PRG #1754*/ credita_ipi, credita_icms from KORVEL_MAT.categoria_nota_entrada where "
+    auto cat = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("Select /*PRG #1754*/ credita_ipi, credita_icms from KORVEL_MAT.categoria_nota_entrada where "
                                   "sequencial_categoria_entrada = :sequencial"));
-    cat->ParamByName(QStringLiteral("sequencial"))->SetValue(f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    cat->ParamByName(QStringLiteral("sequencial"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
     cat->Open();
     if (!cat->IsEmpty()) {
         if (TField* c = q->FindField(QStringLiteral("CREDITA_ICMS")))
@@ -521,8 +523,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
             c->SetValue(Variant(0));
     }
     // 3.
-    f(q, "SEQUENCIAL_NOTA_ENTRADA")->SetValue(nota);
-    f(q, "SEQUENCIAL_ITEM_ENTRADA")->SetValue(Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.sq_item_entrada"))));
+    nota_entrada_detalhe_novo_itens_local::f(q, "SEQUENCIAL_NOTA_ENTRADA")->SetValue(nota);
+    nota_entrada_detalhe_novo_itens_local::f(q, "SEQUENCIAL_ITEM_ENTRADA")->SetValue(Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.sq_item_entrada"))));
     // 4.
     for (const char* c : {"VALOR_UNITARIO_ITEM", "VALOR_DESCONTO_ITEM", "VALOR_MERCADORIA", "BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST",
                           "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST", "DESPESAS_ACESSORIAS", "TRIBUTACAO_ALTERADA_MANUAL",
@@ -538,49 +540,49 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert()
                           "LIBERA_RETENCAO_PRINCIPAL", "LIBERA_RETENCAO_ADICIONAL", "BASE_DIFERENCIAL_ALIQUOTA",
                           "LIBERA_BASE_DIF_ALIQUOTA", "ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO1",
                           "ALIQUOTA_ESTADO_ORIGEM", "VALOR_DIFERENCIAL_ALIQUOTA", "PREV_POSSUI_CONTRIBUICAO"})
-        f(q, c)->SetValue(Variant(0));
+        nota_entrada_detalhe_novo_itens_local::f(q, c)->SetValue(Variant(0));
     // 5.
     for (const char* c : {"CALCULAR_DEPRECIACAO", "TPVIA_TRANSPORTE_INTERMEDIARIO", "IMPORT_TIPO_INTERMEDIADOR"})
-        f(q, c)->SetValue(Variant(1));
+        nota_entrada_detalhe_novo_itens_local::f(q, c)->SetValue(Variant(1));
     // 6.
     {
         Variant difal;
         U_Rotinas_BD::BuscaValorCampo(QStringLiteral("KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("CREDITA_DIFERENCIAL_ALIQUOTA"),
                                       QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), difal,
-                                      f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
-        f(q, "CREDITA_DIFERENCIAL_ALIQUOTA")->SetValue(difal);
+                                      nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+        nota_entrada_detalhe_novo_itens_local::f(q, "CREDITA_DIFERENCIAL_ALIQUOTA")->SetValue(difal);
     }
     // 7.
     if (ipiDeEstrangeiro())
-        f(q, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
+        nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
     // 8. An import invoice's declaration type starts at the first.
     if (TField* importacao = MainTable->FindField(QStringLiteral("IMPORTACAO")); importacao && importacao->AsInteger() == 1) {
-        f(q, "TIPO_DI")->SetValue(Variant(0));
+        nota_entrada_detalhe_novo_itens_local::f(q, "TIPO_DI")->SetValue(Variant(0));
         if (noEditor)
             ed->rgTipoDI->SetItemIndex(0);
     }
     // 9. Tax codes of the item with the highest key of the invoice.
-    auto ant = sql(QStringLiteral("SELECT /*PRG #1754*/ CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM "
+    auto ant = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("SELECT /*PRG #1754*/ CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM "
                                   "KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = (SELECT MAX(SEQUENCIAL_ITEM_ENTRADA) FROM "
                                   "KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA )"));
     ant->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota);
     ant->Open();
     if (!ant->IsEmpty()) {
         if (!ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->IsNull()) {
-            f(q, "CODIGO_NATUREZA_OPERACAO")->SetValue(ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->Value());
+            nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO")->SetValue(ant->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->Value());
             // The editor's CFOP exit may refuse the copied CFOP: its silent abort ends the defaults.
             if (noEditor)
                 ed->DBEdit18Exit(nullptr);
         }
         if (!ant->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->IsNull())
-            f(q, "CODIGO_SITUACAO_TRIBUTARIA")->SetValue(ant->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->Value());
+            nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_SITUACAO_TRIBUTARIA")->SetValue(ant->FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"))->Value());
     }
     // 10.
-    f(q, "SITUACAO_TRIBUTARIA_PIS")->SetValue(Variant(QStringLiteral("70")));
-    f(q, "SITUACAO_TRIBUTARIA_COFINS")->SetValue(Variant(QStringLiteral("70")));
+    nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_PIS")->SetValue(Variant(QStringLiteral("70")));
+    nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_COFINS")->SetValue(Variant(QStringLiteral("70")));
     // 11. A company of country 5860 takes IPI code 003 on every item.
     if (detalhe::inteiro(detalhe::configuracao("CODIGO_PAIS_EMPRESA")) == 5860)
-        f(q, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
+        nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
     // 12. The product code can be typed; the intermediary follows the intermediation kind.
     if (noEditor) {
         ed->DBEdit1->SetReadOnly(false);
@@ -613,8 +615,8 @@ bool TF_Nota_Entrada_Detalhe_Novo::ipiDeEstrangeiro()
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterEdit()
 {
-    if (ipiDeEstrangeiro() && f(Q_Item_Entrada, "SITUACAO_TRIBUTARIA_IPI")->IsNull())
-        f(Q_Item_Entrada, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
+    if (ipiDeEstrangeiro() && nota_entrada_detalhe_novo_itens_local::f(Q_Item_Entrada, "SITUACAO_TRIBUTARIA_IPI")->IsNull())
+        nota_entrada_detalhe_novo_itens_local::f(Q_Item_Entrada, "SITUACAO_TRIBUTARIA_IPI")->SetValue(Variant(QStringLiteral("003")));
 }
 
 // Before an item is stored. Refusals show their message and abort silently; in the driven
@@ -627,31 +629,31 @@ void TF_Nota_Entrada_Detalhe_Novo::validaItemNacional()
     TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
     // 5. A domestic supplier's item: the CFOP, deferral and credit checks, then the tax codes
     // on the item editor's rate and value edits.
-    if (detalhe::paisNacional(f(MainTable, "CODIGO_PAIS")->Value())) {
-        if (!vImportacaoMultiCTe && !ValidaCFOPEntrada(f(q, "CODIGO_NATUREZA_OPERACAO")->Value()))
+    if (detalhe::paisNacional(nota_entrada_detalhe_novo_itens_local::f(MainTable, "CODIGO_PAIS")->Value())) {
+        if (!vImportacaoMultiCTe && !ValidaCFOPEntrada(nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO")->Value()))
             Abort();
-        if (num(q, "ICMS_DIFERIDO") > 100)
-            recusaItem(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"), true);
-        if (num(q, "ICMS_DIFERIDO") < 0)
-            recusaItem(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
+        if (nota_entrada_detalhe_novo_itens_local::num(q, "ICMS_DIFERIDO") > 100)
+            nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"), true);
+        if (nota_entrada_detalhe_novo_itens_local::num(q, "ICMS_DIFERIDO") < 0)
+            nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
                    true);
-        if (!ValidaBaseCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_BASE_CREDITO")->Value())
-            || !ValidaTipoCreditoCFOP(nullptr, f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), f(q, "CODIGO_TIPO_CREDITO")->Value()))
+        if (!ValidaBaseCreditoCFOP(nullptr, nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_BASE_CREDITO")->Value())
+            || !ValidaTipoCreditoCFOP(nullptr, nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_TIPO_CREDITO")->Value()))
             Abort();
         if (!ed)
-            semEditorDeItem();
+            nota_entrada_detalhe_novo_itens_local::semEditorDeItem();
         // The rate and value edits read the item being posted, also when the editor is not
         // showing it (the close's refresh of an imported invoice's items): bound as a show binds them.
         if (ed->MainTable == q && !ed->isVisible())
             ed->ligaDados();
-        if (!ValidaSituacaoTributariaICMS(f(q, "CODIGO_SITUACAO_TRIBUTARIA")->AsString(), true, ed->DBEdit4,
+        if (!ValidaSituacaoTributariaICMS(nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_SITUACAO_TRIBUTARIA")->AsString(), true, ed->DBEdit4,
                                           NFE_transferenciaICMS, ed->DBEdit44, nullptr,
-                                          f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->AsString(), 0)
-            || !ValidaSituacaoTributariaIPI(f(q, "SITUACAO_TRIBUTARIA_IPI")->AsString(), true, ed->edtAliquotaIPI, ed->edtValorIPI,
+                                          nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->AsString(), 0)
+            || !ValidaSituacaoTributariaIPI(nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_IPI")->AsString(), true, ed->edtAliquotaIPI, ed->edtValorIPI,
                                             nullptr)
-            || !ValidaSituacaoTributariaPisCofins(f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), true, ed->edtAliquotaPIS,
+            || !ValidaSituacaoTributariaPisCofins(nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), true, ed->edtAliquotaPIS,
                                                   ed->edtValorPIS, ed->edtAliquotaCOFINS, ed->edtValorCOFINS, nullptr, nullptr)
-            || !ValidaSituacaoPisCofinsPessoaFisica(f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), f(MainTable, "CODIGO_FORNECEDOR")->Value()))
+            || !ValidaSituacaoPisCofinsPessoaFisica(nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), nota_entrada_detalhe_novo_itens_local::f(MainTable, "CODIGO_FORNECEDOR")->Value()))
             Abort();
     }
 }
@@ -665,18 +667,18 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaBemAgregado()
     TField* descAgregado = q->FindField(QStringLiteral("DESC_AGREGADO"));
     std::unique_ptr<TQuery> bemAgregado;
     if (agregado && !agregado->IsNull() && !agregado->AsString().isEmpty()) {
-        bemAgregado = sql(QStringLiteral("SELECT /*PRG #1754*/ ID_BEM, DESCRICAO FROM KORVEL_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM"));
+        bemAgregado = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("SELECT /*PRG #1754*/ ID_BEM, DESCRICAO FROM KORVEL_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM"));
         bemAgregado->ParamByName(QStringLiteral("CODIGO_BEM"))->SetValue(agregado->Value());
         bemAgregado->Open();
     }
     if (bemAgregado && !bemAgregado->IsEmpty()) {
-        f(q, "ID_AGREGADO")->SetValue(bemAgregado->FieldByName(QStringLiteral("ID_BEM"))->Value());
+        nota_entrada_detalhe_novo_itens_local::f(q, "ID_AGREGADO")->SetValue(bemAgregado->FieldByName(QStringLiteral("ID_BEM"))->Value());
         if (descAgregado)
             descAgregado->SetValue(bemAgregado->FieldByName(QStringLiteral("DESCRICAO"))->Value());
     } else {
         if (descAgregado)
             descAgregado->SetValue(Variant(QString()));
-        f(q, "ID_AGREGADO")->Clear();
+        nota_entrada_detalhe_novo_itens_local::f(q, "ID_AGREGADO")->Clear();
     }
 }
 
@@ -688,42 +690,42 @@ void TF_Nota_Entrada_Detalhe_Novo::validaBoletimCiapCaixas()
     // 15.
     quebraPeso = 0;
     if (solicita_boletim_ocorrencia == 1) {
-        auto bo = sql(QStringLiteral("SELECT /*PRG #1754*/ M.QUEBRA_PESO FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, "
+        auto bo = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("SELECT /*PRG #1754*/ M.QUEBRA_PESO FROM KORVEL_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, "
                                      "KORVEL_VEN.BOLETIM_OCORRENCIA_DEV B, KORVEL_VEN.PRODUTO P, KORVEL_VEN.MOTIVO_DEVOLUCAO_VENDA M WHERE "
                                      "I.CODIGO_MOTIVO_DEVOLUCAO_VENDA = M.CODIGO_MOTIVO_DEVOLUCAO_VENDA AND I.SEQUENCIAL_PRODUTO = "
                                      "P.SEQUENCIAL_PRODUTO AND B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV AND "
                                      "P.CODIGO_MATERIAL = :CODIGO_MATERIAL AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
-        bo->ParamByName(QStringLiteral("CODIGO_MATERIAL"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
-        bo->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+        bo->ParamByName(QStringLiteral("CODIGO_MATERIAL"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_MATERIAL")->Value());
+        bo->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
         bo->Open();
         if (bo->IsEmpty())
-            recusaItem(QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), true);
+            nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), true);
         quebraPeso = bo->FieldByName(QStringLiteral("QUEBRA_PESO"))->AsFloat();
     }
     // 16.
-    if (num(q, "GERAR_CIAP_BEM") != 1) {
-        f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(Variant(0));
+    if (nota_entrada_detalhe_novo_itens_local::num(q, "GERAR_CIAP_BEM") != 1) {
+        nota_entrada_detalhe_novo_itens_local::f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(Variant(0));
     } else if (ed->controle_patrimonial == 1) {
         const QString op = ed->vOperacaoControlePatrimonial;
         if (op == QLatin1String("A") || op == QLatin1String("R")) {
-            f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(f(q, "VALOR_BASE_CIAP_BEM")->Value());
+            nota_entrada_detalhe_novo_itens_local::f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(nota_entrada_detalhe_novo_itens_local::f(q, "VALOR_BASE_CIAP_BEM")->Value());
         } else if (op == QLatin1String("T")) {
-            if (num(q, "VALOR_ORIGINAL_CIAP_BEM") == 0)
-                recusaItem(QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), true);
-            if (num(q, "NUMERO_PARCELA_CIAP_BEM") < 48 && num(q, "VALOR_BASE_CIAP_BEM") >= num(q, "VALOR_ORIGINAL_CIAP_BEM")) {
-                f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(Variant(0));
-                recusaItem(QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de "
+            if (nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_ORIGINAL_CIAP_BEM") == 0)
+                nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), true);
+            if (nota_entrada_detalhe_novo_itens_local::num(q, "NUMERO_PARCELA_CIAP_BEM") < 48 && nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_BASE_CIAP_BEM") >= nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_ORIGINAL_CIAP_BEM")) {
+                nota_entrada_detalhe_novo_itens_local::f(q, "VALOR_ORIGINAL_CIAP_BEM")->SetValue(Variant(0));
+                nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de "
                                       "Parcelas é menor que 48. Por Favor Verifique!"),
                        true);
             }
         }
     }
     // 17.
-    if (num(q, "IMPRIME_OBS_LIVROS") == 1
-        && (f(q, "IMPRIME_OBS_CST_ICMS_NOTA")->IsNull() || f(q, "IMPRIME_OBS_ALIQUOTA_ICMS")->IsNull()
-            || f(q, "IMPRIME_OBS_ALIQUOTA_REDUCAO")->IsNull() || f(q, "IMPRIME_OBS_BASE_CALCULO_ICMS")->IsNull()
-            || f(q, "IMPRIME_OBS_VALOR_ICMS")->IsNull()))
-        recusaItem(QStringLiteral("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao "
+    if (nota_entrada_detalhe_novo_itens_local::num(q, "IMPRIME_OBS_LIVROS") == 1
+        && (nota_entrada_detalhe_novo_itens_local::f(q, "IMPRIME_OBS_CST_ICMS_NOTA")->IsNull() || nota_entrada_detalhe_novo_itens_local::f(q, "IMPRIME_OBS_ALIQUOTA_ICMS")->IsNull()
+            || nota_entrada_detalhe_novo_itens_local::f(q, "IMPRIME_OBS_ALIQUOTA_REDUCAO")->IsNull() || nota_entrada_detalhe_novo_itens_local::f(q, "IMPRIME_OBS_BASE_CALCULO_ICMS")->IsNull()
+            || nota_entrada_detalhe_novo_itens_local::f(q, "IMPRIME_OBS_VALOR_ICMS")->IsNull()))
+        nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao "
                               "ICMS da nota do fornecedor!"),
                false);
     // 18.
@@ -731,12 +733,12 @@ void TF_Nota_Entrada_Detalhe_Novo::validaBoletimCiapCaixas()
         bool aplica = true;
         if (vInformarQtdeAuxMovEstoque == 1) {
             Q_ItemPedidoBO->Close();
-            Q_ItemPedidoBO->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+            Q_ItemPedidoBO->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
             Q_ItemPedidoBO->Open();
             aplica = !Q_ItemPedidoBO->IsEmpty();
         }
-        if (aplica && num(q, "QUANTIDADE_CAIXA") <= 0)
-            recusaItem(solicita_boletim_ocorrencia == 1
+        if (aplica && nota_entrada_detalhe_novo_itens_local::num(q, "QUANTIDADE_CAIXA") <= 0)
+            nota_entrada_detalhe_novo_itens_local::recusaItem(solicita_boletim_ocorrencia == 1
                        ? QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da Devolução "
                                         "informado neste Item do B.O. não estiver configurado como Quebra de Peso! ")
                        : QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"),
@@ -755,34 +757,34 @@ void TF_Nota_Entrada_Detalhe_Novo::validaOperacaoSituacaoItem()
     };
     // 22.
     auto nvl = [](const Variant& v) { return v.IsNull() ? QStringLiteral("0") : v.AsString(); };
-    TField* cfop = f(q, "CODIGO_NATUREZA_OPERACAO");
-    TField* dief = f(q, "OPERACAO_ST_DIEF");
+    TField* cfop = nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO");
+    TField* dief = nota_entrada_detalhe_novo_itens_local::f(q, "OPERACAO_ST_DIEF");
     if (nvl(q->OldValueOf(cfop)) != nvl(cfop->Value()) && nvl(q->OldValueOf(dief)) == nvl(dief->Value())) {
         Variant resultado;
         dief->SetValue(U_Rotinas_BD::BuscaOperacaoSTDief(QStringLiteral("'DE','FE'"), resultado,
-                                                         num(q, "VALOR_ICMS_ST") + num(q, "VALOR_ICMS_ST_RETIDO"), cfop->AsString()));
+                                                         nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_ICMS_ST") + nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_ICMS_ST_RETIDO"), cfop->AsString()));
     }
     // 23.
-    if (!vazio(q, "CODIGO_SITUACAO_TRIBUTARIA")) {
+    if (!nota_entrada_detalhe_novo_itens_local::vazio(q, "CODIGO_SITUACAO_TRIBUTARIA")) {
         TQuery* st = consultasItem().abreFixa({QStringLiteral("SELECT * FROM KORVEL_FIS.Situacao_Tributaria WHERE CODIGO_SITUACAO_TRIBUTARIA = "
                                                               ":CODIGO_SITUACAO_TRIBUTARIA")},
-                                          {{QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
+                                          {{QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
         if (st->IsEmpty())
-            recusaItem(QStringLiteral("Código Situação Tributária ICMS inválido!"), true);
+            nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("Código Situação Tributária ICMS inválido!"), true);
         const TField* reducao = st->FieldByName(QStringLiteral("CODIGO_TIPO_REDUCAO"));
-        if (!reducao->IsNull() && reducao->AsFloat() > 0 && num(q, "REDUCAO_ICMS") == 0) {
+        if (!reducao->IsNull() && reducao->AsFloat() > 0 && nota_entrada_detalhe_novo_itens_local::num(q, "REDUCAO_ICMS") == 0) {
             if (!vImportacaoMultiCTe)
                 foca(ed->DBEdit16);
-            recusaItem(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota "
+            nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota "
                                   "de Redução."),
                    true);
         }
     }
     // 24. The internal-rate edit is on the DIFAL page.
     const TField* forma = MainTable->FindField(QStringLiteral("FORMA_CALCULO_DIFAL"));
-    if (forma && forma->AsString() == QLatin1String("D") && num(q, "DIFERENCIAL_ALIQUOTA") > 0
-        && num(q, "ALIQUOTA_ICMS_INTERNO") <= 0)
-        recusaItem(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao "
+    if (forma && forma->AsString() == QLatin1String("D") && nota_entrada_detalhe_novo_itens_local::num(q, "DIFERENCIAL_ALIQUOTA") > 0
+        && nota_entrada_detalhe_novo_itens_local::num(q, "ALIQUOTA_ICMS_INTERNO") <= 0)
+        nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao "
                               "Diferencial de Alíquota."),
                true);
 }
@@ -791,14 +793,14 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
 {
     TQuery* q = Q_Item_Entrada;
     // 1.
-    if (vazio(q, "UTILIZACAO"))
-        f(q, "UTILIZACAO")->SetValue(Variant(QStringLiteral("C")));
+    if (nota_entrada_detalhe_novo_itens_local::vazio(q, "UTILIZACAO"))
+        nota_entrada_detalhe_novo_itens_local::f(q, "UTILIZACAO")->SetValue(Variant(QStringLiteral("C")));
     // 2.
-    TField* sel = f(q, "SELECIONADO");
+    TField* sel = nota_entrada_detalhe_novo_itens_local::f(q, "SELECIONADO");
     if ((!sel->IsNull() && q->OldValueOf(sel).AsString() != sel->AsString() && q->State() == dsEdit) || vSelecao)
         return;
     // 3.
-    if (f(q, "CODIGO_MATERIAL")->IsNull())
+    if (nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_MATERIAL")->IsNull())
         return;
     TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
     auto foca = [](TControl* c) {
@@ -812,20 +814,20 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
         return c && !c->IsNull() ? c->AsFloat() : 0.0;
     };
     // 4.
-    if (num(q, "QUANTIDADE_UND") <= 0 && (Estoque != 0 || obriga_ordem_compra != 0 || contrato_despesa != 0)
+    if (nota_entrada_detalhe_novo_itens_local::num(q, "QUANTIDADE_UND") <= 0 && (Estoque != 0 || obriga_ordem_compra != 0 || contrato_despesa != 0)
         && categoriaDoEditor("NOTA_COMPLEMENTO") == 0 && categoriaDoEditor("NOTA_TRANSFERENCIA_ICMS") == 0) {
         if (ed && !vImportacaoMultiCTe)
             foca(ed->DBEdit13);
-        recusaItem(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
+        nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
                               "conversão(Cadastro do Material) da unidade de medida informada!"),
                true);
     }
     // 5.
-    if (detalhe::paisNacional(f(MainTable, "CODIGO_PAIS")->Value()))
+    if (detalhe::paisNacional(nota_entrada_detalhe_novo_itens_local::f(MainTable, "CODIGO_PAIS")->Value()))
         validaItemNacional();
     // The rest runs on the item editor's routines.
     if (!ed)
-        semEditorDeItem();
+        nota_entrada_detalhe_novo_itens_local::semEditorDeItem();
     // 6.-7. Assets and their CIAP credit.
     if (!ed->validaSomaParcelaCIAPBem())
         Abort();
@@ -834,7 +836,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     else
         ed->GerarBem();
     // 8.
-    if (f(q, "UF_DESEMBARACO")->AsString() == QLatin1String("EX")) {
+    if (nota_entrada_detalhe_novo_itens_local::f(q, "UF_DESEMBARACO")->AsString() == QLatin1String("EX")) {
         if (vImportacaoMultiCTe)
             throw Exception(QStringLiteral("Multi CTe importado com inconsistências."));
         MessageDlg(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), mtWarning, {mbOK});
@@ -847,7 +849,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     // 10.
     TQuery* cat = CategoriaDaNota();
     const bool rateio = (!cat->IsEmpty() && cat->FieldByName(QStringLiteral("objeto_custo_item_nota_entrada"))->AsInteger() == 1)
-                        || num(q, "APLICACAO_DIRETA") == 1;
+                        || nota_entrada_detalhe_novo_itens_local::num(q, "APLICACAO_DIRETA") == 1;
     if (rateio && !Verifica_RateioItem()) {
         if (q->State() != dsEdit && q->State() != dsInsert)
             q->Edit();
@@ -860,7 +862,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
         && cat->FieldByName(QStringLiteral("importacao"))->AsInteger() == 1)
         validaDadosImportacao();
     // 13.
-    if (num(q, "VALOR_UNITARIO") < 0) {
+    if (nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_UNITARIO") < 0) {
         if (vImportacaoMultiCTe)
             throw Exception(QStringLiteral("Multi CTe importado com inconsistências."));
         MessageDlg(QStringLiteral("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de desconto do "
@@ -873,13 +875,13 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     // 15.-18.
     validaBoletimCiapCaixas();
     // 19.
-    const QString almoxarifado = ValidaAlmoxarifado(num(q, "CODIGO_MATERIAL"), num(MainTable, "CODIGO_EMPRESA"), num(q, "CODIGO_ALMOXARIFADO"));
+    const QString almoxarifado = ValidaAlmoxarifado(nota_entrada_detalhe_novo_itens_local::num(q, "CODIGO_MATERIAL"), nota_entrada_detalhe_novo_itens_local::num(MainTable, "CODIGO_EMPRESA"), nota_entrada_detalhe_novo_itens_local::num(q, "CODIGO_ALMOXARIFADO"));
     if (almoxarifado.isEmpty())
         Abort();
-    f(q, "NOME_ALMOXARIFADO")->SetValue(Variant(almoxarifado));
+    nota_entrada_detalhe_novo_itens_local::f(q, "NOME_ALMOXARIFADO")->SetValue(Variant(almoxarifado));
     // 20. The intermediation choice of the import page: own account (1) needs no intermediary.
     if (TField* tipo = q->FindField(QStringLiteral("IMPORT_TIPO_INTERMEDIADOR"));
-        tipo && !tipo->IsNull() && (tipo->AsInteger() == 2 || tipo->AsInteger() == 3) && f(q, "IMPORT_ID_ENTIDADE_INTER")->IsNull()) {
+        tipo && !tipo->IsNull() && (tipo->AsInteger() == 2 || tipo->AsInteger() == 3) && nota_entrada_detalhe_novo_itens_local::f(q, "IMPORT_ID_ENTIDADE_INTER")->IsNull()) {
         MessageDlg(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"),
                    mtWarning, {mbOK});
         if (ed->DBIntermediador->CanFocus())
@@ -888,7 +890,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
     }
     // 21.
     if (vRealizaApontamentoRetornoNotaRemessa == 1) {
-        if (num(q, "SEQUENCIAL_NOTA_SAIDA") == 0) {
+        if (nota_entrada_detalhe_novo_itens_local::num(q, "SEQUENCIAL_NOTA_SAIDA") == 0) {
             MessageDlg(QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de "
                                       "Retorno por Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!"),
                        mtError, {mbOK});
@@ -896,7 +898,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
             Abort();
         }
     } else {
-        f(q, "SEQUENCIAL_NOTA_SAIDA")->Clear();
+        nota_entrada_detalhe_novo_itens_local::f(q, "SEQUENCIAL_NOTA_SAIDA")->Clear();
     }
     // 22.-24.
     validaOperacaoSituacaoItem();
@@ -908,14 +910,14 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
     // 1.
     TQuery* conv = consultasItem().abre({QStringLiteral("SELECT /*PRG #1754*/ KORVEL_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA("
                                                         ":MATERIAL,:QUANTIDADE,:UNIDADE) QTDE FROM DUAL")},
-                                        {{QStringLiteral("MATERIAL"), f(q, "CODIGO_MATERIAL")->Value()},
-                                         {QStringLiteral("QUANTIDADE"), f(q, "QUANTIDADE_UND")->Value()},
-                                         {QStringLiteral("UNIDADE"), f(q, "UNIDADE_ENTRADA")->Value()}});
+                                        {{QStringLiteral("MATERIAL"), nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_MATERIAL")->Value()},
+                                         {QStringLiteral("QUANTIDADE"), nota_entrada_detalhe_novo_itens_local::f(q, "QUANTIDADE_UND")->Value()},
+                                         {QStringLiteral("UNIDADE"), nota_entrada_detalhe_novo_itens_local::f(q, "UNIDADE_ENTRADA")->Value()}});
     const double qtde = conv->FieldByName(QStringLiteral("QTDE"))->AsFloat();
-    f(q, "QUANTIDADE")->SetValue(qtde > 0 ? Variant(qtde) : f(q, "QUANTIDADE_CONVERSAO")->Value());
+    nota_entrada_detalhe_novo_itens_local::f(q, "QUANTIDADE")->SetValue(qtde > 0 ? Variant(qtde) : nota_entrada_detalhe_novo_itens_local::f(q, "QUANTIDADE_CONVERSAO")->Value());
     // 2. The batch total kept by the item editor must be the stock quantity being saved.
     TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
-    if (f(q, "UTILIZA_LOTE_VALIDADE")->AsString() == QLatin1String("S") && q->State() == dsEdit && ed && !ed->ClickAdiciona
+    if (nota_entrada_detalhe_novo_itens_local::f(q, "UTILIZA_LOTE_VALIDADE")->AsString() == QLatin1String("S") && q->State() == dsEdit && ed && !ed->ClickAdiciona
         && !ed->ConfereTotalLote()) {
         // The driven import writes the divergence against its document and stores the item.
         if (vImportacaoMultiCTe) {
@@ -940,29 +942,29 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
     };
     auto preenchido = [](const TField* c) { return c && !c->IsNull() && !c->AsString().isEmpty(); };
     if (TField* marca = q->FindField(QStringLiteral("CODIGO_MARCA_BEM")); preenchido(marca))
-        f(q, "ID_MARCA_BEM")->SetValue(busca(QStringLiteral("KORVEL_FIS.MARCA_BEM"), QStringLiteral("ID_MARCA_BEM"),
+        nota_entrada_detalhe_novo_itens_local::f(q, "ID_MARCA_BEM")->SetValue(busca(QStringLiteral("KORVEL_FIS.MARCA_BEM"), QStringLiteral("ID_MARCA_BEM"),
                                              QStringLiteral("CODIGO_MARCA_BEM"), marca->Value()));
     // The model belongs to the item's brand, bound as a value: an item without a brand has no model.
     if (TField* modelo = q->FindField(QStringLiteral("CODIGO_MODELO_BEM")); preenchido(modelo)) {
-        auto m = sql(QStringLiteral("SELECT ID_MODELO_BEM FROM KORVEL_FIS.MODELO_BEM WHERE CODIGO_MODELO_BEM = :CODIGO_MODELO_BEM "
+        auto m = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("SELECT ID_MODELO_BEM FROM KORVEL_FIS.MODELO_BEM WHERE CODIGO_MODELO_BEM = :CODIGO_MODELO_BEM "
                                     "AND ID_MARCA_BEM = :ID_MARCA_BEM"));
         m->ParamByName(QStringLiteral("CODIGO_MODELO_BEM"))->SetValue(modelo->Value());
-        m->ParamByName(QStringLiteral("ID_MARCA_BEM"))->SetValue(f(q, "ID_MARCA_BEM")->Value());
+        m->ParamByName(QStringLiteral("ID_MARCA_BEM"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(q, "ID_MARCA_BEM")->Value());
         m->Open();
-        f(q, "ID_MODELO_BEM")->SetValue(m->IsEmpty() ? Variant() : m->Fields(0)->Value());
+        nota_entrada_detalhe_novo_itens_local::f(q, "ID_MODELO_BEM")->SetValue(m->IsEmpty() ? Variant() : m->Fields(0)->Value());
     }
     if (ed && ed->controle_patrimonial == 1) {
         if (TField* bem = q->FindField(QStringLiteral("CODIGO_BEM")))
             ed->DBEdit34->SetEnabled(bem->IsNull() || bem->AsString().isEmpty());
-        if (TField* deprecia = q->FindField(QStringLiteral("CALCULAR_DEPRECIACAO")); deprecia && !f(q, "ID_CATEGORIA_BEM")->IsNull()) {
+        if (TField* deprecia = q->FindField(QStringLiteral("CALCULAR_DEPRECIACAO")); deprecia && !nota_entrada_detalhe_novo_itens_local::f(q, "ID_CATEGORIA_BEM")->IsNull()) {
             const Variant calcula = busca(QStringLiteral("KORVEL_FIS.CATEGORIA"), QStringLiteral("NVL(CALCULAR_DEPRECIACAO, 1)"),
-                                          QStringLiteral("ID_CATEGORIA"), f(q, "ID_CATEGORIA_BEM")->Value());
+                                          QStringLiteral("ID_CATEGORIA"), nota_entrada_detalhe_novo_itens_local::f(q, "ID_CATEGORIA_BEM")->Value());
             if (!calcula.IsNull())
                 deprecia->SetValue(calcula);
         }
         // Only an item under asset control has its CIAP base cleared.
-        if (num(q, "GERAR_CIAP_BEM") == 0)
-            f(q, "VALOR_BASE_CIAP_BEM")->SetValue(Variant(0));
+        if (nota_entrada_detalhe_novo_itens_local::num(q, "GERAR_CIAP_BEM") == 0)
+            nota_entrada_detalhe_novo_itens_local::f(q, "VALOR_BASE_CIAP_BEM")->SetValue(Variant(0));
     }
     // 5.
     TQuery* ress = CategoriaDaNota();
@@ -972,7 +974,7 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
             // shows no dialog of its own, is told it as the reason the invoice was not closed.
             if (atualizandoCustoItens_) {
                 const QString motivo = texto.trimmed() + QStringLiteral(" (item ") + QString::number(q->RecNo())
-                                       + QStringLiteral(", material ") + f(q, "CODIGO_MATERIAL")->AsString() + QStringLiteral(")");
+                                       + QStringLiteral(", material ") + nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_MATERIAL")->AsString() + QStringLiteral(")");
                 if (vNotaImportacaoXML)
                     throw Exception(motivo);
                 MessageDlg(motivo, mtError, {mbOK});
@@ -984,52 +986,52 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada()
         // The ICMS codes are not written by any step of the close's refresh of the items.
         TQuery* st = consultasItem().abreFixa({QStringLiteral(" select st.substituicao_tributaria from KORVEL_FIS.situacao_tributaria st "
                                                               "where st.codigo_situacao_tributaria = :situacao_icms ")},
-                                          {{QStringLiteral("situacao_icms"), f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
+                                          {{QStringLiteral("situacao_icms"), nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value()}});
         if (!st->IsEmpty() && st->FieldByName(QStringLiteral("substituicao_tributaria"))->AsInteger() == 1) {
-            if (num(q, "BASE_CALCULO_ICMS_ST") == 0)
+            if (nota_entrada_detalhe_novo_itens_local::num(q, "BASE_CALCULO_ICMS_ST") == 0)
                 erro(QStringLiteral("Informe Base Calculo ICMS ST "));
-            if (num(q, "ALIQUOTA_ICMS_ST") == 0)
+            if (nota_entrada_detalhe_novo_itens_local::num(q, "ALIQUOTA_ICMS_ST") == 0)
                 erro(QStringLiteral("Informe Aliquota ICMS ST "));
-            if (num(q, "VALOR_ICMS_ST") == 0)
+            if (nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_ICMS_ST") == 0)
                 erro(QStringLiteral("Informe Valor ICMS ST "));
-            f(q, "FORMATO_ICMS_ST_RETIDO")->Clear();
+            nota_entrada_detalhe_novo_itens_local::f(q, "FORMATO_ICMS_ST_RETIDO")->Clear();
             for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
-                f(q, c)->SetValue(Variant(0));
+                nota_entrada_detalhe_novo_itens_local::f(q, c)->SetValue(Variant(0));
         } else {
             for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"})
-                f(q, c)->SetValue(Variant(0));
-            const qint64 formato = f(q, "FORMATO_ICMS_ST_RETIDO")->IsNull() ? 0 : f(q, "FORMATO_ICMS_ST_RETIDO")->AsInteger();
-            if (formato == 2 || f(q, "VALOR_ICMS_ST")->IsNull())
-                f(q, "VALOR_ICMS_ST")->SetValue(Variant(0));
-            if (num(q, "VALOR_ICMS_ST") > 0 && formato != 1 && formato != 2)
+                nota_entrada_detalhe_novo_itens_local::f(q, c)->SetValue(Variant(0));
+            const qint64 formato = nota_entrada_detalhe_novo_itens_local::f(q, "FORMATO_ICMS_ST_RETIDO")->IsNull() ? 0 : nota_entrada_detalhe_novo_itens_local::f(q, "FORMATO_ICMS_ST_RETIDO")->AsInteger();
+            if (formato == 2 || nota_entrada_detalhe_novo_itens_local::f(q, "VALOR_ICMS_ST")->IsNull())
+                nota_entrada_detalhe_novo_itens_local::f(q, "VALOR_ICMS_ST")->SetValue(Variant(0));
+            if (nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_ICMS_ST") > 0 && formato != 1 && formato != 2)
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é Obrigatório "
                                     "Informar o Formato!"));
-            if (formato == 2 && (num(q, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || num(q, "ALIQUOTA_ICMS_ST_RETIDO") == 0))
+            if (formato == 2 && (nota_entrada_detalhe_novo_itens_local::num(q, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || nota_entrada_detalhe_novo_itens_local::num(q, "ALIQUOTA_ICMS_ST_RETIDO") == 0))
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da Entrada no "
                                     "Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!"));
-            if ((formato == 1 || formato == 2) && num(q, "VALOR_ICMS_ST_RETIDO") == 0)
+            if ((formato == 1 || formato == 2) && nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_ICMS_ST_RETIDO") == 0)
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório Informar o "
                                     "valor de ICMS ST!"));
         }
     }
     // 6.
-    f(q, "SITUACAO_TRIBUTARIA_COFINS")->SetValue(f(q, "SITUACAO_TRIBUTARIA_PIS")->Value());
-    f(q, "ALIQUOTA_PIS")->SetValue(f(q, "ALIQUOTA_PERCENTUAL_PIS")->Value());
-    f(q, "ALIQUOTA_COFINS")->SetValue(f(q, "ALIQUOTA_PERCENTUAL_COFINS")->Value());
+    nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_COFINS")->SetValue(nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_PIS")->Value());
+    nota_entrada_detalhe_novo_itens_local::f(q, "ALIQUOTA_PIS")->SetValue(nota_entrada_detalhe_novo_itens_local::f(q, "ALIQUOTA_PERCENTUAL_PIS")->Value());
+    nota_entrada_detalhe_novo_itens_local::f(q, "ALIQUOTA_COFINS")->SetValue(nota_entrada_detalhe_novo_itens_local::f(q, "ALIQUOTA_PERCENTUAL_COFINS")->Value());
     // 7.
-    if (num(q, "VALOR_ICMS_DESTACADO_NFE") == 0)
-        f(q, "BASE_CALCULO_COFINS")->SetValue(f(q, "BASE_CALCULO_PIS")->Value());
+    if (nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_ICMS_DESTACADO_NFE") == 0)
+        nota_entrada_detalhe_novo_itens_local::f(q, "BASE_CALCULO_COFINS")->SetValue(nota_entrada_detalhe_novo_itens_local::f(q, "BASE_CALCULO_PIS")->Value());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost()
 {
     TQuery* q = Q_Item_Entrada;
-    TField* sel = f(q, "SELECIONADO");
+    TField* sel = nota_entrada_detalhe_novo_itens_local::f(q, "SELECIONADO");
     if (q->OldValueOf(sel).AsString() != sel->AsString() && !q->OldValueOf(sel).IsNull())
         return;
-    if (f(q, "CODIGO_MATERIAL")->IsNull() || num(q, "VALOR_UNITARIO_ITEM") <= 0 || num(q, "VALOR_MERCADORIA") <= 0)
+    if (nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_MATERIAL")->IsNull() || nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_UNITARIO_ITEM") <= 0 || nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_MERCADORIA") <= 0)
         return;
-    const Variant chave = f(q, "SEQUENCIAL_ITEM_ENTRADA")->Value();
+    const Variant chave = nota_entrada_detalhe_novo_itens_local::f(q, "SEQUENCIAL_ITEM_ENTRADA")->Value();
     // 1.
     q->ApplyUpdates();
     q->CommitUpdates();
@@ -1051,7 +1053,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost()
     // 5.
     habilitaDataEntradaCusto();
     // 6. The item write and the new tax lines become permanent together.
-    GeraTributacaoAutomatica(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    GeraTributacaoAutomatica(nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     // 7.
     if (ed && ed->Q_SeriePlaca) {
         ed->Q_SeriePlaca->Close();
@@ -1066,9 +1068,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete()
 {
     TQuery* q = Q_Item_Entrada;
     vSelecao = false;
-    const Variant item = f(q, "SEQUENCIAL_ITEM_ENTRADA")->Value();
+    const Variant item = nota_entrada_detalhe_novo_itens_local::f(q, "SEQUENCIAL_ITEM_ENTRADA")->Value();
     // 2.
-    auto lote = sql(QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.LOTE_VALIDADE WHERE ETIQUETA_IMPRESSA = 1 AND "
+    auto lote = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.LOTE_VALIDADE WHERE ETIQUETA_IMPRESSA = 1 AND "
                                    "SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"));
     lote->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(item);
     lote->Open();
@@ -1078,10 +1080,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete()
                       mtConfirmation, {mbYes, mbNo}) != mrYes)
         Abort();
     // 3.
-    auto ajuste = sql(QStringLiteral("select 1 from KORVEL_MAT.conta_corrente_estoque_ajuste WHERE codigo_material = :codigo_material "
+    auto ajuste = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("select 1 from KORVEL_MAT.conta_corrente_estoque_ajuste WHERE codigo_material = :codigo_material "
                                      "AND sequencial_nota_entrada = :SEQUENCIAL_NOTA_ENTRADA"));
-    ajuste->ParamByName(QStringLiteral("codigo_material"))->SetValue(f(q, "CODIGO_MATERIAL")->Value());
-    ajuste->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(f(q, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    ajuste->ParamByName(QStringLiteral("codigo_material"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_MATERIAL")->Value());
+    ajuste->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(q, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     ajuste->Open();
     if (!ajuste->IsEmpty()
         && MessageDlg(QStringLiteral("Atenção! Este item possui ajuste de recepção física, e caso seja excluído o ajuste será excluído "
@@ -1090,14 +1092,14 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete()
         Abort();
     // 4.
     if (!DBEdit8->Enabled() && F_Nota_Entrada_Detalhe_Item_Novo)
-        F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(QStringLiteral("S"), -num(q, "VALOR_DESCONTO_ITEM"), 0);
+        F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(QStringLiteral("S"), -nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_DESCONTO_ITEM"), 0);
     // 5. The dependent rows go in the item's own transaction: the apply of the delete commits
     // them with the item, a failing delete keeps them.
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
     if (db && !db->InTransaction())
         db->StartTransaction();
     for (const char* tabela : {"KORVEL_MAT.ITEM_ENTRADA_ADICAO", "KORVEL_MAT.ITEM_ENTRADA_BEM", "KORVEL_FIS.LOCALIZACAO_BEM"}) {
-        auto apaga = sql(QStringLiteral("DELETE FROM %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA")
+        auto apaga = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("DELETE FROM %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA")
                              .arg(QString::fromLatin1(tabela)));
         apaga->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(item);
         apaga->ExecSQL();
@@ -1106,7 +1108,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete()
     if (F_Nota_Entrada_Detalhe_Item_Novo)
         F_Nota_Entrada_Detalhe_Item_Novo->excluirCiapItem(item);
     else {
-        auto apaga = sql(QStringLiteral("DELETE FROM KORVEL_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"));
+        auto apaga = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("DELETE FROM KORVEL_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"));
         apaga->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(item);
         apaga->ExecSQL();
     }
@@ -1116,17 +1118,17 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterDelete()
 {
     if (!Q_Item_Entrada->IsEmpty())
         return;
-    auto p = sql(QStringLiteral("select nvl(pm.gerar_titulo_pagar_difal,0)gerar_titulo_pagar_difal from KORVEL_MAT.parametro_materiais pm "
+    auto p = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("select nvl(pm.gerar_titulo_pagar_difal,0)gerar_titulo_pagar_difal from KORVEL_MAT.parametro_materiais pm "
                                 "where pm.codigo_empresa = :codigo_empresa"));
-    p->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(f(MainTable, "CODIGO_EMPRESA")->Value());
+    p->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(MainTable, "CODIGO_EMPRESA")->Value());
     p->Open();
     if (p->IsEmpty() || p->FieldByName(QStringLiteral("gerar_titulo_pagar_difal"))->AsInteger() != 1)
         return;
-    auto apaga = sql(QStringLiteral(
+    auto apaga = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral(
         "delete from KORVEL_FIN.titulo_pagar where sequencial_nota_entrada = :sequencial_nota_entrada and sequencial_tributacao_entrada in "
         "(select t.sequencial_tributacao_entrada from KORVEL_MAT.tributacao_entrada t where t.sequencial_nota_entrada = "
         ":sequencial_nota_entrada and t.codigo_tipo_tributacao = 4 and t.diferencial_aliquota is not null and t.codigo_tipo_imposto = 1)"));
-    apaga->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    apaga->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     apaga->ExecSQL();
 }
 
@@ -1151,7 +1153,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MarcaDesmarcaItens(int valor)
     try {
         for (q->First(); !q->Eof(); q->Next()) {
             q->Edit();
-            f(q, "SELECIONADO")->SetValue(Variant(valor));
+            nota_entrada_detalhe_novo_itens_local::f(q, "SELECIONADO")->SetValue(Variant(valor));
             vSelecao = true;
             q->Post();
         }
@@ -1172,7 +1174,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_itemClick(QObject*)
     if (!q->Active() || q->IsEmpty() || !b_exclui_item->Enabled())
         return;
     const int selecionados = ContaItensSelecionados();
-    if (f(MainTable, "IMPORTADA")->AsInteger() == 1 && selecionados != q->RecordCount()) {
+    if (nota_entrada_detalhe_novo_itens_local::f(MainTable, "IMPORTADA")->AsInteger() == 1 && selecionados != q->RecordCount()) {
         MessageDlg(QStringLiteral("Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é permitido excluir itens "
                                   "individuais quando a Nota Fiscal for importada por XML"),
                    mtWarning, {mbOK});
@@ -1187,7 +1189,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_itemClick(QObject*)
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
     q->First();
     while (!q->Eof()) {
-        if (f(q, "SELECIONADO")->AsInteger() != 1) {
+        if (nota_entrada_detalhe_novo_itens_local::f(q, "SELECIONADO")->AsInteger() != 1) {
             q->Next();
             continue;
         }
@@ -1208,9 +1210,9 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_itemClick(QObject*)
 
 bool TF_Nota_Entrada_Detalhe_Novo::validar_emissao_compra()
 {
-    auto q = sql(QStringLiteral("select c.validar_emissao_ordem_compra from KORVEL_MAT.categoria_nota_entrada c where "
+    auto q = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("select c.validar_emissao_ordem_compra from KORVEL_MAT.categoria_nota_entrada c where "
                                 "c.sequencial_categoria_entrada = :sequencial_categoria"));
-    q->ParamByName(QStringLiteral("sequencial_categoria"))->SetValue(f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    q->ParamByName(QStringLiteral("sequencial_categoria"))->SetValue(nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
     q->Open();
     return !q->IsEmpty() && q->FieldByName(QStringLiteral("validar_emissao_ordem_compra"))->AsInteger() == 1;
 }
@@ -1234,7 +1236,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
         return (negativo ? QStringLiteral("-") : QString()) + inteiro + grupos + QStringLiteral(",") + t.mid(ponto + 1);
     };
     auto centavos = [](double v) { return qint64(std::nearbyint(v * 100.0)); };
-    auto rateio = sql(QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL, SUM(nvl(QUANTIDADE_OS_MANUTENCAO,0)) "
+    auto rateio = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL, SUM(nvl(QUANTIDADE_OS_MANUTENCAO,0)) "
                                      "QUANTIDADE_OS_MANUTENCAO, COUNT(*) LINHAS FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE "
                                      "SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada and codigo_material = :codigo_material and "
                                      "codigo_almoxarifado = :codigo_almoxarifado"));
@@ -1245,11 +1247,11 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
     if (ed && ed->isVisible() && ed->Q_Objeto_Custo_Empenho && ed->Q_Objeto_Custo_Empenho->Active())
         origem = ed->Q_Objeto_Custo_Empenho;
     for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO"})
-        rateio->ParamByName(QString::fromLatin1(c))->SetValue(f(origem, c)->Value());
+        rateio->ParamByName(QString::fromLatin1(c))->SetValue(nota_entrada_detalhe_novo_itens_local::f(origem, c)->Value());
     rateio->Open();
     const double distribuido = rateio->FieldByName(QStringLiteral("TOTAL"))->AsFloat();
     // 1.
-    if (num(q, "VALOR_MERCADORIA") == 0) {
+    if (nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_MERCADORIA") == 0) {
         const bool linhas = origem == q ? rateio->FieldByName(QStringLiteral("LINHAS"))->AsInteger() > 0 : !origem->IsEmpty();
         if (linhas)
             MessageDlg(QStringLiteral("O total do rateio custo ( %1 ) não confere com o \nvalor da nota ( 0,00 ) !").arg(formata(distribuido)),
@@ -1257,13 +1259,13 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
         return true;
     }
     // 2.
-    double esperado = num(q, "VALOR_TOTAL");
-    if (num(MainTable, "DESCONTOS") > 0 && num(MainTable, "TOTAL_PRODUTOS") + num(MainTable, "VALOR_SERVICO") > 0)
-        esperado -= num(q, "DESCONTO_NOTA");
-    esperado += num(q, "VALOR_FRETE") + num(q, "DESPESAS_ACESSORIAS");
-    if (num(q, "VALOR_ICMS_ST") <= 0)
-        esperado += num(q, "VALOR_ICMS_ST_RETIDO");
-    const bool semTotal = num(q, "VALOR_TOTAL") == 0;
+    double esperado = nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_TOTAL");
+    if (nota_entrada_detalhe_novo_itens_local::num(MainTable, "DESCONTOS") > 0 && nota_entrada_detalhe_novo_itens_local::num(MainTable, "TOTAL_PRODUTOS") + nota_entrada_detalhe_novo_itens_local::num(MainTable, "VALOR_SERVICO") > 0)
+        esperado -= nota_entrada_detalhe_novo_itens_local::num(q, "DESCONTO_NOTA");
+    esperado += nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_FRETE") + nota_entrada_detalhe_novo_itens_local::num(q, "DESPESAS_ACESSORIAS");
+    if (nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_ICMS_ST") <= 0)
+        esperado += nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_ICMS_ST_RETIDO");
+    const bool semTotal = nota_entrada_detalhe_novo_itens_local::num(q, "VALOR_TOTAL") == 0;
     // 4. An item without a total has no expected amount to agree with.
     if (semTotal || centavos(esperado) != centavos(distribuido)) {
         MessageDlg(QStringLiteral("O total do rateio custo ( %1 ) não confere com o \nvalor da nota ( %2 ) !")
@@ -1273,12 +1275,12 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem()
     }
     // 5.
     const double qtdeOs = rateio->FieldByName(QStringLiteral("QUANTIDADE_OS_MANUTENCAO"))->AsFloat();
-    if (num(q, "QUANTIDADE_CONVERSAO") == qtdeOs || num(MainTable, "EXIGE_OS_MNT_APLICACAO_DIRETA") != 1
-        || f(MainTable, "SITUACAO")->AsString() == QLatin1String("F"))
+    if (nota_entrada_detalhe_novo_itens_local::num(q, "QUANTIDADE_CONVERSAO") == qtdeOs || nota_entrada_detalhe_novo_itens_local::num(MainTable, "EXIGE_OS_MNT_APLICACAO_DIRETA") != 1
+        || nota_entrada_detalhe_novo_itens_local::f(MainTable, "SITUACAO")->AsString() == QLatin1String("F"))
         return true;
     MessageDlg(QStringLiteral("A quantidade ( %1 ) da ordem de serviço na distribuição não confere com a \nquantidade do item ( %2 ) ! "
                               "Por Favor verifique!")
-                   .arg(QString::number(qtdeOs), QString::number(num(q, "QUANTIDADE_CONVERSAO"))),
+                   .arg(QString::number(qtdeOs), QString::number(nota_entrada_detalhe_novo_itens_local::num(q, "QUANTIDADE_CONVERSAO"))),
                mtError, {mbOK});
     return false;
 }
@@ -1296,10 +1298,10 @@ detalhe::ConsultasMantidas& TF_Nota_Entrada_Detalhe_Novo::consultasItem()
 
 TQuery* TF_Nota_Entrada_Detalhe_Novo::CategoriaDaNota()
 {
-    const Variant categoria = f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value();
+    const Variant categoria = nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value();
     if (RefrescoCustoItens() != 0 && categoriaNota_ && categoriaNota_->Active() && categoriaNotaLida_ == categoria)
         return categoriaNota_.get();
-    categoriaNota_ = sql(QStringLiteral("select /*PRG #1754*/ * from KORVEL_MAT.categoria_nota_entrada where sequencial_categoria_entrada = "
+    categoriaNota_ = nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("select /*PRG #1754*/ * from KORVEL_MAT.categoria_nota_entrada where sequencial_categoria_entrada = "
                                         ":sequencial_categoria_entrada"));
     categoriaNota_->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetValue(categoria);
     categoriaNota_->Open();
@@ -1315,7 +1317,7 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
         return;
     // The first item's codes tell whether a tax can be credited, and so take part in the cost.
     auto tipo = [](const QString& texto, const char* parametro, const Variant& codigo) {
-        auto c = sql(texto);
+        auto c = nota_entrada_detalhe_novo_itens_local::sql(texto);
         c->ParamByName(QString::fromLatin1(parametro))->SetValue(codigo);
         c->Open();
         return c;
@@ -1324,26 +1326,26 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
     {
         auto ipi = tipo(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = "
                                        ":CODIGO_SITUACAO_IPI"),
-                        "CODIGO_SITUACAO_IPI", f(q, "SITUACAO_TRIBUTARIA_IPI")->Value());
-        atualiza = ipi->IsEmpty() || num(ipi.get(), "CODIGO_TIPO_TRIBUTACAO") == 1;
+                        "CODIGO_SITUACAO_IPI", nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_IPI")->Value());
+        atualiza = ipi->IsEmpty() || nota_entrada_detalhe_novo_itens_local::num(ipi.get(), "CODIGO_TIPO_TRIBUTACAO") == 1;
     }
     if (!atualiza) {
         auto icms = tipo(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM "
                                         "KORVEL_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA"),
-                         "CODIGO_SITUACAO_TRIBUTARIA", f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value());
-        atualiza = icms->IsEmpty() || num(icms.get(), "CODIGO_TIPO_TRIBUTACAO") == 1 || num(icms.get(), "SUBSTITUICAO_TRIBUTARIA") == 1;
+                         "CODIGO_SITUACAO_TRIBUTARIA", nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_SITUACAO_TRIBUTARIA")->Value());
+        atualiza = icms->IsEmpty() || nota_entrada_detalhe_novo_itens_local::num(icms.get(), "CODIGO_TIPO_TRIBUTACAO") == 1 || nota_entrada_detalhe_novo_itens_local::num(icms.get(), "SUBSTITUICAO_TRIBUTARIA") == 1;
     }
     if (!atualiza) {
         auto pis = tipo(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS "
                                        "WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO_SITUACAO_PIS_COFINS"),
-                        "CODIGO_SITUACAO_PIS_COFINS", f(q, "SITUACAO_TRIBUTARIA_PIS")->Value());
-        atualiza = pis->IsEmpty() || (num(pis.get(), "CODIGO_TIPO_TRIBUTACAO") == 1 && num(pis.get(), "TRIBUTADO_ALIQUOTA_ZERO") != 1);
+                        "CODIGO_SITUACAO_PIS_COFINS", nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_PIS")->Value());
+        atualiza = pis->IsEmpty() || (nota_entrada_detalhe_novo_itens_local::num(pis.get(), "CODIGO_TIPO_TRIBUTACAO") == 1 && nota_entrada_detalhe_novo_itens_local::num(pis.get(), "TRIBUTADO_ALIQUOTA_ZERO") != 1);
     }
     if (!atualiza)
         return;
     TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
     if (!ed)
-        semEditorDeItem();
+        nota_entrada_detalhe_novo_itens_local::semEditorDeItem();
     // The items were read just above and nothing has changed them since.
     solicita_boletim_ocorrencia = 0;
     // Each item is recomputed on the editor and stored through the posting checks.
@@ -1377,7 +1379,7 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
     if (propria)
         db->StartTransaction();
     else if (db)
-        sql(QStringLiteral("SAVEPOINT KRV_CUSTO_ITENS"))->ExecSQL();
+        nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("SAVEPOINT KRV_CUSTO_ITENS"))->ExecSQL();
     try {
         for (q->First(); !q->Eof(); q->Next()) {
             q->Edit();
@@ -1390,7 +1392,7 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
             if (db->InTransaction())
                 db->Rollback();
         } else if (db) {
-            sql(QStringLiteral("ROLLBACK TO SAVEPOINT KRV_CUSTO_ITENS"))->ExecSQL();
+            nota_entrada_detalhe_novo_itens_local::sql(QStringLiteral("ROLLBACK TO SAVEPOINT KRV_CUSTO_ITENS"))->ExecSQL();
         }
         reabreItens();
         throw;
@@ -1401,7 +1403,7 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario()
     consultasItem().terminaRefresco();
     if (!DBEdit8->Enabled())
         ed->configurarCampoDesconto(QStringLiteral("S"), 0, 0);
-    GeraTributacaoAutomatica(f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    GeraTributacaoAutomatica(nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     AtualizaValorNota();
 }
 

@@ -25,6 +25,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_ordens_local {
 
 const QString kNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 const QString kVariasOrdens = QStringLiteral(
@@ -64,6 +65,7 @@ int permiteVariasOrdens(const Variant& empresa)
                        ->Value());
 }
 
+} // namespace nota_entrada_detalhe_novo_ordens_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
@@ -71,7 +73,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
     // --- purchase orders ---------------------------------------------------------------------
     const QString prazo = QStringLiteral(
         "SUBSTR(NVL(CP.DESCRICAO, KORVEL_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(OC.NUMERO_ORDEM_COMPRA, OC.ANO_ORDEM_COMPRA)), 1, 40)");
-    sql(Q_Ordem_Compra_Entregue,
+    nota_entrada_detalhe_novo_ordens_local::sql(Q_Ordem_Compra_Entregue,
         {QStringLiteral("SELECT /*PRG #1754*/ OC.*, ") + prazo + QStringLiteral(" PRAZO_PAGAMENTO"),
          QStringLiteral("  FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE OC, KORVEL_MAT.COTACAO_COMPRA C,"),
          QStringLiteral("       KORVEL_MAT.COTACAO_COMPRA_FORNECEDOR CF, KORVEL_MAT.CONDICAO_PAGAMENTO_COMPRA CP"),
@@ -80,7 +82,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
          QStringLiteral("   AND CF.ID_COTACAO_COMPRA(+) = C.ID_COTACAO_COMPRA AND CF.CODIGO_FORNECEDOR(+) = OC.CODIGO_FORNECEDOR"),
          QStringLiteral("   AND CP.ID_CONDICAO_PAGAMENTO_COMPRA(+) = CF.ID_CONDICAO_PAGAMENTO_COMPRA"),
          QStringLiteral(" ORDER BY OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM_COMPRA")});
-    atualiza(Upd_Ordem_Compra_Entregue,
+    nota_entrada_detalhe_novo_ordens_local::atualiza(Upd_Ordem_Compra_Entregue,
              QStringLiteral("INSERT /*PRG #1754*/ INTO KORVEL_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA)"
                             " VALUES (:SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA, :NUMERO_ORDEM_COMPRA)"),
              QStringLiteral("UPDATE /*PRG #1754*/ KORVEL_MAT.ORDEM_COMPRA_ENTREGUE SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
@@ -92,7 +94,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
     Q_Ordem_Compra_Entregue->AfterOpen = [](TDataSet* d) {
         d->FieldByName(QStringLiteral("VALOR_TOTAL"))->SetDisplayFormat(QStringLiteral("###,###,##0.00"));
     };
-    Q_Ordem_Compra_Entregue->AfterInsert = [this](TDataSet* d) { d->FieldByName(kNota)->SetValue(MainTable->FieldByName(kNota)->Value()); };
+    Q_Ordem_Compra_Entregue->AfterInsert = [this](TDataSet* d) { d->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value()); };
     Q_Ordem_Compra_Entregue->BeforePost = [this](TDataSet* d) { Q_Ordem_Compra_EntregueBeforePost(d); };
     b_add_ordem->OnClick = [this](QObject* s) { b_add_ordemClick(s); };
     b_exclui_ordem->OnClick = [this](QObject* s) { b_exclui_ordemClick(s); };
@@ -100,7 +102,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
     verificaHistoricoOrdemCompra = [this] { exibeHistoricoOC(); };
 
     // --- cattle orders ------------------------------------------------------------------------
-    sql(qryOrdCompAnimais,
+    nota_entrada_detalhe_novo_ordens_local::sql(qryOrdCompAnimais,
         {QStringLiteral("SELECT /*PRG #1754*/ N.ID_NOTA_ENTRADA_ORD_COMP_GADO, N.SEQUENCIAL_NOTA_ENTRADA, N.ID_ORDEM_COMPRA_GADO,"),
          QStringLiteral("       O.VALOR_TOTAL, PR.DESCRICAO PROPRIEDADE, E.NOME PECUARISTA"),
          QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO N, KORVEL_PEC.ORDEM_COMPRA_GADO O, KORVEL_PEC.PROPRIEDADE_RURAL PR,"),
@@ -109,7 +111,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
          QStringLiteral("   AND PR.ID_PROPRIEDADE_RURAL(+) = O.ID_PROPRIEDADE_RURAL AND P.ID_PECUARISTA(+) = O.ID_PECUARISTA"),
          QStringLiteral("   AND E.ID_ENTIDADE(+) = P.ID_ENTIDADE"),
          QStringLiteral(" ORDER BY N.ID_NOTA_ENTRADA_ORD_COMP_GADO")});
-    atualiza(updOrdCompAnimais,
+    nota_entrada_detalhe_novo_ordens_local::atualiza(updOrdCompAnimais,
              QStringLiteral("INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, SEQUENCIAL_NOTA_ENTRADA,"
                             " ID_ORDEM_COMPRA_GADO) VALUES (:ID_NOTA_ENTRADA_ORD_COMP_GADO, :SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)"),
              QStringLiteral("UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
@@ -121,13 +123,13 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
     qryOrdCompAnimais->AfterInsert = [this](TDataSet* d) {
         d->FieldByName(QStringLiteral("ID_NOTA_ENTRADA_ORD_COMP_GADO"))
             ->SetValue(Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_NOTA_ENTRADA_ORD_COMP_GADO"))));
-        d->FieldByName(kNota)->SetValue(MainTable->FieldByName(kNota)->Value());
+        d->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value());
     };
     btnAdicionaOc->OnClick = [this](QObject* s) { btnAdicionaOcClick(s); };
     btnExcluiOc->OnClick = [this](QObject* s) { btnExcluiOcClick(s); };
 
     // --- supply orders --------------------------------------------------------------------------
-    sql(Q_OrdemAbastecimento,
+    nota_entrada_detalhe_novo_ordens_local::sql(Q_OrdemAbastecimento,
         {QStringLiteral("SELECT /*PRG #1754*/ A.ID_CTE_VIAGEM_ABASTECIMENTO, A.CODIGO_ORDEM_ABASTECIMENTO, A.ID_CTE_VIAGEM, V.DATA_EMISSAO"),
          QStringLiteral("  FROM KORVEL_FIS.CTE_VIAGEM_ABASTECIMENTO A, KORVEL_FIS.CTE_VIAGEM V"),
          QStringLiteral(" WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND V.ID_CTE_VIAGEM(+) = A.ID_CTE_VIAGEM"),
@@ -139,20 +141,20 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
     btnExcluiOrdemAbastecimento->OnClick = [this](QObject* s) { btnExcluiOrdemAbastecimentoClick(s); };
 
     // --- commercial invoices of sales orders ----------------------------------------------------
-    sql(Q_NotaEntradaInvoice,
+    nota_entrada_detalhe_novo_ordens_local::sql(Q_NotaEntradaInvoice,
         {QStringLiteral("SELECT /*PRG #1754*/ NI.ID_NOTA_ENTRADA_INVOICE, NI.SEQUENCIAL_NOTA_ENTRADA, NI.ID_INVOICE, NI.VALOR,"),
          QStringLiteral("       I.NUMERO_INVOICE, OV.ID_ORDEM_VENDA, OV.DESCRICAO, OV.CODIGO_EMPRESA"),
          QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE NI, KORVEL_VEN.INVOICE I, KORVEL_VEN.ORDEM_VENDA OV"),
          QStringLiteral(" WHERE NI.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
          QStringLiteral("   AND I.ID_INVOICE(+) = NI.ID_INVOICE AND OV.ID_ORDEM_VENDA(+) = I.ID_ORDEM_VENDA"),
          QStringLiteral(" ORDER BY NI.ID_NOTA_ENTRADA_INVOICE")});
-    atualiza(Upd_NotaEntradaInvoice,
+    nota_entrada_detalhe_novo_ordens_local::atualiza(Upd_NotaEntradaInvoice,
              QStringLiteral("INSERT /*PRG #1754*/ INTO KORVEL_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)"
                             " VALUES (:ID_NOTA_ENTRADA_INVOICE, :SEQUENCIAL_NOTA_ENTRADA, :ID_INVOICE, :VALOR)"),
              QStringLiteral("UPDATE /*PRG #1754*/ KORVEL_MAT.NOTA_ENTRADA_INVOICE SET ID_INVOICE = :ID_INVOICE, VALOR = :VALOR"
                             " WHERE ID_NOTA_ENTRADA_INVOICE = :OLD_ID_NOTA_ENTRADA_INVOICE"),
              QStringLiteral("DELETE /*PRG #1754*/ FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE WHERE ID_NOTA_ENTRADA_INVOICE = :OLD_ID_NOTA_ENTRADA_INVOICE"));
-    sql(Q_Invoice,
+    nota_entrada_detalhe_novo_ordens_local::sql(Q_Invoice,
         {QStringLiteral("SELECT /*PRG #1754*/ I.ID_INVOICE, I.NUMERO_INVOICE, OV.ID_ORDEM_VENDA, OV.DESCRICAO, OV.CODIGO_EMPRESA"),
          QStringLiteral("  FROM KORVEL_VEN.INVOICE I, KORVEL_VEN.ORDEM_VENDA OV"),
          QStringLiteral(" WHERE I.ID_INVOICE = :id_invoice AND OV.ID_ORDEM_VENDA(+) = I.ID_ORDEM_VENDA")});
@@ -161,7 +163,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraOrdens()
         somaInvoices();
     };
     Q_NotaEntradaInvoice->AfterInsert = [this](TDataSet* d) {
-        d->FieldByName(kNota)->SetValue(MainTable->FieldByName(kNota)->Value());
+        d->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->SetValue(MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value());
         d->FieldByName(QStringLiteral("ID_NOTA_ENTRADA_INVOICE"))
             ->SetValue(Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_NOTA_ENTRADA_INVOICE"))));
     };
@@ -194,7 +196,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick(QObject*)
 {
     if (!b_add_ordem->Enabled())
         return;
-    const Variant nota = MainTable->FieldByName(kNota)->Value();
+    const Variant nota = MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value();
     // 1.
     if (!abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N")}, {{QStringLiteral("N"), nota}})
              ->IsEmpty()
@@ -205,11 +207,11 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick(QObject*)
     // 2.
     gravaCabecalho();
     // 3.
-    if (permiteVariasOrdens(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()) == 0
+    if (nota_entrada_detalhe_novo_ordens_local::permiteVariasOrdens(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()) == 0
         && !abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :N")},
                  {{QStringLiteral("N"), nota}})
                 ->IsEmpty()) {
-        MessageDlg(kVariasOrdens, mtError, {mbOK});
+        MessageDlg(nota_entrada_detalhe_novo_ordens_local::kVariasOrdens, mtError, {mbOK});
         Abort();
     }
     // 4.
@@ -241,14 +243,14 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_ordemClick(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost(TDataSet* DataSet)
 {
-    const Variant nota = MainTable->FieldByName(kNota)->Value();
+    const Variant nota = MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value();
     TField* numero = DataSet->FieldByName(QStringLiteral("NUMERO_ORDEM"));
     // 1. Also refuses changing the single link.
-    if (permiteVariasOrdens(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()) == 0 && !numero->IsNull()
+    if (nota_entrada_detalhe_novo_ordens_local::permiteVariasOrdens(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()) == 0 && !numero->IsNull()
         && !abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :N")},
                  {{QStringLiteral("N"), nota}})
                 ->IsEmpty()) {
-        MessageDlg(kVariasOrdens, mtError, {mbOK});
+        MessageDlg(nota_entrada_detalhe_novo_ordens_local::kVariasOrdens, mtError, {mbOK});
         Abort();
     }
     // 2.
@@ -298,13 +300,13 @@ void TF_Nota_Entrada_Detalhe_Novo::exibeHistoricoOC()
                            && consultasItem()
                                   .abreFixa({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE E WHERE "
                                                             "E.SEQUENCIAL_NOTA_ENTRADA = :N")},
-                                            {{QStringLiteral("N"), MainTable->FieldByName(kNota)->Value()}})
+                                            {{QStringLiteral("N"), MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value()}})
                                   ->IsEmpty();
     const bool mostra = !material.IsNull() && !semOrdens
                         && !consultasItem().abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE E, KORVEL_MAT.ITEM_COMPRA I"),
                                   QStringLiteral(" WHERE E.SEQUENCIAL_NOTA_ENTRADA = :N AND I.ANO_ORDEM_COMPRA = E.ANO_ORDEM_COMPRA"),
                                   QStringLiteral("   AND I.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA AND I.CODIGO_MATERIAL = :M")},
-                                 {{QStringLiteral("N"), MainTable->FieldByName(kNota)->Value()}, {QStringLiteral("M"), material}})
+                                 {{QStringLiteral("N"), MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value()}, {QStringLiteral("M"), material}})
                                 ->IsEmpty();
     b_historico_ordem->SetVisible(mostra);
 }
@@ -339,10 +341,10 @@ void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOcClick(QObject*)
                        " AND NOT EXISTS (SELECT 1 FROM KORVEL_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO N WHERE N.ID_ORDEM_COMPRA_GADO = O.ID_ORDEM_COMPRA_GADO"
                        " AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)"
                        " ORDER BY O.DATA_EMISSAO DESC"),
-        1, Variant(1), Variant(4), {{kNota, MainTable->FieldByName(kNota)->Value()}});
+        1, Variant(1), Variant(4), {{nota_entrada_detalhe_novo_ordens_local::kNota, MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value()}});
     if (!escolhido.IsNull()) {
         TQuery* q = qryOrdCompAnimais;
-        gravaJa(q, [&] {
+        nota_entrada_detalhe_novo_ordens_local::gravaJa(q, [&] {
             q->Insert();
             q->FieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO"))->SetValue(escolhido);
             q->Post();
@@ -358,7 +360,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOcClick(QObject*)
     if (MessageDlg(QStringLiteral("Deseja excluir registro?"), mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     TQuery* q = qryOrdCompAnimais;
-    gravaJa(q, [q] { q->Delete(); });
+    nota_entrada_detalhe_novo_ordens_local::gravaJa(q, [q] { q->Delete(); });
     reabre(qryOrdCompAnimais);
 }
 
@@ -382,7 +384,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOrdemAbastecimentoClick(QObject*)
     try {
         consulta({QStringLiteral("UPDATE KORVEL_FIS.CTE_VIAGEM_ABASTECIMENTO SET"), QStringLiteral("   SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                   QStringLiteral(" WHERE CODIGO_ORDEM_ABASTECIMENTO = :CODIGO_ORDEM_ABASTECIMENTO")},
-                 {{kNota, MainTable->FieldByName(kNota)->Value()}, {QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO"), escolhido}})
+                 {{nota_entrada_detalhe_novo_ordens_local::kNota, MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value()}, {QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO"), escolhido}})
             ->ExecSQL();
     } catch (...) {
         reabre(Q_OrdemAbastecimento);
@@ -459,7 +461,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaInvoiceBeforePost(TDataSet* Data
         return;
     if (!abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = :N"),
                QStringLiteral("   AND ID_INVOICE = :I AND ID_NOTA_ENTRADA_INVOICE <> :ID")},
-              {{QStringLiteral("N"), MainTable->FieldByName(kNota)->Value()},
+              {{QStringLiteral("N"), MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value()},
                {QStringLiteral("I"), DataSet->FieldByName(QStringLiteral("ID_INVOICE"))->Value()},
                {QStringLiteral("ID"), DataSet->FieldByName(QStringLiteral("ID_NOTA_ENTRADA_INVOICE"))->Value()}})
              ->IsEmpty()) {
@@ -476,7 +478,7 @@ void TF_Nota_Entrada_Detalhe_Novo::somaInvoices()
     double soma = 0;
     {
         auto s = abre({QStringLiteral("SELECT /*PRG #1754*/ COUNT(*), NVL(SUM(VALOR), 0) FROM KORVEL_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = :N")},
-                      {{QStringLiteral("N"), MainTable->FieldByName(kNota)->Value()}});
+                      {{QStringLiteral("N"), MainTable->FieldByName(nota_entrada_detalhe_novo_ordens_local::kNota)->Value()}});
         if (inteiro(s->Fields(0)) == 0 && q->IsEmpty()) {
             valor_total_invoice = Variant();
             return;

@@ -19,6 +19,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_parceiro_local {
 
 const QString kFornecedor = QStringLiteral(
     " SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, CGC, UF, ID_ENTIDADE FROM KORVEL_MAT.FORNECEDOR  WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR     OR CGC = :CGC_FORNECEDOR ");
@@ -28,6 +29,7 @@ const QString kCliente = QStringLiteral(
 // A number written as plain decimal text, as the warehouse messages show it.
 QString numero(double v) { return QString::number(v, 'f', std::floor(v) == v ? 0 : 2); }
 
+} // namespace nota_entrada_detalhe_novo_parceiro_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::ligaParceiro()
@@ -146,7 +148,7 @@ void TF_Nota_Entrada_Detalhe_Novo::buscaFornecedor()
     const bool porCnpj = ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente;
     const Variant cnpj = porCnpj ? f("CGC_FORNECEDOR")->Value() : Variant(QString());
     const Variant cod = porCnpj ? Variant(0) : codigo->Value();
-    auto q = abre({kFornecedor}, {{QStringLiteral("CODIGO_FORNECEDOR"), cod}, {QStringLiteral("CGC_FORNECEDOR"), cnpj}});
+    auto q = abre({nota_entrada_detalhe_novo_parceiro_local::kFornecedor}, {{QStringLiteral("CODIGO_FORNECEDOR"), cod}, {QStringLiteral("CGC_FORNECEDOR"), cnpj}});
     // 3.
     for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
                           "UF_CLIENTE_FORNECEDOR", "CGC_FORNECEDOR"})
@@ -236,7 +238,7 @@ void TF_Nota_Entrada_Detalhe_Novo::buscaCliente()
     const bool porCnpj = ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente;
     const Variant cnpj = porCnpj ? f("CGC_CLIENTE")->Value() : Variant(QString());
     const Variant cod = porCnpj ? Variant(0) : f("CODIGO_CLIENTE")->Value();
-    auto q = abre({kCliente}, {{QStringLiteral("codigo_cliente"), cod}, {QStringLiteral("CGC_CLIENTE"), cnpj}});
+    auto q = abre({nota_entrada_detalhe_novo_parceiro_local::kCliente}, {{QStringLiteral("codigo_cliente"), cod}, {QStringLiteral("CGC_CLIENTE"), cnpj}});
     // 3. The first client when several share the tax number.
     if (!q->IsEmpty()) {
         if (U_Rotinas_BD::EntidadeAtiva(q->FieldByName(QStringLiteral("ID_ENTIDADE"))->AsFloat()) == 0) {
@@ -411,6 +413,7 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadoraCTe()
 // --- commission closings ------------------------------------------------------------------------
 
 namespace {
+namespace nota_entrada_detalhe_novo_parceiro_local {
 
 QString condicaoOutraNota(const char* coluna)
 {
@@ -437,6 +440,7 @@ const QString kEntidade = QStringLiteral(
     "AND cce.sequencial_titulo_pagar IS NULL AND cce.tipo = :tipo "
     "AND ((cce.id_historico_comissao_entidade IS NOT NULL) OR (cce.origem = 'E'))");
 
+} // namespace nota_entrada_detalhe_novo_parceiro_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick(QObject*)
@@ -449,8 +453,8 @@ void TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick(QObject*)
         return;
     }
     const Variant r = pesquisaGlobal5(
-        kAgente + QStringLiteral(" AND f.codigo_fornecedor = :codigo_fornecedor AND cca.data_criacao  >= trunc(c.inicio_fechamento_comissao)")
-            + condicaoOutraNota("id_conta_corrente_agente"),
+        nota_entrada_detalhe_novo_parceiro_local::kAgente + QStringLiteral(" AND f.codigo_fornecedor = :codigo_fornecedor AND cca.data_criacao  >= trunc(c.inicio_fechamento_comissao)")
+            + nota_entrada_detalhe_novo_parceiro_local::condicaoOutraNota("id_conta_corrente_agente"),
         4, 1, 1,
         {{QStringLiteral("codigo_fornecedor"), fornecedor->Value()},
          {QStringLiteral("sequencial_nota_entrada"), MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value()}});
@@ -467,8 +471,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit(QObject*)
     TField* fechamento = MainTable->FieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE"));
     if (fechamento->IsNull() || !emEdicao(MainTable))
         return;
-    auto q = abre({kAgente + QStringLiteral(" AND cca.data_criacao  >= c.inicio_fechamento_comissao AND cca.id_conta_corrente_agente = :id_conta_corrente_Agente")
-                   + condicaoOutraNota("id_conta_corrente_agente")},
+    auto q = abre({nota_entrada_detalhe_novo_parceiro_local::kAgente + QStringLiteral(" AND cca.data_criacao  >= c.inicio_fechamento_comissao AND cca.id_conta_corrente_agente = :id_conta_corrente_Agente")
+                   + nota_entrada_detalhe_novo_parceiro_local::condicaoOutraNota("id_conta_corrente_agente")},
                   {{QStringLiteral("id_conta_corrente_Agente"), fechamento->Value()},
                    {QStringLiteral("sequencial_nota_entrada"), MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value()}});
     QString aviso;
@@ -495,8 +499,8 @@ void TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick(QObject*)
     }
     const QString tipo = valida_comissao_compra ? QStringLiteral("CG") : QStringLiteral("FG");
     const Variant r = pesquisaGlobal5(
-        kEntidade + QStringLiteral(" AND f.codigo_fornecedor = :codigo_fornecedor AND cce.data_criacao  >= trunc(c.ini_fechamento_comissao_compra)")
-            + condicaoOutraNota("id_conta_corrente_entidade"),
+        nota_entrada_detalhe_novo_parceiro_local::kEntidade + QStringLiteral(" AND f.codigo_fornecedor = :codigo_fornecedor AND cce.data_criacao  >= trunc(c.ini_fechamento_comissao_compra)")
+            + nota_entrada_detalhe_novo_parceiro_local::condicaoOutraNota("id_conta_corrente_entidade"),
         4, 1, 1,
         {{QStringLiteral("tipo"), Variant(tipo)},
          {QStringLiteral("codigo_fornecedor"), fornecedor->Value()},
@@ -515,8 +519,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit(QObject*)
     if (fechamento->IsNull() || !emEdicao(MainTable) || !(valida_comissao_compra || valida_fechamento_frete_compra))
         return;
     const bool compra = valida_comissao_compra;
-    auto q = abre({kEntidade + QStringLiteral(" AND cce.data_criacao  >= c.ini_fechamento_comissao_compra AND cce.id_conta_corrente_entidade = :id_conta_corrente_entidade")
-                   + condicaoOutraNota("id_conta_corrente_entidade")},
+    auto q = abre({nota_entrada_detalhe_novo_parceiro_local::kEntidade + QStringLiteral(" AND cce.data_criacao  >= c.ini_fechamento_comissao_compra AND cce.id_conta_corrente_entidade = :id_conta_corrente_entidade")
+                   + nota_entrada_detalhe_novo_parceiro_local::condicaoOutraNota("id_conta_corrente_entidade")},
                   {{QStringLiteral("tipo"), Variant(compra ? QStringLiteral("CG") : QStringLiteral("FG"))},
                    {QStringLiteral("id_conta_corrente_entidade"), fechamento->Value()},
                    {QStringLiteral("sequencial_nota_entrada"), MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value()}});
@@ -548,14 +552,14 @@ QString TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double Material, double
                    {QStringLiteral("codigo_material"), Variant(Material)},
                    {QStringLiteral("codigo_almoxarifado"), Variant(Almoxarifado)}});
     if (q->IsEmpty()) {
-        MessageDlg(QStringLiteral("ATENÇÃO: O almoxarifado ") + numero(Almoxarifado) + QStringLiteral(" não pertence a empresa ") + numero(Empresa)
-                       + QStringLiteral(", ou não pertence ao material ") + numero(Material) + QStringLiteral("! Por favor, verifique! "),
+        MessageDlg(QStringLiteral("ATENÇÃO: O almoxarifado ") + nota_entrada_detalhe_novo_parceiro_local::numero(Almoxarifado) + QStringLiteral(" não pertence a empresa ") + nota_entrada_detalhe_novo_parceiro_local::numero(Empresa)
+                       + QStringLiteral(", ou não pertence ao material ") + nota_entrada_detalhe_novo_parceiro_local::numero(Material) + QStringLiteral("! Por favor, verifique! "),
                    mtError, {mbOK});
         return QString();
     }
     if (inteiro(q->FieldByName(QStringLiteral("ATIVO"))) == 0) {
-        MessageDlg(QStringLiteral("Operação não permitida! Almoxarifado ") + numero(Almoxarifado) + QStringLiteral(" desativado para o Material ")
-                       + numero(Material) + QStringLiteral("! Verifique o cadastro de Materiais!"),
+        MessageDlg(QStringLiteral("Operação não permitida! Almoxarifado ") + nota_entrada_detalhe_novo_parceiro_local::numero(Almoxarifado) + QStringLiteral(" desativado para o Material ")
+                       + nota_entrada_detalhe_novo_parceiro_local::numero(Material) + QStringLiteral("! Verifique o cadastro de Materiais!"),
                    mtError, {mbOK});
         return QString();
     }

@@ -24,6 +24,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_detalhe_novo_status_chave_local {
 
 namespace txt {
 const QString Cancelada = QStringLiteral("Nota Cancelada na SEFAZ!");
@@ -52,6 +53,7 @@ void mostra(TLabel* l, const QString& texto, const QColor& cor)
 }
 
 
+} // namespace nota_entrada_detalhe_novo_status_chave_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::criaConsultaSefaz()
@@ -60,8 +62,8 @@ void TF_Nota_Entrada_Detalhe_Novo::criaConsultaSefaz()
     SBSinconizaSEFAZ->SetHint(QStringLiteral("Sincronizar com SEFAZ."));
     imgSefazOk->SetVisible(false);
     imgSefazErro->SetVisible(false);
-    corTexto(imgSefazOk, QColor(0x00, 0x80, 0x00));
-    corTexto(imgSefazErro, QColor(Qt::red));
+    nota_entrada_detalhe_novo_status_chave_local::corTexto(imgSefazOk, QColor(0x00, 0x80, 0x00));
+    nota_entrada_detalhe_novo_status_chave_local::corTexto(imgSefazErro, QColor(Qt::red));
     LblResultadoSefaz->SetVisible(false);
     // The result is a sentence shown for a few seconds: it lies over the header beside the key,
     // on its own background, rather than in the narrow panel.
@@ -79,7 +81,7 @@ void TF_Nota_Entrada_Detalhe_Novo::criaConsultaSefaz()
     QFont pequena = imgNotaImportada->font();
     pequena.setPointSizeF(pequena.pointSizeF() * 0.85);
     imgNotaImportada->setFont(pequena);
-    corTexto(imgNotaImportada, QColor(0x00, 0x80, 0x00));
+    nota_entrada_detalhe_novo_status_chave_local::corTexto(imgNotaImportada, QColor(0x00, 0x80, 0x00));
     imgNotaImportada->SetBounds(PnConsultaChaveAcesso->Left(), 0, PnConsultaChaveAcesso->Width(), 28);
     imgNotaImportada->SetVisible(false);
     SBConsultaSEFAZ->OnClick = [this](QObject* s) { SBConsultaSEFAZClick(s); };
@@ -90,6 +92,7 @@ void TF_Nota_Entrada_Detalhe_Novo::criaConsultaSefaz()
 // Each button runs its own action: "Consultar" queries the key, "Sincronizar" asks the manager
 // to synchronize.
 namespace {
+namespace nota_entrada_detalhe_novo_status_chave_local {
 void limpaResultado(TLabel* ok, TLabel* erro, TLabel* rotulo)
 {
     ok->SetVisible(false);
@@ -97,17 +100,18 @@ void limpaResultado(TLabel* ok, TLabel* erro, TLabel* rotulo)
     rotulo->SetCaption(QString());
     rotulo->SetVisible(false);
 }
+} // namespace nota_entrada_detalhe_novo_status_chave_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::SBConsultaSEFAZClick(QObject*)
 {
-    limpaResultado(imgSefazOk, imgSefazErro, LblResultadoSefaz);
+    nota_entrada_detalhe_novo_status_chave_local::limpaResultado(imgSefazOk, imgSefazErro, LblResultadoSefaz);
     consultaSituacaoSefaz();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::SBSinconizaSEFAZClick(QObject*)
 {
-    limpaResultado(imgSefazOk, imgSefazErro, LblResultadoSefaz);
+    nota_entrada_detalhe_novo_status_chave_local::limpaResultado(imgSefazOk, imgSefazErro, LblResultadoSefaz);
     sincronizaManager();
 }
 
@@ -117,7 +121,7 @@ void TF_Nota_Entrada_Detalhe_Novo::TimerSefazTimer(QObject*)
         return;
     LblResultadoSefaz->SetCaption(QString());
     LblResultadoSefaz->SetVisible(false);
-    corTexto(LblResultadoSefaz, palette().color(QPalette::WindowText));
+    nota_entrada_detalhe_novo_status_chave_local::corTexto(LblResultadoSefaz, palette().color(QPalette::WindowText));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::conectaManagerSefaz()
@@ -152,7 +156,7 @@ void TF_Nota_Entrada_Detalhe_Novo::conectaManagerSefaz()
     }
     vManagerCnpj = q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("CNPJ"))->AsString();
     if (!completo)
-        throw Exception(txt::HostNaoConfigurado + vManagerCnpj);
+        throw Exception(nota_entrada_detalhe_novo_status_chave_local::txt::HostNaoConfigurado + vManagerCnpj);
     vManagerGrupo = q.FieldByName(QStringLiteral("XML_GRUPO"))->AsString();
     vManagerUsuario = q.FieldByName(QStringLiteral("XML_USUARIO"))->AsString();
     vManagerSenha = q.FieldByName(QStringLiteral("XML_SENHA"))->AsString();
@@ -176,10 +180,10 @@ void TF_Nota_Entrada_Detalhe_Novo::consultaSituacaoSefaz()
         // typed text never becomes part of the service's query.
         const QString chave = U_Utilitarios_Texto::SoNumeros(digitada);
         if (chave.size() != 44) {
-            mostra(LblResultadoSefaz, txt::ChaveInvalida, QColor(Qt::red));
+            nota_entrada_detalhe_novo_status_chave_local::mostra(LblResultadoSefaz, nota_entrada_detalhe_novo_status_chave_local::txt::ChaveInvalida, QColor(Qt::red));
             imgSefazErro->SetVisible(true);
             imgSefazOk->SetVisible(false);
-            ErroChaveAcessoSefaz = txt::NaoLocalizada;
+            ErroChaveAcessoSefaz = nota_entrada_detalhe_novo_status_chave_local::txt::NaoLocalizada;
             fim();
             return;
         }
@@ -204,11 +208,11 @@ void TF_Nota_Entrada_Detalhe_Novo::consultaSituacaoSefaz()
             if (n->chave().trimmed() != chave)
                 continue;
             if (n->situacao() != QLatin1String("AUTORIZADA")) {
-                mostra(LblResultadoSefaz, txt::Cancelada, QColor(Qt::red));
+                nota_entrada_detalhe_novo_status_chave_local::mostra(LblResultadoSefaz, nota_entrada_detalhe_novo_status_chave_local::txt::Cancelada, QColor(Qt::red));
                 imgSefazErro->SetVisible(true);
                 imgSefazOk->SetVisible(false);
                 ErroChaveAcessoSefaz = n->situacao();
-                MessageDlg(txt::NaoPermitido + n->situacao() + txt::NaSefaz, mtError, {mbOK});
+                MessageDlg(nota_entrada_detalhe_novo_status_chave_local::txt::NaoPermitido + n->situacao() + nota_entrada_detalhe_novo_status_chave_local::txt::NaSefaz, mtError, {mbOK});
             } else {
                 LblResultadoSefaz->SetVisible(false);
                 imgSefazErro->SetVisible(false);
@@ -218,11 +222,11 @@ void TF_Nota_Entrada_Detalhe_Novo::consultaSituacaoSefaz()
         }
         if (notas.isEmpty()) {
             if (vSincronizaSefaz != 0) {
-                mostra(LblResultadoSefaz, txt::NaoLocalizadaLabel, QColor(Qt::red));
+                nota_entrada_detalhe_novo_status_chave_local::mostra(LblResultadoSefaz, nota_entrada_detalhe_novo_status_chave_local::txt::NaoLocalizadaLabel, QColor(Qt::red));
                 imgSefazErro->SetVisible(true);
                 imgSefazOk->SetVisible(false);
-                MessageDlg(txt::NaoLocalizadaDialogo, mtError, {mbOK});
-                ErroChaveAcessoSefaz = txt::NaoLocalizada;
+                MessageDlg(nota_entrada_detalhe_novo_status_chave_local::txt::NaoLocalizadaDialogo, mtError, {mbOK});
+                ErroChaveAcessoSefaz = nota_entrada_detalhe_novo_status_chave_local::txt::NaoLocalizada;
                 vSincronizaSefaz = 0;
             } else {
                 sincronizaManager();
@@ -244,8 +248,8 @@ void TF_Nota_Entrada_Detalhe_Novo::sincronizaManager()
         TimerSefaz->SetEnabled(false);
         LblResultadoSefaz->SetVisible(true);
         conectaManagerSefaz();
-        ErroChaveAcessoSefaz = txt::NaoLocalizada;
-        mostra(LblResultadoSefaz, txt::Enviando, QColor(Qt::black));
+        ErroChaveAcessoSefaz = nota_entrada_detalhe_novo_status_chave_local::txt::NaoLocalizada;
+        nota_entrada_detalhe_novo_status_chave_local::mostra(LblResultadoSefaz, nota_entrada_detalhe_novo_status_chave_local::txt::Enviando, QColor(Qt::black));
 
         net::HttpClient http;
         AcessoManager acesso{ServerURL, vManagerCnpj, vManagerGrupo, vManagerUsuario, vManagerSenha};
@@ -266,20 +270,20 @@ void TF_Nota_Entrada_Detalhe_Novo::sincronizaManager()
         LblResultadoSefaz->SetCaption(QString());
         ui::Sleep(300);
         if (resposta.contains(QStringLiteral("138") + d)) {
-            mostra(LblResultadoSefaz, txt::MaisDocumentos, QColor(Qt::red));
+            nota_entrada_detalhe_novo_status_chave_local::mostra(LblResultadoSefaz, nota_entrada_detalhe_novo_status_chave_local::txt::MaisDocumentos, QColor(Qt::red));
             consultaSituacaoSefaz();
         } else if (resposta.contains(QStringLiteral("137") + d)) {
-            mostra(LblResultadoSefaz, txt::SincronismoOk, QColor(Qt::blue));
+            nota_entrada_detalhe_novo_status_chave_local::mostra(LblResultadoSefaz, nota_entrada_detalhe_novo_status_chave_local::txt::SincronismoOk, QColor(Qt::blue));
             consultaSituacaoSefaz();
         } else if (resposta.contains(QStringLiteral("656") + d)) {
-            mostra(LblResultadoSefaz, txt::Consumo, QColor(Qt::red));
+            nota_entrada_detalhe_novo_status_chave_local::mostra(LblResultadoSefaz, nota_entrada_detalhe_novo_status_chave_local::txt::Consumo, QColor(Qt::red));
         } else {
             QString texto = resposta;
             if (resposta.contains(QLatin1String("EXCEPTION")))
                 texto.remove(QStringLiteral("EXCEPTION,EspdAPIWebAuthenticationException,"));
             else if (!d.isEmpty())
                 texto.replace(d, QStringLiteral("\r"));
-            mostra(LblResultadoSefaz, texto, QColor(Qt::red));
+            nota_entrada_detalhe_novo_status_chave_local::mostra(LblResultadoSefaz, texto, QColor(Qt::red));
             imgSefazErro->SetVisible(true);
             imgSefazOk->SetVisible(false);
         }

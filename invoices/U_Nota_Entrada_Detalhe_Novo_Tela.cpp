@@ -37,6 +37,7 @@ using namespace korvel::ui;
 namespace txt = detalhe_txt;
 
 namespace {
+namespace nota_entrada_detalhe_novo_tela_local {
 
 const std::vector<framework::TranslationEntry>& tabelaTraducao()
 {
@@ -56,6 +57,7 @@ const std::vector<framework::TranslationEntry>& tabelaTraducao()
     return t;
 }
 
+} // namespace nota_entrada_detalhe_novo_tela_local
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TDataSource* notaEntrada)
@@ -103,7 +105,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, TData
     AlignControls();
 
     siLang_F_Nota_Entrada_Detalhe_Novo = framework::CriaTabelaTraducao(this, QStringLiteral("siLang_F_Nota_Entrada_Detalhe_Novo"),
-                                                                      tabelaTraducao());
+                                                                      nota_entrada_detalhe_novo_tela_local::tabelaTraducao());
     OnCreate = [this](QObject* s) { FormCreate(s); };
     montaCabecalho();
     OnShow = [this](QObject* s) { FormShow(s); };
@@ -157,7 +159,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaGradesDasAbas()
 void TF_Nota_Entrada_Detalhe_Novo::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
-    framework::AplicaTraducao(this, siLang_F_Nota_Entrada_Detalhe_Novo, tabelaTraducao());
+    framework::AplicaTraducao(this, siLang_F_Nota_Entrada_Detalhe_Novo, nota_entrada_detalhe_novo_tela_local::tabelaTraducao());
     LblResultadoSefaz->SetCaption(QString());
     F_Nota_Entrada_Frete_Novo = CreateForm<TF_Nota_Entrada_Frete_Novo>(nullptr);
     F_Nota_Entrada_Detalhe_Ordem_Novo = CreateForm<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr);

@@ -27,6 +27,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_titulos_pagar_local {
 
 const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
@@ -53,6 +54,7 @@ QString formata(double v)
     return br.toString(v, 'f', 2);
 }
 
+} // namespace nota_entrada_detalhe_novo_titulos_pagar_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraSqlTitulosPagar()
@@ -60,14 +62,14 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraSqlTitulosPagar()
     // The invoice's own titles (no link row) with their value, and the linked ones with the part
     // this invoice uses; each branch totals itself.
     Q_Titulo_Pagar->SQL().Clear();
-    Q_Titulo_Pagar->SQL().Add(QStringLiteral("SELECT /*PRG #1754*/ ") + QString::fromLatin1(kColunasTitulo)
+    Q_Titulo_Pagar->SQL().Add(QStringLiteral("SELECT /*PRG #1754*/ ") + QString::fromLatin1(nota_entrada_detalhe_novo_titulos_pagar_local::kColunasTitulo)
                               + QStringLiteral(", T.VALOR VALOR_TITULO, SUM(T.VALOR) OVER () VALOR_TOTAL"));
     for (const char* l : {"  FROM KORVEL_FIN.V_TITULO_PAGAR T",
                           " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
                           "   AND NOT EXISTS (SELECT 1 FROM KORVEL_MAT.VENCIMENTOS_NOTA VN WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)",
                           "UNION ALL"})
         Q_Titulo_Pagar->SQL().Add(QString::fromLatin1(l));
-    Q_Titulo_Pagar->SQL().Add(QStringLiteral("SELECT ") + QString::fromLatin1(kColunasTitulo)
+    Q_Titulo_Pagar->SQL().Add(QStringLiteral("SELECT ") + QString::fromLatin1(nota_entrada_detalhe_novo_titulos_pagar_local::kColunasTitulo)
                               + QStringLiteral(", VN.VALOR_PAGO VALOR_TITULO, SUM(VN.VALOR_PAGO) OVER () VALOR_TOTAL"));
     for (const char* l : {"  FROM KORVEL_FIN.V_TITULO_PAGAR T, KORVEL_MAT.VENCIMENTOS_NOTA VN",
                           " WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
@@ -379,6 +381,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::geraTituloFreteAutomatico()
 
 // The payables browse form of one change or delete: created hidden, released on every way out.
 namespace {
+namespace nota_entrada_detalhe_novo_titulos_pagar_local {
 struct FormTitulos {
     payables::TF_Titulo_Pagar* f = nullptr;
     FormTitulos() { f = CreateForm<payables::TF_Titulo_Pagar>(nullptr); }
@@ -400,6 +403,7 @@ struct FormTitulos {
         q->Open();
     }
 };
+} // namespace nota_entrada_detalhe_novo_titulos_pagar_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::b_modifica_vencimentoClick(QObject*)
@@ -412,14 +416,14 @@ void TF_Nota_Entrada_Detalhe_Novo::b_modifica_vencimentoClick(QObject*)
     const Variant chave = Q_Titulo_Pagar->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value();
     {
         // 2.
-        FormTitulos titulos;
+        nota_entrada_detalhe_novo_titulos_pagar_local::FormTitulos titulos;
         titulos.f->SQL_INICIAL_Filtro = titulos.f->Q_TituloPagar->SQL().Text();
         titulos.f->Q_Empresa->Close();
         titulos.f->Q_Empresa->Open();
         titulos.abre(chave);
         if (titulos.f->Q_TituloPagar->IsEmpty()) {
             // 3.
-            MessageDlg(txt::SemDireitoAlterar, mtInformation, {mbOK});
+            MessageDlg(nota_entrada_detalhe_novo_titulos_pagar_local::txt::SemDireitoAlterar, mtInformation, {mbOK});
         } else {
             // 4.
             payables::TF_Titulo_Pagar_Detalhe* d = titulos.f->F_Detalhe;
@@ -448,7 +452,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_vencimentoClick(QObject*)
         return;
     // 1.
     b_exclui_vencimento->SetEnabled(false);
-    const Variant nota = MainTable->FieldByName(kChave)->Value();
+    const Variant nota = MainTable->FieldByName(nota_entrada_detalhe_novo_titulos_pagar_local::kChave)->Value();
     const Variant chave = Q_Titulo_Pagar->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value();
     const QString origem = Q_Titulo_Pagar->FieldByName(QStringLiteral("ORIGEM"))->AsString();
     struct Reabilita {
@@ -470,28 +474,28 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_vencimentoClick(QObject*)
             (o == QLatin1String("A") || o == QLatin1String("T") ? vinculados : gerados) << numero;
         }
         Q_Titulo_Pagar->First();
-        const QString texto = txt::ExcluiParcelas.arg(
+        const QString texto = nota_entrada_detalhe_novo_titulos_pagar_local::txt::ExcluiParcelas.arg(
             gerados.isEmpty() ? QString() : QStringLiteral(" (") + gerados.join(QStringLiteral(", ")) + QLatin1Char(')'),
             vinculados.isEmpty() ? QString()
                                  : QStringLiteral(" e os adiantamentos e contratos vinculados serão desvinculados (")
                                        + vinculados.join(QStringLiteral(", ")) + QLatin1Char(')'));
         if (MessageDlg(texto, mtConfirmation, {mbYes, mbNo}) != mrYes)
             return;
-        Q_ExcluirTitulos->ParamByName(kChave)->SetValue(nota);
+        Q_ExcluirTitulos->ParamByName(nota_entrada_detalhe_novo_titulos_pagar_local::kChave)->SetValue(nota);
         Q_ExcluirTitulos->ExecSQL();
         reabre(Q_Titulo_Pagar);
     } else if (origem != QLatin1String("A") && origem != QLatin1String("T")) {
         // 3.
         Variant tributacao, empresa;
         {
-            FormTitulos titulos;
+            nota_entrada_detalhe_novo_titulos_pagar_local::FormTitulos titulos;
             titulos.f->Q_Empresa->Close();
             titulos.f->Q_Empresa->Open();
             titulos.abre(chave);
             tributacao = Q_Titulo_Pagar->FieldByName(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"))->Value();
             empresa = Q_Titulo_Pagar->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
             if (titulos.f->Q_TituloPagar->IsEmpty()) {
-                MessageDlg(txt::SemDireitoExcluir, mtInformation, {mbOK});
+                MessageDlg(nota_entrada_detalhe_novo_titulos_pagar_local::txt::SemDireitoExcluir, mtInformation, {mbOK});
             } else {
                 titulos.f->v_origem = QStringLiteral("O");
                 TQuery* tabela = titulos.f->Q_TituloPagar;
@@ -509,7 +513,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_vencimentoClick(QObject*)
         habilitaDesabilitaCampos();
     } else {
         // 4.
-        if (origem == QLatin1String("A") && MessageDlg(txt::Desvincular, mtConfirmation, {mbYes, mbNo}) != mrYes)
+        if (origem == QLatin1String("A") && MessageDlg(nota_entrada_detalhe_novo_titulos_pagar_local::txt::Desvincular, mtConfirmation, {mbYes, mbNo}) != mrYes)
             Abort();
         const Variant fornecedor = Q_Titulo_Pagar->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value();
         TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));
@@ -550,7 +554,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Vencimento()
                                   MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->Value());
     if (inteiro(obrigatorio) != 1)
         return;
-    const QString nota = formata(total);
+    const QString nota = nota_entrada_detalhe_novo_titulos_pagar_local::formata(total);
     auto q = abre({QStringLiteral("SELECT /*PRG #1754*/ SUM(T.VALOR) OVER () TOTAL FROM KORVEL_FIN.TITULO_PAGAR T"),
                    QStringLiteral(" WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                    QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM KORVEL_MAT.VENCIMENTOS_NOTA VN WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"),
@@ -558,8 +562,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Vencimento()
                    QStringLiteral("SELECT CASE WHEN (SUM(T.VALOR) OVER ()) > VN.VALOR_PAGO THEN VN.VALOR_PAGO ELSE (SUM(T.VALOR) OVER ()) END"),
                    QStringLiteral("  FROM KORVEL_FIN.TITULO_PAGAR T, KORVEL_MAT.VENCIMENTOS_NOTA VN"),
                    QStringLiteral(" WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND T.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR")},
-                  {{kChave, MainTable->FieldByName(kChave)->Value()}});
-    const QString titulos = formata(q->IsEmpty() ? 0 : q->Fields(0)->AsFloat());
+                  {{nota_entrada_detalhe_novo_titulos_pagar_local::kChave, MainTable->FieldByName(nota_entrada_detalhe_novo_titulos_pagar_local::kChave)->Value()}});
+    const QString titulos = nota_entrada_detalhe_novo_titulos_pagar_local::formata(q->IsEmpty() ? 0 : q->Fields(0)->AsFloat());
     if (titulos != nota) {
         MessageDlg(QStringLiteral("O total dos vencimentos ( ") + titulos + QStringLiteral(" ) não confere com o \r\n")
                        + QStringLiteral("valor total da nota ( ") + nota + QStringLiteral(" ) !"),

@@ -17,6 +17,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_detalhe_novo_totais_local {
 
 std::unique_ptr<TQuery> sql(std::initializer_list<const char*> linhas)
 {
@@ -41,6 +42,7 @@ double valor(TQuery* t, const char* campo)
     return f->IsNull() ? 0.0 : f->AsFloat();
 }
 
+} // namespace nota_entrada_detalhe_novo_totais_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(QObject*)
@@ -48,33 +50,33 @@ void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(QObject*)
     if (v_nf_importacao_cat108)
         return;
     // A failing computation is reported: a total of 0 would be saved as if it were right.
-    emEdicao(MainTable);
-    const double total = valor(MainTable, "TOTAL_PRODUTOS") + valor(MainTable, "VALOR_SERVICO") + valor(MainTable, "FRETE")
-                         + valor(MainTable, "DESPESAS_ACESSORIAS") + valor(MainTable, "VALOR_IPI")
-                         + valor(MainTable, "SUBSTITUICAO_ICMS") - valor(MainTable, "DESCONTOS");
+    nota_entrada_detalhe_novo_totais_local::emEdicao(MainTable);
+    const double total = nota_entrada_detalhe_novo_totais_local::valor(MainTable, "TOTAL_PRODUTOS") + nota_entrada_detalhe_novo_totais_local::valor(MainTable, "VALOR_SERVICO") + nota_entrada_detalhe_novo_totais_local::valor(MainTable, "FRETE")
+                         + nota_entrada_detalhe_novo_totais_local::valor(MainTable, "DESPESAS_ACESSORIAS") + nota_entrada_detalhe_novo_totais_local::valor(MainTable, "VALOR_IPI")
+                         + nota_entrada_detalhe_novo_totais_local::valor(MainTable, "SUBSTITUICAO_ICMS") - nota_entrada_detalhe_novo_totais_local::valor(MainTable, "DESCONTOS");
     MainTable->FieldByName(QStringLiteral("VALOR_TOTAL"))->SetValue(Variant(U_Utilitarios_Texto::ArredondaValor(2, total)));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota()
 {
-    auto q = sql({" SELECT /*PRG #1754*/ nvl(SUM(t.valor_icms_st),0) valor_total_icms_st, nvl(SUM(t.valor_frete),0) valor_frete, "
+    auto q = nota_entrada_detalhe_novo_totais_local::sql({" SELECT /*PRG #1754*/ nvl(SUM(t.valor_icms_st),0) valor_total_icms_st, nvl(SUM(t.valor_frete),0) valor_frete, "
                   "nvl(SUM(t.valor_imposto_importacao),0) valor_imposto_importacao FROM KORVEL_MAT.item_entrada t "
                   "WHERE t.sequencial_nota_entrada = :sequencial_nota_entrada"});
     q->ParamByName(QStringLiteral("sequencial_nota_entrada"))
         ->SetValue(MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value());
     q->Open();
-    emEdicao(MainTable);
+    nota_entrada_detalhe_novo_totais_local::emEdicao(MainTable);
     MainTable->FieldByName(QStringLiteral("SUBSTITUICAO_ICMS"))->SetValue(q->FieldByName(QStringLiteral("valor_total_icms_st"))->Value());
     MainTable->FieldByName(QStringLiteral("FRETE"))->SetValue(q->FieldByName(QStringLiteral("valor_frete"))->Value());
     MainTable->FieldByName(QStringLiteral("VALOR_IMPOSTO_IMPORTACAO"))
         ->SetValue(q->FieldByName(QStringLiteral("valor_imposto_importacao"))->Value());
     Grava();
-    emEdicao(MainTable);
+    nota_entrada_detalhe_novo_totais_local::emEdicao(MainTable);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PesoNota()
 {
-    auto q = sql({
+    auto q = nota_entrada_detalhe_novo_totais_local::sql({
         "SELECT /*PRG #1754*/ SUM(X.PESO_LIQUIDO) PESO_LIQUIDO_NOTA, SUM(X.PESO_LIQUIDO + X.TARA) PESO_BRUTO_NOTA FROM (",
         "  SELECT CASE WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN I.QUANTIDADE",
         "              WHEN NVL(P.APURACAO_QUANTIDADE_EXPEDIDA, 0) = 0 THEN NVL(I.QUANTIDADE_CAIXA, I.QUANTIDADE) * P.PESO_LIQUIDO",
@@ -95,7 +97,7 @@ double TF_Nota_Entrada_Detalhe_Novo::ValorNotaTransferenciaICMS(double sequencia
 {
     if (sequencial <= 0)
         return 0;
-    auto q = sql({"select sum(ne.imposto_creditado) imposto_creditado from KORVEL_MAT.tributacao_entrada ne "
+    auto q = nota_entrada_detalhe_novo_totais_local::sql({"select sum(ne.imposto_creditado) imposto_creditado from KORVEL_MAT.tributacao_entrada ne "
                   "where ne.sequencial_nota_entrada = :sequencial and ne.codigo_tipo_imposto = 1 and ne.codigo_tipo_tributacao <> 2 "
                   "and ne.imposto_creditado > 0 group by ne.sequencial_nota_entrada"});
     q->ParamByName(QStringLiteral("sequencial"))->SetValue(Variant(sequencial));
@@ -106,7 +108,7 @@ double TF_Nota_Entrada_Detalhe_Novo::ValorNotaTransferenciaICMS(double sequencia
 void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens()
 {
     // 1.
-    if (new_despesas_acessorias > 0 && new_total_produtos == 0 && valor(MainTable, "VALOR_SERVICO") == 0) {
+    if (new_despesas_acessorias > 0 && new_total_produtos == 0 && nota_entrada_detalhe_novo_totais_local::valor(MainTable, "VALOR_SERVICO") == 0) {
         MessageDlg(QStringLiteral("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"), mtError, {mbOK});
         if (DBEdit7->CanFocus())
             DBEdit7->SetFocus();
@@ -120,7 +122,7 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens()
         return;
     // 3. Every item counts, whether its manual-change flag was ever written or not: only an
     // invoice without items is left as it is.
-    auto q = sql({" SELECT /*PRG #1754*/ MAX(nvl(tributacao_alterada_manual,0)) tributacao_alterada_manual, "
+    auto q = nota_entrada_detalhe_novo_totais_local::sql({" SELECT /*PRG #1754*/ MAX(nvl(tributacao_alterada_manual,0)) tributacao_alterada_manual, "
                   "COUNT(*) qtd_itens FROM KORVEL_MAT.item_entrada "
                   "WHERE sequencial_nota_entrada = :sequencial_nota_entrada"});
     q->ParamByName(QStringLiteral("sequencial_nota_entrada"))
@@ -139,7 +141,7 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens()
         ReprocessaImpostoItens();
         return;
     }
-    emEdicao(MainTable);
+    nota_entrada_detalhe_novo_totais_local::emEdicao(MainTable);
     MainTable->FieldByName(QStringLiteral("TOTAL_PRODUTOS"))->SetValue(Variant(old_total_produtos));
     MainTable->FieldByName(QStringLiteral("DESCONTOS"))->SetValue(Variant(old_descontos));
     MainTable->FieldByName(QStringLiteral("DESPESAS_ACESSORIAS"))->SetValue(Variant(old_despesas_acessorias));
@@ -167,16 +169,16 @@ void TF_Nota_Entrada_Detalhe_Novo::ReprocessaImpostoItens()
         double valorIcms = campo("VALOR_ICMS_NFE"), despesas = despesasAntes, desconto = descontoAntes;
         const double ipi = campo("DESTACA_IPI_BASE_CALCULO_ICMS") == 1 ? campo("VALOR_IPI") : 0.0;
         // 2. The header discount is shared out only while no item has its own.
-        auto descItem = sql({"select nvl(sum(valor_desconto_item),0) desc_item from KORVEL_MAT.item_entrada where "
+        auto descItem = nota_entrada_detalhe_novo_totais_local::sql({"select nvl(sum(valor_desconto_item),0) desc_item from KORVEL_MAT.item_entrada where "
                              "sequencial_nota_entrada = :sequencial_nota_entrada"});
         descItem->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota);
         descItem->Open();
-        const double descontoNota = descItem->FieldByName(QStringLiteral("desc_item"))->AsFloat() == 0 ? valor(MainTable, "DESCONTOS") : 0.0;
+        const double descontoNota = descItem->FieldByName(QStringLiteral("desc_item"))->AsFloat() == 0 ? nota_entrada_detalhe_novo_totais_local::valor(MainTable, "DESCONTOS") : 0.0;
         // 3.
         U_Rotinas_BD::DadosICMSItemEntrada dados;
         dados.ValorMercadoria = campo("VALOR_MERCADORIA");
-        dados.TotalNota = valor(MainTable, "TOTAL_PRODUTOS") + valor(MainTable, "VALOR_SERVICO");
-        dados.DespesasNota = valor(MainTable, "DESPESAS_ACESSORIAS");
+        dados.TotalNota = nota_entrada_detalhe_novo_totais_local::valor(MainTable, "TOTAL_PRODUTOS") + nota_entrada_detalhe_novo_totais_local::valor(MainTable, "VALOR_SERVICO");
+        dados.DespesasNota = nota_entrada_detalhe_novo_totais_local::valor(MainTable, "DESPESAS_ACESSORIAS");
         dados.Frete = campo("VALOR_FRETE");
         dados.IPIBase = ipi;
         dados.TipoTributacao = campo("CODIGO_TIPO_TRIBUTACAO");
@@ -192,7 +194,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ReprocessaImpostoItens()
         dados.DescontoRateio = &desconto;
         U_Rotinas_BD::CalculaICMSItemEntrada(aliquota, reducao, base, dados);
         // 4. Manual changes are dropped and every release flag cleared.
-        auto atualiza = sql({"BEGIN UPDATE KORVEL_MAT.item_entrada SET despesas_acessorias = :despesas_acessorias, acrescimo_nota = "
+        auto atualiza = nota_entrada_detalhe_novo_totais_local::sql({"BEGIN UPDATE KORVEL_MAT.item_entrada SET despesas_acessorias = :despesas_acessorias, acrescimo_nota = "
                              ":despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms, base_calculo_icms = :base_calculo_icms, "
                              "valor_icms_nfe = :valor_icms_nfe, tributacao_alterada_manual = :tributacao_alterada_manual, desconto_nota = "
                              ":desconto_nota, liberado_valor_icms_nfe = 0, liberado_valor_ipi_nfe = 0, liberado_valor_pis_nfe = 0, "
@@ -208,7 +210,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ReprocessaImpostoItens()
         atualiza->ParamByName(QStringLiteral("sequencial_item_entrada"))->SetValue(q->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->Value());
         atualiza->ExecSQL();
         // 5.
-        auto distribuicao = sql({"BEGIN KORVEL_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA, "
+        auto distribuicao = nota_entrada_detalhe_novo_totais_local::sql({"BEGIN KORVEL_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA, "
                                  ":OLD_DESCONTO_NOTA, :OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); COMMIT; END;"});
         distribuicao->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(q->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->Value());
         distribuicao->ParamByName(QStringLiteral("OLD_DESCONTO_NOTA"))->SetValue(Variant(descontoAntes));
@@ -217,7 +219,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ReprocessaImpostoItens()
         distribuicao->ParamByName(QStringLiteral("NEW_DESPESAS_ACESSORIAS"))->SetValue(Variant(despesas));
         distribuicao->ExecSQL();
     }
-    AjustaArredondamentoRateio(valor(MainTable, "DESCONTOS"), valor(MainTable, "DESPESAS_ACESSORIAS"), nota.AsFloat());
+    AjustaArredondamentoRateio(nota_entrada_detalhe_novo_totais_local::valor(MainTable, "DESCONTOS"), nota_entrada_detalhe_novo_totais_local::valor(MainTable, "DESPESAS_ACESSORIAS"), nota.AsFloat());
     q->Close();
     q->Open();
     b_gera_tributacaoClick(this);
@@ -229,7 +231,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ReprocessaImpostoItens()
 void TF_Nota_Entrada_Detalhe_Novo::AjustaArredondamentoRateio(double desconto, double despesas, double sequencial)
 {
     // 1.
-    auto item = sql({"SELECT nvl(t.descontos,0) - nvl(t.desconto_nota,0) diferenca_desconto, nvl(t.despesas_acessorias,0) - "
+    auto item = nota_entrada_detalhe_novo_totais_local::sql({"SELECT nvl(t.descontos,0) - nvl(t.desconto_nota,0) diferenca_desconto, nvl(t.despesas_acessorias,0) - "
                      "nvl(t.acrescimo_nota,0) diferenca_despesas_acessorias, t.sequencial_item_entrada, t.codigo_material, "
                      "t.total_produtos_item, t.total_produtos_nota FROM ( SELECT SUM(ie.acrescimo_nota) over() acrescimo_nota, "
                      "SUM(ie.desconto_nota) over() desconto_nota, SUM(ie.valor_total) over() total_produtos_item, ie.valor_total, "
@@ -250,7 +252,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AjustaArredondamentoRateio(double desconto, d
         const Variant difDespesas = item->FieldByName(QStringLiteral("diferenca_despesas_acessorias"))->Value();
         if (difDesconto.AsFloat() != 0 || difDespesas.AsFloat() != 0) {
             corrigido = item->FieldByName(QStringLiteral("sequencial_item_entrada"))->Value();
-            auto upd = sql({"Begin Update KORVEL_MAT.item_entrada set desconto_nota = desconto_nota + :diferenca_desconto, acrescimo_nota "
+            auto upd = nota_entrada_detalhe_novo_totais_local::sql({"Begin Update KORVEL_MAT.item_entrada set desconto_nota = desconto_nota + :diferenca_desconto, acrescimo_nota "
                             "= acrescimo_nota + :diferenca_acrescimo, despesas_acessorias = despesas_acessorias + :diferenca_acrescimo "
                             "where sequencial_item_entrada = :sequencial_item_entrada and sequencial_nota_entrada = "
                             ":sequencial_nota_entrada; COMMIT; End;"});
@@ -263,7 +265,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AjustaArredondamentoRateio(double desconto, d
     }
     // 3.
     if (!corrigido.IsNull()) {
-        auto rateio = sql({"SELECT (I.VALOR_TOTAL + NVL(I.DESPESAS_ACESSORIAS, 0) - NVL(I.DESCONTO_NOTA, 0) + NVL(I.VALOR_ICMS_ST_RETIDO, 0)) "
+        auto rateio = nota_entrada_detalhe_novo_totais_local::sql({"SELECT (I.VALOR_TOTAL + NVL(I.DESPESAS_ACESSORIAS, 0) - NVL(I.DESCONTO_NOTA, 0) + NVL(I.VALOR_ICMS_ST_RETIDO, 0)) "
                            "- SUM(O.VALOR) DIFERENCA, MAX(O.ID_OBJETO_CUSTO_ITEM_ENTRADA) ID_OBJETO_CUSTO_ITEM_ENTRADA, I.VALOR_TOTAL, "
                            "I.DESPESAS_ACESSORIAS, I.DESCONTO_NOTA FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA O, KORVEL_MAT.ITEM_ENTRADA I "
                            "WHERE O.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND O.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA AND "
@@ -274,7 +276,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AjustaArredondamentoRateio(double desconto, d
         rateio->ParamByName(QStringLiteral("P_SEQUENCIAL_ITEM_ENTRADA"))->SetValue(corrigido);
         rateio->Open();
         if (!rateio->IsEmpty() && rateio->FieldByName(QStringLiteral("DIFERENCA"))->AsFloat() != 0) {
-            auto upd = sql({"Begin UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA o SET o.valor = o.valor + :diferenca WHERE "
+            auto upd = nota_entrada_detalhe_novo_totais_local::sql({"Begin UPDATE KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA o SET o.valor = o.valor + :diferenca WHERE "
                             "o.id_objeto_custo_item_entrada = :id_objeto_custo_item_entrada; Commit; END;"});
             upd->ParamByName(QStringLiteral("diferenca"))->SetValue(rateio->FieldByName(QStringLiteral("DIFERENCA"))->Value());
             upd->ParamByName(QStringLiteral("id_objeto_custo_item_entrada"))
@@ -283,16 +285,16 @@ void TF_Nota_Entrada_Detalhe_Novo::AjustaArredondamentoRateio(double desconto, d
         }
     }
     // 4. Unit costs after the discount (made permanent by the next commit).
-    if (valor(MainTable, "DESCONTOS") > 0) {
-        auto itens = sql({"SELECT I.SEQUENCIAL_ITEM_ENTRADA, KORVEL_MAT.CALCULA_VALOR_UNITARIO(I.SEQUENCIAL_NOTA_ENTRADA,I.CODIGO_MATERIAL,"
+    if (nota_entrada_detalhe_novo_totais_local::valor(MainTable, "DESCONTOS") > 0) {
+        auto itens = nota_entrada_detalhe_novo_totais_local::sql({"SELECT I.SEQUENCIAL_ITEM_ENTRADA, KORVEL_MAT.CALCULA_VALOR_UNITARIO(I.SEQUENCIAL_NOTA_ENTRADA,I.CODIGO_MATERIAL,"
                           ":DESCONTO_NOTA, :TOTAL_PRODUTOS)/DECODE(NVL(I.QUANTIDADE_UND,0),0,1,I.QUANTIDADE_UND) VALOR_UNITARIO_CORRIGIDO "
                           "FROM KORVEL_MAT.ITEM_ENTRADA I WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"});
-        itens->ParamByName(QStringLiteral("DESCONTO_NOTA"))->SetValue(Variant(valor(MainTable, "DESCONTOS")));
-        itens->ParamByName(QStringLiteral("TOTAL_PRODUTOS"))->SetValue(Variant(valor(MainTable, "TOTAL_PRODUTOS")));
+        itens->ParamByName(QStringLiteral("DESCONTO_NOTA"))->SetValue(Variant(nota_entrada_detalhe_novo_totais_local::valor(MainTable, "DESCONTOS")));
+        itens->ParamByName(QStringLiteral("TOTAL_PRODUTOS"))->SetValue(Variant(nota_entrada_detalhe_novo_totais_local::valor(MainTable, "TOTAL_PRODUTOS")));
         itens->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(Variant(sequencial));
         itens->Open();
         for (itens->First(); !itens->Eof(); itens->Next()) {
-            auto upd = sql({" UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = :VALOR_UNITARIO WHERE SEQUENCIAL_ITEM_ENTRADA = "
+            auto upd = nota_entrada_detalhe_novo_totais_local::sql({" UPDATE KORVEL_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = :VALOR_UNITARIO WHERE SEQUENCIAL_ITEM_ENTRADA = "
                             ":SEQUENCIAL_ITEM_ENTRADA "});
             upd->ParamByName(QStringLiteral("VALOR_UNITARIO"))->SetValue(itens->FieldByName(QStringLiteral("VALOR_UNITARIO_CORRIGIDO"))->Value());
             upd->ParamByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->SetValue(itens->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))->Value());

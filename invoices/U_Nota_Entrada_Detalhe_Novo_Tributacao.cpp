@@ -21,6 +21,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_detalhe_novo_tributacao_local {
 
 std::unique_ptr<TQuery> sql(const QString& texto)
 {
@@ -44,6 +45,7 @@ qint64 centavos(double v) { return qint64(std::nearbyint(v * 100.0)); }
     Abort();
 }
 
+} // namespace nota_entrada_detalhe_novo_tributacao_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::GeraTributacaoAutomatica(const Variant& nota)
@@ -53,12 +55,12 @@ void TF_Nota_Entrada_Detalhe_Novo::GeraTributacaoAutomatica(const Variant& nota)
         throw Exception(QStringLiteral("Conexão Data_Base não encontrada."));
     db->StartTransaction();
     try {
-        auto apaga = sql(QStringLiteral("delete /*PRG# 4488*/ KORVEL_MAT.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = "
+        auto apaga = nota_entrada_detalhe_novo_tributacao_local::sql(QStringLiteral("delete /*PRG# 4488*/ KORVEL_MAT.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = "
                                         ":SEQUENCIAL_NOTA_ENTRADA  and nvl(origem,'A') = 'A' "));
         apaga->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota);
         apaga->ExecSQL();
         // The block commits itself only when the generation succeeds.
-        auto gera = sql(QStringLiteral("BEGIN KORVEL_MAT.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"));
+        auto gera = nota_entrada_detalhe_novo_tributacao_local::sql(QStringLiteral("BEGIN KORVEL_MAT.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"));
         gera->ParamByName(QStringLiteral("sequencial_nota"))->SetValue(nota);
         gera->ExecSQL();
         if (db->InTransaction())
@@ -72,7 +74,7 @@ void TF_Nota_Entrada_Detalhe_Novo::GeraTributacaoAutomatica(const Variant& nota)
 
 void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(QObject*)
 {
-    const Variant nota = vNotaImportacaoXML ? Variant(SequenceNotaEntradaImportacao) : campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA");
+    const Variant nota = vNotaImportacaoXML ? Variant(SequenceNotaEntradaImportacao) : nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA");
     GeraTributacaoAutomatica(nota);
     AtualizaGradesTributacao();
 }
@@ -82,7 +84,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoAfterInsert()
     TQuery* q = Q_Grid_Tributacao;
     q->FieldByName(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"))
         ->SetValue(Variant(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_TRIBUTACAO_ENTRADA"))));
-    q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA"));
+    q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA"));
     for (const char* c : {"IMPOSTO_CREDITADO", "ALIQUOTA", "BASE_CALCULO", "REDUCAO_BASE_ICMS", "IMPOSTO_CALCULADO"})
         q->FieldByName(QString::fromLatin1(c))->SetValue(Variant(0));
     q->FieldByName(QStringLiteral("ORIGEM"))->SetValue(Variant(QStringLiteral("M")));
@@ -99,14 +101,14 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoBeforePost()
         q->FieldByName(QStringLiteral("TRIBUTACAO"))->SetValue(Variant(QString::fromUtf8(tributacoes[tipo - 1])));
     if (q->FieldByName(QStringLiteral("OBSERVACOES"))->IsNull() && q->State() == dsInsert)
         q->FieldByName(QStringLiteral("OBSERVACOES"))
-            ->SetValue(Observacao_Imposto(numero(campo(MainTable, "CODIGO_EMPRESA")), double(tipo),
-                                          numero(q->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))->Value()),
+            ->SetValue(Observacao_Imposto(nota_entrada_detalhe_novo_tributacao_local::numero(nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "CODIGO_EMPRESA")), double(tipo),
+                                          nota_entrada_detalhe_novo_tributacao_local::numero(q->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))->Value()),
                                           Edit1->Text().trimmed().toDouble()));
 }
 
 Variant TF_Nota_Entrada_Detalhe_Novo::Observacao_Imposto(double empresa, double tipoTributacao, double tipoImposto, double cfop)
 {
-    auto q = sql(QStringLiteral(
+    auto q = nota_entrada_detalhe_novo_tributacao_local::sql(QStringLiteral(
         "SELECT /*PRG #1754*/ OBSERVACAO FROM KORVEL_MAT.OBSERVACAO_IMPOSTO WHERE SEQUENCIAL_NATUREZA_OPERACAO = "
         ":SEQUENCIAL_NATUREZA_OPERACAO AND CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO AND CODIGO_TIPO_TRIBUTACAO = "
         ":CODIGO_TIPO_TRIBUTACAO AND NVL(CODIGO_EMPRESA,:CODIGO_EMPRESA) = :CODIGO_EMPRESA"));
@@ -121,10 +123,10 @@ Variant TF_Nota_Entrada_Detalhe_Novo::Observacao_Imposto(double empresa, double 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterInsert()
 {
     TQuery* q = Q_Outra_Tributacao;
-    auto seq = sql(QStringLiteral("SELECT /*PRG #1754*/ KORVEL_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL "));
+    auto seq = nota_entrada_detalhe_novo_tributacao_local::sql(QStringLiteral("SELECT /*PRG #1754*/ KORVEL_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL "));
     seq->Open();
     q->FieldByName(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"))->SetValue(seq->FieldByName(QStringLiteral("SEQUENCIAL"))->Value());
-    q->FieldByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA"));
+    q->FieldByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA"));
     if (!Edit1->Text().trimmed().isEmpty())
         q->FieldByName(QStringLiteral("codigo_natureza_operacao"))->SetValue(Variant(Edit1->Text().trimmed()));
     q->FieldByName(QStringLiteral("destacado"))->SetValue(Variant(1));
@@ -147,17 +149,17 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoBeforePost()
         "WHERE TICE.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA AND TICE.CODIGO_TIPO_IMPOSTO = "
         "T.CODIGO_TIPO_IMPOSTO))) )");
     if (detalhe::paisNacional(pais))
-        permitido += numero(campo(MainTable, "EH_FRETE")) != 0 ? QStringLiteral("   AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8)")
+        permitido += nota_entrada_detalhe_novo_tributacao_local::numero(nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "EH_FRETE")) != 0 ? QStringLiteral("   AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8)")
                                                               : QStringLiteral("   AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8,11)");
-    auto q1 = sql(permitido);
+    auto q1 = nota_entrada_detalhe_novo_tributacao_local::sql(permitido);
     q1->ParamByName(QStringLiteral("CODIGO_PAIS"))->SetValue(pais);
     q1->ParamByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))->SetValue(tipoImposto);
-    q1->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(campo(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+    q1->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA"));
     q1->Open();
     if (q1->IsEmpty())
-        recusa(QStringLiteral("Tipo imposto inválido !"), mtError);
+        nota_entrada_detalhe_novo_tributacao_local::recusa(QStringLiteral("Tipo imposto inválido !"), mtError);
     // 2.
-    auto q2 = sql(QStringLiteral(" SELECT T.RETENCAO_FONTE, T.BASE_CALCULO_CUMULATIVA, T.INCLUIR_DIRF FROM KORVEL_FIS.TIPO_IMPOSTO T "
+    auto q2 = nota_entrada_detalhe_novo_tributacao_local::sql(QStringLiteral(" SELECT T.RETENCAO_FONTE, T.BASE_CALCULO_CUMULATIVA, T.INCLUIR_DIRF FROM KORVEL_FIS.TIPO_IMPOSTO T "
                                  "WHERE T.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO "));
     q2->ParamByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))->SetValue(tipoImposto);
     q2->Open();
@@ -167,12 +169,12 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoBeforePost()
     // withholding return.
     const Variant codigoRetencao = q->FieldByName(QStringLiteral("codigo_retencao"))->Value();
     if (q2->FieldByName(QStringLiteral("INCLUIR_DIRF"))->AsInteger() == 1 && codigoRetencao.IsNull())
-        recusa(QStringLiteral("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique."));
+        nota_entrada_detalhe_novo_tributacao_local::recusa(QStringLiteral("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique."));
     // 4.
     if (codigoRetencao.IsNull()) {
         q->FieldByName(QStringLiteral("id_tipo_retencao_irrf"))->Clear();
     } else {
-        auto q4 = sql(QStringLiteral(
+        auto q4 = nota_entrada_detalhe_novo_tributacao_local::sql(QStringLiteral(
             "SELECT TRI.ID_TIPO_RETENCAO_IRRF, TRI.DESCRICAO FROM KORVEL_FIS.TIPO_IMPOSTO_RET_PERMITIDO TIRP, "
             "KORVEL_FIS.TIPO_RETENCAO_IRRF TRI WHERE TRI.ID_TIPO_RETENCAO_IRRF = TIRP.ID_TIPO_RETENCAO_IRRF AND "
             "TRI.CODIGO_RETENCAO = :CODIGO_RETENCAO AND TIRP.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO "));
@@ -180,16 +182,16 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoBeforePost()
         q4->ParamByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))->SetValue(tipoImposto);
         q4->Open();
         if (q4->IsEmpty())
-            recusa(QStringLiteral("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo Imposto!"));
+            nota_entrada_detalhe_novo_tributacao_local::recusa(QStringLiteral("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo Imposto!"));
         q->FieldByName(QStringLiteral("ID_TIPO_RETENCAO_IRRF"))->SetValue(q4->FieldByName(QStringLiteral("ID_TIPO_RETENCAO_IRRF"))->Value());
     }
     // 5. Compared in cents, half to even, as the amounts are stored.
     if (q2->FieldByName(QStringLiteral("BASE_CALCULO_CUMULATIVA"))->AsInteger() == 0) {
-        const double total = numero(campo(MainTable, "VALOR_TOTAL"));
-        const double base = numero(q->FieldByName(QStringLiteral("BASE_CALCULO"))->Value());
-        if (centavos(total) < centavos(base)) {
+        const double total = nota_entrada_detalhe_novo_tributacao_local::numero(nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "VALOR_TOTAL"));
+        const double base = nota_entrada_detalhe_novo_tributacao_local::numero(q->FieldByName(QStringLiteral("BASE_CALCULO"))->Value());
+        if (nota_entrada_detalhe_novo_tributacao_local::centavos(total) < nota_entrada_detalhe_novo_tributacao_local::centavos(base)) {
             auto texto = [](double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); };
-            recusa(QStringLiteral("ATENÇÃO: a base de cálculo informada (%1) está maior que o total da nota (%2)")
+            nota_entrada_detalhe_novo_tributacao_local::recusa(QStringLiteral("ATENÇÃO: a base de cálculo informada (%1) está maior que o total da nota (%2)")
                        .arg(texto(base), texto(total)));
         }
     }
@@ -200,14 +202,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterPost()
     Q_Outra_Tributacao->ApplyUpdates();
     Q_Outra_Tributacao->CommitUpdates();
     habilitaDataEntradaCusto();
-    auto gera = sql(QStringLiteral("BEGIN KORVEL_MAT.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"));
-    gera->ParamByName(QStringLiteral("sequencial_nota"))->SetValue(campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA"));
+    auto gera = nota_entrada_detalhe_novo_tributacao_local::sql(QStringLiteral("BEGIN KORVEL_MAT.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"));
+    gera->ParamByName(QStringLiteral("sequencial_nota"))->SetValue(nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA"));
     gera->ExecSQL();
 }
 
 // --- the CFOP of the tax-line box and the reload of both tax grids ---------------------------
 
 namespace {
+namespace nota_entrada_detalhe_novo_tributacao_local {
 
 QString texto(TDataSet* ds, const char* nome)
 {
@@ -237,6 +240,7 @@ void reabreTributacao(TQuery* q)
             f->SetDisplayFormat(QStringLiteral("#,###,###,##0.0000"));
 }
 
+} // namespace nota_entrada_detalhe_novo_tributacao_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaGradesTributacao()
@@ -244,18 +248,18 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaGradesTributacao()
     if (Edit1->Text().trimmed().isEmpty())
         return;
     // 1.
-    const Variant nota = campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA");
+    const Variant nota = nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA");
     const Variant frete = Variant(qint64(detalhe::inteiro(MainTable->FindField(QStringLiteral("EH_FRETE")))));
     Q_Grid_Tributacao->Close();
     Q_Grid_Tributacao->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota);
     Q_Grid_Tributacao->ParamByName(QStringLiteral("frete"))->SetValue(frete);
     Q_Outra_Tributacao->Close();
     Q_Outra_Tributacao->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota);
-    Q_Outra_Tributacao->ParamByName(QStringLiteral("codigo_pais"))->SetValue(paisDaEmpresa(campo(MainTable, "CODIGO_EMPRESA")));
+    Q_Outra_Tributacao->ParamByName(QStringLiteral("codigo_pais"))->SetValue(nota_entrada_detalhe_novo_tributacao_local::paisDaEmpresa(nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "CODIGO_EMPRESA")));
     Q_Outra_Tributacao->ParamByName(QStringLiteral("frete"))->SetValue(frete);
     // 2.
-    reabreTributacao(Q_Grid_Tributacao);
-    reabreTributacao(Q_Outra_Tributacao);
+    nota_entrada_detalhe_novo_tributacao_local::reabreTributacao(Q_Grid_Tributacao);
+    nota_entrada_detalhe_novo_tributacao_local::reabreTributacao(Q_Outra_Tributacao);
     // The combo offers the CFOPs of the invoice's lines; any other may be typed.
     {
         const QString digitada = Edit1->Text();
@@ -289,7 +293,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject*)
     b_processar->SetEnabled(cfop != QLatin1String("0") && !cfop.isEmpty());
     // 2.
     if (!cfop.isEmpty()) {
-        auto n = sql(QStringLiteral("SELECT /*PRG #1754*/ TIPO_NATUREZA, NOME FROM KORVEL_MAT.NATUREZA_OPERACAO WHERE "
+        auto n = nota_entrada_detalhe_novo_tributacao_local::sql(QStringLiteral("SELECT /*PRG #1754*/ TIPO_NATUREZA, NOME FROM KORVEL_MAT.NATUREZA_OPERACAO WHERE "
                                     "CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO"));
         n->ParamByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->SetValue(Variant(cfop));
         n->Open();
@@ -315,8 +319,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject*)
         } else {
             if (detalhe::inteiro(MainTable->FindField(QStringLiteral("EH_FRETE"))) == 0) {
                 const QString tipo = n->FieldByName(QStringLiteral("TIPO_NATUREZA"))->AsString().trimmed();
-                const QString ufEmpresa = texto(MainTable, "UF_EMPRESA");
-                const QString ufParceiro = texto(MainTable, "UF_CLIENTE_FORNECEDOR");
+                const QString ufEmpresa = nota_entrada_detalhe_novo_tributacao_local::texto(MainTable, "UF_EMPRESA");
+                const QString ufParceiro = nota_entrada_detalhe_novo_tributacao_local::texto(MainTable, "UF_CLIENTE_FORNECEDOR");
                 const bool paisEmpresa5860 = detalhe::inteiro(detalhe::configuracao("CODIGO_PAIS_EMPRESA")) == 5860;
                 if (ufEmpresa == ufParceiro && tipo != QLatin1String("DE") && !paisEmpresa5860) {
                     recusaCfop(QStringLiteral("Não pode utilizar esta CFOP, pois não é de Dentro do Estado!"), false);
@@ -332,10 +336,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject*)
     }
     // 3.
     Q_Grid_Tributacao->Close();
-    Q_Grid_Tributacao->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA"));
+    Q_Grid_Tributacao->ParamByName(QStringLiteral("sequencial_nota_entrada"))->SetValue(nota_entrada_detalhe_novo_tributacao_local::campo(MainTable, "SEQUENCIAL_NOTA_ENTRADA"));
     Q_Grid_Tributacao->ParamByName(QStringLiteral("frete"))
         ->SetValue(Variant(qint64(detalhe::inteiro(MainTable->FindField(QStringLiteral("EH_FRETE"))))));
-    reabreTributacao(Q_Grid_Tributacao);
+    nota_entrada_detalhe_novo_tributacao_local::reabreTributacao(Q_Grid_Tributacao);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click(QObject*)
@@ -348,8 +352,8 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click(QObject*)
         sqlBusca = QStringLiteral("SELECT /*PRG #1754*/ NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM "
                                   "KORVEL_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E' ORDER BY Nome ");
     } else {
-        const QString ufEmpresa = texto(MainTable, "UF_EMPRESA");
-        const QString ufParceiro = texto(MainTable, "UF_CLIENTE_FORNECEDOR");
+        const QString ufEmpresa = nota_entrada_detalhe_novo_tributacao_local::texto(MainTable, "UF_EMPRESA");
+        const QString ufParceiro = nota_entrada_detalhe_novo_tributacao_local::texto(MainTable, "UF_CLIENTE_FORNECEDOR");
         const QString tipo = ufEmpresa == ufParceiro ? QStringLiteral("DE")
                              : ufParceiro == QLatin1String("EX") ? QStringLiteral("EI")
                                                                  : QStringLiteral("FE");
@@ -429,7 +433,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_tributacaoClick(QObject*)
     TQuery* q = Q_Grid_Tributacao;
     F_Nota_Entrada_Detalhe_Tributacao_Novo->Fonte = DS_Grid_Tributacao;
     F_Nota_Entrada_Detalhe_Tributacao_Novo->ExcluiRegistro(q);
-    reabreTributacao(Q_Grid_Tributacao);
+    nota_entrada_detalhe_novo_tributacao_local::reabreTributacao(Q_Grid_Tributacao);
     if (PageControl1->OnChange)
         PageControl1->OnChange(PageControl1);
     else

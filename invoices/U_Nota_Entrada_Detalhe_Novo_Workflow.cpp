@@ -19,6 +19,7 @@ using namespace korvel::ui;
 using namespace detalhe;
 
 namespace {
+namespace nota_entrada_detalhe_novo_workflow_local {
 
 const QString kChave = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
@@ -69,11 +70,12 @@ bool pedeJustificativa(QString& texto)
     return true;
 }
 
+} // namespace nota_entrada_detalhe_novo_workflow_local
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::ramoReabertura()
 {
-    const Variant chave = MainTable->FieldByName(kChave)->Value();
+    const Variant chave = MainTable->FieldByName(nota_entrada_detalhe_novo_workflow_local::kChave)->Value();
     // 1. / 2.
     if (verificaInventarioFinalizado(QStringLiteral("Reabrir")))
         Abort();
@@ -100,7 +102,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ramoReabertura()
                              QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM KORVEL_MAT.VENCIMENTOS_NOTA V2 WHERE V2.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)"),
                              QStringLiteral("   AND NVL(T.SITUACAO_APROVACAO, 'N') <> 'C' AND NVL(T.ORIGEM, 'X') NOT IN ('A', 'T')"),
                              QStringLiteral("   AND E.SEQUENCIAL_ESPECIE_TITULO(+) = T.SEQUENCIAL_ESPECIE_TITULO")},
-                            {{kChave, chave}});
+                            {{nota_entrada_detalhe_novo_workflow_local::kChave, chave}});
         bool necessita = false;
         for (titulos->First(); !titulos->Eof(); titulos->Next()) {
             U_Rotinas_BD::InsereClausulaIn(10, titulos->Fields(0)->Value());
@@ -128,7 +130,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ramoReabertura()
                 recusa = alcada->Fields(0)->AsInteger() == 0;
             }
             if (recusa) {
-                MessageDlg(txt::AprovacaoFinanceira, mtError, {mbOK});
+                MessageDlg(nota_entrada_detalhe_novo_workflow_local::txt::AprovacaoFinanceira, mtError, {mbOK});
                 Abort();
             }
         }
@@ -175,7 +177,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double sequencialNota
                    QStringLiteral("      AND NE.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
                    QStringLiteral("      AND A.DATA_FECHAMENTO IS NOT NULL AND NE.DATA_ENTRADA BETWEEN A.DATA_INICIAL AND A.DATA_FINAL) APURACAO_PIS_COFINS"),
                    QStringLiteral("  FROM KORVEL_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")},
-                  {{kChave, sequencialNotaEntrada}, {QStringLiteral("CODIGO_EMPRESA"), campo(MainTable, "CODIGO_EMPRESA")->Value()}});
+                  {{nota_entrada_detalhe_novo_workflow_local::kChave, sequencialNotaEntrada}, {QStringLiteral("CODIGO_EMPRESA"), campo(MainTable, "CODIGO_EMPRESA")->Value()}});
     if (q->IsEmpty())
         return false;
     const bool icms = q->Fields(0)->AsInteger() > 0, pis = q->Fields(1)->AsInteger() > 0;
@@ -196,10 +198,10 @@ void TF_Nota_Entrada_Detalhe_Novo::recarregaNota()
 {
     MainTable->DisableControls();
     try {
-        const Variant chave = MainTable->FieldByName(kChave)->Value();
+        const Variant chave = MainTable->FieldByName(nota_entrada_detalhe_novo_workflow_local::kChave)->Value();
         MainTable->Close();
         MainTable->Open();
-        MainTable->Locate(kChave, chave);
+        MainTable->Locate(nota_entrada_detalhe_novo_workflow_local::kChave, chave);
     } catch (...) {
         MainTable->EnableControls();
         throw;
@@ -209,31 +211,31 @@ void TF_Nota_Entrada_Detalhe_Novo::recarregaNota()
 
 void TF_Nota_Entrada_Detalhe_Novo::b_EnviarAnaliseClick(QObject*)
 {
-    const Variant chave = MainTable->FieldByName(kChave)->Value();
-    if (b_EnviarAnalise->Caption() == txt::EnviarAnalise) {
-        if (MessageDlg(txt::ConfirmaEnvio, mtConfirmation, {mbYes, mbNo}) != mrYes)
+    const Variant chave = MainTable->FieldByName(nota_entrada_detalhe_novo_workflow_local::kChave)->Value();
+    if (b_EnviarAnalise->Caption() == nota_entrada_detalhe_novo_workflow_local::txt::EnviarAnalise) {
+        if (MessageDlg(nota_entrada_detalhe_novo_workflow_local::txt::ConfirmaEnvio, mtConfirmation, {mbYes, mbNo}) != mrYes)
             Abort();
         consulta({QStringLiteral("update KORVEL_MAT.NOTA_ENTRADA set SITUACAO_ANTERIOR = SITUACAO, SITUACAO = 'O' where sequencial_nota_entrada = :id_nota_entrada")},
                  {{QStringLiteral("id_nota_entrada"), chave}})
             ->ExecSQL();
-        b_EnviarAnalise->SetCaption(txt::DesfazerEnvio);
+        b_EnviarAnalise->SetCaption(nota_entrada_detalhe_novo_workflow_local::txt::DesfazerEnvio);
         recarregaNota();
         liberaTela(false);
         ativaDesativaTela(false);
-    } else if (b_EnviarAnalise->Caption() == txt::DesfazerEnvio) {
-        if (MessageDlg(txt::ConfirmaDesfazer, mtConfirmation, {mbYes, mbNo}) != mrYes)
+    } else if (b_EnviarAnalise->Caption() == nota_entrada_detalhe_novo_workflow_local::txt::DesfazerEnvio) {
+        if (MessageDlg(nota_entrada_detalhe_novo_workflow_local::txt::ConfirmaDesfazer, mtConfirmation, {mbYes, mbNo}) != mrYes)
             Abort();
         auto resolvidas = abre({QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA_DIVERGENCIA"),
                                 QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NVL(SITUACAO, 'P') <> 'P'")},
-                               {{kChave, chave}});
+                               {{nota_entrada_detalhe_novo_workflow_local::kChave, chave}});
         if (resolvidas->Fields(0)->AsInteger() > 0) {
-            MessageDlg(txt::DesfazerResolucao, mtError, {mbOK});
+            MessageDlg(nota_entrada_detalhe_novo_workflow_local::txt::DesfazerResolucao, mtError, {mbOK});
             Abort();
         }
         consulta({QStringLiteral("update KORVEL_MAT.NOTA_ENTRADA set SITUACAO = SITUACAO_ANTERIOR, SITUACAO_ANTERIOR = '' where sequencial_nota_entrada = :id_nota_entrada")},
                  {{QStringLiteral("id_nota_entrada"), chave}})
             ->ExecSQL();
-        b_EnviarAnalise->SetCaption(txt::EnviarAnalise);
+        b_EnviarAnalise->SetCaption(nota_entrada_detalhe_novo_workflow_local::txt::EnviarAnalise);
         recarregaNota();
         liberaTela(true);
         ativaDesativaTela(true);
@@ -245,13 +247,13 @@ void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(QObject*)
 {
     // 1.
     EnviaWebHooks = QStringLiteral("N");
-    const Variant chave = MainTable->FieldByName(kChave)->Value();
+    const Variant chave = MainTable->FieldByName(nota_entrada_detalhe_novo_workflow_local::kChave)->Value();
     const Variant empresa = campo(MainTable, "CODIGO_EMPRESA")->Value();
     // 2.
     Q_Divergencias->Close();
     Q_Divergencias->Open();
     if (!Q_Divergencias->IsEmpty() && inteiro(configuracao("VERSAO_CONTROLE_ESTOQUE")) == 2) {
-        MessageDlg(txt::RecepcaoFisica, mtWarning, {mbOK});
+        MessageDlg(nota_entrada_detalhe_novo_workflow_local::txt::RecepcaoFisica, mtWarning, {mbOK});
         Abort();
     }
     // 3. A supervisor confirms, and must be one of the company's users allowed to write off.
@@ -279,7 +281,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(QObject*)
                         ->SetAsString(printing::F_Login_Confirmacao->Usuario->Text());
                     Q_PermissaoBaixarDivergencias->Open();
                     if (Q_PermissaoBaixarDivergencias->IsEmpty())
-                        MessageDlg(txt::SemPermissao, mtWarning, {mbOK});
+                        MessageDlg(nota_entrada_detalhe_novo_workflow_local::txt::SemPermissao, mtWarning, {mbOK});
                     else
                         permitido = true;
                 }
@@ -291,7 +293,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(QObject*)
         }
     }
     // 4.
-    if (formaBaixarDivergencia(empresa) != 0) {
+    if (nota_entrada_detalhe_novo_workflow_local::formaBaixarDivergencia(empresa) != 0) {
         // 5.
         verificaAdvertencia();
         verificaWorkflow();
@@ -300,7 +302,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(QObject*)
     // 6.
     verificaAdvertenciaObrigatoria();
     QString justificativa;
-    if (pedeJustificativa(justificativa)) {
+    if (nota_entrada_detalhe_novo_workflow_local::pedeJustificativa(justificativa)) {
         auto agora = abre({QStringLiteral("SELECT /*PRG #1754*/ user, SYSDATE DATA"), QStringLiteral("  FROM DUAL")});
         if (!emEdicao(MainTable))
             MainTable->Edit();
@@ -325,16 +327,16 @@ void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia()
 {
-    const Variant chave = MainTable->FieldByName(kChave)->Value();
+    const Variant chave = MainTable->FieldByName(nota_entrada_detalhe_novo_workflow_local::kChave)->Value();
     validaNota(chave);
-    if (existeDivergencia(chave, QStringLiteral("O"))) {
-        MessageDlg(txt::WorkflowObrigatorio, mtInformation, {mbOK});
+    if (nota_entrada_detalhe_novo_workflow_local::existeDivergencia(chave, QStringLiteral("O"))) {
+        MessageDlg(nota_entrada_detalhe_novo_workflow_local::txt::WorkflowObrigatorio, mtInformation, {mbOK});
         Abort();
     }
-    if (!existeDivergencia(chave, QStringLiteral("A")))
+    if (!nota_entrada_detalhe_novo_workflow_local::existeDivergencia(chave, QStringLiteral("A")))
         return;
     QString justificativa;
-    if (!pedeJustificativa(justificativa))
+    if (!nota_entrada_detalhe_novo_workflow_local::pedeJustificativa(justificativa))
         return;
     if (!emEdicao(MainTable))
         MainTable->Edit();
@@ -345,7 +347,7 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia()
               QStringLiteral("  (ID_APROVACAO_DIVERG_WORKFLOW, SEQUENCIAL_NOTA_ENTRADA, DATA, USUARIO, SITUACAO, JUSTIFICATIVA)"),
               QStringLiteral("VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :DATA, :USUARIO, 'P', :JUSTIFICATIVA)")},
              {{QStringLiteral("ID"), U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_APROVACAO_DIVERG_WORKFLOW"))},
-              {kChave, chave},
+              {nota_entrada_detalhe_novo_workflow_local::kChave, chave},
               {QStringLiteral("DATA"), Variant::FromDate(U_Rotinas_BD::RetornaDataServidor())},
               {QStringLiteral("USUARIO"), usuario},
               {QStringLiteral("JUSTIFICATIVA"), justificativa}})
@@ -358,24 +360,24 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia()
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertenciaObrigatoria()
 {
-    const Variant chave = MainTable->FieldByName(kChave)->Value();
+    const Variant chave = MainTable->FieldByName(nota_entrada_detalhe_novo_workflow_local::kChave)->Value();
     validaNota(chave);
-    if (existeDivergencia(chave, QStringLiteral("O"))) {
-        MessageDlg(txt::Obrigatorio, mtInformation, {mbOK});
+    if (nota_entrada_detalhe_novo_workflow_local::existeDivergencia(chave, QStringLiteral("O"))) {
+        MessageDlg(nota_entrada_detalhe_novo_workflow_local::txt::Obrigatorio, mtInformation, {mbOK});
         Abort();
     }
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_reabrirClick(QObject*)
 {
-    validaNota(MainTable->FieldByName(kChave)->Value());
+    validaNota(MainTable->FieldByName(nota_entrada_detalhe_novo_workflow_local::kChave)->Value());
     verificaWorkflow();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow()
 {
     // 1. / 2.
-    if (formaBaixarDivergencia(campo(MainTable, "CODIGO_EMPRESA")->Value()) == 0) {
+    if (nota_entrada_detalhe_novo_workflow_local::formaBaixarDivergencia(campo(MainTable, "CODIGO_EMPRESA")->Value()) == 0) {
         b_reabrir->SetEnabled(false);
         b_reabrir->SetVisible(false);
         btnProtocolo->SetLeft(510);
@@ -495,11 +497,11 @@ bool TF_Nota_Entrada_Detalhe_Novo::itemComDivergenciaRateio()
     auto q = abre({QStringLiteral("SELECT NVL(SUM(VALOR),0) TOTAL FROM KORVEL_MAT.OBJETO_CUSTO_ITEM_ENTRADA "),
                    QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND codigo_material = :CODIGO_MATERIAL"),
                    QStringLiteral("   AND codigo_almoxarifado = :CODIGO_ALMOXARIFADO")},
-                  {{kChave, MainTable->FieldByName(kChave)->Value()},
+                  {{nota_entrada_detalhe_novo_workflow_local::kChave, MainTable->FieldByName(nota_entrada_detalhe_novo_workflow_local::kChave)->Value()},
                    {QStringLiteral("CODIGO_MATERIAL"), campo(Q_Item_Entrada, "CODIGO_MATERIAL")->Value()},
                    {QStringLiteral("CODIGO_ALMOXARIFADO"), campo(Q_Item_Entrada, "CODIGO_ALMOXARIFADO")->Value()}});
     const QString formato = QStringLiteral("##,###,###,##0.00");
-    return FormatFloat(formato, esperado) != FormatFloat(formato, q->Fields(0)->AsFloat());
+    return korvel::FormatFloat(formato, esperado) != korvel::FormatFloat(formato, q->Fields(0)->AsFloat());
 }
 
 } // namespace korvel::invoices

@@ -15,6 +15,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_detalhe_oc_novo_local {
 
 struct ColunaHistoricoOC {
     const char* campo;
@@ -22,6 +23,7 @@ struct ColunaHistoricoOC {
     int largura;
 };
 
+} // namespace nota_entrada_detalhe_oc_novo_local
 } // namespace
 
 TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner) : TF_DetailGrid5(owner)
@@ -75,13 +77,13 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(QWidget* owner)
     grupo->SetCaption(QStringLiteral(" Notas de Entrada "));
     grupo->SetAlign(alClient);
     view_Notas = new TcxGridDBTableView(this, QStringLiteral("view_Notas"));
-    const ColunaHistoricoOC colunas[] = {
+    const nota_entrada_detalhe_oc_novo_local::ColunaHistoricoOC colunas[] = {
         {"MODELO", "Modelo", 50},          {"ESPECIE", "Espécie", 55},         {"SERIE", "Série", 45},
         {"DOCUMENTO", "Documento", 75},    {"DATA_EMISSAO", "Emissão", 80},    {"DATA_ENTRADA", "Entrada", 80},
         {"SITUACAO", "Situação", 95},      {"REMETENTE", "Remetente", 70},     {"RAZAO_SOCIAL", "Razão Social", 190},
         {"QUANTIDADE", "Quantidade", 90},  {"UNIDADE", "Un.", 40},             {"VALOR_UNITARIO", "Valor Unitário", 90},
         {"VALOR_TOTAL", "Valor Total", 95}};
-    for (const ColunaHistoricoOC& c : colunas) {
+    for (const nota_entrada_detalhe_oc_novo_local::ColunaHistoricoOC& c : colunas) {
         TcxGridColumn* col = view_Notas->CreateColumn(QStringLiteral("view_Notas") + QString::fromLatin1(c.campo));
         col->SetFieldName(QString::fromLatin1(c.campo));
         col->SetCaption(QString::fromUtf8(c.titulo));

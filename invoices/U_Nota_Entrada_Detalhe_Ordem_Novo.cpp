@@ -22,6 +22,7 @@ using namespace detalhe;
 TF_Nota_Entrada_Detalhe_Ordem_Novo* F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr;
 
 namespace {
+namespace nota_entrada_detalhe_ordem_novo_local {
 
 const QString kNota = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
@@ -33,6 +34,7 @@ TLabel* rotulo(QWidget* pai, const QString& texto, int x, int y, int w)
     return l;
 }
 
+} // namespace nota_entrada_detalhe_ordem_novo_local
 } // namespace
 
 QString TF_Nota_Entrada_Detalhe_Ordem_Novo::grupoFornecedor(const QString& alias)
@@ -71,7 +73,7 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(QWidget* 
     corpo->setObjectName(QStringLiteral("Panel1"));
     corpo->SetBevelOuter(bvNone);
     corpo->SetAlign(alClient);
-    rotulo(corpo, QStringLiteral("Ordem Compra"), 10, 14, 90);
+    nota_entrada_detalhe_ordem_novo_local::rotulo(corpo, QStringLiteral("Ordem Compra"), 10, 14, 90);
     DBEdit1 = new TDBEdit(corpo);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->SetDataField(QStringLiteral("NUMERO_ORDEM"));
@@ -80,14 +82,14 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(QWidget* 
     b_pesquisa->setObjectName(QStringLiteral("b_pesquisa"));
     b_pesquisa->SetCaption(QStringLiteral("..."));
     b_pesquisa->SetBounds(246, 10, 24, 24);
-    rotulo(corpo, QStringLiteral("Data"), 10, 46, 90);
-    lblData = rotulo(corpo, QString(), 104, 46, 300);
+    nota_entrada_detalhe_ordem_novo_local::rotulo(corpo, QStringLiteral("Data"), 10, 46, 90);
+    lblData = nota_entrada_detalhe_ordem_novo_local::rotulo(corpo, QString(), 104, 46, 300);
     lblData->setObjectName(QStringLiteral("lblData"));
-    rotulo(corpo, QStringLiteral("Processo"), 10, 70, 90);
-    lblProcesso = rotulo(corpo, QString(), 104, 70, 300);
+    nota_entrada_detalhe_ordem_novo_local::rotulo(corpo, QStringLiteral("Processo"), 10, 70, 90);
+    lblProcesso = nota_entrada_detalhe_ordem_novo_local::rotulo(corpo, QString(), 104, 70, 300);
     lblProcesso->setObjectName(QStringLiteral("lblProcesso"));
-    rotulo(corpo, QStringLiteral("Valor"), 10, 94, 90);
-    lblValor = rotulo(corpo, QString(), 104, 94, 300);
+    nota_entrada_detalhe_ordem_novo_local::rotulo(corpo, QStringLiteral("Valor"), 10, 94, 90);
+    lblValor = nota_entrada_detalhe_ordem_novo_local::rotulo(corpo, QString(), 104, 94, 300);
     lblValor->setObjectName(QStringLiteral("lblValor"));
     // Enter in the dialog runs the order number's check, as leaving the edit does.
     auto* menu = new TPopupMenu(this, QStringLiteral("PopupMenuOrdem"));
@@ -226,7 +228,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick(QObject*)
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick(QObject* Sender)
 {
     limpaRotulos();
-    const Variant nota = MainTable->FieldByName(kNota)->Value();
+    const Variant nota = MainTable->FieldByName(nota_entrada_detalhe_ordem_novo_local::kNota)->Value();
     const Variant ano = MainTable->FieldByName(QStringLiteral("ANO_ORDEM_COMPRA"))->Value();
     const Variant numero = MainTable->FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))->Value();
     TF_DetailGrid2::B_NovoClick(Sender);
@@ -236,7 +238,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick(QObject* Sender)
     if (MainTable->State() == dsInsert)
         MainTable->Cancel();
     MainTable->Close();
-    MainTable->ParamByName(kNota)->SetValue(Nota->MainTable->FieldByName(kNota)->Value());
+    MainTable->ParamByName(nota_entrada_detalhe_ordem_novo_local::kNota)->SetValue(Nota->MainTable->FieldByName(nota_entrada_detalhe_ordem_novo_local::kNota)->Value());
     MainTable->Open();
     atualizaDados();
     MainTable->Insert();
@@ -260,7 +262,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada()
         if (!emEdicao(MainTable))
             MainTable->Edit();
     }
-    geraItens(MainTable->FieldByName(kNota)->Value(), MainTable->FieldByName(QStringLiteral("ANO_ORDEM_COMPRA"))->Value(),
+    geraItens(MainTable->FieldByName(nota_entrada_detalhe_ordem_novo_local::kNota)->Value(), MainTable->FieldByName(QStringLiteral("ANO_ORDEM_COMPRA"))->Value(),
               MainTable->FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))->Value());
 }
 

@@ -16,6 +16,7 @@ using namespace detalhe;
 TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo* F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr;
 
 namespace {
+namespace nota_entrada_detalhe_outra_tributacao_novo_local {
 
 TDBEdit* edita(QWidget* pai, const char* nome, const char* campo, const QString& legenda, int x, int y, int w)
 {
@@ -64,6 +65,7 @@ const QString kCategoria = QStringLiteral(
     "KORVEL_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA TICE WHERE TICE.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA AND "
     "TICE.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO))) )");
 
+} // namespace nota_entrada_detalhe_outra_tributacao_novo_local
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(QWidget* owner) : TF_DetailGrid2(owner)
@@ -75,19 +77,19 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     corpo->setObjectName(QStringLiteral("Panel1"));
     corpo->SetBevelOuter(bvNone);
     corpo->SetAlign(alClient);
-    DBEdit4 = edita(corpo, "DBEdit4", "CODIGO_TIPO_IMPOSTO", QStringLiteral("Imposto"), 8, 10, 70);
-    b_imposto = lupa(corpo, "b_imposto", 184, 10);
-    DBText3 = nome(corpo, "DBText3", "NOME_IMPOSTO", 212, 10);
+    DBEdit4 = nota_entrada_detalhe_outra_tributacao_novo_local::edita(corpo, "DBEdit4", "CODIGO_TIPO_IMPOSTO", QStringLiteral("Imposto"), 8, 10, 70);
+    b_imposto = nota_entrada_detalhe_outra_tributacao_novo_local::lupa(corpo, "b_imposto", 184, 10);
+    DBText3 = nota_entrada_detalhe_outra_tributacao_novo_local::nome(corpo, "DBText3", "NOME_IMPOSTO", 212, 10);
     PanelCodigoRetencao = new TPanel(corpo);
     PanelCodigoRetencao->setObjectName(QStringLiteral("PanelCodigoRetencao"));
     PanelCodigoRetencao->SetBevelOuter(bvNone);
     PanelCodigoRetencao->SetBounds(0, 38, 560, 30);
-    DBEdit5 = edita(PanelCodigoRetencao, "DBEdit5", "CODIGO_RETENCAO", QStringLiteral("Código Retenção"), 8, 2, 70);
-    b_CodigoRetencao = lupa(PanelCodigoRetencao, "b_CodigoRetencao", 184, 2);
-    DBText1 = nome(PanelCodigoRetencao, "DBText1", "DESCRICAO_CODIGO_RETENCAO", 212, 2);
-    DBEdit1 = edita(corpo, "DBEdit1", "BASE_CALCULO", QStringLiteral("Base Cálculo"), 8, 76, 120);
-    DBEdit2 = edita(corpo, "DBEdit2", "ALIQUOTA", QStringLiteral("Alíquota"), 8, 106, 120);
-    DBEdit3 = edita(corpo, "DBEdit3", "IMPOSTO_CREDITADO", QStringLiteral("Valor"), 8, 136, 120);
+    DBEdit5 = nota_entrada_detalhe_outra_tributacao_novo_local::edita(PanelCodigoRetencao, "DBEdit5", "CODIGO_RETENCAO", QStringLiteral("Código Retenção"), 8, 2, 70);
+    b_CodigoRetencao = nota_entrada_detalhe_outra_tributacao_novo_local::lupa(PanelCodigoRetencao, "b_CodigoRetencao", 184, 2);
+    DBText1 = nota_entrada_detalhe_outra_tributacao_novo_local::nome(PanelCodigoRetencao, "DBText1", "DESCRICAO_CODIGO_RETENCAO", 212, 2);
+    DBEdit1 = nota_entrada_detalhe_outra_tributacao_novo_local::edita(corpo, "DBEdit1", "BASE_CALCULO", QStringLiteral("Base Cálculo"), 8, 76, 120);
+    DBEdit2 = nota_entrada_detalhe_outra_tributacao_novo_local::edita(corpo, "DBEdit2", "ALIQUOTA", QStringLiteral("Alíquota"), 8, 106, 120);
+    DBEdit3 = nota_entrada_detalhe_outra_tributacao_novo_local::edita(corpo, "DBEdit3", "IMPOSTO_CREDITADO", QStringLiteral("Valor"), 8, 136, 120);
     chkLiberadoImposto = new TDBCheckBox(corpo);
     chkLiberadoImposto->setObjectName(QStringLiteral("chkLiberadoImposto"));
     chkLiberadoImposto->SetDataField(QStringLiteral("LIBERADO_IMPOSTO_CREDITADO"));
@@ -117,7 +119,7 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
 
 bool TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::notaFechada() const
 {
-    const QString situacao = nota() ? nota()->FieldByName(QStringLiteral("SITUACAO"))->AsString() : QString();
+    const QString situacao = nota_entrada_detalhe_outra_tributacao_novo_local::nota() ? nota_entrada_detalhe_outra_tributacao_novo_local::nota()->FieldByName(QStringLiteral("SITUACAO"))->AsString() : QString();
     return situacao == QLatin1String("F") || situacao == QLatin1String("C");
 }
 
@@ -128,7 +130,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow(QObject* Sender)
         c->SetDataSource(Fonte);
     FirstTabField = DBEdit4;
     TF_DetailGrid2::FormShow(Sender);
-    if (numero(MainTable->FieldByName(QStringLiteral("codigo_tipo_imposto"))) > 0)
+    if (nota_entrada_detalhe_outra_tributacao_novo_local::numero(MainTable->FieldByName(QStringLiteral("codigo_tipo_imposto"))) > 0)
         RunHandler(this, [&] { DBEdit4Exit(this); });
     const QList<TControl*> edicao{DBEdit4, DBEdit5, DBEdit1, DBEdit2, DBEdit3, b_imposto, b_CodigoRetencao, chkLiberadoImposto,
                                   B_Novo, B_Grava};
@@ -158,8 +160,8 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow(QObject* Sender)
         DBEdit4->SetFocus();
     else if (DBEdit1->CanFocus())
         DBEdit1->SetFocus();
-    baseCalculo_Old = numero(MainTable->FieldByName(QStringLiteral("BASE_CALCULO")));
-    aliquota_Old = numero(MainTable->FieldByName(QStringLiteral("ALIQUOTA")));
+    baseCalculo_Old = nota_entrada_detalhe_outra_tributacao_novo_local::numero(MainTable->FieldByName(QStringLiteral("BASE_CALCULO")));
+    aliquota_Old = nota_entrada_detalhe_outra_tributacao_novo_local::numero(MainTable->FieldByName(QStringLiteral("ALIQUOTA")));
     baseCalculo_New = aliquota_New = 0;
     chkLiberadoImpostoClick(chkLiberadoImposto);
 }
@@ -176,9 +178,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit4Exit(QObject*)
         "TICE WHERE TICE.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA AND TICE.CODIGO_TIPO_IMPOSTO = "
         "TI.CODIGO_TIPO_IMPOSTO), 0) POSSUI_CATEGORIA FROM KORVEL_FIS.TIPO_IMPOSTO TI WHERE TI.CODIGO_TIPO_IMPOSTO = "
         ":CODIGO_TIPO_IMPOSTO ")
-        + (deFrete() ? QStringLiteral("   AND TI.CODIGO_TIPO_IMPOSTO NOT IN (1,2) ")
+        + (nota_entrada_detalhe_outra_tributacao_novo_local::deFrete() ? QStringLiteral("   AND TI.CODIGO_TIPO_IMPOSTO NOT IN (1,2) ")
                      : QStringLiteral("   AND TI.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8,11)"))},
-        {{QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), nota()->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->Value()},
+        {{QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), nota_entrada_detalhe_outra_tributacao_novo_local::nota()->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->Value()},
          {QStringLiteral("CODIGO_TIPO_IMPOSTO"), q->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))->Value()}});
     t->Open();
     const bool editando = emEdicao(q);
@@ -222,11 +224,11 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick(QObject*)
         {QStringLiteral("SELECT t.codigo_tipo_imposto \"Código\", t.descricao \"Nome\" FROM KORVEL_FIS.pais pa, KORVEL_FIS.pais_tipo_imposto "
                         "pt, KORVEL_FIS.tipo_imposto t WHERE pt.id_pais = pa.id_pais AND pt.codigo_tipo_imposto = t.codigo_tipo_imposto AND "
                         "t.entrada = 1"),
-         kCategoria,
-         deFrete() ? QStringLiteral("   AND t.codigo_tipo_imposto not in(1,2)") : QStringLiteral("   AND t.codigo_tipo_imposto not in(1,2,3,4,8,11)"),
+         nota_entrada_detalhe_outra_tributacao_novo_local::kCategoria,
+         nota_entrada_detalhe_outra_tributacao_novo_local::deFrete() ? QStringLiteral("   AND t.codigo_tipo_imposto not in(1,2)") : QStringLiteral("   AND t.codigo_tipo_imposto not in(1,2,3,4,8,11)"),
          QStringLiteral("   AND pa.codigo_pais = :CODIGO_PAIS")},
         1, false,
-        {{QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), nota()->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->Value()},
+        {{QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), nota_entrada_detalhe_outra_tributacao_novo_local::nota()->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->Value()},
          {QStringLiteral("CODIGO_PAIS"), outras->ParamByName(QStringLiteral("codigo_pais"))->Value()}});
     if (r.IsNull())
         return;
@@ -242,7 +244,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit5Exit(QObject*)
     if (!saida.livre())
         return;
     TDataSet* q = MainTable;
-    if (numero(q->FieldByName(QStringLiteral("codigo_retencao"))) <= 0) {
+    if (nota_entrada_detalhe_outra_tributacao_novo_local::numero(q->FieldByName(QStringLiteral("codigo_retencao"))) <= 0) {
         MessageDlg(QStringLiteral("Atenção! Código Retenção não localizado. Por favor verifique."), mtWarning, {mbOK});
         Abort();
     }
@@ -284,15 +286,15 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::recalculaValor()
     TDataSet* q = MainTable;
     if (!emEdicao(q))
         return;
-    const double aliquota = numero(q->FieldByName(QStringLiteral("ALIQUOTA")));
+    const double aliquota = nota_entrada_detalhe_outra_tributacao_novo_local::numero(q->FieldByName(QStringLiteral("ALIQUOTA")));
     if (aliquota != 0 && !chkLiberadoImposto->Checked())
         q->FieldByName(QStringLiteral("IMPOSTO_CREDITADO"))
-            ->SetValue(Variant(aliquota / 100.0 * numero(q->FieldByName(QStringLiteral("BASE_CALCULO")))));
+            ->SetValue(Variant(aliquota / 100.0 * nota_entrada_detalhe_outra_tributacao_novo_local::numero(q->FieldByName(QStringLiteral("BASE_CALCULO")))));
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit1Exit(QObject*)
 {
-    baseCalculo_New = numero(MainTable->FieldByName(QStringLiteral("BASE_CALCULO")));
+    baseCalculo_New = nota_entrada_detalhe_outra_tributacao_novo_local::numero(MainTable->FieldByName(QStringLiteral("BASE_CALCULO")));
     if (baseCalculo_New != baseCalculo_Old && chkLiberadoImposto->Checked())
         chkLiberadoImposto->SetChecked(false);
     recalculaValor();
@@ -301,7 +303,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit1Exit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit2Exit(QObject*)
 {
-    aliquota_New = numero(MainTable->FieldByName(QStringLiteral("ALIQUOTA")));
+    aliquota_New = nota_entrada_detalhe_outra_tributacao_novo_local::numero(MainTable->FieldByName(QStringLiteral("ALIQUOTA")));
     if (aliquota_New != aliquota_Old && chkLiberadoImposto->Checked())
         chkLiberadoImposto->SetChecked(false);
     recalculaValor();

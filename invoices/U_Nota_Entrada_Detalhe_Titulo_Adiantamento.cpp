@@ -18,6 +18,7 @@ using namespace detalhe;
 TF_Nota_Entrada_Detalhe_Titulo_Adiantamento* F_Nota_Entrada_Detalhe_Titulo_Adiantamento = nullptr;
 
 namespace {
+namespace nota_entrada_detalhe_titulo_adiantamento_local {
 
 // The supplier group of a tax number: the supplier itself, its head office and the head office's
 // branches.
@@ -25,6 +26,7 @@ const char* const kGrupoFornecedor =
     "(F.CGC = :CGC_FORNECEDOR OR F.CGC_MATRIZ = (SELECT MAX(F2.CGC_MATRIZ) FROM KORVEL_MAT.FORNECEDOR F2 WHERE F2.CGC = :CGC_FORNECEDOR)"
     " OR F.CGC = (SELECT MAX(F3.CGC_MATRIZ) FROM KORVEL_MAT.FORNECEDOR F3 WHERE F3.CGC = :CGC_FORNECEDOR) OR F.CGC_MATRIZ = :CGC_FORNECEDOR)";
 
+} // namespace nota_entrada_detalhe_titulo_adiantamento_local
 } // namespace
 
 void VinculaTituloNotaEntrada(const Variant& SequencialNotaEntrada, const Variant& SequencialTituloPagar)
@@ -69,7 +71,7 @@ TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::TF_Nota_Entrada_Detalhe_Titulo_Adia
         " (SELECT MAX(AF.ANO_ORDEM_COMPRA) FROM KORVEL_FIN.ADIANTAMENTO_FORNECEDOR AF WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) ANO_ORDEM_COMPRA,"
         " (SELECT MAX(AF.NUMERO_ORDEM_COMPRA) FROM KORVEL_FIN.ADIANTAMENTO_FORNECEDOR AF WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) NUMERO_ORDEM_COMPRA"
         "  FROM KORVEL_FIN.TITULO_PAGAR T, KORVEL_MAT.FORNECEDOR F"
-        " WHERE T.ORIGEM IN ('A', 'T') AND F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR AND ") + QString::fromLatin1(kGrupoFornecedor));
+        " WHERE T.ORIGEM IN ('A', 'T') AND F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR AND ") + QString::fromLatin1(nota_entrada_detalhe_titulo_adiantamento_local::kGrupoFornecedor));
     Q_Titulo_Adiantamento->SQL().Add(QStringLiteral(
         "   AND (T.CODIGO_EMPRESA = :CODIGO_EMPRESA"
         "        OR T.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA_FILIAL FROM KORVEL_FIS.FILIAL FI WHERE FI.CODIGO_EMPRESA = :CODIGO_EMPRESA)"

@@ -11,6 +11,7 @@ using namespace korvel::ui;
 TF_Nota_Entrada_Detalhe_Tributacao_Novo* F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr;
 
 namespace {
+namespace nota_entrada_detalhe_tributacao_novo_local {
 
 TDBEdit* edita(QWidget* pai, const char* nome, const char* campo, const QString& legenda, int x, int y, int w)
 {
@@ -26,6 +27,7 @@ TDBEdit* edita(QWidget* pai, const char* nome, const char* campo, const QString&
 
 double numero(TField* f) { return f->IsNull() ? 0.0 : f->AsFloat(); }
 
+} // namespace nota_entrada_detalhe_tributacao_novo_local
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo(QWidget* owner) : TF_DetailGrid2(owner)
@@ -52,12 +54,12 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
                   QStringLiteral("Substituição Tributária")});
     cx->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
     cx->SetBounds(136, 8, 200, 130);
-    DBEdit1 = edita(PnlTributacao, "DBEdit1", "BASE_CALCULO", QStringLiteral("Base Cálculo"), 350, 8, 120);
+    DBEdit1 = nota_entrada_detalhe_tributacao_novo_local::edita(PnlTributacao, "DBEdit1", "BASE_CALCULO", QStringLiteral("Base Cálculo"), 350, 8, 120);
     DBEdit1->SetEnabled(false);
-    DBEdit2 = edita(PnlTributacao, "DBEdit2", "ALIQUOTA", QStringLiteral("Alíquota"), 350, 54, 120);
-    DBEdit3 = edita(PnlTributacao, "DBEdit3", "IMPOSTO_CREDITADO", QStringLiteral("Valor Imposto"), 350, 100, 120);
-    DBEdit4 = edita(PnlTributacao, "DBEdit4", "ALIQUOTA_ICMS_CORRESP", QStringLiteral("Alíquota Correspondente"), 8, 90, 120);
-    DBEdit5 = edita(PnlTributacao, "DBEdit5", "OBSERVACOES", QStringLiteral("Observações"), 8, 146, 530);
+    DBEdit2 = nota_entrada_detalhe_tributacao_novo_local::edita(PnlTributacao, "DBEdit2", "ALIQUOTA", QStringLiteral("Alíquota"), 350, 54, 120);
+    DBEdit3 = nota_entrada_detalhe_tributacao_novo_local::edita(PnlTributacao, "DBEdit3", "IMPOSTO_CREDITADO", QStringLiteral("Valor Imposto"), 350, 100, 120);
+    DBEdit4 = nota_entrada_detalhe_tributacao_novo_local::edita(PnlTributacao, "DBEdit4", "ALIQUOTA_ICMS_CORRESP", QStringLiteral("Alíquota Correspondente"), 8, 90, 120);
+    DBEdit5 = nota_entrada_detalhe_tributacao_novo_local::edita(PnlTributacao, "DBEdit5", "OBSERVACOES", QStringLiteral("Observações"), 8, 146, 530);
 
     OnShow = [this](QObject* s) { FormShow(s); };
     B_Novo->OnClick = [this](QObject* s) { B_NovoClick(s); };
@@ -128,9 +130,9 @@ void TF_Nota_Entrada_Detalhe_Tributacao_Novo::cxExit(QObject*)
         return;
     TF_Nota_Entrada_Detalhe_Novo* nota = F_Nota_Entrada_Detalhe_Novo;
     MainTable->FieldByName(QStringLiteral("OBSERVACOES"))
-        ->SetValue(nota->Observacao_Imposto(numero(nota->MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))),
-                                            numero(MainTable->FieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO"))),
-                                            numero(MainTable->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))),
+        ->SetValue(nota->Observacao_Imposto(nota_entrada_detalhe_tributacao_novo_local::numero(nota->MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))),
+                                            nota_entrada_detalhe_tributacao_novo_local::numero(MainTable->FieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO"))),
+                                            nota_entrada_detalhe_tributacao_novo_local::numero(MainTable->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO"))),
                                             nota->Edit1->Text().trimmed().toDouble()));
 }
 
@@ -139,8 +141,8 @@ void TF_Nota_Entrada_Detalhe_Tributacao_Novo::DBEdit2Exit(QObject*)
     if (!MainTable || (MainTable->State() != dsInsert && MainTable->State() != dsEdit))
         return;
     MainTable->FieldByName(QStringLiteral("IMPOSTO_CREDITADO"))
-        ->SetValue(Variant(numero(MainTable->FieldByName(QStringLiteral("ALIQUOTA"))) *
-                           numero(MainTable->FieldByName(QStringLiteral("BASE_CALCULO"))) / 100.0));
+        ->SetValue(Variant(nota_entrada_detalhe_tributacao_novo_local::numero(MainTable->FieldByName(QStringLiteral("ALIQUOTA"))) *
+                           nota_entrada_detalhe_tributacao_novo_local::numero(MainTable->FieldByName(QStringLiteral("BASE_CALCULO"))) / 100.0));
 }
 
 } // namespace korvel::invoices

@@ -33,6 +33,7 @@ bool vImportacaoComInconsistencia = false;
 TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
 
 namespace {
+namespace nota_entrada_novo_local {
 
 // The form's texts, in one place.
 namespace txt {
@@ -302,6 +303,7 @@ QStringList sqlModify()
 
 
 
+} // namespace nota_entrada_novo_local
 } // namespace
 
 namespace lista {
@@ -330,7 +332,6 @@ void habilitaDetalhe(TControl* c, bool on, bool pintar)
 
 } // namespace lista
 
-using namespace lista;
 
 // ---------------------------------------------------------------------------------------------
 
@@ -340,7 +341,7 @@ void TF_Nota_Entrada_Novo::criaConsultasLista()
     Q_Nota_Entrada = new TQuery(this);
     Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));
     Q_Nota_Entrada->SetDatabaseName(QStringLiteral("Data_Base"));
-    for (const QString& l : sqlNotaEntrada())
+    for (const QString& l : nota_entrada_novo_local::sqlNotaEntrada())
         Q_Nota_Entrada->SQL().Add(l);
     Q_Nota_Entrada->SetCachedUpdates(true);
     Q_Nota_Entrada->SetRequestLive(true);
@@ -348,9 +349,9 @@ void TF_Nota_Entrada_Novo::criaConsultasLista()
     Q_Nota_Entrada->SetFetchRows(100);
     Upd_Nota_Entrada = new TUpdateSQL(this);
     Upd_Nota_Entrada->setObjectName(QStringLiteral("Upd_Nota_Entrada"));
-    for (const QString& l : sqlInsert())
+    for (const QString& l : nota_entrada_novo_local::sqlInsert())
         Upd_Nota_Entrada->InsertSQL().Add(l);
-    for (const QString& l : sqlModify())
+    for (const QString& l : nota_entrada_novo_local::sqlModify())
         Upd_Nota_Entrada->ModifySQL().Add(l);
     Upd_Nota_Entrada->DeleteSQL().Add(QStringLiteral("DELETE /*PRG #1753*/ FROM KORVEL_MAT.NOTA_ENTRADA"));
     Upd_Nota_Entrada->DeleteSQL().Add(QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"));
@@ -558,7 +559,7 @@ void TF_Nota_Entrada_Novo::criaGradeNotas()
 TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner)
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Novo"));
-    SetCaption(txt::Caption);
+    SetCaption(nota_entrada_novo_local::txt::Caption);
     // Wide enough for the status boxes' line in the screens' font, within a 1366-pixel screen.
     SetClientSize(1350, 660);
 
@@ -593,7 +594,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner) : TF_EntryGrid2(owner
     AlignControls();
     tsNotasEntrada->AlignControls();
     MainTable = Q_Nota_Entrada;
-    siLang_F_Nota_Entrada_Novo = framework::CriaTabelaTraducao(this, QStringLiteral("siLang_F_Nota_Entrada_Novo"), tabelaTraducao());
+    siLang_F_Nota_Entrada_Novo = framework::CriaTabelaTraducao(this, QStringLiteral("siLang_F_Nota_Entrada_Novo"), nota_entrada_novo_local::tabelaTraducao());
 
     Q_Nota_Entrada->BeforeOpen = [this](TDataSet* d) { Q_Nota_EntradaBeforeOpen(d); };
     Q_Nota_Entrada->AfterOpen = [this](TDataSet* d) { Q_Nota_EntradaAfterOpen(d); };
@@ -690,7 +691,7 @@ void TF_Nota_Entrada_Novo::leParametrosNFe(const Variant& empresa)
     // Whether the company issues NF-e, in which environment and with which emitter: the print,
     // the cancel and the own-entry numbering act for the company whose invoices are listed, not
     // for the session's (a company without sales parameters issues none).
-    auto p = consulta({QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR"),
+    auto p = lista::consulta({QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR"),
                        QStringLiteral("  FROM KORVEL_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")});
     p->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresa);
     p->Open();
@@ -702,13 +703,13 @@ void TF_Nota_Entrada_Novo::leParametrosNFe(const Variant& empresa)
 void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
 {
     TF_EntryGrid2::FormCreate(Sender);
-    framework::AplicaTraducao(this, siLang_F_Nota_Entrada_Novo, tabelaTraducao());
+    framework::AplicaTraducao(this, siLang_F_Nota_Entrada_Novo, nota_entrada_novo_local::tabelaTraducao());
     vAtivaCadNotaEntrada = true;
     Variant ativa;
     U_Rotinas_BD::BuscaConfiguracao(QStringLiteral("ATIVA_NOTA_ENTRADA_UNIFICADA"), ativa);
     if (!ativa.IsNull() && ativa.AsInteger() == 0) {
         vAtivaCadNotaEntrada = false;
-        MessageDlg(txt::TelaDesativada, mtError, {mbOK});
+        MessageDlg(nota_entrada_novo_local::txt::TelaDesativada, mtError, {mbOK});
         QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
     } else {
         SQLOriginalNotaEntrada = Q_Nota_Entrada->SQL().Text();
@@ -743,7 +744,7 @@ void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
     btnPesquisaEmitente->SetVisible(false);
     Word_Search->SetWidth(280);
 
-    const TDateTime hoje = semHora(U_Rotinas_BD::RetornaDataServidor());
+    const TDateTime hoje = lista::semHora(U_Rotinas_BD::RetornaDataServidor());
     edtDataInicial->SetDate(hoje - 60);
     edtDataFinal->SetDate(hoje);
     for (TcxDateEdit* e : {edtEmissaoInicial, edtEmissaoFinal, edtEmissaoInicialMultiCTe, edtEmissaoFinalMultiCTe})
@@ -763,7 +764,7 @@ void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
         SP_DESCRICAO_SITUACAO_TELAS->ExecProc();
         caixa->SetCaption(SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("SITUACAO"))->AsString());
         QPalette p = caixa->palette();
-        p.setColor(QPalette::WindowText, corPorNome(SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("COR_LABEL"))->AsString()));
+        p.setColor(QPalette::WindowText, nota_entrada_novo_local::corPorNome(SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("COR_LABEL"))->AsString()));
         caixa->setPalette(p);
     }
 
@@ -781,12 +782,12 @@ void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
         Q_Nota_Entrada->ParamByName(QString::fromLatin1(p))->SetAsString(QStringLiteral("N"));
     Q_Nota_Entrada->ParamByName(QStringLiteral("CHAVE"))->SetAsInteger(0);
     Q_Nota_Entrada->ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA"))->SetAsInteger(0);
-    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(semHora(edtDataInicial->Date()));
-    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(semHora(edtDataFinal->Date()));
+    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(lista::semHora(edtDataInicial->Date()));
+    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(lista::semHora(edtDataFinal->Date()));
     TF_EntryGrid2::FormShow(Sender);
     ajustaColunasData();
 
-    auto q = consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(1);"),
+    auto q = lista::consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(1);"),
                        QStringLiteral("  COMMIT;"), QStringLiteral("END;")});
     q->ExecSQL();
 
@@ -798,7 +799,7 @@ void TF_Nota_Entrada_Novo::FormShow(QObject* Sender)
     qryFluxoEntrada->Close();
     v_AprovacaoTituloPagar = false;
 
-    auto p = consulta({QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR,"),
+    auto p = lista::consulta({QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR,"),
                        QStringLiteral("       NVL(ATIVAR_INTEGRACAO_MULTI_CTE, 0) ATIVAR_INTEGRACAO_MULTI_CTE"),
                        QStringLiteral("  FROM KORVEL_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")});
     p->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(U_Rotinas_BD::RetornaEmpresaAtual(atual));
@@ -814,7 +815,7 @@ void TF_Nota_Entrada_Novo::FormDestroy(QObject* Sender)
     if (!vAtivaCadNotaEntrada)
         return;
     TF_EntryGrid2::FormDestroy(Sender);
-    auto q = consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(0);"),
+    auto q = lista::consulta({QStringLiteral("BEGIN"), QStringLiteral("  KORVEL_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO(0);"),
                        QStringLiteral("  COMMIT;"), QStringLiteral("END;")});
     q->ExecSQL();
     if (F_Detalhe) {
@@ -888,8 +889,8 @@ void TF_Nota_Entrada_Novo::recarregaNotas()
     status("ANALISADO", ChkAnalisado, porChave);
     Q_Nota_Entrada->ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA"))->SetAsInteger(porChave ? 1 : 0);
     Q_Nota_Entrada->ParamByName(QStringLiteral("CHAVE"))->SetAsInteger(0);
-    const TDateTime hoje = semHora(U_Rotinas_BD::RetornaDataServidor());
-    auto data = [hoje](TcxDateEdit* e) { return e->IsEmpty() ? hoje : semHora(e->Date()); };
+    const TDateTime hoje = lista::semHora(U_Rotinas_BD::RetornaDataServidor());
+    auto data = [hoje](TcxDateEdit* e) { return e->IsEmpty() ? hoje : lista::semHora(e->Date()); };
     Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(data(edtDataInicial));
     Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(data(edtDataFinal));
     Q_Nota_Entrada->Open();
@@ -970,16 +971,16 @@ void TF_Nota_Entrada_Novo::B_NovoClick(QObject*)
     if (!Q_Empresa->Active())
         abreEmpresas();
     if (empresaSelecionada().AsInteger() == 0) {
-        MessageBox(txt::EmpresaNaoSelecionada, txt::Informacao, MB_OK | MB_ICONINFORMATION);
+        MessageBox(nota_entrada_novo_local::txt::EmpresaNaoSelecionada, nota_entrada_novo_local::txt::Informacao, MB_OK | MB_ICONINFORMATION);
         Variant atual;
         posicionaEmpresa(Variant(U_Rotinas_BD::RetornaEmpresaAtual(atual)));
         Combo_Empresa->SetFocus();
         Abort();
     }
-    habilitaDetalhe(F_Detalhe->DBEdit5, true, true);
-    habilitaDetalhe(F_Detalhe->b_empresa, true, false);
-    habilitaDetalhe(F_Detalhe->DBDateEdit1, true, false);
-    habilitaDetalhe(F_Detalhe->dbDataEmissao, true, false);
+    lista::habilitaDetalhe(F_Detalhe->DBEdit5, true, true);
+    lista::habilitaDetalhe(F_Detalhe->b_empresa, true, false);
+    lista::habilitaDetalhe(F_Detalhe->DBDateEdit1, true, false);
+    lista::habilitaDetalhe(F_Detalhe->dbDataEmissao, true, false);
     TQuery* tabela = Q_Nota_Entrada;
     F_Detalhe->NovoRegistro(tabela);
 }
@@ -988,9 +989,9 @@ void TF_Nota_Entrada_Novo::B_AlteraClick(QObject*)
 {
     if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
         return;
-    habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
-    habilitaDetalhe(F_Detalhe->b_empresa, false, false);
-    habilitaDetalhe(F_Detalhe->DBDateEdit1, false, false);
+    lista::habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
+    lista::habilitaDetalhe(F_Detalhe->b_empresa, false, false);
+    lista::habilitaDetalhe(F_Detalhe->DBDateEdit1, false, false);
     F_Detalhe->PageControl1->SetActivePage(F_Detalhe->TabSheetItens);
     vNotaImportacaoXML = false;
     F_Detalhe->HabilitaFornecedorOuCliente(int(Q_Nota_Entrada->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger()));

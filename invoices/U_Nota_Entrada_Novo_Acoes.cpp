@@ -32,6 +32,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_novo_acoes_local {
 
 namespace txt {
 const QString SemNFe = QStringLiteral("Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!");
@@ -65,6 +66,7 @@ struct FormDeUmUso {
     F* operator->() const { return form; }
 };
 
+} // namespace nota_entrada_novo_acoes_local
 } // namespace
 
 void TF_Nota_Entrada_Novo::criaAcoes()
@@ -129,20 +131,20 @@ void TF_Nota_Entrada_Novo::criaAcoes()
 
 void TF_Nota_Entrada_Novo::btn_ExportaExcelNotaEntradaClick(QObject*)
 {
-    if (listaVazia(Q_Nota_Entrada))
+    if (nota_entrada_novo_acoes_local::listaVazia(Q_Nota_Entrada))
         return;
     U_Rotinas_BD::ExportaGridExcel(grd_NotasEntrada);
 }
 
 void TF_Nota_Entrada_Novo::BtneDocClick(QObject*)
 {
-    if (listaVazia(Q_Nota_Entrada) || Q_Nota_Entrada->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->IsNull()) {
-        MessageDlg(txt::SemNFe, mtInformation, {mbOK});
+    if (nota_entrada_novo_acoes_local::listaVazia(Q_Nota_Entrada) || Q_Nota_Entrada->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->IsNull()) {
+        MessageDlg(nota_entrada_novo_acoes_local::txt::SemNFe, mtInformation, {mbOK});
         return;
     }
     const int id = int(Q_Nota_Entrada->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger());
     {
-        FormDeUmUso<edoc::TF_eDoc> manager{CreateForm<edoc::TF_eDoc>(nullptr)};
+        nota_entrada_novo_acoes_local::FormDeUmUso<edoc::TF_eDoc> manager{CreateForm<edoc::TF_eDoc>(nullptr)};
         edoc::F_eDoc = manager.form;
         struct Solta {
             ~Solta() { edoc::F_eDoc = nullptr; }
@@ -157,9 +159,9 @@ void TF_Nota_Entrada_Novo::BtneDocClick(QObject*)
 
 void TF_Nota_Entrada_Novo::b_cancela_notaClick(QObject*)
 {
-    if (listaVazia(Q_Nota_Entrada))
+    if (nota_entrada_novo_acoes_local::listaVazia(Q_Nota_Entrada))
         return;
-    const double chave = chaveAtual(Q_Nota_Entrada);
+    const double chave = nota_entrada_novo_acoes_local::chaveAtual(Q_Nota_Entrada);
     TQuery emitente;
     emitente.SetDatabaseName(QStringLiteral("Data_Base"));
     emitente.SQL().Add(QStringLiteral("SELECT EMITENTE FROM KORVEL_NFE.NOTA_FISCAL WHERE SEQUENCIAL_NOTA = :SEQUENCIAL_NOTA"));
@@ -168,10 +170,10 @@ void TF_Nota_Entrada_Novo::b_cancela_notaClick(QObject*)
     const qint64 proprio = emitente.IsEmpty() ? 1 : emitente.FieldByName(QStringLiteral("EMITENTE"))->AsInteger();
     emitente.Close();
     if (utiliza_nfe == 1 && tipo_ambiente == 1 && tipo_emissor == 1 && proprio == 0) {
-        MessageDlg(txt::UseEmissor, mtInformation, {mbOK});
+        MessageDlg(nota_entrada_novo_acoes_local::txt::UseEmissor, mtInformation, {mbOK});
         return;
     }
-    if (MessageDlg(txt::ConfirmaCancelamento, mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (MessageDlg(nota_entrada_novo_acoes_local::txt::ConfirmaCancelamento, mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     TQuery bloco;
     bloco.SetDatabaseName(QStringLiteral("Data_Base"));
@@ -185,16 +187,16 @@ void TF_Nota_Entrada_Novo::b_cancela_notaClick(QObject*)
     framework::ReabreMantendoPosicao(lista);
     // The bookmark finds a row by its values, and the cancelled row's status has changed: the
     // list goes back to the invoice by its key.
-    if (!listaVazia(Q_Nota_Entrada) && chaveAtual(Q_Nota_Entrada) != chave)
+    if (!nota_entrada_novo_acoes_local::listaVazia(Q_Nota_Entrada) && nota_entrada_novo_acoes_local::chaveAtual(Q_Nota_Entrada) != chave)
         Q_Nota_Entrada->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Variant(chave));
 }
 
 void TF_Nota_Entrada_Novo::b_imprime_notaClick(QObject*)
 {
-    if (listaVazia(Q_Nota_Entrada))
+    if (nota_entrada_novo_acoes_local::listaVazia(Q_Nota_Entrada))
         return;
     {
-        FormDeUmUso<printing::TF_Nota_Entrada_Impressao> dialogo{
+        nota_entrada_novo_acoes_local::FormDeUmUso<printing::TF_Nota_Entrada_Impressao> dialogo{
             CreateForm<printing::TF_Nota_Entrada_Impressao>(this, Q_Nota_Entrada, DS_Nota_Entrada, &id_propriedade)};
         printing::F_Nota_Entrada_Impressao = dialogo.form;
         struct Solta {
@@ -220,7 +222,7 @@ void TF_Nota_Entrada_Novo::b_imprime_notaClick(QObject*)
             edoc::F_NFe->Show();
             edoc::F_NFe->gerarNFe(chaves, 1, QStringLiteral("ES"), -1, 1);
         } else {
-            MessageDlg(txt::CategoriaSemImpressao.arg(Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->AsString()),
+            MessageDlg(nota_entrada_novo_acoes_local::txt::CategoriaSemImpressao.arg(Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->AsString()),
                    mtWarning, {mbOK});
         }
     }
@@ -230,18 +232,18 @@ void TF_Nota_Entrada_Novo::b_imprime_notaClick(QObject*)
         const QString rotina = nome.IsNull() ? QString() : nome.AsString().trimmed();
         framework::TImprimeNotaEntrada imprime = framework::BuscaImpressaoNotaEntrada(rotina);
         if (!imprime)
-            throw ErroCarregandoDll();
-        imprime(this, RDprint, chaveAtual(Q_Nota_Entrada));
+            throw nota_entrada_novo_acoes_local::ErroCarregandoDll();
+        imprime(this, RDprint, nota_entrada_novo_acoes_local::chaveAtual(Q_Nota_Entrada));
     }
 }
 
 void TF_Nota_Entrada_Novo::b_reciboClick(QObject*)
 {
-    if (listaVazia(Q_Nota_Entrada))
+    if (nota_entrada_novo_acoes_local::listaVazia(Q_Nota_Entrada))
         return;
     using printing::F_Login_Confirmacao;
     using printing::TF_Login_Confirmacao;
-    FormDeUmUso<TF_Login_Confirmacao> confirmacao{CreateForm<TF_Login_Confirmacao>(this)};
+    nota_entrada_novo_acoes_local::FormDeUmUso<TF_Login_Confirmacao> confirmacao{CreateForm<TF_Login_Confirmacao>(this)};
     F_Login_Confirmacao = confirmacao.form;
     struct Solta {
         ~Solta() { printing::F_Login_Confirmacao = nullptr; }
@@ -255,7 +257,7 @@ void TF_Nota_Entrada_Novo::b_reciboClick(QObject*)
     struct SoltaRecibo {
         ~SoltaRecibo() { printing::F_Relatorio_Recibo_Nota = nullptr; }
     } soltaRecibo;
-    printing::PreparaReciboNota(recibo.get(), chaveAtual(Q_Nota_Entrada), confirmacao->current_user);
+    printing::PreparaReciboNota(recibo.get(), nota_entrada_novo_acoes_local::chaveAtual(Q_Nota_Entrada), confirmacao->current_user);
     recibo->PrinterSettings.PrinterName = PrintDialog1->Printer;
     recibo->PrinterSettings.Copies = PrintDialog1->Copies;
     recibo->Print();
@@ -263,11 +265,11 @@ void TF_Nota_Entrada_Novo::b_reciboClick(QObject*)
 
 void TF_Nota_Entrada_Novo::BtnImprime1Click(QObject*)
 {
-    if (listaVazia(Q_Nota_Entrada))
+    if (nota_entrada_novo_acoes_local::listaVazia(Q_Nota_Entrada))
         return;
     if (F_Detalhe)
         F_Detalhe->MainTable = Q_Nota_Entrada;
-    FormDeUmUso<printing::TF_Rel_Nota_Entrada_Unica> dialogo{CreateForm<printing::TF_Rel_Nota_Entrada_Unica>(this)};
+    nota_entrada_novo_acoes_local::FormDeUmUso<printing::TF_Rel_Nota_Entrada_Unica> dialogo{CreateForm<printing::TF_Rel_Nota_Entrada_Unica>(this)};
     dialogo->ShowModal();
 }
 

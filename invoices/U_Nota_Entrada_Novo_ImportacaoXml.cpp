@@ -30,6 +30,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_novo_importacao_xml_local {
 
 namespace txt {
 const QString EmpresaNaoSelecionada = QStringLiteral("Empresa não foi selecionada.");
@@ -156,6 +157,7 @@ TSpeedButton* botao(QWidget* pai, const char* nome, const QString& texto, const 
     return b;
 }
 
+} // namespace nota_entrada_novo_importacao_xml_local
 } // namespace
 
 // The reason an action of the import tab stopped, already written to the log.
@@ -169,7 +171,7 @@ void TF_Nota_Entrada_Novo::AdicionaResultado(const QString& texto, const QColor&
 
 void TF_Nota_Entrada_Novo::MensagemSituacaoNota(const QString& texto, bool dialogo)
 {
-    AdicionaResultado(texto, kVermelho);
+    AdicionaResultado(texto, nota_entrada_novo_importacao_xml_local::kVermelho);
     if (dialogo)
         MessageDlg(texto, mtWarning, {mbOK});
 }
@@ -177,7 +179,7 @@ void TF_Nota_Entrada_Novo::MensagemSituacaoNota(const QString& texto, bool dialo
 // The collected documents, their update, and the lookups the import tab reads.
 void TF_Nota_Entrada_Novo::criaConsultasImportacaoXml()
 {
-    Q_ImportaXML = apoio::novaConsulta(this, "Q_ImportaXML", sqlImportaXml());
+    Q_ImportaXML = apoio::novaConsulta(this, "Q_ImportaXML", nota_entrada_novo_importacao_xml_local::sqlImportaXml());
     Q_ImportaXML->SetCachedUpdates(true);
     Q_ImportaXML->SetRequestLive(true);
     UpImportaXML = new TUpdateSQL(this);
@@ -194,7 +196,7 @@ void TF_Nota_Entrada_Novo::criaConsultasImportacaoXml()
     DS->setObjectName(QStringLiteral("DS"));
     DS->SetDataSet(Q_ImportaXML);
 
-    Q_ParametrosEDoc = apoio::novaConsulta(this, "Q_ParametrosEDoc", sqlParametrosEDoc());
+    Q_ParametrosEDoc = apoio::novaConsulta(this, "Q_ParametrosEDoc", nota_entrada_novo_importacao_xml_local::sqlParametrosEDoc());
     Q_ConsultaNota = apoio::novaConsulta(this, "Q_ConsultaNota", QStringLiteral(
         "SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA\n"
         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE"));
@@ -226,30 +228,30 @@ void TF_Nota_Entrada_Novo::criaFiltroImportacaoXml()
     cbExibiDocumentosImportacaoXmllgnorada->SetCaption(QStringLiteral("Exibir documentos com importação de XML ignorada"));
     cbExibiDocumentosImportacaoXmllgnorada->SetBounds(330, 6, 340, 20);
 
-    b_importa_nota = botao(pnFiltroImportacao, "b_importa_nota", QStringLiteral("&Gerar Nota Entrada"),
+    b_importa_nota = nota_entrada_novo_importacao_xml_local::botao(pnFiltroImportacao, "b_importa_nota", QStringLiteral("&Gerar Nota Entrada"),
                            QStringLiteral("Importar XML e Gerar Documento de Entrada"), 8, 130);
-    b_mde = botao(pnFiltroImportacao, "b_mde", QStringLiteral("Manifestação"), QStringLiteral("Manifestação"), 142, 100);
-    b_SelecionarTodos = botao(pnFiltroImportacao, "b_SelecionarTodos", QStringLiteral("Selecionar Todos"), QString(), 246, 112);
-    b_DesmarcarTodos = botao(pnFiltroImportacao, "b_DesmarcarTodos", QStringLiteral("Desmarcar Todos"), QString(), 362, 112);
-    b_InverterSelecao = botao(pnFiltroImportacao, "b_InverterSelecao", QStringLiteral("Inverter Seleção"), QString(), 478, 112);
-    btnIgnorarImportacao = botao(pnFiltroImportacao, "btnIgnorarImportacao", QStringLiteral("Ignorar Importação"),
+    b_mde = nota_entrada_novo_importacao_xml_local::botao(pnFiltroImportacao, "b_mde", QStringLiteral("Manifestação"), QStringLiteral("Manifestação"), 142, 100);
+    b_SelecionarTodos = nota_entrada_novo_importacao_xml_local::botao(pnFiltroImportacao, "b_SelecionarTodos", QStringLiteral("Selecionar Todos"), QString(), 246, 112);
+    b_DesmarcarTodos = nota_entrada_novo_importacao_xml_local::botao(pnFiltroImportacao, "b_DesmarcarTodos", QStringLiteral("Desmarcar Todos"), QString(), 362, 112);
+    b_InverterSelecao = nota_entrada_novo_importacao_xml_local::botao(pnFiltroImportacao, "b_InverterSelecao", QStringLiteral("Inverter Seleção"), QString(), 478, 112);
+    btnIgnorarImportacao = nota_entrada_novo_importacao_xml_local::botao(pnFiltroImportacao, "btnIgnorarImportacao", QStringLiteral("Ignorar Importação"),
                                  QStringLiteral("Marcar o documento como \"Importação de XML ignorada\""), 594, 126);
-    btnDesfazerIgnorarImportacao = botao(pnFiltroImportacao, "btnDesfazerIgnorarImportacao", QStringLiteral("Desfazer Ignorar"),
+    btnDesfazerIgnorarImportacao = nota_entrada_novo_importacao_xml_local::botao(pnFiltroImportacao, "btnDesfazerIgnorarImportacao", QStringLiteral("Desfazer Ignorar"),
                                          QStringLiteral("Desmarcar o documento como \"Importação de XML ignorada\""), 594, 126);
-    btnForcarDownloadXML = botao(pnFiltroImportacao, "btnForcarDownloadXML", QStringLiteral("Forçar importação do XML"),
+    btnForcarDownloadXML = nota_entrada_novo_importacao_xml_local::botao(pnFiltroImportacao, "btnForcarDownloadXML", QStringLiteral("Forçar importação do XML"),
                                  QStringLiteral("Forçar importação do XML"), 724, 160);
-    cxButton2 = botao(pnFiltroImportacao, "cxButton2", QStringLiteral("Exportar XML em pasta local"),
+    cxButton2 = nota_entrada_novo_importacao_xml_local::botao(pnFiltroImportacao, "cxButton2", QStringLiteral("Exportar XML em pasta local"),
                       QStringLiteral("Exportar XML em pasta local"), 888, 180);
-    btnExportaExcel = botao(pnFiltroImportacao, "btnExportaExcel", QStringLiteral("Excel"), QStringLiteral("Exportar para Excel"),
+    btnExportaExcel = nota_entrada_novo_importacao_xml_local::botao(pnFiltroImportacao, "btnExportaExcel", QStringLiteral("Excel"), QStringLiteral("Exportar para Excel"),
                             1072, 60);
 
-    lbPendente = legenda(pnFiltroImportacao, "lbPendente", QStringLiteral("Pendente"), kVermelho, 8, 70);
-    lbManifestado = legenda(pnFiltroImportacao, "lbManifestado", QStringLiteral("Manifestado"), kFucsia, 82, 90);
-    lbManifestadoConfirmado = legenda(pnFiltroImportacao, "lbManifestadoConfirmado", QStringLiteral("Manifestado e Confirmado"),
-                                      kVerde, 176, 180);
-    lbDesconhecimento = legenda(pnFiltroImportacao, "lbDesconhecimento",
-                                QStringLiteral("Manifestado - Desconhecimento ou Operação não realizada"), kPreto, 360, 380);
-    lbXmlBaixado = legenda(pnFiltroImportacao, "lbXmlBaixado", QStringLiteral("XML Baixado"), kAzul, 744, 100);
+    lbPendente = nota_entrada_novo_importacao_xml_local::legenda(pnFiltroImportacao, "lbPendente", QStringLiteral("Pendente"), nota_entrada_novo_importacao_xml_local::kVermelho, 8, 70);
+    lbManifestado = nota_entrada_novo_importacao_xml_local::legenda(pnFiltroImportacao, "lbManifestado", QStringLiteral("Manifestado"), nota_entrada_novo_importacao_xml_local::kFucsia, 82, 90);
+    lbManifestadoConfirmado = nota_entrada_novo_importacao_xml_local::legenda(pnFiltroImportacao, "lbManifestadoConfirmado", QStringLiteral("Manifestado e Confirmado"),
+                                      nota_entrada_novo_importacao_xml_local::kVerde, 176, 180);
+    lbDesconhecimento = nota_entrada_novo_importacao_xml_local::legenda(pnFiltroImportacao, "lbDesconhecimento",
+                                QStringLiteral("Manifestado - Desconhecimento ou Operação não realizada"), nota_entrada_novo_importacao_xml_local::kPreto, 360, 380);
+    lbXmlBaixado = nota_entrada_novo_importacao_xml_local::legenda(pnFiltroImportacao, "lbXmlBaixado", QStringLiteral("XML Baixado"), nota_entrada_novo_importacao_xml_local::kAzul, 744, 100);
 }
 
 void TF_Nota_Entrada_Novo::criaGradeImportacaoXml()
@@ -377,7 +379,7 @@ void TF_Nota_Entrada_Novo::Q_ImportaXMLAfterScroll(TDataSet*)
                 texto = apoio::FormataCpfCnpj(texto);
         };
     btnForcarDownloadXML->SetEnabled(Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty()
-                                     && campoTexto(Q_ImportaXML, "XML") == QStringLiteral("Não"));
+                                     && nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "XML") == QStringLiteral("Não"));
 }
 
 void TF_Nota_Entrada_Novo::Q_ParametrosEDocBeforeOpen(TDataSet*)
@@ -388,7 +390,7 @@ void TF_Nota_Entrada_Novo::Q_ParametrosEDocBeforeOpen(TDataSet*)
 void TF_Nota_Entrada_Novo::recarregaImportacaoXml(bool porControle)
 {
     if (empresaSelecionada().AsInteger() == 0) {
-        MessageBox(txt::EmpresaNaoSelecionada, txt::Informacao, MB_OK | MB_ICONINFORMATION);
+        MessageBox(nota_entrada_novo_importacao_xml_local::txt::EmpresaNaoSelecionada, nota_entrada_novo_importacao_xml_local::txt::Informacao, MB_OK | MB_ICONINFORMATION);
         Variant atual;
         posicionaEmpresa(Variant(U_Rotinas_BD::RetornaEmpresaAtual(atual)));
         Combo_Empresa->SetFocus();
@@ -397,12 +399,12 @@ void TF_Nota_Entrada_Novo::recarregaImportacaoXml(bool porControle)
     if (vLimpaMemo && porControle)
         redtResultado->clear();
     Q_ImportaXML->Close();
-    Q_ImportaXML->SQL().SetText(SQLOriginalImportaXML.isEmpty() ? sqlImportaXml() : SQLOriginalImportaXML);
+    Q_ImportaXML->SQL().SetText(SQLOriginalImportaXML.isEmpty() ? nota_entrada_novo_importacao_xml_local::sqlImportaXml() : SQLOriginalImportaXML);
     Q_ImportaXML->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresaSelecionada().AsInteger());
     if (!AplicaPesquisa(Q_ImportaXML, 1))
         return;
-    const TDateTime hoje = semHora(U_Rotinas_BD::RetornaDataServidor());
-    auto data = [hoje](TcxDateEdit* e) { return e->IsEmpty() ? hoje : semHora(e->Date()); };
+    const TDateTime hoje = nota_entrada_novo_importacao_xml_local::semHora(U_Rotinas_BD::RetornaDataServidor());
+    auto data = [hoje](TcxDateEdit* e) { return e->IsEmpty() ? hoje : nota_entrada_novo_importacao_xml_local::semHora(e->Date()); };
     Q_ImportaXML->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(data(edtEmissaoInicial));
     Q_ImportaXML->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(data(edtEmissaoFinal));
     Q_ImportaXML->ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA"))->SetAsInteger(PesquisaPorChave() ? 1 : 0);
@@ -420,7 +422,7 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCustomDrawCell(int Record, TcxGridC
         return c ? dc->Values(Record, c->Index()).AsString() : QString();
     };
     Style.Bold = false;
-    Style.TextColor = kPreto;
+    Style.TextColor = nota_entrada_novo_importacao_xml_local::kPreto;
     if (valor("SITUACAO").toUpper() != QLatin1String("AUTORIZADA")) {
         Style.StrikeOut = true;
     } else {
@@ -456,7 +458,7 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged(QOb
 {
     if (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty())
         return;
-    const QString especie = campoTexto(Q_ImportaXML, "ESPECIE");
+    const QString especie = nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "ESPECIE");
     const TBookmark atual = Q_ImportaXML->GetBookmark();
     bool misturado = false;
     if (Q_ImportaXML->State() == dsEdit)
@@ -465,7 +467,7 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged(QOb
     try {
         Q_ImportaXML->First();
         while (!Q_ImportaXML->Eof()) {
-            if (Q_ImportaXML->FieldByName(QStringLiteral("CHECK_XML"))->AsInteger() == 1 && campoTexto(Q_ImportaXML, "ESPECIE") != especie)
+            if (Q_ImportaXML->FieldByName(QStringLiteral("CHECK_XML"))->AsInteger() == 1 && nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "ESPECIE") != especie)
                 misturado = true;
             Q_ImportaXML->Next();
         }
@@ -477,7 +479,7 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged(QOb
     Q_ImportaXML->EnableControls();
     if (!misturado)
         return;
-    AdicionaResultado(txt::MisturaEspecies, kVermelho);
+    AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::MisturaEspecies, nota_entrada_novo_importacao_xml_local::kVermelho);
     Q_ImportaXML->Edit();
     Q_ImportaXML->FieldByName(QStringLiteral("CHECK_XML"))->SetAsInteger(0);
     Q_ImportaXML->Post();
@@ -485,6 +487,7 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged(QOb
 }
 
 namespace {
+namespace nota_entrada_novo_importacao_xml_local {
 // Sets every row's mark, keeping the current row.
 void marcaTodos(TQuery* q, TcxGridTableView* view, const std::function<int(int)>& nova)
 {
@@ -515,21 +518,22 @@ void marcaTodos(TQuery* q, TcxGridTableView* view, const std::function<int(int)>
     }
     fim();
 }
+} // namespace nota_entrada_novo_importacao_xml_local
 } // namespace
 
 void TF_Nota_Entrada_Novo::b_SelecionarTodosClick(QObject*)
 {
-    marcaTodos(Q_ImportaXML, view_ImportacaoXml, [](int) { return 1; });
+    nota_entrada_novo_importacao_xml_local::marcaTodos(Q_ImportaXML, view_ImportacaoXml, [](int) { return 1; });
 }
 
 void TF_Nota_Entrada_Novo::b_DesmarcarTodosClick(QObject*)
 {
-    marcaTodos(Q_ImportaXML, view_ImportacaoXml, [](int) { return 0; });
+    nota_entrada_novo_importacao_xml_local::marcaTodos(Q_ImportaXML, view_ImportacaoXml, [](int) { return 0; });
 }
 
 void TF_Nota_Entrada_Novo::b_InverterSelecaoClick(QObject*)
 {
-    marcaTodos(Q_ImportaXML, view_ImportacaoXml, [](int v) { return v == 1 ? 0 : 1; });
+    nota_entrada_novo_importacao_xml_local::marcaTodos(Q_ImportaXML, view_ImportacaoXml, [](int v) { return v == 1 ? 0 : 1; });
 }
 
 void TF_Nota_Entrada_Novo::btnExportaExcelClick(QObject*)
@@ -572,7 +576,7 @@ int TF_Nota_Entrada_Novo::QuantidadeAutorizadasMarcadas()
     TBookmark primeira;
     for (Q_ImportaXML->First(); !Q_ImportaXML->Eof(); Q_ImportaXML->Next())
         if (Q_ImportaXML->FieldByName(QStringLiteral("CHECK_XML"))->AsInteger() == 1
-            && campoTexto(Q_ImportaXML, "SITUACAO").toUpper() == QLatin1String("AUTORIZADA")) {
+            && nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "SITUACAO").toUpper() == QLatin1String("AUTORIZADA")) {
             if (!primeira)
                 primeira = Q_ImportaXML->GetBookmark();
             ++n;
@@ -585,6 +589,7 @@ int TF_Nota_Entrada_Novo::QuantidadeAutorizadasMarcadas()
 }
 
 namespace {
+namespace nota_entrada_novo_importacao_xml_local {
 // The invoice list's parameters and current invoice, put back once an import has used the list.
 class ListaGuardada {
 public:
@@ -616,39 +621,40 @@ private:
     std::vector<std::pair<QString, Variant>> valores_;
     Variant chave_;
 };
+} // namespace nota_entrada_novo_importacao_xml_local
 } // namespace
 
 void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
 {
     const int marcadas = QuantidadeAutorizadasMarcadas();
     if (marcadas == 0) {
-        AdicionaResultado(txt::NenhumaNota, kVermelho);
+        AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::NenhumaNota, nota_entrada_novo_importacao_xml_local::kVermelho);
         return;
     }
     if (marcadas > 1) {
-        AdicionaResultado(txt::MaisDeUma, kVermelho);
-        MessageDlg(txt::MaisDeUma, mtWarning, {mbOK});
+        AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::MaisDeUma, nota_entrada_novo_importacao_xml_local::kVermelho);
+        MessageDlg(nota_entrada_novo_importacao_xml_local::txt::MaisDeUma, mtWarning, {mbOK});
         return;
     }
     if (TDatabase* db = Q_ImportaXML->Database(); db && db->InTransaction())
         db->Commit();
     redtResultado->clear();
 
-    const QString chave = campoTexto(Q_ImportaXML, "CHAVE").trimmed();
-    const QString xml = campoTexto(Q_ImportaXML, "XML");
-    const QString evento = campoTexto(Q_ImportaXML, "EVENTO");
+    const QString chave = nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "CHAVE").trimmed();
+    const QString xml = nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "XML");
+    const QString evento = nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "EVENTO");
     const Variant numero = Q_ImportaXML->FieldByName(QStringLiteral("NNF"))->Value();
-    const QString especie = campoTexto(Q_ImportaXML, "ESPECIE").toUpper();
+    const QString especie = nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "ESPECIE").toUpper();
     const Variant id = Q_ImportaXML->FieldByName(QStringLiteral("ID_MDECONSULTARETORNO"))->Value();
-    const QString situacaoListada = campoTexto(Q_ImportaXML, "SITUACAO").toUpper();
+    const QString situacaoListada = nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "SITUACAO").toUpper();
     const Variant empresa = empresaSelecionada();
 
     bool falhou = true;
     try {
         if (xml == QStringLiteral("Não"))
-            MensagemSituacaoNota(txt::XmlNaoEncontrado + chave, false);
+            MensagemSituacaoNota(nota_entrada_novo_importacao_xml_local::txt::XmlNaoEncontrado + chave, false);
         else {
-            auto q = NovaConsulta(QStringLiteral("SELECT KORVEL_FIS.PKG_MDE.FN_SITUACAO_CHAVE(:EMPRESA, :ESPECIE, :CHAVE) SITUACAO FROM DUAL"));
+            auto q = nota_entrada_novo_importacao_xml_local::NovaConsulta(QStringLiteral("SELECT KORVEL_FIS.PKG_MDE.FN_SITUACAO_CHAVE(:EMPRESA, :ESPECIE, :CHAVE) SITUACAO FROM DUAL"));
             q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa);
             q->ParamByName(QStringLiteral("ESPECIE"))->SetAsString(especie);
             q->ParamByName(QStringLiteral("CHAVE"))->SetAsString(chave);
@@ -657,21 +663,21 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
             static const QStringList impedem = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"),
                                                 QStringLiteral("OR"), QStringLiteral("X")};
             if (situacao.contains(QLatin1String("CANCELADA"))) {
-                auto u = NovaConsulta(QStringLiteral(
+                auto u = nota_entrada_novo_importacao_xml_local::NovaConsulta(QStringLiteral(
                     "UPDATE KORVEL_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'CANCELADA' WHERE ID_MDECONSULTARETORNO = :ID"));
                 u->ParamByName(QStringLiteral("ID"))->SetValue(id);
-                executaAvulso(u.get(), Q_ImportaXML);
-                MensagemSituacaoNota((especie == QLatin1String("CTE") ? txt::CteCancelado : txt::NfeCancelada) + chave, true);
+                nota_entrada_novo_importacao_xml_local::executaAvulso(u.get(), Q_ImportaXML);
+                MensagemSituacaoNota((especie == QLatin1String("CTE") ? nota_entrada_novo_importacao_xml_local::txt::CteCancelado : nota_entrada_novo_importacao_xml_local::txt::NfeCancelada) + chave, true);
             } else if (!situacao.contains(QLatin1String("AUTORIZADA"))) {
                 MensagemSituacaoNota(situacao, false);
             } else if (situacaoListada == QLatin1String("CANCELADA")) {
-                MensagemSituacaoNota(txt::NotaCancelada + QStringLiteral(" Chave de acesso: ") + chave, false);
+                MensagemSituacaoNota(nota_entrada_novo_importacao_xml_local::txt::NotaCancelada + QStringLiteral(" Chave de acesso: ") + chave, false);
             } else if (impedem.contains(evento)) {
-                MensagemSituacaoNota(txt::EventoImpede + chave, false);
+                MensagemSituacaoNota(nota_entrada_novo_importacao_xml_local::txt::EventoImpede + chave, false);
             } else {
                 // The mapping form reopens the invoice list on the new invoice alone to close it:
                 // afterwards the list is its own again, with its filter and its current invoice.
-                const ListaGuardada guardada(Q_Nota_Entrada);
+                const nota_entrada_novo_importacao_xml_local::ListaGuardada guardada(Q_Nota_Entrada);
                 try {
                     ImportaDocumentoXML(empresa, chave, especie, numero);
                 } catch (...) {
@@ -686,8 +692,8 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
         falhou = true;
     }
     if (falhou) {
-        AdicionaResultado(txt::NaoGerado + chave, kVermelho);
-        AdicionaResultado(QString(), kPreto);
+        AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::NaoGerado + chave, nota_entrada_novo_importacao_xml_local::kVermelho);
+        AdicionaResultado(QString(), nota_entrada_novo_importacao_xml_local::kPreto);
     }
     const bool limpa = vLimpaMemo;
     vLimpaMemo = !falhou && limpa;
@@ -717,16 +723,16 @@ QString TF_Nota_Entrada_Novo::VersaoDocumentoXML(const QString& xml, const QStri
     Ref<IXMLDocument> doc = NewXMLDocument();
     doc->LoadFromXML(xml);
     if (doc->DocumentElement() && doc->DocumentElement()->LocalName() == QLatin1String("GTVeProc")) {
-        AdicionaResultado(txt::Gtve, kVermelho);
-        auto u = NovaConsulta(QStringLiteral(
+        AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::Gtve, nota_entrada_novo_importacao_xml_local::kVermelho);
+        auto u = nota_entrada_novo_importacao_xml_local::NovaConsulta(QStringLiteral(
             "UPDATE KORVEL_FIS.MDE_CONSULTARETORNO SET SITUACAO_NFE = 'GTVe', ARQUIVO_XML_INVALIDO = 'S', IGNORAR_IMPORTACAO = 1\n"
             " WHERE CHAVE_ACESSO = :CHAVE"));
         QString doDocumento = chave.trimmed();
         if (doDocumento.isEmpty() && Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty())
-            doDocumento = campoTexto(Q_ImportaXML, "CHAVE").trimmed();
+            doDocumento = nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "CHAVE").trimmed();
         u->ParamByName(QStringLiteral("CHAVE"))->SetAsString(doDocumento);
-        executaAvulso(u.get(), Q_ImportaXML);
-        AdicionaResultado(txt::GtveRemovida, kPreto);
+        nota_entrada_novo_importacao_xml_local::executaAvulso(u.get(), Q_ImportaXML);
+        AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::GtveRemovida, nota_entrada_novo_importacao_xml_local::kPreto);
         Abort();
     }
     return procCTe_v200::GetcteProc(doc)->Get_versao();
@@ -736,7 +742,7 @@ void TF_Nota_Entrada_Novo::ImportaCTeXML(const QString& xml, const QString& espe
 {
     const QString versao = VersaoDocumentoXML(xml, especie);
     if (versao != QLatin1String("4.00") && versao != QLatin1String("3.00")) {
-        AdicionaResultado(txt::VersaoNaoSuportada, kVermelho);
+        AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::VersaoNaoSuportada, nota_entrada_novo_importacao_xml_local::kVermelho);
         Abort();
     }
     criaFormMapeamento(xml)->leDocumento(especie);
@@ -748,6 +754,7 @@ MapeamentoXml* TF_Nota_Entrada_Novo::criaFormMapeamento(const QString& xml)
 }
 
 namespace {
+namespace nota_entrada_novo_importacao_xml_local {
 // Releases the mapping form an import created, however the import ends.
 class FormMapeamentoDaImportacao {
 public:
@@ -761,6 +768,7 @@ private:
     static MapeamentoXml* atual() { return Aberturas().mapeamentoAtual ? Aberturas().mapeamentoAtual() : nullptr; }
     MapeamentoXml* antes_ = atual();
 };
+} // namespace nota_entrada_novo_importacao_xml_local
 } // namespace
 
 void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QString& chave, const QString& especie,
@@ -770,14 +778,14 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
     Q_ParametrosEDoc->Open();
     codEmpresa = empresa;
     QString xml;
-    FormMapeamentoDaImportacao guarda;
+    nota_entrada_novo_importacao_xml_local::FormMapeamentoDaImportacao guarda;
     try {
-        auto q = NovaConsulta(QStringLiteral(
+        auto q = nota_entrada_novo_importacao_xml_local::NovaConsulta(QStringLiteral(
             "SELECT ARQUIVO_XML FROM KORVEL_FIS.MDE_XMLNFE WHERE CHAVE_ACESSO = TRIM(:CHAVE) ORDER BY ID_MDEXMLNFE DESC"));
         q->ParamByName(QStringLiteral("CHAVE"))->SetAsString(chave);
         q->Open();
         if (q->IsEmpty() || q->FieldByName(QStringLiteral("ARQUIVO_XML"))->IsNull()) {
-            AdicionaResultado(txt::XmlDaChave + chave + QStringLiteral(" não encontrada!"), kVermelho);
+            AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::XmlDaChave + chave + QStringLiteral(" não encontrada!"), nota_entrada_novo_importacao_xml_local::kVermelho);
             Abort();
         }
         xml = q->FieldByName(QStringLiteral("ARQUIVO_XML"))->AsString();
@@ -786,21 +794,21 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        AdicionaResultado(txt::ErroImportar + ExceptionMessage(e) + QStringLiteral(" - Chave de Acesso: ") + chave, kVermelho);
+        AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::ErroImportar + ExceptionMessage(e) + QStringLiteral(" - Chave de Acesso: ") + chave, nota_entrada_novo_importacao_xml_local::kVermelho);
         Abort();
     }
     if (especie == QLatin1String("NFE")) {
         if (VersaoDocumentoXML(xml, especie) != QLatin1String("4.00")) {
-            AdicionaResultado(txt::VersaoNaoSuportada + QStringLiteral(" Chave de Acesso: ") + chave, kVermelho);
+            AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::VersaoNaoSuportada + QStringLiteral(" Chave de Acesso: ") + chave, nota_entrada_novo_importacao_xml_local::kVermelho);
             Abort();
         }
         try {
             auto* f = criaFormMapeamento(xml);
-            f->defineEmpresa(empresa.AsFloat(), campoTexto(Q_ParametrosEDoc, "UF"));
+            f->defineEmpresa(empresa.AsFloat(), nota_entrada_novo_importacao_xml_local::campoTexto(Q_ParametrosEDoc, "UF"));
             f->defineChave(chave);
             f->leDocumento(QStringLiteral("NFE"));
         } catch (const std::exception& e) {
-            AdicionaResultado(txt::ErroImportar + ExceptionMessage(e) + QStringLiteral(" - Chave de Acesso: ") + chave, kVermelho);
+            AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::ErroImportar + ExceptionMessage(e) + QStringLiteral(" - Chave de Acesso: ") + chave, nota_entrada_novo_importacao_xml_local::kVermelho);
             Abort();
         }
         Q_ConsultaNota->Close();
@@ -808,21 +816,21 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
         Q_ConsultaNota->ParamByName(QStringLiteral("CHAVE"))->SetAsString(chave);
         Q_ConsultaNota->Open();
         if (!Q_ConsultaNota->IsEmpty()) {
-            AdicionaResultado(txt::JaExiste + QStringLiteral("\r\rDocumento: ") + campoTexto(Q_ConsultaNota, "NOTA_ENTRADA")
+            AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::JaExiste + QStringLiteral("\r\rDocumento: ") + nota_entrada_novo_importacao_xml_local::campoTexto(Q_ConsultaNota, "NOTA_ENTRADA")
                                   + QStringLiteral("\r") + QStringLiteral("Data de Entrada: ")
-                                  + campoTexto(Q_ConsultaNota, "DATA_ENTRADA") + QStringLiteral("\r")
+                                  + nota_entrada_novo_importacao_xml_local::campoTexto(Q_ConsultaNota, "DATA_ENTRADA") + QStringLiteral("\r")
                                   + QStringLiteral("Chave de Acesso: ") + chave,
-                              kVermelho);
+                              nota_entrada_novo_importacao_xml_local::kVermelho);
             Abort();
         }
-        auto f = NovaConsulta(QStringLiteral(
+        auto f = nota_entrada_novo_importacao_xml_local::NovaConsulta(QStringLiteral(
             "SELECT MIN(F.CODIGO_FORNECEDOR) CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F, KORVEL_VEN.ENTIDADE E\n"
             " WHERE E.ID_ENTIDADE = F.ID_ENTIDADE AND E.CPF_CNPJ = :CNPJ"));
         MapeamentoXml* mapeamento = abreImportacao(Aberturas().mapeamentoAtual);
         f->ParamByName(QStringLiteral("CNPJ"))->SetAsString(mapeamento->cnpjEmitente());
         f->Open();
         if (f->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->IsNull()) {
-            AdicionaResultado(txt::FornecedorNaoCadastrado + chave + DoEmitente(mapeamento->cnpjEmitente()), kVermelho);
+            AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::FornecedorNaoCadastrado + chave + DoEmitente(mapeamento->cnpjEmitente()), nota_entrada_novo_importacao_xml_local::kVermelho);
             Abort();
         }
         mapeamento->defineFornecedor(f->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->AsFloat());
@@ -831,18 +839,19 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoXML(const Variant& empresa, const QSt
     const bool aceita = especie == QLatin1String("NFE") ? versao == QLatin1String("4.00")
                                                        : versao == QLatin1String("3.00") || versao == QLatin1String("4.00");
     if (!aceita) {
-        AdicionaResultado(txt::VersaoNaoSuportada + QStringLiteral(" Chave de Acesso: ") + chave, kVermelho);
+        AdicionaResultado(nota_entrada_novo_importacao_xml_local::txt::VersaoNaoSuportada + QStringLiteral(" Chave de Acesso: ") + chave, nota_entrada_novo_importacao_xml_local::kVermelho);
         Abort();
     }
     // The mapping form creates the invoice, closes it and opens it in the detail form.
     MapeamentoXml* mapeamento = abreImportacao(Aberturas().mapeamentoAtual);
-    mapeamento->defineEmpresa(empresa.AsFloat(), campoTexto(Q_ParametrosEDoc, "UF"));
+    mapeamento->defineEmpresa(empresa.AsFloat(), nota_entrada_novo_importacao_xml_local::campoTexto(Q_ParametrosEDoc, "UF"));
     mapeamento->defineChave(chave);
     mapeamento->defineEspecie(especie);
     mapeamento->mostra();
 }
 
 namespace {
+namespace nota_entrada_novo_importacao_xml_local {
 // Sets the current document's ignore flag after the clerk's confirmation; true when it was set.
 bool marcaIgnorada(TQuery* lista, const QString& pergunta, int valor)
 {
@@ -857,17 +866,18 @@ bool marcaIgnorada(TQuery* lista, const QString& pergunta, int valor)
     executaAvulso(u.get(), lista);
     return true;
 }
+} // namespace nota_entrada_novo_importacao_xml_local
 } // namespace
 
 void TF_Nota_Entrada_Novo::btnIgnorarImportacaoClick(QObject* Sender)
 {
-    if (marcaIgnorada(Q_ImportaXML, txt::ConfirmaIgnorar, 1))
+    if (nota_entrada_novo_importacao_xml_local::marcaIgnorada(Q_ImportaXML, nota_entrada_novo_importacao_xml_local::txt::ConfirmaIgnorar, 1))
         recarregaImportacaoXml(Sender != nullptr);
 }
 
 void TF_Nota_Entrada_Novo::btnDesfazerIgnorarImportacaoClick(QObject* Sender)
 {
-    if (marcaIgnorada(Q_ImportaXML, txt::ConfirmaDesfazer, 0))
+    if (nota_entrada_novo_importacao_xml_local::marcaIgnorada(Q_ImportaXML, nota_entrada_novo_importacao_xml_local::txt::ConfirmaDesfazer, 0))
         recarregaImportacaoXml(Sender != nullptr);
 }
 
@@ -875,7 +885,7 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick(QObject* Sender)
 {
     if (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty())
         return;
-    const QString chave = campoTexto(Q_ImportaXML, "CHAVE");
+    const QString chave = nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "CHAVE");
     view_ImportacaoXml->BeginUpdate();
     auto fim = [this, &chave] {
         if (Q_ImportaXML->Active())
@@ -883,14 +893,14 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick(QObject* Sender)
         view_ImportacaoXml->EndUpdate();
     };
     try {
-        auto q = NovaConsulta(QStringList{
+        auto q = nota_entrada_novo_importacao_xml_local::NovaConsulta(QStringList{
             QStringLiteral("BEGIN"),
             QStringLiteral("  KORVEL_FIS.PKG_MDE.PR_EXPORTA_XML(:EMPRESA, :ESPECIE, :EMISSAO, :NUMERO, :CHAVE, :NSU, :HANDLE);"),
             QStringLiteral("  COMMIT;"),
             QStringLiteral("END;"),
         }.join(QLatin1Char('\n')));
         q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(Q_ImportaXML->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
-        q->ParamByName(QStringLiteral("ESPECIE"))->SetAsString(campoTexto(Q_ImportaXML, "ESPECIE"));
+        q->ParamByName(QStringLiteral("ESPECIE"))->SetAsString(nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "ESPECIE"));
         q->ParamByName(QStringLiteral("EMISSAO"))->SetValue(Q_ImportaXML->FieldByName(QStringLiteral("DTEMISSAO"))->Value());
         q->ParamByName(QStringLiteral("NUMERO"))->SetValue(Q_ImportaXML->FieldByName(QStringLiteral("NNF"))->Value());
         q->ParamByName(QStringLiteral("CHAVE"))->SetAsString(chave);
@@ -898,8 +908,8 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick(QObject* Sender)
         q->ParamByName(QStringLiteral("HANDLE"))->SetValue(Q_ImportaXML->FieldByName(QStringLiteral("HANDLE"))->Value());
         q->ExecSQL();
         recarregaImportacaoXml(Sender != nullptr);
-        if (Q_ImportaXML->Locate(QStringLiteral("CHAVE"), Variant(chave)) && campoTexto(Q_ImportaXML, "XML") == QStringLiteral("Não"))
-            MessageDlg(txt::XmlIndisponivel, mtWarning, {mbOK});
+        if (Q_ImportaXML->Locate(QStringLiteral("CHAVE"), Variant(chave)) && nota_entrada_novo_importacao_xml_local::campoTexto(Q_ImportaXML, "XML") == QStringLiteral("Não"))
+            MessageDlg(nota_entrada_novo_importacao_xml_local::txt::XmlIndisponivel, mtWarning, {mbOK});
     } catch (...) {
         fim();
         throw;
@@ -916,17 +926,17 @@ void TF_Nota_Entrada_Novo::ConectaManagerEDoc()
     bool completo = true;
     for (const ParametroManager& e : kParametrosManager)
         if (Q_ParametrosEDoc->FieldByName(QString::fromLatin1(e.campo))->IsNull()) {
-            AdicionaResultado(QString::fromUtf8(e.aviso), kVermelho);
+            AdicionaResultado(QString::fromUtf8(e.aviso), nota_entrada_novo_importacao_xml_local::kVermelho);
             completo = false;
         }
-    e_delimitador = campoTexto(Q_ParametrosEDoc, "EDOC_DELIMITADOR");
+    e_delimitador = nota_entrada_novo_importacao_xml_local::campoTexto(Q_ParametrosEDoc, "EDOC_DELIMITADOR");
     if (e_delimitador.isEmpty())
         e_delimitador = QStringLiteral("|");
-    const QString cnpj = campoTexto(Q_ParametrosEDoc, "CNPJ");
+    const QString cnpj = nota_entrada_novo_importacao_xml_local::campoTexto(Q_ParametrosEDoc, "CNPJ");
     if (!completo)
-        throw Exception(txt::HostNaoConfigurado + cnpj);
-    ServerURL = EnderecoManager(campoTexto(Q_ParametrosEDoc, "XML_HOST"), campoTexto(Q_ParametrosEDoc, "XML_PORTA"));
-    AdicionaResultado(QStringLiteral("Conectado no e-Doc (") + ServerURL + QStringLiteral("). CNPJ: ") + cnpj, kPreto);
+        throw Exception(nota_entrada_novo_importacao_xml_local::txt::HostNaoConfigurado + cnpj);
+    ServerURL = EnderecoManager(nota_entrada_novo_importacao_xml_local::campoTexto(Q_ParametrosEDoc, "XML_HOST"), nota_entrada_novo_importacao_xml_local::campoTexto(Q_ParametrosEDoc, "XML_PORTA"));
+    AdicionaResultado(QStringLiteral("Conectado no e-Doc (") + ServerURL + QStringLiteral("). CNPJ: ") + cnpj, nota_entrada_novo_importacao_xml_local::kPreto);
 }
 
 } // namespace korvel::invoices

@@ -20,6 +20,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_novo_manifestacao_local {
 
 namespace txt {
 const QString NenhumaMarcada = QStringLiteral("Nenhuma nota foi selecionada para Manifestar!");
@@ -53,6 +54,7 @@ QString valorDoRegistro(TcxGridTableView* view, int record, const char* campo)
     return c ? view->DataController()->Values(record, c->Index()).AsString() : QString();
 }
 
+} // namespace nota_entrada_novo_manifestacao_local
 } // namespace
 
 void TF_Nota_Entrada_Novo::b_mdeClick(QObject*)
@@ -60,7 +62,7 @@ void TF_Nota_Entrada_Novo::b_mdeClick(QObject*)
     if (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty())
         return;
     if (QuantidadeMarcadas() == 0) {
-        AdicionaResultado(txt::NenhumaMarcada, Qt::red);
+        AdicionaResultado(nota_entrada_novo_manifestacao_local::txt::NenhumaMarcada, Qt::red);
         return;
     }
     ConectaManagerEDoc();
@@ -96,12 +98,12 @@ void TF_Nota_Entrada_Novo::b_mdeClick(QObject*)
         }
     bool misturado = false;
     for (const QString& n : nomesCte)
-        if (n != referencia && (n == txt::Desacordo || referencia == txt::Desacordo))
+        if (n != referencia && (n == nota_entrada_novo_manifestacao_local::txt::Desacordo || referencia == nota_entrada_novo_manifestacao_local::txt::Desacordo))
             misturado = true;
 
     redtResultado->clear();
     if (chaves.size() < 1 || chaves.size() > 50) {
-        AdicionaResultado(txt::Limite, Qt::red);
+        AdicionaResultado(nota_entrada_novo_manifestacao_local::txt::Limite, Qt::red);
         return;
     }
     if (especie != QLatin1String("CTE")) {
@@ -111,10 +113,10 @@ void TF_Nota_Entrada_Novo::b_mdeClick(QObject*)
         dlg->ComboBox1->SetEnabled(true);
     } else {
         if (misturado) {
-            AdicionaResultado(txt::Diferentes, Qt::red);
+            AdicionaResultado(nota_entrada_novo_manifestacao_local::txt::Diferentes, Qt::red);
             return;
         }
-        dlg->ComboBox1->SetItemIndex(referencia == txt::Desacordo ? 5 : 4);
+        dlg->ComboBox1->SetItemIndex(referencia == nota_entrada_novo_manifestacao_local::txt::Desacordo ? 5 : 4);
         dlg->ComboBox1->SetEnabled(false);
     }
     if (dlg->ShowModal() != mrOk)
@@ -152,7 +154,7 @@ void TF_Nota_Entrada_Novo::EnviaManifestacao(const QStringList& chaves, int even
             envio.SQL().Add(QStringLiteral("    :pv_chave, :pv_codigo_empresa, :pv_justificativa);"));
             envio.SQL().Add(QStringLiteral("  COMMIT;"));
             envio.SQL().Add(QStringLiteral("END;"));
-            envio.ParamByName(QStringLiteral("pv_manifesto_tipo"))->SetAsString(codigoEvento(evento, especie));
+            envio.ParamByName(QStringLiteral("pv_manifesto_tipo"))->SetAsString(nota_entrada_novo_manifestacao_local::codigoEvento(evento, especie));
             envio.ParamByName(QStringLiteral("pv_tipo_consulta"))->SetAsString(especie);
             envio.ParamByName(QStringLiteral("pv_chave"))->SetAsString(chave);
             envio.ParamByName(QStringLiteral("pv_codigo_empresa"))->SetValue(empresaSelecionada());
@@ -164,9 +166,9 @@ void TF_Nota_Entrada_Novo::EnviaManifestacao(const QStringList& chaves, int even
             Q_ResultadoCiencia->Open();
             const QString retorno = Q_ResultadoCiencia->FieldByName(QStringLiteral("WEBSERVICE_RETORNO"))->AsString();
             if (retorno.contains(QStringLiteral("AUTORIZADA") + e_delimitador) || retorno.contains(QLatin1String("AUTORIZADA,")))
-                AdicionaResultado(txt::Sucesso, QColor(0x00, 0x80, 0x00));
+                AdicionaResultado(nota_entrada_novo_manifestacao_local::txt::Sucesso, QColor(0x00, 0x80, 0x00));
             if (retorno.contains(QLatin1String("Duplicidade de evento")))
-                AdicionaResultado(txt::JaExecutada, QColor(0x00, 0x80, 0x00));
+                AdicionaResultado(nota_entrada_novo_manifestacao_local::txt::JaExecutada, QColor(0x00, 0x80, 0x00));
             if (retorno.contains(QLatin1String("REJEITADA")) || retorno.contains(QLatin1String("EXCEPTION")))
                 AdicionaResultado(retorno, Qt::red);
         }
@@ -185,14 +187,14 @@ void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick(Tcx
     const bool daLista = Sender && Sender->GridView() == view_NotasEntrada;
     QString chave;
     if (daLista) {
-        chave = valorDoRegistro(view_NotasEntrada, Record, "CHAVE_ACESSO_NFE");
+        chave = nota_entrada_novo_manifestacao_local::valorDoRegistro(view_NotasEntrada, Record, "CHAVE_ACESSO_NFE");
         if (chave.isEmpty() && Q_Nota_Entrada->Active() && !Q_Nota_Entrada->IsEmpty())
             chave = Q_Nota_Entrada->FieldByName(QStringLiteral("CHAVE_ACESSO_NFE"))->AsString();
         hist->B_Grava->SetVisible(true);
         hist->sEspecie = Q_Nota_Entrada->FieldByName(QStringLiteral("ESPECIE"))->AsString();
         hist->empresa = empresaSelecionada().AsString();
     } else {
-        chave = valorDoRegistro(view_ImportacaoXml, Record, "CHAVE");
+        chave = nota_entrada_novo_manifestacao_local::valorDoRegistro(view_ImportacaoXml, Record, "CHAVE");
         hist->B_Grava->SetVisible(false);
     }
     hist->Q_Historico->ParamByName(QStringLiteral("CHAVE"))->SetAsString(chave.trimmed());

@@ -24,6 +24,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_novo_multi_cte_local {
 
 namespace txt {
 const QString EmpresaNaoSelecionada = QStringLiteral("Empresa não foi selecionada.");
@@ -148,11 +149,12 @@ private:
     TExceptionEvent anterior_;
 };
 
+} // namespace nota_entrada_novo_multi_cte_local
 } // namespace
 
 void TF_Nota_Entrada_Novo::criaAbaMultiCte()
 {
-    Q_MultiCTE = apoio::novaConsulta(this, "Q_MultiCTE", sqlMultiCte());
+    Q_MultiCTE = apoio::novaConsulta(this, "Q_MultiCTE", nota_entrada_novo_multi_cte_local::sqlMultiCte());
     Q_MultiCTE->SetCachedUpdates(true);
     UpMultiCTE = new TUpdateSQL(this);
     UpMultiCTE->setObjectName(QStringLiteral("UpMultiCTE"));
@@ -165,7 +167,7 @@ void TF_Nota_Entrada_Novo::criaAbaMultiCte()
     DS_MultiCTE = new TDataSource(this);
     DS_MultiCTE->setObjectName(QStringLiteral("DS_MultiCTE"));
     DS_MultiCTE->SetDataSet(Q_MultiCTE);
-    Q_ParametroMultiCte = apoio::novaConsulta(this, "Q_ParametroMultiCte", sqlParametroMultiCte());
+    Q_ParametroMultiCte = apoio::novaConsulta(this, "Q_ParametroMultiCte", nota_entrada_novo_multi_cte_local::sqlParametroMultiCte());
 
     pnFiltroMultiCTe = new TPanel(tsMultiCTe);
     pnFiltroMultiCTe->setObjectName(QStringLiteral("pnFiltroMultiCTe"));
@@ -232,18 +234,18 @@ void TF_Nota_Entrada_Novo::view_MultiCTEDblClick(QObject* Sender) { btnPosicinar
 void TF_Nota_Entrada_Novo::recarregaMultiCte()
 {
     if (empresaSelecionada().AsInteger() == 0) {
-        MessageBox(txt::EmpresaNaoSelecionada, txt::Informacao, MB_OK | MB_ICONINFORMATION);
+        MessageBox(nota_entrada_novo_multi_cte_local::txt::EmpresaNaoSelecionada, nota_entrada_novo_multi_cte_local::txt::Informacao, MB_OK | MB_ICONINFORMATION);
         Variant atual;
         posicionaEmpresa(Variant(U_Rotinas_BD::RetornaEmpresaAtual(atual)));
         return;
     }
     Q_MultiCTE->Close();
-    Q_MultiCTE->SQL().SetText(SQLOriginalMultiCTE.isEmpty() ? sqlMultiCte() : SQLOriginalMultiCTE);
+    Q_MultiCTE->SQL().SetText(SQLOriginalMultiCTE.isEmpty() ? nota_entrada_novo_multi_cte_local::sqlMultiCte() : SQLOriginalMultiCTE);
     if (!AplicaPesquisa(Q_MultiCTE, 2))
         return;
     Q_MultiCTE->ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA"))->SetAsInteger(PesquisaPorChave() ? 1 : 0);
-    const TDateTime hoje = semHora(U_Rotinas_BD::RetornaDataServidor());
-    auto data = [hoje](TcxDateEdit* e) { return e->IsEmpty() ? hoje : semHora(e->Date()); };
+    const TDateTime hoje = nota_entrada_novo_multi_cte_local::semHora(U_Rotinas_BD::RetornaDataServidor());
+    auto data = [hoje](TcxDateEdit* e) { return e->IsEmpty() ? hoje : nota_entrada_novo_multi_cte_local::semHora(e->Date()); };
     Q_MultiCTE->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDate(data(edtEmissaoInicialMultiCTe));
     Q_MultiCTE->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDate(data(edtEmissaoFinalMultiCTe));
     Q_MultiCTE->Open();
@@ -257,7 +259,7 @@ void TF_Nota_Entrada_Novo::recarregaMultiCte()
 void TF_Nota_Entrada_Novo::GravaLogErroMultiCTE(const QString& FProtocoloIntegracao, const QString& FMessage)
 {
     const bool complementar = Q_MultiCTE->Active() && !Q_MultiCTE->IsEmpty()
-                              && Q_MultiCTE->FieldByName(QStringLiteral("TIPO"))->AsString().toUpper() == txt::Complementar;
+                              && Q_MultiCTE->FieldByName(QStringLiteral("TIPO"))->AsString().toUpper() == nota_entrada_novo_multi_cte_local::txt::Complementar;
     TQuery q(nullptr);
     q.SetDatabaseName(QStringLiteral("Data_Base"));
     q.SQL().Add(complementar ? QStringLiteral("UPDATE KORVEL_VEN.MULTICTE_COMPLEMENTAR SET CTE_LOG_ERROS = :MENSAGEM")
@@ -281,15 +283,15 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick(QObject*)
     if (!Q_MultiCTE->Active() || Q_MultiCTE->IsEmpty())
         return;
     const QString protocolo = Q_MultiCTE->FieldByName(QStringLiteral("PROTOCOLO_INTEGRACAO"))->AsString();
-    const bool complementar = Q_MultiCTE->FieldByName(QStringLiteral("TIPO"))->AsString().toUpper() == txt::Complementar;
+    const bool complementar = Q_MultiCTE->FieldByName(QStringLiteral("TIPO"))->AsString().toUpper() == nota_entrada_novo_multi_cte_local::txt::Complementar;
     try {
         GravaLogErroMultiCTE(protocolo, QString());
-        if (!VerificaImpostoEntradaAuto())
-            throw Exception(txt::AtivarRegras);
-        const Variant inicio = RetornaInicioImpostoEntradaAuto();
+        if (!nota_entrada_novo_multi_cte_local::VerificaImpostoEntradaAuto())
+            throw Exception(nota_entrada_novo_multi_cte_local::txt::AtivarRegras);
+        const Variant inicio = nota_entrada_novo_multi_cte_local::RetornaInicioImpostoEntradaAuto();
         TField* emissao = Q_MultiCTE->FieldByName(QStringLiteral("CTE_DATA_EMISSAO"));
-        if (!emissao->IsNull() && !inicio.IsNull() && semHora(emissao->AsDateTime()) < semHora(inicio.AsDateTime()))
-            throw Exception(txt::EmissaoAnterior);
+        if (!emissao->IsNull() && !inicio.IsNull() && nota_entrada_novo_multi_cte_local::semHora(emissao->AsDateTime()) < nota_entrada_novo_multi_cte_local::semHora(inicio.AsDateTime()))
+            throw Exception(nota_entrada_novo_multi_cte_local::txt::EmissaoAnterior);
         Q_ParametroMultiCte->Close();
         Q_ParametroMultiCte->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresaSelecionada().AsInteger());
         Q_ParametroMultiCte->Open();
@@ -298,11 +300,11 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick(QObject*)
         };
         id_categoria_MultiCTe = Variant(parametro(complementar ? "MULTICTE_COMP_CATEGORIA" : "MULTICTE_CATEGORIA"));
         if (id_categoria_MultiCTe.AsFloat() == 0)
-            throw Exception(txt::SemCategoria);
+            throw Exception(nota_entrada_novo_multi_cte_local::txt::SemCategoria);
         if (parametro("MULTICTE_CONTA_CONTABIL") == 0)
-            throw Exception(txt::SemConta);
+            throw Exception(nota_entrada_novo_multi_cte_local::txt::SemConta);
         if (parametro("POSSUI_CENTRO_CUSTO") == 1 && parametro("MULTICTE_OBJETO_CUSTO") == 0)
-            throw Exception(txt::SemObjeto);
+            throw Exception(nota_entrada_novo_multi_cte_local::txt::SemObjeto);
         pnlGerandoNota->move((width() - pnlGerandoNota->width()) / 2, (height() - pnlGerandoNota->height()) / 2);
         pnlGerandoNota->SetVisible(true);
         pnlGerandoNota->raise();
@@ -342,7 +344,7 @@ void TF_Nota_Entrada_Novo::ImportaMultiCTe(const Variant& empresa, const QString
     }
     // While a mapping form is driven, whatever it raises is written to the document's error
     // column instead of the exception window.
-    TrocaTratadorExcecao troca([this](QObject* s, const std::exception& e) { NotificarErroMultiCTE(s, e); });
+    nota_entrada_novo_multi_cte_local::TrocaTratadorExcecao troca([this](QObject* s, const std::exception& e) { NotificarErroMultiCTE(s, e); });
     abreImportacao(Aberturas().importaMultiCte, *this, empresa, chave, texto, versao);
 }
 

@@ -20,6 +20,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace nota_entrada_novo_pesquisa_local {
 
 enum Campo { cDocumento = 0, cChave = 1, cCodigo = 2, cCnpj = 3, cNome = 4 };
 
@@ -32,11 +33,12 @@ const char* const kColunas[3][5] = {
      "UPPER(DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL))"},
 };
 
+} // namespace nota_entrada_novo_pesquisa_local
 } // namespace
 
 bool TF_Nota_Entrada_Novo::PesquisaPorChave() const
 {
-    return ComboCampo->ItemIndex() == cChave && !Word_Search->Text().trimmed().isEmpty();
+    return ComboCampo->ItemIndex() == nota_entrada_novo_pesquisa_local::cChave && !Word_Search->Text().trimmed().isEmpty();
 }
 
 void TF_Nota_Entrada_Novo::ligaPesquisa()
@@ -64,7 +66,7 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(TQuery* Query, int Aba)
     const int campo = ComboCampo->ItemIndex();
     if (texto.isEmpty() || campo < 0 || campo > 4)
         return true;
-    const bool numerico = campo == cDocumento || campo == cCodigo;
+    const bool numerico = campo == nota_entrada_novo_pesquisa_local::cDocumento || campo == nota_entrada_novo_pesquisa_local::cCodigo;
     double numero = 0;
     if (numerico) {
         bool ok = false;
@@ -77,11 +79,11 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(TQuery* Query, int Aba)
             return false;
         }
     }
-    if (campo == cChave || campo == cCnpj)
+    if (campo == nota_entrada_novo_pesquisa_local::cChave || campo == nota_entrada_novo_pesquisa_local::cCnpj)
         texto = U_Utilitarios_Texto::SoNumeros(texto);
-    if (campo == cNome)
+    if (campo == nota_entrada_novo_pesquisa_local::cNome)
         texto = texto.toUpper();
-    const QString coluna = QString::fromLatin1(kColunas[Aba][campo]);
+    const QString coluna = QString::fromLatin1(nota_entrada_novo_pesquisa_local::kColunas[Aba][campo]);
     const QString operador = ComboOperador->Text();
     QString condicao;
     QString valorTexto;
@@ -109,11 +111,11 @@ void TF_Nota_Entrada_Novo::ComboCampoCloseUp(QObject*)
 {
     Word_Search->SetText(QString());
     lblEmitente->SetCaption(QString());
-    const bool codigo = ComboCampo->ItemIndex() == cCodigo;
+    const bool codigo = ComboCampo->ItemIndex() == nota_entrada_novo_pesquisa_local::cCodigo;
     lblEmitente->SetVisible(codigo);
     btnPesquisaEmitente->SetVisible(codigo);
     Word_Search->SetWidth(codigo ? 50 : 280);
-    ComboOperador->SetItemIndex(ComboCampo->ItemIndex() == cNome ? 0 : 3);
+    ComboOperador->SetItemIndex(ComboCampo->ItemIndex() == nota_entrada_novo_pesquisa_local::cNome ? 0 : 3);
     Word_Search->SetFocus();
 }
 
@@ -131,7 +133,7 @@ void TF_Nota_Entrada_Novo::Word_SearchChange(QObject*)
 
 void TF_Nota_Entrada_Novo::Word_SearchExit(QObject*)
 {
-    if (ComboCampo->ItemIndex() != cCodigo)
+    if (ComboCampo->ItemIndex() != nota_entrada_novo_pesquisa_local::cCodigo)
         return;
     const QString texto = Word_Search->Text().trimmed();
     if (texto.isEmpty()) {
@@ -190,7 +192,7 @@ void TF_Nota_Entrada_Novo::btnPosicinarInconcistenciaClick(QObject* Sender)
     try {
         const QString chave = Q_MultiCTE->FieldByName(QStringLiteral("CTE_CHAVE_ACESSO"))->AsString();
         const bool semNota = Q_MultiCTE->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->IsNull();
-        ComboCampo->SetItemIndex(cChave);
+        ComboCampo->SetItemIndex(nota_entrada_novo_pesquisa_local::cChave);
         ComboOperador->SetItemIndex(3);
         Word_Search->SetText(chave);
         if (semNota) {

@@ -27,9 +27,9 @@
 namespace korvel::invoices {
 
 using namespace korvel::ui;
-using namespace lista;
 
 namespace {
+namespace nota_entrada_novo_registro_local {
 
 namespace txt {
 const QString Advertencia = QStringLiteral(".:: Advertência ::.");
@@ -134,45 +134,46 @@ void focaDetalhe(TF_Nota_Entrada_Detalhe_Novo* d, TControl* c)
     }
 }
 
+} // namespace nota_entrada_novo_registro_local
 } // namespace
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert(TDataSet* DataSet)
 {
-    campo(DataSet, "TIPO_FRETE")->SetAsString(QStringLiteral("C"));
-    campo(DataSet, "TOTAL_PRODUTOS")->SetAsFloat(0);
-    campo(DataSet, "VALOR_SERVICO")->SetAsFloat(0);
-    campo(DataSet, "VALOR_TOTAL")->SetAsFloat(0);
-    campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_NOTA_ENTRADA")));
+    lista::campo(DataSet, "TIPO_FRETE")->SetAsString(QStringLiteral("C"));
+    lista::campo(DataSet, "TOTAL_PRODUTOS")->SetAsFloat(0);
+    lista::campo(DataSet, "VALOR_SERVICO")->SetAsFloat(0);
+    lista::campo(DataSet, "VALOR_TOTAL")->SetAsFloat(0);
+    lista::campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_NOTA_ENTRADA")));
     if (!Q_Empresa->Active())
         abreEmpresas();
     Variant atual;
     const qint64 empresa = empresaSelecionada().AsInteger() != 0 ? empresaSelecionada().AsInteger()
                                                                   : U_Rotinas_BD::RetornaEmpresaAtual(atual);
-    campo(DataSet, "CODIGO_EMPRESA")->SetAsInteger(empresa);
-    auto e = consulta({QStringLiteral("SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS"),
+    lista::campo(DataSet, "CODIGO_EMPRESA")->SetAsInteger(empresa);
+    auto e = lista::consulta({QStringLiteral("SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS"),
                        QStringLiteral("  FROM KORVEL_FIS.EMPRESA E, KORVEL_FIS.PAIS P"),
                        QStringLiteral(" WHERE E.ID_PAIS = P.ID_PAIS AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA")});
     e->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsInteger(empresa);
     e->Open();
-    campo(DataSet, "RAZAO_SOCIAL_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->Value());
-    campo(DataSet, "UF_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("UF"))->Value());
-    campo(DataSet, "CODIGO_PAIS")->SetValue(e->FieldByName(QStringLiteral("CODIGO_PAIS"))->Value());
-    if (campo(DataSet, "CODIGO_PAIS")->AsInteger() == 598)
-        campo(DataSet, "SERIE")->SetAsString(QStringLiteral("A"));
-    campo(DataSet, "CONFERIDA")->SetAsString(QStringLiteral("N"));
-    campo(DataSet, "DATA_ENTRADA")->SetAsDateTime(semHora(U_Rotinas_BD::RetornaDataServidor()));
-    campo(DataSet, "SENHA")->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")));
+    lista::campo(DataSet, "RAZAO_SOCIAL_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->Value());
+    lista::campo(DataSet, "UF_EMPRESA")->SetValue(e->FieldByName(QStringLiteral("UF"))->Value());
+    lista::campo(DataSet, "CODIGO_PAIS")->SetValue(e->FieldByName(QStringLiteral("CODIGO_PAIS"))->Value());
+    if (lista::campo(DataSet, "CODIGO_PAIS")->AsInteger() == 598)
+        lista::campo(DataSet, "SERIE")->SetAsString(QStringLiteral("A"));
+    lista::campo(DataSet, "CONFERIDA")->SetAsString(QStringLiteral("N"));
+    lista::campo(DataSet, "DATA_ENTRADA")->SetAsDateTime(lista::semHora(U_Rotinas_BD::RetornaDataServidor()));
+    lista::campo(DataSet, "SENHA")->SetAsFloat(U_Rotinas_BD::ProximoValorSequencia(QStringLiteral("KORVEL_MAT.SQ_SENHA_NOTA")));
     for (const char* f : {"SUBSTITUICAO_ICMS", "FRETE", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_IPI", "VALOR_SERVICO"})
-        campo(DataSet, f)->SetAsFloat(0);
-    campo(DataSet, "SITUACAO")->SetAsString(QStringLiteral("A"));
-    campo(DataSet, "DESCRICAO_SITUACAO")->SetAsString(QStringLiteral("ABERTA"));
-    campo(DataSet, "ORIGEM")->SetAsString(QStringLiteral("M"));
-    campo(DataSet, "TRANSFERENCIA")->SetAsInteger(0);
-    campo(DataSet, "CODIGO_INDICE")->SetAsInteger(1);
-    campo(DataSet, "IMPORTADA")->SetAsInteger(0);
-    campo(DataSet, "TIPO_DOCUMENTOS_RELACIONADOS")->SetAsString(QStringLiteral("NE"));
+        lista::campo(DataSet, f)->SetAsFloat(0);
+    lista::campo(DataSet, "SITUACAO")->SetAsString(QStringLiteral("A"));
+    lista::campo(DataSet, "DESCRICAO_SITUACAO")->SetAsString(QStringLiteral("ABERTA"));
+    lista::campo(DataSet, "ORIGEM")->SetAsString(QStringLiteral("M"));
+    lista::campo(DataSet, "TRANSFERENCIA")->SetAsInteger(0);
+    lista::campo(DataSet, "CODIGO_INDICE")->SetAsInteger(1);
+    lista::campo(DataSet, "IMPORTADA")->SetAsInteger(0);
+    lista::campo(DataSet, "TIPO_DOCUMENTOS_RELACIONADOS")->SetAsString(QStringLiteral("NE"));
     for (const char* f : {"RATEIO_MANUAL", "VOUCHER", "VOUCHER_UTILIZADO", "VALOR_RESSARCIMENTO"})
-        campo(DataSet, f)->SetAsFloat(0);
+        lista::campo(DataSet, f)->SetAsFloat(0);
     // 7.
     if (F_Detalhe)
         F_Detalhe->HabilitaFornecedorOuCliente(0);
@@ -216,36 +217,36 @@ bool TF_Nota_Entrada_Novo::ExigeChaveAcesso()
     const Variant modelo = Q_Nota_Entrada->FieldByName(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"))->Value();
     if (modelo.IsNull())
         return false;
-    auto q = consulta({QStringLiteral("SELECT ELETRONICO FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :ID")});
+    auto q = lista::consulta({QStringLiteral("SELECT ELETRONICO FROM KORVEL_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :ID")});
     q->ParamByName(QStringLiteral("ID"))->SetValue(modelo);
     q->Open();
-    return !q->IsEmpty() && q->FieldByName(QStringLiteral("ELETRONICO"))->AsInteger() == 1 && estadoDetalhe(F_Detalhe).chaveHabilitada;
+    return !q->IsEmpty() && q->FieldByName(QStringLiteral("ELETRONICO"))->AsInteger() == 1 && nota_entrada_novo_registro_local::estadoDetalhe(F_Detalhe).chaveHabilitada;
 }
 
 // What the save of an invoice header checks, in the order of its rules; each group below reads
 // the record, the detail form as the rules see it and the invoice's category.
 struct TF_Nota_Entrada_Novo::GravacaoNota {
     TDataSet* DataSet;
-    EstadoDetalhe detalhe;
+    nota_entrada_novo_registro_local::EstadoDetalhe detalhe;
     bool novo;
     QString chave;
     std::unique_ptr<TQuery> cat;
     bool categoriaDevolucao = false;
 
-    TField* f(const char* nome) const { return campo(DataSet, nome); }
+    TField* f(const char* nome) const { return lista::campo(DataSet, nome); }
     TField* c(const char* nome) const { return cat->FieldByName(QString::fromLatin1(nome)); }
 };
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 {
-    GravacaoNota g{DataSet, estadoDetalhe(F_Detalhe), DataSet->State() == dsInsert,
-                   campo(DataSet, "CHAVE_ACESSO_NFE")->AsString().trimmed(), nullptr};
+    GravacaoNota g{DataSet, nota_entrada_novo_registro_local::estadoDetalhe(F_Detalhe), DataSet->State() == dsInsert,
+                   lista::campo(DataSet, "CHAVE_ACESSO_NFE")->AsString().trimmed(), nullptr};
     verificaOrigemDaNota(g);
 
     // The invoice's category, read by most rules.
-    g.cat = consulta({QStringLiteral("SELECT * FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
+    g.cat = lista::consulta({QStringLiteral("SELECT * FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA"),
                      QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA")});
-    g.cat->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
+    g.cat->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(lista::campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
     g.cat->Open();
     g.categoriaDevolucao = !g.cat->IsEmpty() && g.cat->FieldByName(QStringLiteral("DEVOLUCAO"))->AsInteger() == 1;
 
@@ -259,13 +260,13 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(TDataSet* DataSet)
 void TF_Nota_Entrada_Novo::verificaOrigemDaNota(GravacaoNota& g)
 {
     // 1. Invoices of the outside accounting interface are kept there.
-    if (preenchido(g.f("IMPORTACAO_TOLVEX_API")))
-        erro(txt::ApiContabil);
+    if (nota_entrada_novo_registro_local::preenchido(g.f("IMPORTACAO_TOLVEX_API")))
+        nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::ApiContabil);
 
     // 2. A key the tax authority reports cancelled or unknown.
     const QString situacaoSefaz = g.detalhe.ErroChaveAcessoSefaz.trimmed();
     if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QStringLiteral("NÃO LOCALIZADA")) && !g.chave.isEmpty())
-        erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + g.chave +
+        nota_entrada_novo_registro_local::erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + g.chave +
              QStringLiteral(" pois ela se encontra com a situação ") + situacaoSefaz +
              QStringLiteral(", na SEFAZ! Por favor,verifique! "));
 
@@ -274,7 +275,7 @@ void TF_Nota_Entrada_Novo::verificaOrigemDaNota(GravacaoNota& g)
         bool ok = false;
         const int serie = g.f("SERIE")->AsString().trimmed().toInt(&ok);
         if (!ok || serie < 920 || serie > 969)
-            erro(txt::SerieProdutor);
+            nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::SerieProdutor);
     }
 }
 
@@ -285,8 +286,8 @@ void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
     const bool devolucao = g.categoriaDevolucao;
     if (!vNotaImportacaoXML) {
         TField* parceiro = devolucao ? g.f("CODIGO_CLIENTE") : g.f("CODIGO_FORNECEDOR");
-        if (!preenchido(parceiro))
-            erro(QStringLiteral("Informe o ") + (devolucao ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor")) +
+        if (!nota_entrada_novo_registro_local::preenchido(parceiro))
+            nota_entrada_novo_registro_local::erro(QStringLiteral("Informe o ") + (devolucao ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor")) +
                  QStringLiteral(" para prosseguir com o cadastro da Nota de Entrada"));
     }
 
@@ -305,7 +306,7 @@ void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
         };
         if (!g.f("ID_PROPRIEDADE_RURAL")->IsNull())
             sql << QStringLiteral("   AND ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL");
-        auto q = consulta(sql);
+        auto q = lista::consulta(sql);
         q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(g.f("SEQUENCIAL_NOTA_ENTRADA")->Value());
         q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(g.f("CODIGO_EMPRESA")->Value());
         q->ParamByName(QStringLiteral("PARCEIRO"))->SetValue(porFornecedor ? g.f("CODIGO_FORNECEDOR")->Value() : g.f("CODIGO_CLIENTE")->Value());
@@ -317,7 +318,7 @@ void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
             p->SetValue(g.f("ID_PROPRIEDADE_RURAL")->Value());
         q->Open();
         if (q->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0 &&
-            MessageDlg(txt::Duplicada, mtConfirmation, {mbYes, mbNo}) != mrYes)
+            MessageDlg(nota_entrada_novo_registro_local::txt::Duplicada, mtConfirmation, {mbYes, mbNo}) != mrYes)
             Abort();
     }
 
@@ -330,47 +331,47 @@ void TF_Nota_Entrada_Novo::verificaParceirosDaNota(GravacaoNota& g)
         const QString& mensagem;
     };
     const Ativo ativos[] = {
-        {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "KORVEL_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", txt::FornecedorInativado},
-        {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "KORVEL_FIN.CLIENTE", "CODIGO_CLIENTE", txt::ClienteInativado},
-        {"SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL", "KORVEL_VEN.TRANSPORTADORA", "SEQUENCIAL_TRANSPORTADORA", txt::TransportadoraInativada},
-        {"CODIGO_FUNCIONARIO", "NOME", "KORVEL_RH.FUNCIONARIO", "CODIGO_FUNCIONARIO", txt::SolicitanteInativado},
+        {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "KORVEL_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", nota_entrada_novo_registro_local::txt::FornecedorInativado},
+        {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "KORVEL_FIN.CLIENTE", "CODIGO_CLIENTE", nota_entrada_novo_registro_local::txt::ClienteInativado},
+        {"SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL", "KORVEL_VEN.TRANSPORTADORA", "SEQUENCIAL_TRANSPORTADORA", nota_entrada_novo_registro_local::txt::TransportadoraInativada},
+        {"CODIGO_FUNCIONARIO", "NOME", "KORVEL_RH.FUNCIONARIO", "CODIGO_FUNCIONARIO", nota_entrada_novo_registro_local::txt::SolicitanteInativado},
     };
     for (const Ativo& a : ativos) {
         TField* codigo = g.f(a.codigo);
-        if (codigo->IsNull() || codigo->AsFloat() == 0 || !preenchido(g.f(a.nome)))
+        if (codigo->IsNull() || codigo->AsFloat() == 0 || !nota_entrada_novo_registro_local::preenchido(g.f(a.nome)))
             continue;
         Variant entidade;
         U_Rotinas_BD::BuscaValorCampo(QString::fromLatin1(a.tabela), QStringLiteral("ID_ENTIDADE"), QString::fromLatin1(a.chave),
                                       entidade, codigo->Value());
         if (U_Rotinas_BD::EntidadeAtiva(entidade.AsFloat()) == 0)
-            erro(a.mensagem);
+            nota_entrada_novo_registro_local::erro(a.mensagem);
     }
 
     // 7. The document model.
-    if (!g.detalhe.notaFechada && !preenchido(g.f("CODIGO_MODELO_DOCUMENTO"))) {
+    if (!g.detalhe.notaFechada && !nota_entrada_novo_registro_local::preenchido(g.f("CODIGO_MODELO_DOCUMENTO"))) {
         if (F_Detalhe)
             F_Detalhe->PageControl1->SetActivePage(F_Detalhe->TabSheetItens);
-        MessageDlg(txt::ModeloObrigatorio, mtError, {mbOK});
-        focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->edtModeloDocumento : nullptr);
+        MessageDlg(nota_entrada_novo_registro_local::txt::ModeloObrigatorio, mtError, {mbOK});
+        nota_entrada_novo_registro_local::focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->edtModeloDocumento : nullptr);
         Abort();
     }
 
     // 8. But for returns, an active supplier.
     if (!g.cat->IsEmpty() && !g.categoriaDevolucao) {
-        auto forn = consulta({QStringLiteral("SELECT FORMA_CALCULO_DIFAL FROM KORVEL_MAT.FORNECEDOR"),
+        auto forn = lista::consulta({QStringLiteral("SELECT FORMA_CALCULO_DIFAL FROM KORVEL_MAT.FORNECEDOR"),
                               QStringLiteral(" WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND SITUACAO = 'A'")});
         forn->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(g.f("CODIGO_FORNECEDOR")->Value());
         forn->Open();
         if (forn->IsEmpty()) {
-            MessageDlg(txt::FornecedorInexistente, mtError, {mbOK});
-            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit1 : nullptr);
+            MessageDlg(nota_entrada_novo_registro_local::txt::FornecedorInexistente, mtError, {mbOK});
+            nota_entrada_novo_registro_local::focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit1 : nullptr);
             Abort();
         }
-        if (preenchido(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))))
+        if (nota_entrada_novo_registro_local::preenchido(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))))
             g.f("FORMA_CALCULO_DIFAL")->SetValue(forn->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL"))->Value());
     }
     if (!g.cat->IsEmpty() && g.c("ATIVA")->AsInteger() == 0 && g.novo)
-        erro(txt::CategoriaInativa);
+        nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::CategoriaInativa);
 }
 
 // Steps 9 to 13: the issuer's number and the access key, self-complement, late purchase orders, a return's origin.
@@ -380,7 +381,7 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
     QString cnpjEmitente;
     if (!g.f("ID_PROPRIEDADE_RURAL")->IsNull()) {
         // The property's own number, else its producer's (CPF or CNPJ), else the producer's entity's.
-        auto pr = consulta({QStringLiteral("SELECT PR.CNPJ_PROPRIEDADE,"),
+        auto pr = lista::consulta({QStringLiteral("SELECT PR.CNPJ_PROPRIEDADE,"),
                             QStringLiteral("       DECODE(P.POSSUI_CNPJ, 0, P.CPF_CNPJ, P.CNPJ) CPF_CNPJ_PECUARISTA,"),
                             QStringLiteral("       E.CPF_CNPJ CPF_CNPJ_ENTIDADE"),
                             QStringLiteral("  FROM KORVEL_PEC.PROPRIEDADE_RURAL PR, KORVEL_PEC.PECUARISTA P, KORVEL_VEN.ENTIDADE E"),
@@ -391,38 +392,38 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
         pr->Open();
         for (const char* c : {"CNPJ_PROPRIEDADE", "CPF_CNPJ_PECUARISTA", "CPF_CNPJ_ENTIDADE"})
             if (cnpjEmitente.isEmpty() && !pr->IsEmpty())
-                cnpjEmitente = somenteDigitos(pr->FieldByName(QString::fromLatin1(c))->AsString());
+                cnpjEmitente = nota_entrada_novo_registro_local::somenteDigitos(pr->FieldByName(QString::fromLatin1(c))->AsString());
     } else {
-        cnpjEmitente = somenteDigitos(!g.f("CODIGO_FORNECEDOR")->IsNull() ? g.f("CGC_FORNECEDOR")->AsString() : g.f("CGC_CLIENTE")->AsString());
+        cnpjEmitente = nota_entrada_novo_registro_local::somenteDigitos(!g.f("CODIGO_FORNECEDOR")->IsNull() ? g.f("CGC_FORNECEDOR")->AsString() : g.f("CGC_CLIENTE")->AsString());
     }
     if (!Q_Empresa->Active())
         abreEmpresas();
-    const QString cnpjEmpresa = somenteDigitos(Q_Empresa->FieldByName(QStringLiteral("CGC"))->AsString());
+    const QString cnpjEmpresa = nota_entrada_novo_registro_local::somenteDigitos(Q_Empresa->FieldByName(QStringLiteral("CGC"))->AsString());
 
     // 10. The access key of an electronic document.
     if (ExigeChaveAcesso()) {
         if (g.chave.isEmpty()) {
-            MessageDlg(txt::ChaveObrigatoria, mtWarning, {mbOK});
-            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
+            MessageDlg(nota_entrada_novo_registro_local::txt::ChaveObrigatoria, mtWarning, {mbOK});
+            nota_entrada_novo_registro_local::focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
             Abort();
         }
         bool serieOk = false;
         const int serie = g.f("SERIE")->AsString().trimmed().toInt(&serieOk);
         if (!serieOk) {
-            MessageDlg(txt::SerieNumerica, mtWarning, {mbOK});
-            focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit3 : nullptr);
+            MessageDlg(nota_entrada_novo_registro_local::txt::SerieNumerica, mtWarning, {mbOK});
+            nota_entrada_novo_registro_local::focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit3 : nullptr);
             Abort();
         }
         const QString uf = g.f("UF_CLIENTE_FORNECEDOR")->AsString();
-        auto est = consulta({QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = :UF")});
+        auto est = lista::consulta({QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVEL_MAT.ESTADO WHERE UF = :UF")});
         est->ParamByName(QStringLiteral("UF"))->SetAsString(uf);
         est->Open();
         if (est->IsEmpty())
-            aviso(QStringLiteral("Estado (") + uf +
+            nota_entrada_novo_registro_local::aviso(QStringLiteral("Estado (") + uf +
                   QStringLiteral(") Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, Por Favor Verifique o Cadastro!"));
         const int orgao = int(est->FieldByName(QStringLiteral("CODIGO_ORGAO_SEFAZ"))->AsInteger());
         if (orgao == 0)
-            aviso(QStringLiteral("É Necessário informar o Código do Orgão Sefaz para o Estado ") + uf +
+            nota_entrada_novo_registro_local::aviso(QStringLiteral("É Necessário informar o Código do Orgão Sefaz para o Estado ") + uf +
                   QStringLiteral(", Esse Código deve ser informado no Cadastro de estado!"));
         QString mensagens;
         const QString divergencia = U_Digitos_Verificadores::ValidaChaveAcesso(
@@ -436,7 +437,7 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
                 MessageDlg(divergencia, mtWarning, {mbOK});
             if (g.detalhe.naTela) {
                 avisoChaveMostrado_.clear();
-                focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
+                nota_entrada_novo_registro_local::focaDetalhe(F_Detalhe, F_Detalhe ? F_Detalhe->DBEdit_ChaveAcessoNFe : nullptr);
                 Abort();
             }
             avisoChaveMostrado_ = aviso;
@@ -451,20 +452,20 @@ void TF_Nota_Entrada_Novo::verificaChaveDaNota(GravacaoNota& g)
         MessageBox(QStringLiteral("O N° da NF(") + g.f("NOTA_ENTRADA")->AsString() + QLatin1Char('/') + g.f("SERIE")->AsString() +
                        QStringLiteral(") não pode ser igual ao N° da NF Complementar(") + g.f("NOTA_COMPLEMENTO")->AsString() +
                        QLatin1Char('/') + g.f("SERIE_COMPLEMENTO")->AsString() + QLatin1Char(')'),
-                   txt::Advertencia, MB_OK | MB_ICONWARNING);
+                   nota_entrada_novo_registro_local::txt::Advertencia, MB_OK | MB_ICONWARNING);
         Abort();
     }
 
     // 12. Purchase orders issued after the invoice.
     if (!g.cat->IsEmpty() && g.c("VALIDAR_EMISSAO_ORDEM_COMPRA")->AsInteger() == 1 && !g.f("DATA_EMISSAO")->IsNull()) {
-        auto oc = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE"),
+        auto oc = lista::consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.V_ORDEM_COMPRA_ENTREGUE"),
                             QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                             QStringLiteral("   AND TRUNC(DATA_EMISSAO) > TRUNC(:DATA_EMISSAO)")});
         oc->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(g.f("SEQUENCIAL_NOTA_ENTRADA")->Value());
         oc->ParamByName(QStringLiteral("DATA_EMISSAO"))->SetAsDateTime(g.f("DATA_EMISSAO")->AsDateTime());
         oc->Open();
         if (oc->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0)
-            erro(txt::OrdemCompraPosterior);
+            nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::OrdemCompraPosterior);
     }
 
     // 13. A new return whose note the company prints is its own document.
@@ -490,7 +491,7 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
             origem.Serie_Complemento = g.f("SERIE_COMPLEMENTO")->AsString();
             if (g.c("NOTA_COMPLEMENTO")->AsInteger() == 1)
                 origem = BuscaNFOrigem(origem);
-            auto rec = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_VEN.RECEPCAO_PRODUTO R, KORVEL_MAT.FORNECEDOR F"),
+            auto rec = lista::consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_VEN.RECEPCAO_PRODUTO R, KORVEL_MAT.FORNECEDOR F"),
                                  QStringLiteral(" WHERE R.NUMERO_DOCUMENTO = :NOTA_ENTRADA AND R.SERIE = :SERIE"),
                                  QStringLiteral("   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND R.ID_ENTIDADE = F.ID_ENTIDADE")});
             rec->ParamByName(QStringLiteral("NOTA_ENTRADA"))->SetValue(origem.Nota_Entrada);
@@ -500,13 +501,13 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
             const bool existeRecepcao = rec->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0;
             if (g.c("ATUALIZA_ESTOQUE_ENTRADA")->AsString() == QLatin1String("S")) {
                 if (existeRecepcao && pedeRecepcao && g.f("ID_RECEPCAO_PRODUTO")->IsNull())
-                    erro(txt::SemRecepcao);
+                    nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::SemRecepcao);
             } else if (existeRecepcao) {
-                erro(txt::RecepcaoIndevida);
+                nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::RecepcaoIndevida);
             }
         }
         if (pedeRecepcao && g.f("ID_RECEPCAO_PRODUTO")->IsNull())
-            erro(txt::InformeRecepcao);
+            nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::InformeRecepcao);
     }
 
     // 15. The accounting account and cost object of a unified chart of accounts.
@@ -516,7 +517,7 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
     // 16. A return that complements another needs its origin invoice when it is being closed.
     if (!g.cat->IsEmpty() && g.categoriaDevolucao && g.c("NOTA_COMPLEMENTO")->AsInteger() == 1 &&
         g.f("SITUACAO")->AsString() == QLatin1String("F") && g.f("SITUACAO_NOTA")->AsString() != QLatin1String("F")) {
-        auto o = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA"),
+        auto o = lista::consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.NOTA_ENTRADA"),
                            QStringLiteral(" WHERE NOTA_ENTRADA = :NOTA_COMPLEMENTO AND SERIE = :SERIE_COMPLEMENTO"),
                            QStringLiteral("   AND (CODIGO_CLIENTE = :CODIGO_CLIENTE OR CODIGO_FORNECEDOR = :CODIGO_CLIENTE)")});
         o->ParamByName(QStringLiteral("NOTA_COMPLEMENTO"))->SetValue(g.f("NOTA_COMPLEMENTO")->Value());
@@ -528,7 +529,7 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
                            QStringLiteral(") é do tipo \"Nota de Complemento\" e necessita da NF de Origem. ") + QLatin1Char('\r') +
                            QStringLiteral("A NF informada (") + g.f("NOTA_COMPLEMENTO")->AsString() + QLatin1Char('-') +
                            g.f("SERIE_COMPLEMENTO")->AsString() + QStringLiteral(") não existe."),
-                       txt::Advertencia, MB_OK | MB_ICONWARNING);
+                       nota_entrada_novo_registro_local::txt::Advertencia, MB_OK | MB_ICONWARNING);
             Abort();
         }
     }
@@ -536,7 +537,7 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
     // 17. The company's own NF-e in production: the numbering tables are locked to the end of
     // this save's transaction.
     if (utiliza_nfe == 1 && tipo_ambiente == 1 && g.f("ORIGEM")->AsString() == QLatin1String("D") && g.novo) {
-        auto l = consulta({QStringLiteral("BEGIN /*PRG #1753*/"),
+        auto l = lista::consulta({QStringLiteral("BEGIN /*PRG #1753*/"),
                            QStringLiteral("  LOCK TABLE KORVEL_MAT.NOTA_SAIDA IN EXCLUSIVE MODE;"),
                            QStringLiteral("  LOCK TABLE KORVEL_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE;"),
                            QStringLiteral("END;")});
@@ -563,7 +564,7 @@ void TF_Nota_Entrada_Novo::verificaRecepcaoENumeroDaNota(GravacaoNota& g)
                              : g.detalhe.vNFE_Produtor_Rural == 1 ? QStringLiteral("NEP")
                                                                  : QStringLiteral("NE");
         // Drawn here only, once per saved invoice, inside the transaction that holds the lock.
-        auto proprio = consulta({QStringLiteral("SELECT /*PRG #1753*/ KORVEL_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA,:TIPO_NOTA) NUMERO_NOTA FROM DUAL")});
+        auto proprio = lista::consulta({QStringLiteral("SELECT /*PRG #1753*/ KORVEL_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA,:TIPO_NOTA) NUMERO_NOTA FROM DUAL")});
         TQuery* n = F_Detalhe ? F_Detalhe->Q_NumeroNFe : proprio.get();
         n->Close();
         n->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(g.f("CODIGO_EMPRESA")->Value());
@@ -581,17 +582,17 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
     if (!g.cat->IsEmpty() && g.c("EXIGE_ORDEM_COMPRA_ANIMAIS")->AsInteger() == 1 && F_Detalhe &&
         F_Detalhe->valida_ordem_compra_animais &&
         (!F_Detalhe->qryOrdCompAnimais->Active() || F_Detalhe->qryOrdCompAnimais->IsEmpty()))
-        erro(QStringLiteral("A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!"));
+        nota_entrada_novo_registro_local::erro(QStringLiteral("A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!"));
 
     // 21. The total.
     if (g.f("VALOR_TOTAL")->AsFloat() < 0)
-        aviso(txt::ValorNegativo);
+        nota_entrada_novo_registro_local::aviso(nota_entrada_novo_registro_local::txt::ValorNegativo);
 
     // 22. The fiscal stamp of companies of country 5860.
     if (!Q_ConfigKorvel->Active())
         Q_ConfigKorvel->Open();
-    if (Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860 && preenchido(g.f("NUMERO_TIMBRADO"))) {
-        auto t = consulta({QStringLiteral("SELECT T.ID_CONTROLE_TIMBRADO, T.DATA_VALIDADE FROM KORVEL_FIS.CONTROLE_TIMBRADO T"),
+    if (Q_ConfigKorvel->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA"))->AsInteger() == 5860 && nota_entrada_novo_registro_local::preenchido(g.f("NUMERO_TIMBRADO"))) {
+        auto t = lista::consulta({QStringLiteral("SELECT T.ID_CONTROLE_TIMBRADO, T.DATA_VALIDADE FROM KORVEL_FIS.CONTROLE_TIMBRADO T"),
                            QStringLiteral(" WHERE T.NUMERO_TIMBRADO = :NUMERO_TIMBRADO"),
                            QStringLiteral("   AND (T.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
                            QStringLiteral("        OR T.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KORVEL_MAT.FORNECEDOR F,"),
@@ -604,7 +605,7 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
         t->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(g.f("CODIGO_CLIENTE")->Value());
         t->Open();
         if (t->IsEmpty())
-            erro(txt::TimbradoInvalido);
+            nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::TimbradoInvalido);
         g.f("ID_CONTROLE_TIMBRADO")->SetValue(t->FieldByName(QStringLiteral("ID_CONTROLE_TIMBRADO"))->Value());
         g.f("DATA_VALIDADE")->SetValue(t->FieldByName(QStringLiteral("DATA_VALIDADE"))->Value());
     }
@@ -612,11 +613,11 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
     // 23. The instalment of an expense contract.
     if (g.detalhe.contrato_despesa == 1 && !g.f("ID_CONTRATO")->IsNull() && !g.f("VENCIMENTO_PARCELA")->IsNull() &&
         g.f("VENCIMENTO_PARCELA")->AsDateTime() < g.f("DATA_ENTRADA")->AsDateTime())
-        erro(txt::VencimentoContrato);
+        nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::VencimentoContrato);
 
     // 24. Categories restricted to some users.
     {
-        auto p = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C"),
+        auto p = lista::consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C"),
                            QStringLiteral(" WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
                            QStringLiteral("   AND C.ATIVA = 1"),
                            QStringLiteral("   AND (NVL(C.UTILIZA_PERMISSAO_USUARIO, 0) = 0"),
@@ -626,12 +627,12 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
         p->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))->SetValue(g.f("SEQUENCIAL_CATEGORIA_ENTRADA")->Value());
         p->Open();
         if (p->FieldByName(QStringLiteral("QTDE"))->AsInteger() == 0)
-            erro(txt::SemPermissaoCategoria);
+            nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::SemPermissaoCategoria);
     }
 
     // 25. The entry date against the physical reception.
     if (!g.detalhe.notaFechada && !g.cat->IsEmpty() && g.c("POSSUI_RECEPCAO_FISICA")->AsInteger() == 1) {
-        auto r = consulta({QStringLiteral("SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO"),
+        auto r = lista::consulta({QStringLiteral("SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO"),
                            QStringLiteral("  FROM KORVEL_VEN.RECEPCAO_PRODUTO R, KORVEL_VEN.ENTIDADE E"),
                            QStringLiteral(" WHERE R.TIPO_DOCUMENTO = 'N' AND R.NUMERO_DOCUMENTO = :NOTA_ENTRADA"),
                            QStringLiteral("   AND R.SERIE = :SERIE AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
@@ -643,11 +644,11 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
         r->Open();
         if (!r->IsEmpty()) {
             const TDateTime dataRecepcao = r->FieldByName(QStringLiteral("DATA_RECEPCAO"))->AsDateTime();
-            if (semHora(dataRecepcao) != semHora(g.f("DATA_ENTRADA")->AsDateTime())) {
+            if (lista::semHora(dataRecepcao) != lista::semHora(g.f("DATA_ENTRADA")->AsDateTime())) {
                 const QString id = r->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->AsString();
                 const QString data = r->FieldByName(QStringLiteral("DATA_RECEPCAO"))->AsString();
                 if (g.f("DATA_EMISSAO")->AsDateTime() > dataRecepcao)
-                    aviso(QStringLiteral("Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão da Nota "
+                    nota_entrada_novo_registro_local::aviso(QStringLiteral("Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão da Nota "
                                          "está maior que a Data da Recepção Física das mercadorias! Recepção Física no. ") +
                           id + QStringLiteral(" feita na data: ") + data + QStringLiteral("! Verifique!"));
                 if (MessageDlg(QStringLiteral("Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das "
@@ -667,41 +668,41 @@ void TF_Nota_Entrada_Novo::verificaRestricoesDaNota(GravacaoNota& g)
         (modelo == QLatin1String("57") || modelo == QLatin1String("63") || modelo == QLatin1String("67")) &&
         (g.novo || g.f("SITUACAO_NOTA")->AsString() != QLatin1String("F"))) {
         if (g.f("ORIGEM_FRETE")->IsNull())
-            erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Origem. "
+            nota_entrada_novo_registro_local::erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Origem. "
                                 "Por favor, verifique!"));
         if (g.f("DESTINO_FRETE")->IsNull())
-            erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Destino. "
+            nota_entrada_novo_registro_local::erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Destino. "
                                 "Por favor, verifique!"));
     }
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost(TDataSet* DataSet)
 {
-    if (F_Detalhe && !campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->IsNull()) {
-        habilitaDetalhe(F_Detalhe->DBEdit28, false, true);
-        habilitaDetalhe(F_Detalhe->b_categoria, false, false);
+    if (F_Detalhe && !lista::campo(DataSet, "SEQUENCIAL_CATEGORIA_ENTRADA")->IsNull()) {
+        lista::habilitaDetalhe(F_Detalhe->DBEdit28, false, true);
+        lista::habilitaDetalhe(F_Detalhe->b_categoria, false, false);
     }
-    if (F_Detalhe && !campo(DataSet, "CODIGO_EMPRESA")->IsNull()) {
-        habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
-        habilitaDetalhe(F_Detalhe->b_empresa, false, false);
+    if (F_Detalhe && !lista::campo(DataSet, "CODIGO_EMPRESA")->IsNull()) {
+        lista::habilitaDetalhe(F_Detalhe->DBEdit5, false, true);
+        lista::habilitaDetalhe(F_Detalhe->b_empresa, false, false);
     }
-    if (campo(DataSet, "DESCRICAO_SITUACAO")->AsString() == QLatin1String("FECHADA") && campo(DataSet, "IMPRIME_NOTA")->AsInteger() == 0 &&
-        !campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->IsNull()) {
-        auto q = consulta({QStringLiteral("UPDATE KORVEL_VEN.BOLETIM_OCORRENCIA_DEV SET SITUACAO = 'I'"),
+    if (lista::campo(DataSet, "DESCRICAO_SITUACAO")->AsString() == QLatin1String("FECHADA") && lista::campo(DataSet, "IMPRIME_NOTA")->AsInteger() == 0 &&
+        !lista::campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->IsNull()) {
+        auto q = lista::consulta({QStringLiteral("UPDATE KORVEL_VEN.BOLETIM_OCORRENCIA_DEV SET SITUACAO = 'I'"),
                            QStringLiteral(" WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID_BOLETIM_OCORRENCIA_DEV")});
-        q->ParamByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"))->SetValue(campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->Value());
+        q->ParamByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"))->SetValue(lista::campo(DataSet, "ID_BOLETIM_OCORRENCIA_DEV")->Value());
         q->ExecSQL();
     }
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete(TDataSet* DataSet)
 {
-    auto q = consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE"),
+    auto q = lista::consulta({QStringLiteral("SELECT COUNT(*) QTDE FROM KORVEL_MAT.ORDEM_COMPRA_ENTREGUE"),
                        QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")});
-    q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->Value());
+    q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(lista::campo(DataSet, "SEQUENCIAL_NOTA_ENTRADA")->Value());
     q->Open();
     if (q->FieldByName(QStringLiteral("QTDE"))->AsInteger() > 0)
-        erro(txt::ExclusaoComOrdem);
+        nota_entrada_novo_registro_local::erro(nota_entrada_novo_registro_local::txt::ExclusaoComOrdem);
 }
 
 } // namespace korvel::invoices

@@ -24,6 +24,7 @@ using namespace detalhe;
 TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Nota_entrada_Detalhe_Documento_Referenciados_Novo = nullptr;
 
 namespace {
+namespace nota_entrada_detalhe_documento_referenciados_novo_local {
 
 const QString kNotaRef = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
@@ -62,13 +63,14 @@ TLabel* empresaRef(QWidget* p, const char* nome)
     return controleDocumentos<TLabel>(p, nome, 124, 13, 460, 18);
 }
 
+} // namespace nota_entrada_detalhe_documento_referenciados_novo_local
 } // namespace
 
 // The incoming invoice's page.
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaEntrada()
 {
     QWidget* p = ts_nota_entrada;
-    txt_empresa_ne = empresaRef(p, "txt_empresa_ne");
+    txt_empresa_ne = nota_entrada_detalhe_documento_referenciados_novo_local::empresaRef(p, "txt_empresa_ne");
     legendaDocumentos(p, QStringLiteral("CNPJ/CPF"), 10, 40);
     edt_fornecedor_cliente_ne = controleDocumentos<TDBEdit>(p, "edt_fornecedor_cliente_ne", 124, 40, 150, 24);
     edt_fornecedor_cliente_ne->SetDataField(QStringLiteral("CODIGO_FORNECEDOR"));
@@ -99,7 +101,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaEntrada
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaSaida()
 {
     QWidget* p = ts_nota_saida;
-    txt_empresa_ns = empresaRef(p, "txt_empresa_ns");
+    txt_empresa_ns = nota_entrada_detalhe_documento_referenciados_novo_local::empresaRef(p, "txt_empresa_ns");
     legendaDocumentos(p, QStringLiteral("Romaneio"), 10, 40);
     edt_romaneio_ns = controleDocumentos<TDBEdit>(p, "edt_romaneio_ns", 124, 40, 120, 24);
     edt_romaneio_ns->SetDataField(QStringLiteral("SEQUENCIAL_ROMANEIO"));
@@ -124,7 +126,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaNotaSaida()
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::criaPaginaRecebimentoGado()
 {
     QWidget* p = TabNFP;
-    txt_empresa_rg = empresaRef(p, "txt_empresa_rg");
+    txt_empresa_rg = nota_entrada_detalhe_documento_referenciados_novo_local::empresaRef(p, "txt_empresa_rg");
     legendaDocumentos(p, QStringLiteral("Fornecedor"), 10, 40);
     edtforn = controleDocumentos<TDBEdit>(p, "edtforn", 124, 40, 100, 24);
     edtforn->SetDataField(QStringLiteral("CODIGO_FORNECEDOR"));
@@ -311,7 +313,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::editaLinha()
         linha()->Edit();
 }
 
-Variant TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::chaveNota() const { return Nota->MainTable->FieldByName(kNotaRef)->Value(); }
+Variant TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::chaveNota() const { return Nota->MainTable->FieldByName(nota_entrada_detalhe_documento_referenciados_novo_local::kNotaRef)->Value(); }
 
 Variant TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::entidadeParceiro() const
 {
@@ -511,10 +513,10 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_fornecedor_client
         return;
     editaLinha();
     TQuery* q = linha();
-    poe(q->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")), vazioRef(cgc_atual) ? Variant() : Variant(cgc_atual.trimmed()));
+    poe(q->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")), nota_entrada_detalhe_documento_referenciados_novo_local::vazioRef(cgc_atual) ? Variant() : Variant(cgc_atual.trimmed()));
     for (const char* c : {"CLIENTE_FORNECEDOR", "NUMERO_DOCUMENTO", "SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"})
         limpa(q->FieldByName(QString::fromLatin1(c)));
-    if (!vazioRef(cgc_atual)) {
+    if (!nota_entrada_detalhe_documento_referenciados_novo_local::vazioRef(cgc_atual)) {
         auto n = abre({QStringLiteral("SELECT /*PRG #1754*/ RAZAO_SOCIAL FROM KORVEL_FIN.CLIENTE WHERE CGC = :CGC"),
                        QStringLiteral("UNION ALL SELECT RAZAO_SOCIAL FROM KORVEL_MAT.FORNECEDOR WHERE CGC = :CGC")},
                       {{QStringLiteral("CGC"), Variant(cgc_atual.trimmed())}});
@@ -544,14 +546,14 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
 {
     seq_atual = edt_numero_nota_ne->Text();
     TQuery* q = linha();
-    if (result.IsNull() && !vazioRef(seq_atual)) {
-        auto b = abre({QString::fromUtf8(kNotasEntradaParceiros).arg(QStringLiteral(" AND TO_CHAR(N.NOTA_ENTRADA) = TRIM(:NUMERO)")
-                                                                          + QString::fromUtf8(kNotaEntradaLivre))},
+    if (result.IsNull() && !nota_entrada_detalhe_documento_referenciados_novo_local::vazioRef(seq_atual)) {
+        auto b = abre({QString::fromUtf8(nota_entrada_detalhe_documento_referenciados_novo_local::kNotasEntradaParceiros).arg(QStringLiteral(" AND TO_CHAR(N.NOTA_ENTRADA) = TRIM(:NUMERO)")
+                                                                          + QString::fromUtf8(nota_entrada_detalhe_documento_referenciados_novo_local::kNotaEntradaLivre))},
                       {{QStringLiteral("CGC"), Variant(edt_fornecedor_cliente_ne->Text().trimmed())},
                        {QStringLiteral("NUMERO"), Variant(seq_atual)},
                        {QStringLiteral("NOTA"), chaveNota()}});
         // A partner must be typed for the lookup to find anything: an empty one matches none here.
-        if (!vazioRef(edt_fornecedor_cliente_ne->Text()) && !b->IsEmpty())
+        if (!nota_entrada_detalhe_documento_referenciados_novo_local::vazioRef(edt_fornecedor_cliente_ne->Text()) && !b->IsEmpty())
             result = b->FieldByName(QStringLiteral("Sequencial"))->Value();
     }
     if (seq_atual == seq_anterior && !pesquisando_)
@@ -576,7 +578,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
             cgc_anterior = n->FieldByName(QStringLiteral("CGC"))->AsString();
         }
     } else {
-        poe(q->FieldByName(QStringLiteral("NUMERO_DOCUMENTO")), vazioRef(seq_atual) ? Variant() : Variant(seq_atual.trimmed()));
+        poe(q->FieldByName(QStringLiteral("NUMERO_DOCUMENTO")), nota_entrada_detalhe_documento_referenciados_novo_local::vazioRef(seq_atual) ? Variant() : Variant(seq_atual.trimmed()));
         for (const char* c : {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"})
             limpa(q->FieldByName(QString::fromLatin1(c)));
     }
@@ -585,8 +587,8 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_neClick(QObject* Sender)
 {
-    b_pesquisaClick(edt_numero_nota_ne, QString::fromUtf8(kNotasEntradaParceiros).arg(QString::fromUtf8(kNotaEntradaLivre)), Sender, 5,
-                    {{QStringLiteral("CGC"), vazioRef(edt_fornecedor_cliente_ne->Text()) ? Variant() : Variant(edt_fornecedor_cliente_ne->Text().trimmed())},
+    b_pesquisaClick(edt_numero_nota_ne, QString::fromUtf8(nota_entrada_detalhe_documento_referenciados_novo_local::kNotasEntradaParceiros).arg(QString::fromUtf8(nota_entrada_detalhe_documento_referenciados_novo_local::kNotaEntradaLivre)), Sender, 5,
+                    {{QStringLiteral("CGC"), nota_entrada_detalhe_documento_referenciados_novo_local::vazioRef(edt_fornecedor_cliente_ne->Text()) ? Variant() : Variant(edt_fornecedor_cliente_ne->Text().trimmed())},
                      {QStringLiteral("NOTA"), chaveNota()}});
 }
 
@@ -598,8 +600,8 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsExit(Q
 {
     rom_atual = edt_romaneio_ns->Text();
     TQuery* q = linha();
-    if (!vazioRef(rom_atual)) {
-        auto r = abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM (") + QString::fromUtf8(kRomaneiosDoFornecedor)
+    if (!nota_entrada_detalhe_documento_referenciados_novo_local::vazioRef(rom_atual)) {
+        auto r = abre({QStringLiteral("SELECT /*PRG #1754*/ 1 FROM (") + QString::fromUtf8(nota_entrada_detalhe_documento_referenciados_novo_local::kRomaneiosDoFornecedor)
                            + QStringLiteral(") X WHERE X.SEQUENCIAL_ROMANEIO = :ROMANEIO")},
                       {{QStringLiteral("CODIGO_FORNECEDOR"), Nota->MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value()},
                        {QStringLiteral("ROMANEIO"), Variant(rom_atual.trimmed())}});
@@ -631,7 +633,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_romaneio_nsClick(QO
                     QStringLiteral("SELECT /*PRG #1754*/ R.SEQUENCIAL_ROMANEIO \"Romaneio\", TRUNC(R.DATA_ROMANEIO) \"Data\","
                                    " R.PLACA_VEICULO || ' / ' || T.UF_PLACA \"Placa / U.F.\" FROM KORVEL_VEN.ROMANEIO R, KORVEL_VEN.TRANSPORTADORA T"
                                    " WHERE T.SEQUENCIAL_TRANSPORTADORA(+) = R.SEQUENCIAL_TRANSPORTADORA AND R.SEQUENCIAL_ROMANEIO IN (")
-                        + QString::fromUtf8(kRomaneiosDoFornecedor) + QStringLiteral(") ORDER BY R.DATA_ROMANEIO DESC"),
+                        + QString::fromUtf8(nota_entrada_detalhe_documento_referenciados_novo_local::kRomaneiosDoFornecedor) + QStringLiteral(") ORDER BY R.DATA_ROMANEIO DESC"),
                     Sender, 1, {{QStringLiteral("CODIGO_FORNECEDOR"), Nota->MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value()}});
 }
 
@@ -644,7 +646,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExi
     if (seq_atual == seq_anterior && !daBusca)
         return;
     if (!daBusca)
-        result = vazioRef(seq_atual) ? Variant() : Variant(seq_atual.trimmed());
+        result = nota_entrada_detalhe_documento_referenciados_novo_local::vazioRef(seq_atual) ? Variant() : Variant(seq_atual.trimmed());
     editaLinha();
     TQuery* q = linha();
     if (!result.IsNull()) {
@@ -658,12 +660,12 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExi
                                           " AND R.SEQUENCIAL_ROMANEIO(+) = S.SEQUENCIAL_ROMANEIO"),
                            daBusca ? QStringLiteral("   AND S.SEQUENCIAL_NOTA_SAIDA = :DOC") : QStringLiteral("   AND TO_CHAR(S.NOTA_SAIDA) = TRIM(:DOC)")};
         Valores v = {{QStringLiteral("DOC"), result}};
-        if (!vazioRef(romaneio)) {
+        if (!nota_entrada_detalhe_documento_referenciados_novo_local::vazioRef(romaneio)) {
             sql << QStringLiteral("   AND (NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO) = :SEQUENCIAL_ROMANEIO"
                                   " OR S.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)");
             v.push_back({QStringLiteral("SEQUENCIAL_ROMANEIO"), Variant(romaneio)});
         } else {
-            sql << QStringLiteral("   AND S.SEQUENCIAL_ROMANEIO IN (") + QString::fromUtf8(kRomaneiosDoFornecedor) + QStringLiteral(")");
+            sql << QStringLiteral("   AND S.SEQUENCIAL_ROMANEIO IN (") + QString::fromUtf8(nota_entrada_detalhe_documento_referenciados_novo_local::kRomaneiosDoFornecedor) + QStringLiteral(")");
             v.push_back({QStringLiteral("CODIGO_FORNECEDOR"), Nota->MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value()});
         }
         auto n = abre(sql, v);
@@ -699,7 +701,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_nsClick
                                  " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA)");
     Valores v = {{QStringLiteral("NOTA"), chaveNota()}};
     if (romaneio.isEmpty()) {
-        sql += QStringLiteral(" AND S.SEQUENCIAL_ROMANEIO IN (") + QString::fromUtf8(kRomaneiosDoFornecedor) + QStringLiteral(")");
+        sql += QStringLiteral(" AND S.SEQUENCIAL_ROMANEIO IN (") + QString::fromUtf8(nota_entrada_detalhe_documento_referenciados_novo_local::kRomaneiosDoFornecedor) + QStringLiteral(")");
         v.push_back({QStringLiteral("CODIGO_FORNECEDOR"), Nota->MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value()});
     } else {
         sql += QStringLiteral(" AND (S.SEQUENCIAL_ROMANEIO = :ROMANEIO OR R.SEQUENCIAL_ROMANEIO_MESTRE = :ROMANEIO)");
@@ -933,7 +935,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeExit(QObj
         return;
     auto c = abre({QStringLiteral("SELECT /*PRG #1754*/ E.NOME, TO_CHAR(C.NUMERO) NUMERO, TO_CHAR(C.SERIE) SERIE, TO_CHAR(C.ESPECIE) ESPECIE,"
                                   " C.CHAVE_ACESSO, C.DATA_EMISSAO")
-                       + QString::fromUtf8(kCtesDoParceiro) + QStringLiteral(" AND C.ID_CTE = :ID")},
+                       + QString::fromUtf8(nota_entrada_detalhe_documento_referenciados_novo_local::kCtesDoParceiro) + QStringLiteral(" AND C.ID_CTE = :ID")},
                   {{QStringLiteral("ENTIDADE"), entidadeParceiro()}, {QStringLiteral("NOTA"), chaveNota()}, {QStringLiteral("ID"), Variant(texto)}});
     if (c->IsEmpty())
         return;
@@ -951,7 +953,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::spbBuscaCTeClick(QObj
     b_pesquisaClick(edtNumeroCTe,
                     QStringLiteral("SELECT /*PRG #1754*/ C.ID_CTE \"CTE\", TO_CHAR(C.NUMERO) \"Número Documento\", TO_CHAR(C.SERIE) \"Série\","
                                    " TO_CHAR(C.ESPECIE) \"Espécie\", E.NOME \"Fornecedor/Cliente\", C.DATA_EMISSAO \"Data Emissão\", C.CHAVE_ACESSO \"Chave Acesso\"")
-                        + QString::fromUtf8(kCtesDoParceiro),
+                        + QString::fromUtf8(nota_entrada_detalhe_documento_referenciados_novo_local::kCtesDoParceiro),
                     Sender, 1, {{QStringLiteral("ENTIDADE"), entidadeParceiro()}, {QStringLiteral("NOTA"), chaveNota()}});
 }
 

@@ -12,6 +12,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace notas_destinadas_mde_local {
 TLabel* rotulo(QWidget* pai, const QString& texto, int left, int top, int width)
 {
     auto* l = new TLabel(pai);
@@ -19,6 +20,7 @@ TLabel* rotulo(QWidget* pai, const QString& texto, int left, int top, int width)
     l->SetBounds(left, top, width, 18);
     return l;
 }
+} // namespace notas_destinadas_mde_local
 } // namespace
 
 TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(QWidget* owner) : TForm(owner)
@@ -26,22 +28,22 @@ TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(QWidget* owner) : TForm(owner)
     setObjectName(QStringLiteral("F_Notas_Destinadas_Mde"));
     SetCaption(QStringLiteral("Manifestação do Destinatário"));
     SetClientSize(560, 400);
-    rotulo(this, QStringLiteral("Chaves"), 8, 8, 100);
+    notas_destinadas_mde_local::rotulo(this, QStringLiteral("Chaves"), 8, 8, 100);
     Memo1 = new TMemo(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->SetReadOnly(true);
     Memo1->SetBounds(8, 28, 544, 120);
-    rotulo(this, QStringLiteral("Data Evento"), 8, 156, 100);
+    notas_destinadas_mde_local::rotulo(this, QStringLiteral("Data Evento"), 8, 156, 100);
     cxDataEvento = new TcxDateEdit(this);
     cxDataEvento->setObjectName(QStringLiteral("cxDataEvento"));
     cxDataEvento->SetShowTime(true);
     cxDataEvento->SetBounds(8, 176, 160, 24);
-    rotulo(this, QStringLiteral("Fuso"), 176, 156, 60);
+    notas_destinadas_mde_local::rotulo(this, QStringLiteral("Fuso"), 176, 156, 60);
     edFuso = new TEdit(this);
     edFuso->setObjectName(QStringLiteral("edFuso"));
     edFuso->SetText(QStringLiteral("-03:00"));
     edFuso->SetBounds(176, 176, 64, 24);
-    rotulo(this, QStringLiteral("Evento"), 248, 156, 100);
+    notas_destinadas_mde_local::rotulo(this, QStringLiteral("Evento"), 248, 156, 100);
     ComboBox1 = new TComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->SetStyle(csDropDownList);
@@ -50,7 +52,7 @@ TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(QWidget* owner) : TForm(owner)
                          QStringLiteral("Desacordo"), QStringLiteral("Cancelamento Desacordo")});
     ComboBox1->SetItemIndex(0);
     ComboBox1->SetBounds(248, 176, 304, 24);
-    rotulo(this, QStringLiteral("Justificativa"), 8, 208, 100);
+    notas_destinadas_mde_local::rotulo(this, QStringLiteral("Justificativa"), 8, 208, 100);
     Memo2 = new TMemo(this);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->SetBounds(8, 228, 544, 120);
@@ -105,7 +107,7 @@ TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* owner) : TForm(owner)
     auto* rodape = new TPanel(this);
     rodape->SetAlign(alBottom);
     rodape->SetHeight(110);
-    rotulo(rodape, QStringLiteral("   Retorno Web Service"), 0, 2, 200);
+    notas_destinadas_mde_local::rotulo(rodape, QStringLiteral("   Retorno Web Service"), 0, 2, 200);
     mmRetorno = new TDBMemo(rodape);
     mmRetorno->setObjectName(QStringLiteral("mmRetorno"));
     mmRetorno->SetDataSource(DS_Historico);

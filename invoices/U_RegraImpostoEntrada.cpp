@@ -14,6 +14,7 @@
 namespace korvel::invoices {
 
 namespace {
+namespace regra_imposto_entrada_local {
 
 const char* const kValidade =
     " and (trunc(:Data_entrada) >= trunc(nvl(data_inicial, sysdate)) or (data_inicial is null))"
@@ -59,11 +60,12 @@ TRetornaRegra executa(const QString& texto, const QString& imposto, const std::f
 
 void inteiro(TQuery& q, const char* nome, qint64 valor) { q.ParamByName(QString::fromLatin1(nome))->SetAsInteger(valor); }
 
+} // namespace regra_imposto_entrada_local
 } // namespace
 
 bool VerificaImpostoEntradaAuto()
 {
-    auto q = consulta(QStringLiteral("select case when (inicio_imposto_entrada_auto is not null) then 1 else 0 end imposto_entrada_automatico "
+    auto q = regra_imposto_entrada_local::consulta(QStringLiteral("select case when (inicio_imposto_entrada_auto is not null) then 1 else 0 end imposto_entrada_automatico "
                                      "from KORVEL.CONFIG_KORVEL"));
     q->Open();
     return !q->IsEmpty() && q->Fields(0)->AsInteger() == 1;
@@ -71,7 +73,7 @@ bool VerificaImpostoEntradaAuto()
 
 Variant RetornaInicioImpostoEntradaAuto()
 {
-    auto q = consulta(QStringLiteral("select inicio_imposto_entrada_auto from KORVEL.CONFIG_KORVEL "));
+    auto q = regra_imposto_entrada_local::consulta(QStringLiteral("select inicio_imposto_entrada_auto from KORVEL.CONFIG_KORVEL "));
     q->Open();
     if (q->IsEmpty())
         return Variant();
@@ -97,7 +99,7 @@ TRetornaRegra BuscaRegraImpostoICMS(qint64 sequencial_categoria_entrada, const Q
 #define KORVEL_SEM_N " and nvl(natureza_estabelecimento,0) = 0"
 #define KORVEL_SEM_E " and nvl(enquadramento_estabelecimento,0) = 0"
 #define KORVEL_SEM_C " and nvl(id_classificacao_fiscal,0) = 0"
-    static const QString texto = montaSelecao(
+    static const QString texto = regra_imposto_entrada_local::montaSelecao(
         "id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem, uf_destino, natureza_estabelecimento, "
         "enquadramento_estabelecimento, data_inicial, data_final, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, "
         "aliquota_reducao, perc_st_interno, perc_st_mva, perc_st_reducao, aliquota_diferimento, usuario_criacao, data_criacao, "
@@ -115,13 +117,13 @@ TRetornaRegra BuscaRegraImpostoICMS(qint64 sequencial_categoria_entrada, const Q
 #undef KORVEL_SEM_N
 #undef KORVEL_SEM_E
 #undef KORVEL_SEM_C
-    return executa(texto, QStringLiteral("Regras de Impostos de ICMS"), [&](TQuery& q) {
-        inteiro(q, "sequencial_categoria_entrada", sequencial_categoria_entrada);
+    return regra_imposto_entrada_local::executa(texto, QStringLiteral("Regras de Impostos de ICMS"), [&](TQuery& q) {
+        regra_imposto_entrada_local::inteiro(q, "sequencial_categoria_entrada", sequencial_categoria_entrada);
         q.ParamByName(QStringLiteral("uf_origem"))->SetAsString(uf_origem);
         q.ParamByName(QStringLiteral("uf_destino"))->SetAsString(uf_destino);
-        inteiro(q, "natureza_estabelecimento", natureza_estabelecimento);
-        inteiro(q, "enquadramento_estabelecimento", enquadramento_estabelecimento);
-        inteiro(q, "id_classificacao_fiscal", id_classificacao_fiscal);
+        regra_imposto_entrada_local::inteiro(q, "natureza_estabelecimento", natureza_estabelecimento);
+        regra_imposto_entrada_local::inteiro(q, "enquadramento_estabelecimento", enquadramento_estabelecimento);
+        regra_imposto_entrada_local::inteiro(q, "id_classificacao_fiscal", id_classificacao_fiscal);
         q.ParamByName(QStringLiteral("Data_entrada"))->SetAsDateTime(Data_entrada);
     });
 }
@@ -129,7 +131,7 @@ TRetornaRegra BuscaRegraImpostoICMS(qint64 sequencial_categoria_entrada, const Q
 TRetornaRegra BuscaRegraImpostoIPI(qint64 sequencial_categoria_entrada, qint64 id_classificacao_fiscal, qint64 id_entidade,
                                    TDateTime Data_entrada)
 {
-    static const QString texto = montaSelecao(
+    static const QString texto = regra_imposto_entrada_local::montaSelecao(
         "id_parametro_imp_ent_ipi, sequencial_categoria_entrada, id_entidade, data_inicial, data_final, codigo_situacao_tributaria, "
         "aliquota, usuario_criacao, data_criacao, usuario_alteracao, data_alteracao, id_classificacao_fiscal, credita_ipi, debita_ipi",
         "korvel_fis.parametro_imp_ent_ipi", "id_parametro_imp_ent_ipi",
@@ -137,10 +139,10 @@ TRetornaRegra BuscaRegraImpostoIPI(qint64 sequencial_categoria_entrada, qint64 i
          " and id_entidade = :id_entidade",
          "sequencial_categoria_entrada = :sequencial_categoria_entrada and id_classificacao_fiscal = :id_classificacao_fiscal",
          "sequencial_categoria_entrada = :sequencial_categoria_entrada and nvl(id_classificacao_fiscal,0) = 0"});
-    return executa(texto, QStringLiteral("Regras de impostos de IPI"), [&](TQuery& q) {
-        inteiro(q, "sequencial_categoria_entrada", sequencial_categoria_entrada);
-        inteiro(q, "id_classificacao_fiscal", id_classificacao_fiscal);
-        inteiro(q, "id_entidade", id_entidade);
+    return regra_imposto_entrada_local::executa(texto, QStringLiteral("Regras de impostos de IPI"), [&](TQuery& q) {
+        regra_imposto_entrada_local::inteiro(q, "sequencial_categoria_entrada", sequencial_categoria_entrada);
+        regra_imposto_entrada_local::inteiro(q, "id_classificacao_fiscal", id_classificacao_fiscal);
+        regra_imposto_entrada_local::inteiro(q, "id_entidade", id_entidade);
         q.ParamByName(QStringLiteral("Data_entrada"))->SetAsDateTime(Data_entrada);
     });
 }
@@ -150,7 +152,7 @@ TRetornaRegra BuscaRegraImpostoPisCofins(qint64 sequencial_categoria_entrada, qi
 {
 #define KORVEL_CAT_CLASS "sequencial_categoria_entrada = :sequencial_categoria_entrada and id_classificacao_fiscal = :id_classificacao_fiscal"
 #define KORVEL_ENQ " and nvl(enquadramento_estabelecimento,0) = nvl(:enquadramento_estabelecimento,0)"
-    static const QString texto = montaSelecao(
+    static const QString texto = regra_imposto_entrada_local::montaSelecao(
         "id_parametro_imp_ent_piscofins, sequencial_categoria_entrada, enquadramento_estabelecimento, id_entidade, data_inicial, "
         "data_final, codigo_base_credito, codigo_tipo_credito, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins, "
         "credito_presumido, usuario_criacao, data_criacao, usuario_alteracao, data_alteracao, id_classificacao_fiscal, credita_pis, "
@@ -163,11 +165,11 @@ TRetornaRegra BuscaRegraImpostoPisCofins(qint64 sequencial_categoria_entrada, qi
          "sequencial_categoria_entrada = :sequencial_categoria_entrada and nvl(id_classificacao_fiscal,0) = 0"});
 #undef KORVEL_CAT_CLASS
 #undef KORVEL_ENQ
-    return executa(texto, QStringLiteral("Regras de impostos de PIS/COFINS"), [&](TQuery& q) {
-        inteiro(q, "sequencial_categoria_entrada", sequencial_categoria_entrada);
-        inteiro(q, "id_classificacao_fiscal", id_classificacao_fiscal);
-        inteiro(q, "enquadramento_estabelecimento", enquadramento_estabelecimento);
-        inteiro(q, "id_entidade", id_entidade);
+    return regra_imposto_entrada_local::executa(texto, QStringLiteral("Regras de impostos de PIS/COFINS"), [&](TQuery& q) {
+        regra_imposto_entrada_local::inteiro(q, "sequencial_categoria_entrada", sequencial_categoria_entrada);
+        regra_imposto_entrada_local::inteiro(q, "id_classificacao_fiscal", id_classificacao_fiscal);
+        regra_imposto_entrada_local::inteiro(q, "enquadramento_estabelecimento", enquadramento_estabelecimento);
+        regra_imposto_entrada_local::inteiro(q, "id_entidade", id_entidade);
         q.ParamByName(QStringLiteral("Data_entrada"))->SetAsDateTime(Data_entrada);
     });
 }

@@ -3,16 +3,18 @@
 namespace korvel::invoices {
 
 namespace {
+namespace aberturas_importacao_local {
 AberturasImportacao& registradas()
 {
     static AberturasImportacao aberturas;
     return aberturas;
 }
+} // namespace aberturas_importacao_local
 } // namespace
 
-void RegistraAberturasImportacao(AberturasImportacao aberturas) { registradas() = std::move(aberturas); }
+void RegistraAberturasImportacao(AberturasImportacao aberturas) { aberturas_importacao_local::registradas() = std::move(aberturas); }
 
-const AberturasImportacao& Aberturas() { return registradas(); }
+const AberturasImportacao& Aberturas() { return aberturas_importacao_local::registradas(); }
 
 QString DocumentoFormatado(const QString& numero)
 {

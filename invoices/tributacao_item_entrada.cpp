@@ -19,6 +19,7 @@ namespace korvel::invoices {
 using namespace korvel::ui;
 
 namespace {
+namespace tributacao_item_entrada_local {
 
 std::unique_ptr<TQuery> consulta(const QString& texto) { return detalhe::consulta({texto}); }
 
@@ -217,13 +218,14 @@ bool validaCreditoCFOP(TControl* descricao, const Variant& cfop, const Variant& 
     return false;
 }
 
+} // namespace tributacao_item_entrada_local
 } // namespace
 
 bool HabilitaCampoLiberado(TControl* EditValor, TControl* Liberado)
 {
     if (!Liberado)
         return true;
-    valorEditavel(EditValor, marcado(Liberado));
+    tributacao_item_entrada_local::valorEditavel(EditValor, tributacao_item_entrada_local::marcado(Liberado));
     return true;
 }
 
@@ -231,86 +233,86 @@ bool HabilitaCampoValorLiberado(TControl* EditBase, TControl* EditAliquota, TCon
 {
     if (!Liberado)
         return true;
-    const bool comValores = valorDe(EditBase) > Valor() && valorDe(EditAliquota) > Valor();
-    caixaLiberada(Liberado, comValores);
-    valorEditavel(EditValor, marcado(Liberado) && comValores);
+    const bool comValores = tributacao_item_entrada_local::valorDe(EditBase) > Valor() && tributacao_item_entrada_local::valorDe(EditAliquota) > Valor();
+    tributacao_item_entrada_local::caixaLiberada(Liberado, comValores);
+    tributacao_item_entrada_local::valorEditavel(EditValor, tributacao_item_entrada_local::marcado(Liberado) && comValores);
     return true;
 }
 
 bool ValidaSituacaoTributariaICMS(const QString& CST, bool Valida, TControl* EditAliquota, double Transferencia,
                                   TControl* EditValor, TControl* Liberado, const QString& Categoria, double RegimeEspecial)
 {
-    auto q = consulta(QStringLiteral("select codigo_tipo_tributacao, diferimento, codigo_tipo_diferimento from "
+    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("select codigo_tipo_tributacao, diferimento, codigo_tipo_diferimento from "
                                      "KORVEL_FIS.SITUACAO_TRIBUTARIA where codigo_situacao_tributaria = :codigo_situacao_tributaria"));
     q->ParamByName(QStringLiteral("codigo_situacao_tributaria"))->SetAsString(CST);
     q->Open();
     if (q->IsEmpty()) {
-        erro(QStringLiteral("Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!"));
+        tributacao_item_entrada_local::erro(QStringLiteral("Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!"));
         return false;
     }
-    const qint64 tipo = inteiroDe(*q, "codigo_tipo_tributacao");
-    const qint64 diferimento = inteiroDe(*q, "diferimento");
+    const qint64 tipo = tributacao_item_entrada_local::inteiroDe(*q, "codigo_tipo_tributacao");
+    const qint64 diferimento = tributacao_item_entrada_local::inteiroDe(*q, "diferimento");
     qint64 ressarcimento = 0;
     bool ok = false;
     const qint64 categoria = Categoria.trimmed().toLongLong(&ok);
     if (ok) {
-        auto c = consulta(QStringLiteral("select ressarcimento_st from KORVEL_MAT.CATEGORIA_NOTA_ENTRADA where "
+        auto c = tributacao_item_entrada_local::consulta(QStringLiteral("select ressarcimento_st from KORVEL_MAT.CATEGORIA_NOTA_ENTRADA where "
                                          "sequencial_categoria_entrada = :sequencial_categoria_entrada"));
         c->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetAsInteger(categoria);
         c->Open();
         if (!c->IsEmpty())
-            ressarcimento = inteiroDe(*c, "ressarcimento_st");
+            ressarcimento = tributacao_item_entrada_local::inteiroDe(*c, "ressarcimento_st");
     }
     const bool regime = Transferencia == 1 || RegimeEspecial == 1;
     const bool zeroEspecial = regime && CST == QLatin1String("090");
     // 2. Rate and value messages leave the item postable.
     if (ressarcimento == 0 && tipo == 1 && Valida) {
-        if (!(valorDe(EditAliquota) > Valor()))
-            erro(QStringLiteral("A alíquota de ICMS deve ser maior que zero. Por favor verifique!"));
-        else if (!(valorDe(EditValor) > Valor()) && diferimento == 0)
-            erro(QStringLiteral("O valor de ICMS deve ser maior que zero. Por favor verifique!"));
+        if (!(tributacao_item_entrada_local::valorDe(EditAliquota) > Valor()))
+            tributacao_item_entrada_local::erro(QStringLiteral("A alíquota de ICMS deve ser maior que zero. Por favor verifique!"));
+        else if (!(tributacao_item_entrada_local::valorDe(EditValor) > Valor()) && diferimento == 0)
+            tributacao_item_entrada_local::erro(QStringLiteral("O valor de ICMS deve ser maior que zero. Por favor verifique!"));
     }
     // 3.
     const bool desabilita = tipo != 1 && ((!Valida && Transferencia == 0 && RegimeEspecial == 0) || (regime && CST != QLatin1String("090")));
-    aliquotaHabilitada(EditAliquota, EditValor, !desabilita);
+    tributacao_item_entrada_local::aliquotaHabilitada(EditAliquota, EditValor, !desabilita);
     // 5.
     if (Liberado) {
-        caixaLiberada(Liberado, tipo == 1 || zeroEspecial);
-        valorEditavel(EditValor, marcado(Liberado) && (tipo == 1 || zeroEspecial));
+        tributacao_item_entrada_local::caixaLiberada(Liberado, tipo == 1 || zeroEspecial);
+        tributacao_item_entrada_local::valorEditavel(EditValor, tributacao_item_entrada_local::marcado(Liberado) && (tipo == 1 || zeroEspecial));
     }
     return true;
 }
 
 bool ValidaSituacaoTributariaIPI(const QString& CST, bool Valida, TControl* EditAliquota, TControl* EditValor, TControl* Liberado)
 {
-    auto q = consulta(QStringLiteral("select operacao, codigo_tipo_tributacao, tributado_aliquota_zero from "
+    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("select operacao, codigo_tipo_tributacao, tributado_aliquota_zero from "
                                      "KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI where codigo_situacao_ipi = :codigo_situacao_ipi"));
     q->ParamByName(QStringLiteral("codigo_situacao_ipi"))->SetAsString(CST);
     q->Open();
     if (q->IsEmpty()) {
-        erro(QStringLiteral("Código Situação Tributária de IPI não cadastrado. Por Favor verifique!"));
+        tributacao_item_entrada_local::erro(QStringLiteral("Código Situação Tributária de IPI não cadastrado. Por Favor verifique!"));
         return false;
     }
     if (q->FieldByName(QStringLiteral("operacao"))->AsString() != QLatin1String("E")) {
-        erro(QStringLiteral("Código Situação Tributária de IPI informado não é de operações de entrada. Por Favor verifique!"));
+        tributacao_item_entrada_local::erro(QStringLiteral("Código Situação Tributária de IPI informado não é de operações de entrada. Por Favor verifique!"));
         return false;
     }
-    const qint64 tipo = inteiroDe(*q, "codigo_tipo_tributacao");
-    const qint64 zero = inteiroDe(*q, "tributado_aliquota_zero");
+    const qint64 tipo = tributacao_item_entrada_local::inteiroDe(*q, "codigo_tipo_tributacao");
+    const qint64 zero = tributacao_item_entrada_local::inteiroDe(*q, "tributado_aliquota_zero");
     if (tipo == 1 && zero == 0 && Valida) {
-        if (!(valorDe(EditAliquota) > Valor())) {
-            erro(QStringLiteral("A alíquota de IPI deve ser maior que zero. Por favor verifique!"));
+        if (!(tributacao_item_entrada_local::valorDe(EditAliquota) > Valor())) {
+            tributacao_item_entrada_local::erro(QStringLiteral("A alíquota de IPI deve ser maior que zero. Por favor verifique!"));
             return false;
         }
-        if (!(valorDe(EditValor) > Valor())) {
-            erro(QStringLiteral("O valor de IPI deve ser maior que zero. Por favor verifique!"));
+        if (!(tributacao_item_entrada_local::valorDe(EditValor) > Valor())) {
+            tributacao_item_entrada_local::erro(QStringLiteral("O valor de IPI deve ser maior que zero. Por favor verifique!"));
             return false;
         }
     }
-    aliquotaHabilitada(EditAliquota, EditValor, (tipo == 1 && zero != 1) || Valida);
+    tributacao_item_entrada_local::aliquotaHabilitada(EditAliquota, EditValor, (tipo == 1 && zero != 1) || Valida);
     if (Liberado) {
-        caixaLiberada(Liberado, tipo == 1);
-        valorEditavel(EditValor, marcado(Liberado) && tipo == 1);
+        tributacao_item_entrada_local::caixaLiberada(Liberado, tipo == 1);
+        tributacao_item_entrada_local::valorEditavel(EditValor, tributacao_item_entrada_local::marcado(Liberado) && tipo == 1);
     }
     return true;
 }
@@ -319,35 +321,35 @@ bool ValidaSituacaoTributariaPisCofins(const QString& CST, bool Valida, TControl
                                        TControl* EditAliquotaCofins, TControl* EditValorCofins, TControl* LiberadoPis,
                                        TControl* LiberadoCofins)
 {
-    auto q = consulta(QStringLiteral("select operacao, codigo_tipo_tributacao, tributado_aliquota_zero from "
+    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("select operacao, codigo_tipo_tributacao, tributado_aliquota_zero from "
                                      "KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS where codigo_situacao_pis_cofins = "
                                      ":codigo_situacao_pis_cofins"));
     q->ParamByName(QStringLiteral("codigo_situacao_pis_cofins"))->SetAsString(CST);
     q->Open();
     if (q->IsEmpty()) {
-        erro(QStringLiteral("Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!"));
+        tributacao_item_entrada_local::erro(QStringLiteral("Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!"));
         return false;
     }
-    const qint64 tipo = inteiroDe(*q, "codigo_tipo_tributacao");
-    const qint64 zero = inteiroDe(*q, "tributado_aliquota_zero");
+    const qint64 tipo = tributacao_item_entrada_local::inteiroDe(*q, "codigo_tipo_tributacao");
+    const qint64 zero = tributacao_item_entrada_local::inteiroDe(*q, "tributado_aliquota_zero");
     auto caixas = [&] {
         for (auto [box, valor] : {std::pair{LiberadoPis, EditValorPis}, std::pair{LiberadoCofins, EditValorCofins}}) {
             if (!box)
                 continue;
-            caixaLiberada(box, tipo == 1 || tipo == 3);
-            valorEditavel(valor, marcado(box));
+            tributacao_item_entrada_local::caixaLiberada(box, tipo == 1 || tipo == 3);
+            tributacao_item_entrada_local::valorEditavel(valor, tributacao_item_entrada_local::marcado(box));
         }
     };
     bool resultado = true;
     if (q->FieldByName(QStringLiteral("operacao"))->AsString() != QLatin1String("E")) {
-        erro(QStringLiteral("Código Situação Tributária de PIS/Cofins informado não é de operações de entrada. Por Favor verifique!"));
+        tributacao_item_entrada_local::erro(QStringLiteral("Código Situação Tributária de PIS/Cofins informado não é de operações de entrada. Por Favor verifique!"));
         resultado = false;
     } else if (tipo == 1 && zero == 0 && Valida
-               && (!(valorDe(EditAliquotaPis) > Valor()) || !(valorDe(EditAliquotaCofins) > Valor()))) {
-        erro(QStringLiteral("A alíquota de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
+               && (!(tributacao_item_entrada_local::valorDe(EditAliquotaPis) > Valor()) || !(tributacao_item_entrada_local::valorDe(EditAliquotaCofins) > Valor()))) {
+        tributacao_item_entrada_local::erro(QStringLiteral("A alíquota de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
         resultado = false;
-    } else if (tipo == 1 && zero == 0 && Valida && (!(valorDe(EditValorPis) > Valor()) || !(valorDe(EditValorCofins) > Valor()))) {
-        erro(QStringLiteral("O valor de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
+    } else if (tipo == 1 && zero == 0 && Valida && (!(tributacao_item_entrada_local::valorDe(EditValorPis) > Valor()) || !(tributacao_item_entrada_local::valorDe(EditValorCofins) > Valor()))) {
+        tributacao_item_entrada_local::erro(QStringLiteral("O valor de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
         resultado = false;
     } else if (tipo == 2 || zero == 1) {
         for (TControl* c : {EditAliquotaPis, EditValorPis, EditAliquotaCofins, EditValorCofins}) {
@@ -355,7 +357,7 @@ bool ValidaSituacaoTributariaPisCofins(const QString& CST, bool Valida, TControl
                 continue;
             c->SetEnabled(false);
             c->SetColor(clMenu());
-            zera(c);
+            tributacao_item_entrada_local::zera(c);
         }
     } else if (tipo == 1 || tipo == 3) {
         for (TControl* c : {EditAliquotaPis, EditValorPis, EditAliquotaCofins, EditValorCofins}) {
@@ -373,17 +375,17 @@ bool ValidaSituacaoTributariaPisCofins(const QString& CST, bool Valida, TControl
 
 bool ValidaCFOPEntrada(const Variant& CFOP)
 {
-    auto q = consulta(QStringLiteral("SELECT n.codigo_natureza_operacao, n.operacao "));
+    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("SELECT n.codigo_natureza_operacao, n.operacao "));
     q->SQL().Add(QStringLiteral("  FROM KORVEL_MAT.NATUREZA_OPERACAO n"));
     q->SQL().Add(QStringLiteral(" WHERE n.codigo_natureza_operacao = :codigo_natureza_operacao"));
     q->ParamByName(QStringLiteral("codigo_natureza_operacao"))->SetValue(CFOP);
     q->Open();
     if (q->IsEmpty()) {
-        erro(QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
+        tributacao_item_entrada_local::erro(QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
         return false;
     }
     if (q->FieldByName(QStringLiteral("operacao"))->AsString() != QLatin1String("E")) {
-        erro(QStringLiteral("O CFOP informado não é de Entrada! Por favor, verifique! "));
+        tributacao_item_entrada_local::erro(QStringLiteral("O CFOP informado não é de Entrada! Por favor, verifique! "));
         return false;
     }
     return true;
@@ -391,19 +393,19 @@ bool ValidaCFOPEntrada(const Variant& CFOP)
 
 bool ValidaTipoCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo)
 {
-    return validaCreditoCFOP(Descricao, CFOP, Codigo, "KORVEL_FIS.TIPO_CREDITO_PIS_COFINS", "KORVEL_FIS.TIPO_CREDITO_CFOP",
+    return tributacao_item_entrada_local::validaCreditoCFOP(Descricao, CFOP, Codigo, "KORVEL_FIS.TIPO_CREDITO_PIS_COFINS", "KORVEL_FIS.TIPO_CREDITO_CFOP",
                              "codigo_tipo_credito", QStringLiteral("Tipo de Crédito não permitido para o CFOP "));
 }
 
 bool ValidaBaseCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo)
 {
-    return validaCreditoCFOP(Descricao, CFOP, Codigo, "KORVEL_FIS.BASE_CREDITO_PIS_COFINS", "KORVEL_FIS.BASE_CREDITO_CFOP",
+    return tributacao_item_entrada_local::validaCreditoCFOP(Descricao, CFOP, Codigo, "KORVEL_FIS.BASE_CREDITO_PIS_COFINS", "KORVEL_FIS.BASE_CREDITO_CFOP",
                              "codigo_base_credito", QStringLiteral("Base de Crédito não permitido para o CFOP "));
 }
 
 bool ValidaSituacaoPisCofinsPessoaFisica(const QString& CST, const Variant& CodigoFornecedor)
 {
-    auto q = consulta(QStringLiteral("SELECT e.tipo_entidade, stpc.permite_pessoa_fisica"));
+    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("SELECT e.tipo_entidade, stpc.permite_pessoa_fisica"));
     q->SQL().Add(QStringLiteral("  FROM KORVEL_VEN.ENTIDADE e, KORVEL_MAT.FORNECEDOR f, KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS stpc"));
     q->SQL().Add(QStringLiteral(" WHERE e.id_entidade = f.id_entidade"));
     q->SQL().Add(QStringLiteral("   and f.codigo_fornecedor = :codigo_fornecedor"));
@@ -437,7 +439,7 @@ void ValidaAliquotaPorDentro(const Valor& Aliquota, const QString& Descricao)
 {
     if (Aliquota < Valor(100))
         return;
-    erro(QStringLiteral("A %1 deve ser menor que 100%. Por favor verifique!").arg(Descricao));
+    tributacao_item_entrada_local::erro(QStringLiteral("A %1 deve ser menor que 100%. Por favor verifique!").arg(Descricao));
     Abort();
 }
 
@@ -451,22 +453,22 @@ QString RetornaFormaCalculoDifal(const QString& CST, const QString& UfOrigem, co
         // The configuration row is not written by the close's refresh of the items.
         const QStringList configuracao{QStringLiteral("select ativa_nota_entrada_unificada, inicio_imposto_entrada_auto from KORVEL.CONFIG_KORVEL")};
         std::unique_ptr<TQuery> propria;
-        TQuery* c = consultas ? consultas->abreFixa(configuracao) : abreConsulta(nullptr, propria, configuracao, {});
+        TQuery* c = consultas ? consultas->abreFixa(configuracao) : tributacao_item_entrada_local::abreConsulta(nullptr, propria, configuracao, {});
         if (!c->IsEmpty() && !c->Fields(1)->AsString().trimmed().isEmpty() && c->Fields(0)->AsFloat() > 0)
             automatico = QStringLiteral("S");
     }
     std::unique_ptr<TQuery> propria;
-    TQuery* q = abreConsulta(consultas, propria, textoFormaCalculoDifal(),
+    TQuery* q = tributacao_item_entrada_local::abreConsulta(consultas, propria, tributacao_item_entrada_local::textoFormaCalculoDifal(),
                              {{QStringLiteral("imposto_entrada_auto"), Variant(automatico)},
-                              {QStringLiteral("uf_origem"), textoOuNulo(UfOrigem)},
-                              {QStringLiteral("uf_destino"), textoOuNulo(UfDestino)},
+                              {QStringLiteral("uf_origem"), tributacao_item_entrada_local::textoOuNulo(UfOrigem)},
+                              {QStringLiteral("uf_destino"), tributacao_item_entrada_local::textoOuNulo(UfDestino)},
                               {QStringLiteral("sequencial_categoria_entrada"), Categoria},
                               {QStringLiteral("data_entrada"), Variant::FromDate(DataEntrada)},
                               {QStringLiteral("natureza_estabelecimento"), Natureza},
                               {QStringLiteral("enquadramento_estabelecimento"), Enquadramento},
                               {QStringLiteral("id_classificacao_fiscal"), Classificacao},
                               {QStringLiteral("codigo_natureza_operacao"), CFOP},
-                              {QStringLiteral("codigo_situacao_tributaria"), textoOuNulo(CST)},
+                              {QStringLiteral("codigo_situacao_tributaria"), tributacao_item_entrada_local::textoOuNulo(CST)},
                               {QStringLiteral("codigo_material"), Material},
                               {QStringLiteral("codigo_fornecedor"), Fornecedor}});
     return q->IsEmpty() ? QStringLiteral("U") : q->Fields(0)->AsString();
@@ -474,7 +476,7 @@ QString RetornaFormaCalculoDifal(const QString& CST, const QString& UfOrigem, co
 
 Valor CalculaDiferencialAliquota(const Valor& AliquotaInterna, const Valor& AliquotaOrigem)
 {
-    auto q = consulta(QStringLiteral("SELECT  ABS(NVL(:ALIQUOTA_ICMS,0) - NVL(:ALIQUOTA_ICMS_ORIGEM,0))DIFERENCIAL_ALIQUOTA "));
+    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("SELECT  ABS(NVL(:ALIQUOTA_ICMS,0) - NVL(:ALIQUOTA_ICMS_ORIGEM,0))DIFERENCIAL_ALIQUOTA "));
     q->SQL().Add(QStringLiteral("  FROM KORVEL.DUAL"));
     q->ParamByName(QStringLiteral("ALIQUOTA_ICMS"))->SetAsFloat(AliquotaInterna.AsFloat());
     q->ParamByName(QStringLiteral("ALIQUOTA_ICMS_ORIGEM"))->SetAsFloat(AliquotaOrigem.AsFloat());
@@ -490,11 +492,11 @@ Valor CalculaBaseDiferencialAliquota(const QString& Forma, const Valor& ValorMer
     if (Forma == QLatin1String("D") && BaseLiberada != 1)
         ValidaAliquotaPorDentro(AliquotaInterna, QStringLiteral("alíquota interna do ICMS de destino"));
     std::unique_ptr<TQuery> propria;
-    TQuery* q = abreConsulta(consultas, propria,
+    TQuery* q = tributacao_item_entrada_local::abreConsulta(consultas, propria,
                              {QStringLiteral("select korvel_mat.pkg_item_entrada.calcula_base_dif_aliquota(:p_forma_calculo_difal, "
                                              ":p_valor_mercadoria, :p_diferencial_aliquota, :p_aliquota_estado_origem, :p_aliquota_icms_interno, "
                                              ":p_libera_base_dif_aliquota, :p_base_diferencial_aliquota) base_diferencial_aliquota from korvel.dual")},
-                             {{QStringLiteral("p_forma_calculo_difal"), textoOuNulo(Forma)},
+                             {{QStringLiteral("p_forma_calculo_difal"), tributacao_item_entrada_local::textoOuNulo(Forma)},
                               {QStringLiteral("p_valor_mercadoria"), Variant(ValorMercadoria.AsFloat())},
                               {QStringLiteral("p_diferencial_aliquota"), Variant(Diferencial.AsFloat())},
                               {QStringLiteral("p_aliquota_estado_origem"), Variant(AliquotaOrigem.AsFloat())},
@@ -509,11 +511,11 @@ Valor CalculaValorDiferencialAliquota(const QString& Forma, const Valor& ValorMe
                                       detalhe::ConsultasMantidas* consultas)
 {
     std::unique_ptr<TQuery> propria;
-    TQuery* q = abreConsulta(consultas, propria,
+    TQuery* q = tributacao_item_entrada_local::abreConsulta(consultas, propria,
                              {QStringLiteral("select korvel_mat.pkg_item_entrada.calcula_valor_dif_aliquota(:p_forma_calculo_difal, "
                                              ":p_valor_mercadoria, :p_base_diferencial_aliquota, :p_diferencial_aliquota, "
                                              ":p_aliquota_icms_interno, :p_aliquota_estado_origem) Valor_Diferencial_Aliquota from korvel.dual")},
-                             {{QStringLiteral("p_forma_calculo_difal"), textoOuNulo(Forma)},
+                             {{QStringLiteral("p_forma_calculo_difal"), tributacao_item_entrada_local::textoOuNulo(Forma)},
                               {QStringLiteral("p_valor_mercadoria"), Variant(ValorMercadoria.AsFloat())},
                               {QStringLiteral("p_base_diferencial_aliquota"), Variant(Base.AsFloat())},
                               {QStringLiteral("p_diferencial_aliquota"), Variant(Diferencial.AsFloat())},
