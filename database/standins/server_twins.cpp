@@ -102,7 +102,7 @@ void registerServerTwins(oracle::Registry& registry)
 
 void installServerTwins(oracle::Database& db)
 {
-    db.runServerScript(QString::fromUtf8(kTwins));
+    db.installServerScript(QString::fromUtf8(kTwins));
     installInvoiceServerTwins(db);
     installEdocServerTwins(db);
     installPaperServerTwins(db);

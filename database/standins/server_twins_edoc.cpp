@@ -151,7 +151,7 @@ void registerEdocServerTwins(oracle::Registry& registry)
 
 void installEdocServerTwins(oracle::Database& db)
 {
-    db.runServerScript(QString::fromUtf8(kEdocTwins));
+    db.installServerScript(QString::fromUtf8(kEdocTwins));
 }
 
 } // namespace korvel::database::standins

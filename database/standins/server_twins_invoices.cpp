@@ -186,7 +186,7 @@ void registerInvoiceServerTwins(oracle::Registry& registry)
 
 void installInvoiceServerTwins(oracle::Database& db)
 {
-    db.runServerScript(QString::fromUtf8(kInvoiceTwins));
+    db.installServerScript(QString::fromUtf8(kInvoiceTwins));
 }
 
 } // namespace korvel::database::standins

@@ -173,7 +173,7 @@ void registerPaperServerTwins(oracle::Registry& registry)
 
 void installPaperServerTwins(oracle::Database& db)
 {
-    db.runServerScript(QString::fromUtf8(kPaperTwins));
+    db.installServerScript(QString::fromUtf8(kPaperTwins));
 }
 
 } // namespace korvel::database::standins

@@ -72,7 +72,7 @@ void registerPayableServerTwins(oracle::Registry& registry)
 
 void installPayableServerTwins(oracle::Database& db)
 {
-    db.runServerScript(QString::fromUtf8(kPayableTwins));
+    db.installServerScript(QString::fromUtf8(kPayableTwins));
 }
 
 } // namespace korvel::database::standins

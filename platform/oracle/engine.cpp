@@ -2,6 +2,8 @@
 // functions, and opening and closing the file.
 #include "platform/oracle/engine_impl.h"
 
+#include <QCryptographicHash>
+
 namespace oracle {
 
 void raiseOra(int code, const QString& text)
@@ -525,6 +527,30 @@ QString Database::withoutPassword(const QString& target)
     t.replace(userinfo, QStringLiteral("\\1:***@"));
     t.replace(keyword, QStringLiteral("\\1password=***"));
     return t;
+}
+
+void Database::installServerScript(const QString& script)
+{
+    std::lock_guard<std::recursive_mutex> g(d->mutex);
+    if (!d->server) raiseOra(3001, QStringLiteral("a server's script on a database file"));
+    server::Connection& c = *d->server->catalog;
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(script.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const QString seen = QStringLiteral("SELECT digest FROM krv.scripts WHERE digest = $1");
+    const bool known = c.column(QStringLiteral("SELECT (to_regclass('krv.scripts') IS NOT NULL)::text")).value(0) == QLatin1String("true");
+    if (known && !c.column(seen, {digest}).isEmpty()) return;
+    c.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7392); SET LOCAL check_function_bodies = off;"
+                          " CREATE TABLE IF NOT EXISTS krv.scripts (digest text PRIMARY KEY)"));
+    try {
+        // Another program may have run it while this one waited for the lock.
+        if (c.column(seen, {digest}).isEmpty()) {
+            c.exec(script);
+            c.column(QStringLiteral("INSERT INTO krv.scripts VALUES ($1) RETURNING digest"), {digest});
+        }
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        c.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 void Database::runServerScript(const QString& script)

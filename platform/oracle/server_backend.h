@@ -149,6 +149,15 @@ struct Result {
     ~Result();
 };
 
+// The names (SCHEMA.NAME) of a server database's sequences outside the server's and engine's own
+// schemas, read from the catalogue tables: the pg_sequences view reads every sequence's last value.
+inline const char* sequenceNamesSql()
+{
+    return "SELECT n.nspname || '.' || c.relname FROM pg_sequence s JOIN pg_class c ON c.oid = s.seqrelid"
+           " JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'S' AND NOT pg_is_other_temp_schema(n.oid)"
+           " AND n.nspname NOT IN ('pg_catalog', 'information_schema', 'krv')";
+}
+
 // Opens the server database the target names: the schema must be there (loaded with --demo or
 // the schema scripts); the catalogue of Oracle objects is read from it.
 void openDatabase(Database::Impl& d, const QString& target);

@@ -118,8 +118,7 @@ void loadCatalog(Database::Impl& d)
         t->columns.push_back(m);
     }
     if (t) d.addTableMeta(t);
-    for (const QString& s : d.server->catalog->column(QStringLiteral(
-             "SELECT schemaname || '.' || sequencename FROM pg_sequences WHERE schemaname NOT IN ('pg_catalog', 'information_schema', 'krv')")))
+    for (const QString& s : d.server->catalog->column(QString::fromLatin1(sequenceNamesSql())))
         d.sequences.insert(s, Database::Impl::Sequence{});
 }
 

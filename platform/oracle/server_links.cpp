@@ -137,8 +137,7 @@ void addLink(Database::Impl& d, const QString& name, const QString& target)
                          " AND ic.column_name = c.column_name"
                          " WHERE o.kind <> 'TEMPORARY' AND o.schema_name <> 'SYS' ORDER BY o.schema_name, o.object_name, c.position"),
           {}, cols);
-    const QStringList sequences = master.column(QStringLiteral(
-        "SELECT schemaname || '.' || sequencename FROM pg_sequences WHERE schemaname NOT IN ('pg_catalog', 'information_schema', 'krv')"));
+    const QStringList sequences = master.column(QString::fromLatin1(sequenceNamesSql()));
 
     std::vector<std::shared_ptr<TableMeta>> tables;
     QHash<const TableMeta*, QStringList> columnSql;
