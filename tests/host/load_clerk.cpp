@@ -154,6 +154,8 @@ struct Seen {
 
 class Clerk {
 public:
+    enum class Mode { Import, Close, Send, Pay, Generate };
+
     Clerk(oracle::Session* s) : session_(s)
     {
         // The error window shows the message table's text; its code is the row it came from.
@@ -241,21 +243,29 @@ public:
     // the modality window saved without a warning.
     QString payTitle(const QString& number)
     {
+        if (!openFromList(number, Mode::Pay))
+            return QStringLiteral("GONE");
+        return outcomeOf(seen_.status == QLatin1String("PAGO"));
+    }
+
+    // The invoice of that number opened from the list with a double click, the clerk's steps of
+    // the mode run on the windows it brings; false when the list no longer shows it or nothing
+    // came of the opening.
+    bool openFromList(const QString& number, Mode mode)
+    {
         QWidget* l = list();
         click(child<QWidget>(l, "btnLocaliza"));
         QTableView* t = child<QWidget>(l, "grd_NotasEntrada")->findChild<QTableView*>();
         const int row = int(column(t, QStringLiteral("Documento")).indexOf(number));
         if (row < 0)
-            return QStringLiteral("GONE");
+            return false;
         seen_ = {};
-        mode_ = Mode::Pay;
+        mode_ = mode;
         const QPoint p = t->visualRect(t->model()->index(row, 5)).center();
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
         pumpEvents(20);
-        if (seen_.status.isEmpty() && seen_.messages.isEmpty() && seen_.errors.isEmpty())
-            return QStringLiteral("GONE");
-        return outcomeOf(seen_.status == QLatin1String("PAGO"));
+        return !(seen_.status.isEmpty() && seen_.messages.isEmpty() && seen_.errors.isEmpty());
     }
 
     // The generation of the invoice's payable titles: the invoice opened from the list, its
@@ -263,19 +273,7 @@ public:
     // when the proposed title saved without a warning.
     QString generateTitles(const QString& number)
     {
-        QWidget* l = list();
-        click(child<QWidget>(l, "btnLocaliza"));
-        QTableView* t = child<QWidget>(l, "grd_NotasEntrada")->findChild<QTableView*>();
-        const int row = int(column(t, QStringLiteral("Documento")).indexOf(number));
-        if (row < 0)
-            return QStringLiteral("GONE");
-        seen_ = {};
-        mode_ = Mode::Generate;
-        const QPoint p = t->visualRect(t->model()->index(row, 5)).center();
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, p);
-        pumpEvents(20);
-        if (seen_.status.isEmpty() && seen_.messages.isEmpty() && seen_.errors.isEmpty())
+        if (!openFromList(number, Mode::Generate))
             return QStringLiteral("GONE");
         // "Adiciona" pressed and no title proposed: nothing was left of the invoice to generate.
         if (seen_.status == QLatin1String("ADICIONA") && seen_.messages.isEmpty() && seen_.errors.isEmpty())
@@ -304,7 +302,6 @@ public:
     }
 
 private:
-    enum class Mode { Import, Close, Send, Pay, Generate };
 
     QString outcomeOf(bool done) const
     {
