@@ -13,6 +13,12 @@ inline const QString& NaoDisponivelNestaVersao()
     return texto;
 }
 
+// The same refusal for what the embedded file carries and a database server does not yet.
+inline QString NaoDisponivelNoServidor(const QString& oQue)
+{
+    return oQue + QStringLiteral(": ") + NaoDisponivelNestaVersao() + QStringLiteral(" no servidor de banco de dados");
+}
+
 [[noreturn]] inline void RecusaNaoDisponivel(const QString& oQue = QString())
 {
     throw Exception(oQue.isEmpty() ? NaoDisponivelNestaVersao() : oQue + QStringLiteral(": ") + NaoDisponivelNestaVersao());

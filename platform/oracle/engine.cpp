@@ -1,6 +1,7 @@
 // The database: the routine registry, the functions every connection gets, pipelined table
 // functions, and opening and closing the file.
 #include "platform/oracle/engine_impl.h"
+#include "platform/core/nao_disponivel.h"
 
 #include <QCryptographicHash>
 
@@ -582,8 +583,8 @@ QByteArray Database::image()
     std::lock_guard<std::recursive_mutex> g(d->mutex);
     // Only the file's tests and its own copies take one; the server copies a database itself.
     if (d->server)
-        raiseOra(3001, QStringLiteral("uma imagem do banco de dados: não disponível nesta versão do módulo no servidor de banco de dados "
-                                      "(lá um banco se copia com CREATE DATABASE ... TEMPLATE)"));
+        raiseOra(3001, korvel::NaoDisponivelNoServidor(QStringLiteral("uma imagem do banco de dados"))
+                           + QStringLiteral(" (lá um banco se copia com CREATE DATABASE ... TEMPLATE)"));
     d->closeMemoryGroup();
     for (const Session::Impl* s : d->sessions)
         if (!s->undo.empty() || !sqlite3_get_autocommit(d->db))

@@ -1230,8 +1230,7 @@ std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Q
     em.statement(*st);
     // A view is the server's: it cannot call back into this program.
     if (!t->hoisted.empty())
-        raiseOra(3001, QStringLiteral("%1: não disponível nesta versão do módulo no servidor de banco de dados")
-                           .arg(catalog.registry().at(t->hoisted.front().routine)->name));
+        raiseOra(3001, korvel::NaoDisponivelNoServidor(catalog.registry().at(t->hoisted.front().routine)->name));
     return t;
 }
 

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include "platform/core/nao_disponivel.h"
+
 #include <functional>
 #include <optional>
 
@@ -189,7 +191,7 @@ private:
     // Built-ins and registered routines the server does not have yet.
     [[noreturn]] void notOnServer(const QString& what) const
     {
-        raiseOra(3001, QStringLiteral("%1: não disponível nesta versão do módulo no servidor de banco de dados").arg(what));
+        raiseOra(3001, korvel::NaoDisponivelNoServidor(what));
     }
 
     QString tableSql(const TableMeta& t) const
