@@ -1,7 +1,7 @@
 // The documents an invoice refers to, typed in their dialog as a clerk does: incoming invoices
 // with a manual apportionment, a whole romaneio of outgoing invoices, CT-e and the refusals; and
 // the purchase-order history of an item, the supply orders and the reception's component rows.
-#include "module_fixture.h"
+#include "nota_demo_fixture.h"
 #include "test_support.h"
 #include "ui_test_support.h"
 
@@ -36,20 +36,11 @@ constexpr TDateTime kHoje = 46037;  // 2026-01-15
 using Linhas = std::vector<std::vector<QString>>;
 using Dialogo = TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
 
-class DocumentosNota : public test::ModuleFixture {
+class DocumentosNota : public test::NotaDemoFixture {
 protected:
     void SetUp() override
     {
-        freshOptions.demo = true;
-        freshOptions.sysdate = kHoje + 0.4;
-        ModuleFixture::SetUp();
-        ApplyDesktopLook();
-        session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
-        session->commit();
-        session->setUser(QStringLiteral("ANA.SOUZA"));
-        Attach();
-        UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
-        SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
+        NotaDemoFixture::SetUp();
         // Invoice 901 of company 1 from supplier 10 (CNPJ 08152437000152), worth 1200, open.
         run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
             "DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, "
@@ -60,22 +51,6 @@ protected:
             "DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (902, 1, 7001, '2', 'NFE', 11, "
             "TRUNC(SYSDATE) - 5, TRUNC(SYSDATE) - 4, 300, 'F', 3)");
     }
-    void TearDown() override
-    {
-        if (lista)
-            lista->Free();
-        lista = nullptr;
-        SetApplicationExceptionHandler({});
-        UiScript::SetFailureReporter({});
-        ModuleFixture::TearDown();
-    }
-    void run(const char* sql)
-    {
-        session->execute(QString::fromUtf8(sql));
-        session->commit();
-    }
-    QString valor(const char* sql) { return Rows(QString::fromUtf8(sql)).at(0).at(0); }
-    static void clica(TSpeedButton* b) { RunHandler(b, [b] { b->Click(); }); }
     static void abreAba(TF_Nota_Entrada_Detalhe_Novo* d, TTabSheet* aba)
     {
         d->PageControl1->SetActivePage(aba);
@@ -92,29 +67,6 @@ protected:
             if (e->OnExit)
                 e->OnExit(e);
         });
-    }
-    void naNota(const std::function<void(TF_Nota_Entrada_Detalhe_Novo*)>& passos, const std::function<void(UiScript&)>& pedidos = {})
-    {
-        if (!lista) {
-            lista = CreateForm<TF_Nota_Entrada_Novo>(nullptr);
-            lista->Show();
-        }
-        lista->btnLocaliza->Click();
-        ASSERT_TRUE(lista->Q_Nota_Entrada->Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(qint64(901))));
-        UiScript script;
-        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
-            auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
-            passos(d);
-            if (d->isVisible()) {
-                if (d->MainTable->State() != dsBrowse)
-                    d->MainTable->Cancel();
-                clica(d->B_Sair);
-            }
-        });
-        if (pedidos)
-            pedidos(script);
-        lista->B_Altera->Click();
-        EXPECT_EQ(script.Pending(), 0);
     }
     // The dialog answered by the steps, then closed without saving what is left.
     static void noDialogo(UiScript& s, const std::function<void(Dialogo*)>& passos)
@@ -137,8 +89,6 @@ protected:
     }
     QString foto(const QString& nome) { return QDir(test::binaryDir()).filePath(nome); }
 
-    TF_Nota_Entrada_Novo* lista = nullptr;
-    QStringList erros;
 };
 
 // With manual apportionment, of the invoice's 1200 another row holds 800: the new row starts with

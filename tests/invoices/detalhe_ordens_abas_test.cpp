@@ -1,6 +1,6 @@
 // The orders an invoice fulfils, the sales-order invoices it is split over, its related documents,
 // and what a switch of the detail form's tabs does, worked as a clerk does on the demo database.
-#include "module_fixture.h"
+#include "nota_demo_fixture.h"
 #include "test_support.h"
 #include "ui_test_support.h"
 
@@ -31,20 +31,11 @@ constexpr TDateTime kHoje = 46037;  // 2026-01-15
 
 using Linhas = std::vector<std::vector<QString>>;
 
-class OrdensAbas : public test::ModuleFixture {
+class OrdensAbas : public test::NotaDemoFixture {
 protected:
     void SetUp() override
     {
-        freshOptions.demo = true;
-        freshOptions.sysdate = kHoje + 0.4;
-        ModuleFixture::SetUp();
-        ApplyDesktopLook();
-        session->execute(QStringLiteral("BEGIN KORVEL.PKG_KORVEL.SET_EMPRESA(1); END;"));
-        session->commit();
-        session->setUser(QStringLiteral("ANA.SOUZA"));
-        Attach();
-        UiScript::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
-        SetApplicationExceptionHandler([this](QObject*, const std::exception& e) { erros << ExceptionMessage(e); });
+        NotaDemoFixture::SetUp();
         // Invoice 901 of company 1 from supplier 10, worth 1200, open, still without items.
         run("INSERT INTO KORVEL_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, "
             "DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, "
@@ -57,50 +48,11 @@ protected:
         run("INSERT INTO KORVEL_MAT.ITEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, SEQUENCIAL_ITEM, CODIGO_MATERIAL, QUANTIDADE, "
             "QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO) VALUES (2026, 77, 1, 1002, 100, 40, 12, 1200, 1)");
     }
-    void TearDown() override
-    {
-        if (lista)
-            lista->Free();
-        lista = nullptr;
-        SetApplicationExceptionHandler({});
-        UiScript::SetFailureReporter({});
-        ModuleFixture::TearDown();
-    }
-    void run(const char* sql)
-    {
-        session->execute(QString::fromUtf8(sql));
-        session->commit();
-    }
-    QString valor(const char* sql) { return Rows(QString::fromUtf8(sql)).at(0).at(0); }
-    static void clica(TSpeedButton* b) { RunHandler(b, [b] { b->Click(); }); }
     // A switch to the tab, as the clerk's click on it.
     static void abreAba(TF_Nota_Entrada_Detalhe_Novo* d, TTabSheet* aba)
     {
         d->PageControl1->SetActivePage(aba);
         RunHandler(d, [d] { d->PageControl1->OnChange(d->PageControl1); });
-    }
-    void naNota(const std::function<void(TF_Nota_Entrada_Detalhe_Novo*)>& passos, const std::function<void(UiScript&)>& pedidos = {})
-    {
-        if (!lista) {
-            lista = CreateForm<TF_Nota_Entrada_Novo>(nullptr);
-            lista->Show();
-        }
-        lista->btnLocaliza->Click();
-        ASSERT_TRUE(lista->Q_Nota_Entrada->Locate("SEQUENCIAL_NOTA_ENTRADA", Variant(qint64(901))));
-        UiScript script;
-        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
-            auto* d = static_cast<TF_Nota_Entrada_Detalhe_Novo*>(f);
-            passos(d);
-            if (d->isVisible()) {
-                if (d->MainTable->State() != dsBrowse)
-                    d->MainTable->Cancel();
-                clica(d->B_Sair);
-            }
-        });
-        if (pedidos)
-            pedidos(script);
-        lista->B_Altera->Click();
-        EXPECT_EQ(script.Pending(), 0);
     }
     // The order dialog answered with a typed document number, then saved.
     static std::function<void(TForm*)> digitaOrdem(const QString& numero)
@@ -118,8 +70,6 @@ protected:
     }
     QString foto(const QString& nome) { return QDir(test::binaryDir()).filePath(nome); }
 
-    TF_Nota_Entrada_Novo* lista = nullptr;
-    QStringList erros;
 };
 
 // The order typed with blanks around it is found, linked, and the invoice gets the balance of its
