@@ -80,12 +80,14 @@ Connection::Connection(const QString& conninfo)
     PQsetClientEncoding(conn_, "UTF8");
     // Notices (a schema that exists already) are no one's business.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-    // The planner reorders joins in groups of eight (the server's own default): beyond that its
-    // randomised search takes longer to plan the list's thirty tables than to read them. A
+    // The planner reorders joins in groups of four: the list's thirty tables are written in the
+    // order they are read (the invoice, then what it refers to), and searching orders eight at a
+    // time took 26 ms to plan it against 6 ms, for no faster a plan (its randomised search past
+    // that, longer still). A
     // cursor is planned for all its rows, as the query is: its caller reads them all as the clerk
     // scrolls, and the plans made for a first tenth walk an index where a sort is faster.
     exec(QStringLiteral("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET client_min_messages = warning; SET lc_numeric = 'C';"
-                        " SET join_collapse_limit = 8; SET from_collapse_limit = 8; SET cursor_tuple_fraction = 1"));
+                        " SET join_collapse_limit = 4; SET from_collapse_limit = 8; SET cursor_tuple_fraction = 1"));
     // The savepoint around each statement of a transaction and its release, parsed once.
     for (const auto& [name, sql] : {std::pair{kSavepoint, "SAVEPOINT krv_s"}, std::pair{kRelease, "RELEASE SAVEPOINT krv_s"}}) {
         PGresult* r = PQprepare(conn_, name, sql, 0, nullptr);
