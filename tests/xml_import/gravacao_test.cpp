@@ -138,7 +138,7 @@ int anotaComando(unsigned, void* textos, void* comando, void*)
 // The document's three items share their CFOP and their ICMS, IPI and PIS/COFINS codes: the save
 // and the close's refresh of the items read each code, the category's ST refund and the
 // supplier's entity once for the document, not once per item (the invoice comes out as the
-// first case has it).
+// first case has it); the matching reads each material's conversion to a unit once.
 TEST_F(Gravacao, TheItemsOfADocumentReadTheirSharedCodesOnce)
 {
     if (!database->handle())
@@ -146,12 +146,13 @@ TEST_F(Gravacao, TheItemsOfADocumentReadTheirSharedCodesOnce)
     const doc::NFe nfe;
     coleta(nfe);
     auto* lista = marcaNaAba(nfe.chave());
-    QStringList textos;
+    QStringList casando, textos;
     {
         UiScript script;
         script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* t) {
             auto* m = qobject_cast<test::MapeamentoForm*>(t);
             ASSERT_NE(m, nullptr);
+            sqlite3_trace_v2(database->handle(), SQLITE_TRACE_STMT, anotaComando, &casando);
             preenche(m);
             sqlite3_trace_v2(database->handle(), SQLITE_TRACE_STMT, anotaComando, &textos);
             importa(m);
@@ -164,6 +165,15 @@ TEST_F(Gravacao, TheItemsOfADocumentReadTheirSharedCodesOnce)
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(nfe.chave())), QStringLiteral("F"));
+    // The matching of a row's material asks the conversion to the company's unit and then to
+    // the document's, the same unit when the company buys in it: read once.
+    QMap<QString, int> fatores;
+    for (const QString& t : casando)
+        if (t.contains(QLatin1String("V_CONVERSAO_UNIDADE")))
+            ++fatores[t];
+    EXPECT_FALSE(fatores.isEmpty());
+    for (auto it = fatores.cbegin(); it != fatores.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
     QMap<QString, int> vezes;
     for (const QString& t : textos)
         ++vezes[t];
