@@ -66,7 +66,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit(QObject*)
     const Variant cfop = bruto(item, "CODIGO_NATUREZA_OPERACAO");
     // 2.
     if (!paisIva()) {
-        if (!ValidaCFOPEntrada(cfop))
+        if (!ValidaCFOPEntrada(cfop, consultasDoDetalhe()))
             recusa(QString());
         Q_BaseCreditoCFOP->Close();
         Q_BaseCreditoCFOP->ParamByName(QStringLiteral("CFOP"))->SetValue(cfop);

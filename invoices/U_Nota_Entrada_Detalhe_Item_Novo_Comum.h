@@ -36,6 +36,8 @@ using detalhe::paisNacional;
 
 inline TF_Nota_Entrada_Detalhe_Novo* detalheNota() { return F_Nota_Entrada_Detalhe_Novo; }
 inline TDataSet* notaAberta() { return F_Nota_Entrada_Detalhe_Novo ? F_Nota_Entrada_Detalhe_Novo->MainTable : nullptr; }
+// The detail form's kept lookups, where its refresh of the items reads each tax code once.
+inline detalhe::ConsultasMantidas* consultasDoDetalhe() { return F_Nota_Entrada_Detalhe_Novo ? &F_Nota_Entrada_Detalhe_Novo->consultasItem() : nullptr; }
 // Invoice states that freeze the item: cancelled, closed, awaiting analysis, denied.
 inline bool notaCongelada(TDataSet* nota)
 {

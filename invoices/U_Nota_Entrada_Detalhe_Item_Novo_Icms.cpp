@@ -525,7 +525,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(QObject* Sender)
             ValidaSituacaoTributariaICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), false, DBEdit4,
                                          valor(Q_Categoria, "NOTA_TRANSFERENCIA_ICMS").AsFloat(), DBEdit44, caixa,
                                          VarToStr(bruto(notaAberta(), "SEQUENCIAL_CATEGORIA_ENTRADA")),
-                                         valor(Q_Categoria, "POSSUI_REGIME_ESPECIAL").AsFloat());
+                                         valor(Q_Categoria, "POSSUI_REGIME_ESPECIAL").AsFloat(), consultasDoDetalhe());
             if (caixa->Checked() && DBEdit44->CanFocus())
                 DBEdit44->SetFocus();
             if (!caixa->Checked() && peloUsuario)

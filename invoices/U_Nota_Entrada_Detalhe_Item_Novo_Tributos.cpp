@@ -597,7 +597,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::LiberaValorTributo(TDBCheckBox* caixa, b
             return true;
         }
         nota_entrada_detalhe_item_novo_tributos_local::liberaValorTributo(edtAliquotaIPI);
-        ValidaSituacaoTributariaIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), false, edtAliquotaIPI, edtValorIPI, caixa);
+        ValidaSituacaoTributariaIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), false, edtAliquotaIPI, edtValorIPI, caixa, consultasDoDetalhe());
         if (caixa->Checked())
             nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(edtValorIPI);
         else if (peloUsuario)
@@ -635,7 +635,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::LiberaValorTributo(TDBCheckBox* caixa, b
         nota_entrada_detalhe_item_novo_tributos_local::liberaValorTributo(edtValorPIS);
         nota_entrada_detalhe_item_novo_tributos_local::liberaValorTributo(edtValorCOFINS);
         ValidaSituacaoTributariaPisCofins(texto(item, "SITUACAO_TRIBUTARIA_PIS"), false, edtAliquotaPIS, edtValorPIS, edtAliquotaCOFINS,
-                                          edtValorCOFINS, chkLiberadoPIS, chkLiberadoCOFINS);
+                                          edtValorCOFINS, chkLiberadoPIS, chkLiberadoCOFINS, consultasDoDetalhe());
         const bool pis = caixa == chkLiberadoPIS;
         if (marcada)
             nota_entrada_detalhe_item_novo_tributos_local::focaSePuder(pis ? edtValorPIS : edtValorCOFINS);

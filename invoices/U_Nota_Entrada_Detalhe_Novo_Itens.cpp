@@ -627,18 +627,20 @@ void TF_Nota_Entrada_Detalhe_Novo::validaItemNacional()
 {
     TQuery* q = Q_Item_Entrada;
     TF_Nota_Entrada_Detalhe_Item_Novo* ed = F_Nota_Entrada_Detalhe_Item_Novo;
+    // The codes are not written by the close's refresh of the items: it reads each one once.
+    detalhe::ConsultasMantidas* codigos = &consultasItem();
     // 5. A domestic supplier's item: the CFOP, deferral and credit checks, then the tax codes
     // on the item editor's rate and value edits.
     if (detalhe::paisNacional(nota_entrada_detalhe_novo_itens_local::f(MainTable, "CODIGO_PAIS")->Value())) {
-        if (!vImportacaoMultiCTe && !ValidaCFOPEntrada(nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO")->Value()))
+        if (!vImportacaoMultiCTe && !ValidaCFOPEntrada(nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), codigos))
             Abort();
         if (nota_entrada_detalhe_novo_itens_local::num(q, "ICMS_DIFERIDO") > 100)
             nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"), true);
         if (nota_entrada_detalhe_novo_itens_local::num(q, "ICMS_DIFERIDO") < 0)
             nota_entrada_detalhe_novo_itens_local::recusaItem(QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
                    true);
-        if (!ValidaBaseCreditoCFOP(nullptr, nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_BASE_CREDITO")->Value())
-            || !ValidaTipoCreditoCFOP(nullptr, nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_TIPO_CREDITO")->Value()))
+        if (!ValidaBaseCreditoCFOP(nullptr, nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_BASE_CREDITO")->Value(), codigos)
+            || !ValidaTipoCreditoCFOP(nullptr, nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_NATUREZA_OPERACAO")->Value(), nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_TIPO_CREDITO")->Value(), codigos))
             Abort();
         if (!ed)
             nota_entrada_detalhe_novo_itens_local::semEditorDeItem();
@@ -648,12 +650,12 @@ void TF_Nota_Entrada_Detalhe_Novo::validaItemNacional()
             ed->ligaDados();
         if (!ValidaSituacaoTributariaICMS(nota_entrada_detalhe_novo_itens_local::f(q, "CODIGO_SITUACAO_TRIBUTARIA")->AsString(), true, ed->DBEdit4,
                                           NFE_transferenciaICMS, ed->DBEdit44, nullptr,
-                                          nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->AsString(), 0)
+                                          nota_entrada_detalhe_novo_itens_local::f(MainTable, "SEQUENCIAL_CATEGORIA_ENTRADA")->AsString(), 0, codigos)
             || !ValidaSituacaoTributariaIPI(nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_IPI")->AsString(), true, ed->edtAliquotaIPI, ed->edtValorIPI,
-                                            nullptr)
+                                            nullptr, codigos)
             || !ValidaSituacaoTributariaPisCofins(nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), true, ed->edtAliquotaPIS,
-                                                  ed->edtValorPIS, ed->edtAliquotaCOFINS, ed->edtValorCOFINS, nullptr, nullptr)
-            || !ValidaSituacaoPisCofinsPessoaFisica(nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), nota_entrada_detalhe_novo_itens_local::f(MainTable, "CODIGO_FORNECEDOR")->Value()))
+                                                  ed->edtValorPIS, ed->edtAliquotaCOFINS, ed->edtValorCOFINS, nullptr, nullptr, codigos)
+            || !ValidaSituacaoPisCofinsPessoaFisica(nota_entrada_detalhe_novo_itens_local::f(q, "SITUACAO_TRIBUTARIA_PIS")->AsString(), nota_entrada_detalhe_novo_itens_local::f(MainTable, "CODIGO_FORNECEDOR")->Value(), codigos))
             Abort();
     }
 }

@@ -33,6 +33,18 @@ TQuery* abreConsulta(detalhe::ConsultasMantidas* consultas, std::unique_ptr<TQue
     return propria.get();
 }
 
+// A lookup of a code table (tax codes, CFOPs, categories, suppliers' entities): on the kept
+// queries when given, which a refresh of the items reads once for each set of values, else on a
+// query of its own held by `propria`.
+TQuery* abreCodigo(detalhe::ConsultasMantidas* consultas, std::unique_ptr<TQuery>& propria, const QStringList& linhas,
+                   const detalhe::Valores& valores)
+{
+    if (consultas)
+        return consultas->abreFixa(linhas, valores);
+    propria = detalhe::abre(linhas, valores);
+    return propria.get();
+}
+
 Variant textoOuNulo(const QString& texto) { return texto.isEmpty() ? Variant() : Variant(texto); }
 
 // The rule lookup of the DIFAL form: the most specific entry-tax rule of the route and category,
@@ -197,15 +209,15 @@ QString cfopSimples(const Variant& cfop)
 }
 
 bool validaCreditoCFOP(TControl* descricao, const Variant& cfop, const Variant& codigo, const char* tabela, const char* tabelaCfop,
-                       const char* coluna, const QString& mensagem)
+                       const char* coluna, const QString& mensagem, detalhe::ConsultasMantidas* consultas)
 {
-    auto q = consulta(QStringLiteral("select t.codigo_credito \"Código\", t.descricao \"Descrição\" from %1 t, %2 tc where "
-                                     "t.codigo_credito = tc.%3 and tc.codigo_natureza_operacao = :codigo_natureza_operacao and "
-                                     "t.codigo_credito = :codigo_credito order by t.codigo_credito")
-                          .arg(QString::fromLatin1(tabela), QString::fromLatin1(tabelaCfop), QString::fromLatin1(coluna)));
-    q->ParamByName(QStringLiteral("codigo_natureza_operacao"))->SetValue(cfop);
-    q->ParamByName(QStringLiteral("codigo_credito"))->SetValue(codigo);
-    q->Open();
+    std::unique_ptr<TQuery> propria;
+    TQuery* q = abreCodigo(consultas, propria,
+                           {QStringLiteral("select t.codigo_credito \"Código\", t.descricao \"Descrição\" from %1 t, %2 tc where "
+                                           "t.codigo_credito = tc.%3 and tc.codigo_natureza_operacao = :codigo_natureza_operacao and "
+                                           "t.codigo_credito = :codigo_credito order by t.codigo_credito")
+                                .arg(QString::fromLatin1(tabela), QString::fromLatin1(tabelaCfop), QString::fromLatin1(coluna))},
+                           {{QStringLiteral("codigo_natureza_operacao"), cfop}, {QStringLiteral("codigo_credito"), codigo}});
     TField* campo = campoDe(descricao);
     if (!q->IsEmpty()) {
         if (campo)
@@ -240,12 +252,15 @@ bool HabilitaCampoValorLiberado(TControl* EditBase, TControl* EditAliquota, TCon
 }
 
 bool ValidaSituacaoTributariaICMS(const QString& CST, bool Valida, TControl* EditAliquota, double Transferencia,
-                                  TControl* EditValor, TControl* Liberado, const QString& Categoria, double RegimeEspecial)
+                                  TControl* EditValor, TControl* Liberado, const QString& Categoria, double RegimeEspecial,
+                                  detalhe::ConsultasMantidas* consultas)
 {
-    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("select codigo_tipo_tributacao, diferimento, codigo_tipo_diferimento from "
-                                     "KORVEL_FIS.SITUACAO_TRIBUTARIA where codigo_situacao_tributaria = :codigo_situacao_tributaria"));
-    q->ParamByName(QStringLiteral("codigo_situacao_tributaria"))->SetAsString(CST);
-    q->Open();
+    std::unique_ptr<TQuery> propria;
+    TQuery* q = tributacao_item_entrada_local::abreCodigo(
+        consultas, propria,
+        {QStringLiteral("select codigo_tipo_tributacao, diferimento, codigo_tipo_diferimento from "
+                        "KORVEL_FIS.SITUACAO_TRIBUTARIA where codigo_situacao_tributaria = :codigo_situacao_tributaria")},
+        {{QStringLiteral("codigo_situacao_tributaria"), Variant(CST)}});
     if (q->IsEmpty()) {
         tributacao_item_entrada_local::erro(QStringLiteral("Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!"));
         return false;
@@ -256,10 +271,12 @@ bool ValidaSituacaoTributariaICMS(const QString& CST, bool Valida, TControl* Edi
     bool ok = false;
     const qint64 categoria = Categoria.trimmed().toLongLong(&ok);
     if (ok) {
-        auto c = tributacao_item_entrada_local::consulta(QStringLiteral("select ressarcimento_st from KORVEL_MAT.CATEGORIA_NOTA_ENTRADA where "
-                                         "sequencial_categoria_entrada = :sequencial_categoria_entrada"));
-        c->ParamByName(QStringLiteral("sequencial_categoria_entrada"))->SetAsInteger(categoria);
-        c->Open();
+        std::unique_ptr<TQuery> propriaCategoria;
+        TQuery* c = tributacao_item_entrada_local::abreCodigo(
+            consultas, propriaCategoria,
+            {QStringLiteral("select ressarcimento_st from KORVEL_MAT.CATEGORIA_NOTA_ENTRADA where "
+                            "sequencial_categoria_entrada = :sequencial_categoria_entrada")},
+            {{QStringLiteral("sequencial_categoria_entrada"), Variant(categoria)}});
         if (!c->IsEmpty())
             ressarcimento = tributacao_item_entrada_local::inteiroDe(*c, "ressarcimento_st");
     }
@@ -283,12 +300,15 @@ bool ValidaSituacaoTributariaICMS(const QString& CST, bool Valida, TControl* Edi
     return true;
 }
 
-bool ValidaSituacaoTributariaIPI(const QString& CST, bool Valida, TControl* EditAliquota, TControl* EditValor, TControl* Liberado)
+bool ValidaSituacaoTributariaIPI(const QString& CST, bool Valida, TControl* EditAliquota, TControl* EditValor, TControl* Liberado,
+                                 detalhe::ConsultasMantidas* consultas)
 {
-    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("select operacao, codigo_tipo_tributacao, tributado_aliquota_zero from "
-                                     "KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI where codigo_situacao_ipi = :codigo_situacao_ipi"));
-    q->ParamByName(QStringLiteral("codigo_situacao_ipi"))->SetAsString(CST);
-    q->Open();
+    std::unique_ptr<TQuery> propria;
+    TQuery* q = tributacao_item_entrada_local::abreCodigo(
+        consultas, propria,
+        {QStringLiteral("select operacao, codigo_tipo_tributacao, tributado_aliquota_zero from "
+                        "KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI where codigo_situacao_ipi = :codigo_situacao_ipi")},
+        {{QStringLiteral("codigo_situacao_ipi"), Variant(CST)}});
     if (q->IsEmpty()) {
         tributacao_item_entrada_local::erro(QStringLiteral("Código Situação Tributária de IPI não cadastrado. Por Favor verifique!"));
         return false;
@@ -319,13 +339,15 @@ bool ValidaSituacaoTributariaIPI(const QString& CST, bool Valida, TControl* Edit
 
 bool ValidaSituacaoTributariaPisCofins(const QString& CST, bool Valida, TControl* EditAliquotaPis, TControl* EditValorPis,
                                        TControl* EditAliquotaCofins, TControl* EditValorCofins, TControl* LiberadoPis,
-                                       TControl* LiberadoCofins)
+                                       TControl* LiberadoCofins, detalhe::ConsultasMantidas* consultas)
 {
-    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("select operacao, codigo_tipo_tributacao, tributado_aliquota_zero from "
-                                     "KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS where codigo_situacao_pis_cofins = "
-                                     ":codigo_situacao_pis_cofins"));
-    q->ParamByName(QStringLiteral("codigo_situacao_pis_cofins"))->SetAsString(CST);
-    q->Open();
+    std::unique_ptr<TQuery> propria;
+    TQuery* q = tributacao_item_entrada_local::abreCodigo(
+        consultas, propria,
+        {QStringLiteral("select operacao, codigo_tipo_tributacao, tributado_aliquota_zero from "
+                        "KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS where codigo_situacao_pis_cofins = "
+                        ":codigo_situacao_pis_cofins")},
+        {{QStringLiteral("codigo_situacao_pis_cofins"), Variant(CST)}});
     if (q->IsEmpty()) {
         tributacao_item_entrada_local::erro(QStringLiteral("Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!"));
         return false;
@@ -373,13 +395,14 @@ bool ValidaSituacaoTributariaPisCofins(const QString& CST, bool Valida, TControl
     return resultado;
 }
 
-bool ValidaCFOPEntrada(const Variant& CFOP)
+bool ValidaCFOPEntrada(const Variant& CFOP, detalhe::ConsultasMantidas* consultas)
 {
-    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("SELECT n.codigo_natureza_operacao, n.operacao "));
-    q->SQL().Add(QStringLiteral("  FROM KORVEL_MAT.NATUREZA_OPERACAO n"));
-    q->SQL().Add(QStringLiteral(" WHERE n.codigo_natureza_operacao = :codigo_natureza_operacao"));
-    q->ParamByName(QStringLiteral("codigo_natureza_operacao"))->SetValue(CFOP);
-    q->Open();
+    std::unique_ptr<TQuery> propria;
+    TQuery* q = tributacao_item_entrada_local::abreCodigo(consultas, propria,
+                                                          {QStringLiteral("SELECT n.codigo_natureza_operacao, n.operacao "),
+                                                           QStringLiteral("  FROM KORVEL_MAT.NATUREZA_OPERACAO n"),
+                                                           QStringLiteral(" WHERE n.codigo_natureza_operacao = :codigo_natureza_operacao")},
+                                                          {{QStringLiteral("codigo_natureza_operacao"), CFOP}});
     if (q->IsEmpty()) {
         tributacao_item_entrada_local::erro(QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
         return false;
@@ -391,28 +414,28 @@ bool ValidaCFOPEntrada(const Variant& CFOP)
     return true;
 }
 
-bool ValidaTipoCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo)
+bool ValidaTipoCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo, detalhe::ConsultasMantidas* consultas)
 {
     return tributacao_item_entrada_local::validaCreditoCFOP(Descricao, CFOP, Codigo, "KORVEL_FIS.TIPO_CREDITO_PIS_COFINS", "KORVEL_FIS.TIPO_CREDITO_CFOP",
-                             "codigo_tipo_credito", QStringLiteral("Tipo de Crédito não permitido para o CFOP "));
+                             "codigo_tipo_credito", QStringLiteral("Tipo de Crédito não permitido para o CFOP "), consultas);
 }
 
-bool ValidaBaseCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo)
+bool ValidaBaseCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo, detalhe::ConsultasMantidas* consultas)
 {
     return tributacao_item_entrada_local::validaCreditoCFOP(Descricao, CFOP, Codigo, "KORVEL_FIS.BASE_CREDITO_PIS_COFINS", "KORVEL_FIS.BASE_CREDITO_CFOP",
-                             "codigo_base_credito", QStringLiteral("Base de Crédito não permitido para o CFOP "));
+                             "codigo_base_credito", QStringLiteral("Base de Crédito não permitido para o CFOP "), consultas);
 }
 
-bool ValidaSituacaoPisCofinsPessoaFisica(const QString& CST, const Variant& CodigoFornecedor)
+bool ValidaSituacaoPisCofinsPessoaFisica(const QString& CST, const Variant& CodigoFornecedor, detalhe::ConsultasMantidas* consultas)
 {
-    auto q = tributacao_item_entrada_local::consulta(QStringLiteral("SELECT e.tipo_entidade, stpc.permite_pessoa_fisica"));
-    q->SQL().Add(QStringLiteral("  FROM KORVEL_VEN.ENTIDADE e, KORVEL_MAT.FORNECEDOR f, KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS stpc"));
-    q->SQL().Add(QStringLiteral(" WHERE e.id_entidade = f.id_entidade"));
-    q->SQL().Add(QStringLiteral("   and f.codigo_fornecedor = :codigo_fornecedor"));
-    q->SQL().Add(QStringLiteral("   AND stpc.codigo_situacao_pis_cofins = :codigo_situacao_pis_cofins"));
-    q->ParamByName(QStringLiteral("codigo_fornecedor"))->SetValue(CodigoFornecedor);
-    q->ParamByName(QStringLiteral("codigo_situacao_pis_cofins"))->SetAsString(CST);
-    q->Open();
+    std::unique_ptr<TQuery> propria;
+    TQuery* q = tributacao_item_entrada_local::abreCodigo(
+        consultas, propria,
+        {QStringLiteral("SELECT e.tipo_entidade, stpc.permite_pessoa_fisica"),
+         QStringLiteral("  FROM KORVEL_VEN.ENTIDADE e, KORVEL_MAT.FORNECEDOR f, KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS stpc"),
+         QStringLiteral(" WHERE e.id_entidade = f.id_entidade"), QStringLiteral("   and f.codigo_fornecedor = :codigo_fornecedor"),
+         QStringLiteral("   AND stpc.codigo_situacao_pis_cofins = :codigo_situacao_pis_cofins")},
+        {{QStringLiteral("codigo_fornecedor"), CodigoFornecedor}, {QStringLiteral("codigo_situacao_pis_cofins"), Variant(CST)}});
     if (q->IsEmpty() || q->FieldByName(QStringLiteral("tipo_entidade"))->AsString() != QLatin1String("F")
         || q->FieldByName(QStringLiteral("permite_pessoa_fisica"))->IsNull()
         || q->FieldByName(QStringLiteral("permite_pessoa_fisica"))->AsInteger() != 0)

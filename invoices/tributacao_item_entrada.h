@@ -30,18 +30,22 @@ using ui::TControl;
 bool HabilitaCampoLiberado(TControl* EditValor, TControl* Liberado);
 bool HabilitaCampoValorLiberado(TControl* EditBase, TControl* EditAliquota, TControl* EditValor, TControl* Liberado);
 
+// The code lookups of these checks run on `consultas` when given, where a refresh of the items
+// reads each code once (ConsultasMantidas::abreFixa); else on queries of their own.
 bool ValidaSituacaoTributariaICMS(const QString& CST, bool Valida, TControl* EditAliquota, double Transferencia,
-                                  TControl* EditValor, TControl* Liberado, const QString& Categoria, double RegimeEspecial);
-bool ValidaSituacaoTributariaIPI(const QString& CST, bool Valida, TControl* EditAliquota, TControl* EditValor, TControl* Liberado);
+                                  TControl* EditValor, TControl* Liberado, const QString& Categoria, double RegimeEspecial,
+                                  detalhe::ConsultasMantidas* consultas = nullptr);
+bool ValidaSituacaoTributariaIPI(const QString& CST, bool Valida, TControl* EditAliquota, TControl* EditValor, TControl* Liberado,
+                                 detalhe::ConsultasMantidas* consultas = nullptr);
 bool ValidaSituacaoTributariaPisCofins(const QString& CST, bool Valida, TControl* EditAliquotaPis, TControl* EditValorPis,
                                        TControl* EditAliquotaCofins, TControl* EditValorCofins, TControl* LiberadoPis,
-                                       TControl* LiberadoCofins);
+                                       TControl* LiberadoCofins, detalhe::ConsultasMantidas* consultas = nullptr);
 
-bool ValidaCFOPEntrada(const Variant& CFOP);
+bool ValidaCFOPEntrada(const Variant& CFOP, detalhe::ConsultasMantidas* consultas = nullptr);
 // Descricao is a data-aware display bound to DESCRICAO_TIPO_CREDITO / DESCRICAO_BASE_CREDITO.
-bool ValidaTipoCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo);
-bool ValidaBaseCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo);
-bool ValidaSituacaoPisCofinsPessoaFisica(const QString& CST, const Variant& CodigoFornecedor);
+bool ValidaTipoCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo, detalhe::ConsultasMantidas* consultas = nullptr);
+bool ValidaBaseCreditoCFOP(TControl* Descricao, const Variant& CFOP, const Variant& Codigo, detalhe::ConsultasMantidas* consultas = nullptr);
+bool ValidaSituacaoPisCofinsPessoaFisica(const QString& CST, const Variant& CodigoFornecedor, detalhe::ConsultasMantidas* consultas = nullptr);
 
 // ICMS due on the relieved base and the relieved amount, both to cents (halves to even).
 void CalculaICMSDesonerado(Valor& ICMSDevido, Valor& ValorDesonerado, const Valor& Base, const Valor& Aliquota,

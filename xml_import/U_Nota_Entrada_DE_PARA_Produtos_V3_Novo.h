@@ -362,6 +362,28 @@ public:
     void cxGridDBTableView1CustomDrawCell(int Record, ui::TcxCellStyle& Style);
 
     void AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE);
+    // The factor the matching of one row's material read last: it asks again for the document's
+    // unit, which is the unit it already read when the company buys in that unit, and nothing in
+    // between writes conversions. Kept only while that matching runs (ReusoFator).
+    struct FatorLido {
+        bool ativo = false, lido = false, existe = false;
+        double material = 0;
+        QString unidade;
+        Variant fator;
+    };
+    FatorLido fatorLido_;
+    // Keeps the factors read from its start to its end, and what an enclosing matching kept.
+    class ReusoFator {
+    public:
+        explicit ReusoFator(FatorLido& f) : f_(f), antes_(f) { f_ = FatorLido{true}; }
+        ~ReusoFator() { f_ = antes_; }
+        ReusoFator(const ReusoFator&) = delete;
+        ReusoFator& operator=(const ReusoFator&) = delete;
+
+    private:
+        FatorLido& f_;
+        FatorLido antes_;
+    };
     void GeraDistribuicaoCustoOrdemCompra(double CodigoMaterial);
     void rxmDataProdutoChange();
     void verificaOrdemCompraDireta();

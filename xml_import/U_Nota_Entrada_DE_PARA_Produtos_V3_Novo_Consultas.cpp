@@ -18,6 +18,14 @@ int ConsultasGravacao::executa(const QStringList& linhas, const Valores& valores
     return q->RowsAffected();
 }
 
-void ConsultasGravacao::libera() { preparadas_.libera(); }
+TQuery* ConsultasGravacao::abreCodigo(const QStringList& linhas, const Valores& valores) { return preparadas_.abreFixa(linhas, valores); }
+
+void ConsultasGravacao::iniciaGravacao() { preparadas_.iniciaRefresco(); }
+
+void ConsultasGravacao::libera()
+{
+    preparadas_.terminaRefresco();
+    preparadas_.libera();
+}
 
 } // namespace korvel::xml_import

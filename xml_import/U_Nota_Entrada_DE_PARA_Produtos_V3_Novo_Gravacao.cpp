@@ -95,6 +95,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
         ConsultasGravacao& consultas;
         ~Libera() { consultas.libera(); }
     } libera{consultasGravacao_};
+    consultasGravacao_.iniciaGravacao();
     validaAntesDeGravar();
 
     TDatabase* db = TDatabase::FindDatabase(QStringLiteral("Data_Base"));

@@ -192,7 +192,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::VerificaAlmoxarifadoMaterial(doub
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaUnidadeMedida(const QString& Unidade)
 {
-    TQuery* q = consultasGravacao_.abre({QStringLiteral("SELECT 1 FROM KORVEL_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :U")},
+    TQuery* q = consultasGravacao_.abreCodigo({QStringLiteral("SELECT 1 FROM KORVEL_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :U")},
                   {{QStringLiteral("U"), Variant(Unidade.toUpper())}});
     if (q->IsEmpty())
         throw Exception(tg::UnidadeInexistente);
@@ -267,7 +267,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poeIpiItem(TRxMemoryData* w, Valo
 {
     auto poe = [&v](const char* nome, const Variant& valor) { v.push_back({QString::fromLatin1(nome), valor}); };
     // IPI.
-    TQuery* ipi = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C")},
+    TQuery* ipi = consultasGravacao_.abreCodigo({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C")},
                     {{QStringLiteral("C"), Variant(tresDigitos(textoItem(w, "IpiPara")))}});
     Valor aliquotaIpiNfe, baseIpi;
     poe("VALOR_IPI", campoItem(w, "ValorIPI")->Value());
@@ -293,7 +293,7 @@ Variant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poeIcmsItem(TRxMemoryData* w, 
 {
     auto poe = [&v](const char* nome, const Variant& valor) { v.push_back({QString::fromLatin1(nome), valor}); };
     // ICMS: with the automatic rules its routine works the base and value of this item.
-    TQuery* icms = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVEL_FIS.SITUACAO_TRIBUTARIA"),
+    TQuery* icms = consultasGravacao_.abreCodigo({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVEL_FIS.SITUACAO_TRIBUTARIA"),
                       QStringLiteral(" WHERE CODIGO_SITUACAO_TRIBUTARIA = :C")},
                      {{QStringLiteral("C"), Variant(tresDigitos(textoItem(w, "IcmsPara")))}});
     const bool icmsTributado = icms->IsEmpty() || invoices::detalhe::inteiro(icms->Fields(0)) == 1;
@@ -357,7 +357,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poePisCofinsItem(TRxMemoryData* w
 {
     auto poe = [&v](const char* nome, const Variant& valor) { v.push_back({QString::fromLatin1(nome), valor}); };
     // PIS/COFINS.
-    TQuery* pis = consultasGravacao_.abre({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, NVL(TRIBUTADO_ALIQUOTA_ZERO, 0) FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
+    TQuery* pis = consultasGravacao_.abreCodigo({QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, NVL(TRIBUTADO_ALIQUOTA_ZERO, 0) FROM KORVEL_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
                      QStringLiteral(" WHERE CODIGO_SITUACAO_PIS_COFINS = :C")},
                     {{QStringLiteral("C"), Variant(textoItem(w, "CofinsPara"))}});
     const bool credita = pis->IsEmpty()

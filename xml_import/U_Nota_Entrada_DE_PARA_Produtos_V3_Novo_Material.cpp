@@ -76,6 +76,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataProdutoParaChange(TFi
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
 {
+    const ReusoFator reuso(fatorLido_);
     TRxMemoryData* t = RxMemoryData;
     auto f = [t](const char* nome) { return t->FieldByName(QString::fromLatin1(nome)); };
     const QString codigo = f("ProdutoPara")->AsString();
@@ -168,12 +169,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QStr
     const double material = CodigoMaterial.trimmed().toDouble(&ok);
     if (!ok)
         return;
-    TQuery* q = consultasItens_.abre({QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVEL_MAT.V_CONVERSAO_UNIDADE"),
-                                      QStringLiteral(" WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
-                                     {{QStringLiteral("CODIGO_MATERIAL"), Variant(material)}, {QStringLiteral("UNIDADE"), Variant(UnidadeDANFE.toUpper())}});
-    if (q->IsEmpty())
+    const QString unidade = UnidadeDANFE.toUpper();
+    FatorLido& lido = fatorLido_;
+    if (!lido.ativo || !lido.lido || lido.material != material || lido.unidade != unidade) {
+        TQuery* q = consultasItens_.abre({QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVEL_MAT.V_CONVERSAO_UNIDADE"),
+                                          QStringLiteral(" WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE")},
+                                         {{QStringLiteral("CODIGO_MATERIAL"), Variant(material)}, {QStringLiteral("UNIDADE"), Variant(unidade)}});
+        const bool ativo = lido.ativo;
+        lido = FatorLido{ativo, true, !q->IsEmpty(), material, unidade, q->IsEmpty() ? Variant() : q->Fields(0)->Value()};
+    }
+    if (!lido.existe)
         return;
-    const Variant fator = q->Fields(0)->Value();
+    const Variant fator = lido.fator;
     editaItem();
     RxMemoryData->FieldByName(QStringLiteral("FatorConversao"))->SetValue(fator);
     postaItem();

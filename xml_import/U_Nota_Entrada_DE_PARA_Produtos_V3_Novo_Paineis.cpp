@@ -417,6 +417,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaMateriaisItens()
             postaItem();
             continue;
         }
+        const ReusoFator reuso(fatorLido_);
         editaItem();
         f("DescricaoProdutoPara")->SetAsString(q->FieldByName(QStringLiteral("NOME"))->AsString());
         f("UnidadeEstoque")->SetAsString(q->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL"))->AsString());

@@ -32,7 +32,12 @@ public:
     TQuery* abre(const QStringList& linhas, const Valores& valores = {});
     // Executed; the rows it changed.
     int executa(const QStringList& linhas, const Valores& valores = {});
-    // Every statement released, as at the end of a save.
+    // A lookup of a code table that no step of the save writes (tax codes, units): from
+    // iniciaGravacao to libera it is read once for each set of values, the items that share a
+    // code reading it from the first; at other times it is `abre`.
+    TQuery* abreCodigo(const QStringList& linhas, const Valores& valores = {});
+    void iniciaGravacao();
+    // Every statement released, as at the end of a save; the codes read are forgotten.
     void libera();
 
 private:

@@ -28,7 +28,7 @@ using detail::Decimal;
 // their own rather than the file's anonymous one.
 namespace tree {
 
-enum class Op { Null, Int, Real, Text, Bind, Neg, Add, Sub, Mul, Div, Terms, Concat, Mod, Nvl, Cmp, And, Or, Not, IsNull, IsNotNull };
+enum class Op { Null, Int, Real, Text, Bind, Neg, Add, Sub, Mul, Div, Terms, Concat, Mod, Nvl, Substr, ToNumber, Cmp, And, Or, Not, IsNull, IsNotNull };
 enum class Cmp { Eq, Ne, Lt, Gt, Le, Ge };
 
 struct Node {
@@ -147,9 +147,13 @@ public:
             return n;
         }
         case Expr::K::Func: {
-            if (!e.hasParens || e.over || e.distinct || e.starArg || !e.dbLink.isEmpty() || e.args.size() != 2) throw GiveUp{};
-            if (e.text == QLatin1String("MOD")) n.op = Op::Mod;
-            else if (e.text == QLatin1String("NVL")) n.op = Op::Nvl;
+            if (!e.hasParens || e.over || e.distinct || e.starArg || !e.dbLink.isEmpty()) throw GiveUp{};
+            const size_t argc = e.args.size();
+            if (e.text == QLatin1String("MOD") && argc == 2) n.op = Op::Mod;
+            else if (e.text == QLatin1String("NVL") && argc == 2) n.op = Op::Nvl;
+            else if (e.text == QLatin1String("SUBSTR") && (argc == 2 || argc == 3)) n.op = Op::Substr;
+            // With a format model the text is read by the model: the statement does it.
+            else if (e.text == QLatin1String("TO_NUMBER") && argc == 1) n.op = Op::ToNumber;
             else throw GiveUp{};
             for (const auto& a : e.args) n.args.push_back(compile(*a));
             return n;
@@ -533,6 +537,48 @@ Val decimalArithmetic(Op op, const Val& a, const Val& b, const Context& cx)
     }
 }
 
+// A position or length of SUBSTR: the number truncated. A text (read by NLS) or a value beyond
+// what the server's integer holds is the statement's to answer.
+qint64 positionOf(const Val& v)
+{
+    if (v.k == Val::K::Int) {
+        if (v.i > std::numeric_limits<int>::max() || v.i < -std::numeric_limits<int>::max()) throw GiveUp{};
+        return v.i;
+    }
+    if (v.k != Val::K::Real || v.exact || !std::isfinite(v.d) || std::fabs(v.d) > 2.0e9) throw GiveUp{};
+    return qint64(std::trunc(v.d));
+}
+
+// SUBSTR as the engine's function gives it: start 0 is 1, a negative start counts from the end,
+// a start outside the text or a length below 1 is Null.
+Val substrOf(const Node& n, const Context& cx)
+{
+    const Val a = eval(n.args[0], cx), b = eval(n.args[1], cx);
+    const Val c = n.args.size() > 2 ? eval(n.args[2], cx) : intVal(0);
+    if (a.k == Val::K::Null || b.k == Val::K::Null || c.k == Val::K::Null) return nullVal();
+    QString owned;
+    const QString* text = a.s;
+    if (a.k == Val::K::Int) text = &(owned = QString::number(a.i));
+    else if (a.k == Val::K::Real) text = &(owned = detail::numberText(decimalOf(a), cx.nls));
+    const qint64 size = text->size();
+    qint64 start = positionOf(b);
+    if (start == 0) start = 1;
+    else if (start < 0) start = size + start + 1;
+    if (start < 1 || start > size) {
+        positionOf(c);
+        return nullVal();
+    }
+    qint64 len = size - start + 1;
+    if (n.args.size() > 2) {
+        len = std::min(len, positionOf(c));
+        if (len < 1) return nullVal();
+    }
+    Val r;
+    r.k = Val::K::Text;
+    r.s = cx.store->text(text->mid(start - 1, len));
+    return r;
+}
+
 Val evalOther(const Node& n, const Context& cx)
 {
     switch (n.op) {
@@ -577,6 +623,15 @@ Val evalOther(const Node& n, const Context& cx)
         const Val& r = a.k == Val::K::Null ? b : a;
         if (r.exact) throw GiveUp{};
         return r;
+    }
+    case Op::Substr: return substrOf(n, cx);
+    case Op::ToNumber: {
+        const Val a = eval(n.args[0], cx);
+        if (a.exact) throw GiveUp{};
+        if (a.k != Val::K::Text) return a;
+        // Read exactly, with every digit it has; a text that is no number is the statement's
+        // ORA-01722 (raised here as the engine's own and answered by the statement).
+        return resultOf(detail::implicitDecimal(*a.s, cx.nls), cx);
     }
     case Op::Cmp: {
         const Val a = eval(n.args[0], cx), b = eval(n.args[1], cx);

@@ -1,9 +1,10 @@
 #pragma once
 // Table-free expressions of PL/SQL blocks evaluated without a statement: literals, variables,
-// decimal arithmetic, ||, MOD, NVL, comparisons, AND/OR/NOT and IS NULL. The results are the ones
-// the block's SQL statement (SELECT <expr> FROM DUAL) gives, value and type; whatever the
-// evaluator cannot answer with certainty (other constructs, a text where a number goes, a zero
-// divisor...) it leaves to that statement.
+// decimal arithmetic, ||, MOD, NVL, SUBSTR, TO_NUMBER without a model, comparisons, AND/OR/NOT
+// and IS NULL. The results are the ones the block's SQL statement (SELECT <expr> FROM DUAL)
+// gives, value and type, on either database; whatever the evaluator cannot answer with
+// certainty (other constructs, a text where a number goes, a zero divisor, a text that is no
+// number...) it leaves to that statement.
 #include "platform/oracle/nls.h"
 
 #include "platform/core/variant.h"

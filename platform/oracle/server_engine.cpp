@@ -15,7 +15,8 @@ QString field(const PGresult* r, int code) { return QString::fromUtf8(r ? PQresu
 
 // The server's oids of the types the engine binds and reads.
 constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
-                   kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+                   kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
+                   kText = 25;
 
 } // namespace
 
@@ -320,18 +321,20 @@ Variant dateOf(const QString& text)
 }
 
 // A query that only gives back the values of calls run here (SELECT f(:x) v FROM DUAL, as the
-// module asks a package for an amount) is answered here: its row is what the server would give
-// for those numbers, without the round trip. Null when the statement must go to the server.
+// module asks a package for an amount or a key's state) is answered here: its row is what the
+// server would give for those numbers and texts, without the round trip. Null when the statement
+// must go to the server.
 PGresult* hoistedRow(Connection& conn, const Translation& tr, const std::vector<Variant>& values)
 {
     static const QRegularExpression shape(QStringLiteral(
-        "^SELECT (\\$\\d+::numeric AS \"(?:[^\"]|\"\")*\"(?:, \\$\\d+::numeric AS \"(?:[^\"]|\"\")*\")*) FROM \"SYS\"\\.\"DUAL\" AS \"DUAL\"$"));
-    static const QRegularExpression item(QStringLiteral("\\$(\\d+)::numeric AS \"((?:[^\"]|\"\")*)\""));
+        "^SELECT (\\$\\d+::(?:numeric|text) AS \"(?:[^\"]|\"\")*\"(?:, \\$\\d+::(?:numeric|text) AS \"(?:[^\"]|\"\")*\")*) FROM \"SYS\"\\.\"DUAL\" AS \"DUAL\"$"));
+    static const QRegularExpression item(QStringLiteral("\\$(\\d+)::(numeric|text) AS \"((?:[^\"]|\"\")*)\""));
     if (tr.kind != Translation::Kind::Query || tr.hoisted.empty()) return nullptr;
     const auto m = shape.match(tr.sql);
     if (!m.hasMatch()) return nullptr;
     std::vector<QByteArray> names, texts;
     std::vector<bool> nulls;
+    std::vector<unsigned> types;
     for (auto it = item.globalMatch(m.capturedView(1)); it.hasNext();) {
         const auto c = it.next();
         const qsizetype at = c.capturedView(1).toLongLong() - 1;
@@ -339,29 +342,38 @@ PGresult* hoistedRow(Connection& conn, const Translation& tr, const std::vector<
         if (at < tr.params.size() || at >= qsizetype(values.size())) return nullptr;
         const Variant& v = values[size_t(at)];
         QByteArray text;
-        switch (v.type()) {
-        case Variant::Type::Null: break;
-        case Variant::Type::Integer:
-        case Variant::Type::Double:
-        case Variant::Type::Currency:
-        case Variant::Type::Boolean:
-            text = numberText(v);
-            // A number written with an exponent (or none at all) reads back as the server
-            // writes it, which is not this text: the server says.
-            if (text.contains('e') || text.contains('E') || text.contains('n') || text.contains('i')) return nullptr;
-            break;
-        default: return nullptr;
+        const bool asText = c.capturedView(2) == QLatin1String("text");
+        if (asText) {
+            // A text goes as it is ('' is Null, as every bind); anything else the server converts.
+            if (v.type() != Variant::Type::String && v.type() != Variant::Type::Null) return nullptr;
+            text = v.AsString().toUtf8();
+            if (text.contains('\0')) return nullptr;
+        } else {
+            switch (v.type()) {
+            case Variant::Type::Null: break;
+            case Variant::Type::Integer:
+            case Variant::Type::Double:
+            case Variant::Type::Currency:
+            case Variant::Type::Boolean:
+                text = numberText(v);
+                // A number written with an exponent (or none at all) reads back as the server
+                // writes it, which is not this text: the server says.
+                if (text.contains('e') || text.contains('E') || text.contains('n') || text.contains('i')) return nullptr;
+                break;
+            default: return nullptr;
+            }
         }
-        names.push_back(c.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\"")).toUtf8());
+        names.push_back(c.captured(3).replace(QStringLiteral("\"\""), QStringLiteral("\"")).toUtf8());
+        nulls.push_back(v.type() == Variant::Type::Null || (asText && text.isEmpty()));
         texts.push_back(text);
-        nulls.push_back(v.type() == Variant::Type::Null);
+        types.push_back(asText ? kText : kNumeric);
     }
     PGresult* r = PQmakeEmptyPGresult(conn.handle(), PGRES_TUPLES_OK);
     std::vector<PGresAttDesc> columns(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         columns[i] = PGresAttDesc{};
         columns[i].name = names[i].data();
-        columns[i].typid = kNumeric;
+        columns[i].typid = types[i];
         columns[i].typlen = -1;
         columns[i].atttypmod = -1;
     }

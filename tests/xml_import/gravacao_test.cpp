@@ -7,6 +7,10 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "xml_import/textos_gravacao.h"
 
+#include <sqlite3.h>
+#include <QMap>
+#include <algorithm>
+
 using namespace korvel;
 using namespace korvel::ui;
 namespace doc = korvel::test::documentos;
@@ -116,6 +120,90 @@ TEST_F(Gravacao, AnNFeFromTheImportTabBecomesAClosedInvoiceWithTheDocumentsItems
     EXPECT_EQ(chaveNoDetalhe,
               session->selectValue(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(chave))
                   .AsFloat());
+}
+
+} // namespace de_para_gravacao_test
+
+namespace de_para_gravacao_test {
+
+// The SQL texts the embedded engine runs with their bound values, one entry per execution.
+int anotaComando(unsigned, void* textos, void* comando, void*)
+{
+    char* texto = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(comando));
+    static_cast<QStringList*>(textos)->append(QString::fromUtf8(texto ? texto : ""));
+    sqlite3_free(texto);
+    return 0;
+}
+
+// The document's three items share their CFOP and their ICMS, IPI and PIS/COFINS codes: the save
+// and the close's refresh of the items read each code, the category's ST refund and the
+// supplier's entity once for the document, not once per item (the invoice comes out as the
+// first case has it); the matching reads each material's conversion to a unit once.
+TEST_F(Gravacao, TheItemsOfADocumentReadTheirSharedCodesOnce)
+{
+    if (!database->handle())
+        GTEST_SKIP() << "the statements are counted by the embedded engine's trace";
+    const doc::NFe nfe;
+    coleta(nfe);
+    auto* lista = marcaNaAba(nfe.chave());
+    QStringList casando, textos;
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* t) {
+            auto* m = qobject_cast<test::MapeamentoForm*>(t);
+            ASSERT_NE(m, nullptr);
+            sqlite3_trace_v2(database->handle(), SQLITE_TRACE_STMT, anotaComando, &casando);
+            preenche(m);
+            sqlite3_trace_v2(database->handle(), SQLITE_TRACE_STMT, anotaComando, &textos);
+            importa(m);
+        });
+        script.ExpectMessage(tg::Sucesso, mrOk);
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) { f->SetModalResult(mrCancel); });
+        clica(lista->b_importa_nota);
+        sqlite3_trace_v2(database->handle(), 0, nullptr, nullptr);
+        EXPECT_EQ(script.Pending(), 0) << lista->redtResultado->Text().toStdString() << erros.join('\n').toStdString();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT SITUACAO FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(nfe.chave())), QStringLiteral("F"));
+    // The matching of a row's material asks the conversion to the company's unit and then to
+    // the document's, the same unit when the company buys in it: read once.
+    QMap<QString, int> fatores;
+    for (const QString& t : casando)
+        if (t.contains(QLatin1String("V_CONVERSAO_UNIDADE")))
+            ++fatores[t];
+    EXPECT_FALSE(fatores.isEmpty());
+    for (auto it = fatores.cbegin(); it != fatores.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    QMap<QString, int> vezes;
+    for (const QString& t : textos)
+        ++vezes[t];
+    const struct {
+        const char* leitura;
+        QStringList trechos;   // what the text of that lookup reads, all of it
+        int vezes;             // how often it is read with the same values
+    } casos[] = {
+        {"the ICMS code's type and ST (save)", {"SUBSTITUICAO_TRIBUTARIA", "SITUACAO_TRIBUTARIA"}, 1},
+        {"the ICMS code's deferral (close)", {"CODIGO_TIPO_DIFERIMENTO"}, 1},
+        {"the category's ST refund (close)", {"RESSARCIMENTO_ST\" FROM", "CATEGORIA_NOTA_ENTRADA"}, 1},
+        {"the IPI code's operation (close)", {"TRIBUTADO_ALIQUOTA_ZERO", "SITUACAO_TRIBUTARIA_IPI"}, 1},
+        {"the PIS/COFINS code (save and close)", {"TRIBUTADO_ALIQUOTA_ZERO", "SITUACAO_TRIBUTARIA_PIS_COFINS"}, 1},
+        // once by the close's refresh, once by the item's check outside it
+        {"the CFOP of entry (close)", {"NATUREZA_OPERACAO", "\"OPERACAO\""}, 2},
+        {"the CFOP's credit types and bases (close)", {"_CREDITO_CFOP"}, 1},
+        {"the supplier's natural person check (close)", {"PERMITE_PESSOA_FISICA"}, 1},
+        {"the unit of measure (save)", {"UNIDADE_MEDIDA\" WHERE"}, 1},
+    };
+    for (const auto& c : casos) {
+        int lidos = 0, maximo = 0;
+        for (auto it = vezes.cbegin(); it != vezes.cend(); ++it) {
+            if (!std::all_of(c.trechos.begin(), c.trechos.end(), [&](const QString& t) { return it.key().contains(t); }))
+                continue;
+            ++lidos;
+            maximo = std::max(maximo, it.value());
+        }
+        EXPECT_GE(lidos, 1) << c.leitura;
+        EXPECT_EQ(maximo, c.vezes) << c.leitura;
+    }
 }
 
 } // namespace de_para_gravacao_test

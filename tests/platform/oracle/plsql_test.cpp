@@ -274,6 +274,25 @@ TEST_P(Plsql, TableFreeExpressionsGiveWhatTheirStatementsGive)
          " IF a || 'x' = 'Bx' THEN :s := 'igual'; END IF; END;", {{"r", null}, {"s", null}}, "R=4:B<a S=4:igual"},
         {"a block's bind", "BEGIN :r := :n * 2 + 0.5; IF :t = 'x' THEN :s := :t || :n; END IF; END;",
          {{"r", null}, {"n", 21}, {"t", "x"}, {"s", null}}, "R=2:42,5 N=1:21 T=4:x S=4:x21"},
+        // SUBSTR and TO_NUMBER
+        {"SUBSTR's positions", "DECLARE s VARCHAR2(20) := 'abcdef'; BEGIN :a := SUBSTR(s, 2, 3); :b := SUBSTR(s, 0, 2); :c := SUBSTR(s, -2);"
+         " :d := SUBSTR(s, 7); :e := SUBSTR(s, 2, 0); :f := SUBSTR(s, 2.9, 1.9); :g := SUBSTR(s, -9, 2); :h := SUBSTR(s, 4, 100); END;",
+         {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}, {"f", null}, {"g", null}, {"h", null}},
+         "A=4:bcd B=4:ab C=4:ef D=0:<null> E=0:<null> F=4:b G=0:<null> H=4:def"},
+        {"SUBSTR of Null and of numbers", "DECLARE v VARCHAR2(5); n NUMBER := 1234.5; BEGIN :a := SUBSTR(v, 1, 2); :b := SUBSTR('abc', v); :c := SUBSTR(n, 3, 3);"
+         " :d := SUBSTR(-0.25, 1, 2); :e := SUBSTR('abc', 1, v); END;", {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}},
+         "A=0:<null> B=0:<null> C=4:34, D=4:-, E=0:<null>"},
+        {"TO_NUMBER of texts", "DECLARE s VARCHAR2(20) := ' 12,50 '; BEGIN :a := TO_NUMBER(s); :b := TO_NUMBER('7'); :c := TO_NUMBER('-0,001') * 1000;"
+         " :d := TO_NUMBER(''); :e := TO_NUMBER(2.5); :f := TO_NUMBER('1e3'); :g := TO_NUMBER('123456789012345678,25'); END;",
+         {{"a", null}, {"b", null}, {"c", null}, {"d", null}, {"e", null}, {"f", null}, {"g", null}},
+         "A=2:12,5 B=1:7 C=1:-1 D=0:<null> E=2:2,5 F=1:1000 G=2:1,23456789012346E+17"},
+        {"TO_NUMBER of a text that is no number", "BEGIN :a := TO_NUMBER('12a'); END;", {{"a", null}}, "ORA-06502"},
+        {"TO_NUMBER of a letter handled", "DECLARE s VARCHAR2(5) := '1x'; BEGIN :a := TO_NUMBER(SUBSTR(s, 2, 1));"
+         " EXCEPTION WHEN VALUE_ERROR THEN :a := SQLCODE; END;", {{"a", null}}, "A=1:-6502"},
+        {"a check digit over an access key", "DECLARE b VARCHAR2(43) := '4126010412345600019155001000000123100000123'; v_soma NUMBER := 0;"
+         " v_peso NUMBER := 2; BEGIN FOR i IN REVERSE 1 .. 43 LOOP v_soma := v_soma + TO_NUMBER(SUBSTR(b, i, 1)) * v_peso;"
+         " IF v_peso = 9 THEN v_peso := 2; ELSE v_peso := v_peso + 1; END IF; END LOOP; :r := MOD(v_soma, 11); :s := v_soma; END;",
+         {{"r", null}, {"s", null}}, "R=1:2 S=1:387"},
         // Division by zero
         {"zero divisor", "DECLARE i NUMBER := 3; BEGIN :r := 1 / (i - i); END;", {{"r", null}}, "ORA-01476"},
         {"zero divisor handled", "BEGIN :r := 1 / 0; EXCEPTION WHEN ZERO_DIVIDE THEN :r := SQLCODE; END;", {{"r", null}}, "R=1:-1476"},
@@ -400,6 +419,35 @@ int traceStatement(unsigned, void* texts, void* stmt, void*)
 {
     static_cast<QStringList*>(texts)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))));
     return 0;
+}
+
+// The check digit of an access key, as the demo's loading computes it for every document: the
+// digits read one by one (SUBSTR, TO_NUMBER) and weighed are the block's own arithmetic, and no
+// statement runs for them; with the evaluator off, each turn of the loop is a statement.
+TEST_P(Plsql, ACheckDigitLoopRunsNoStatementForItsArithmetic)
+{
+    if (GetParam() == Backend::Server) GTEST_SKIP() << "the statements are counted by the embedded engine's trace";
+    const QString block = QStringLiteral(
+        "DECLARE b VARCHAR2(43) := '4126010412345600019155001000000123100000123'; v_soma NUMBER := 0; v_peso NUMBER := 2; BEGIN"
+        " FOR i IN REVERSE 1 .. 43 LOOP v_soma := v_soma + TO_NUMBER(SUBSTR(b, i, 1)) * v_peso;"
+        " IF v_peso = 9 THEN v_peso := 2; ELSE v_peso := v_peso + 1; END IF; END LOOP; :r := b || TO_CHAR(11 - MOD(v_soma, 11)); END;");
+    QStringList texts;
+    sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, traceStatement, &texts);
+    QString digits[2];
+    qsizetype statements[2];
+    for (int fast = 0; fast < 2; ++fast) {
+        setFastExpressions(fast == 1);
+        texts.clear();
+        const Binds out = run(block, {{"r", Variant()}});
+        setFastExpressions(true);
+        digits[fast] = out.at(0).second.AsString();
+        statements[fast] = std::count_if(texts.begin(), texts.end(), [](const QString& t) { return t.contains(QLatin1String("SUBSTR")); });
+    }
+    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(digits[1], QStringLiteral("41260104123456000191550010000001231000001239"));
+    EXPECT_EQ(digits[1], digits[0]);
+    EXPECT_EQ(statements[0], 43);
+    EXPECT_EQ(statements[1], 0);
 }
 
 struct LiftCase {

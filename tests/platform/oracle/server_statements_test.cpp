@@ -343,6 +343,23 @@ TEST_F(ServerStatements, AQueryOfTheProgramsValuesOnlyGivesWhatTheServerWould)
                       answer(QStringLiteral("SELECT KORVEL.VALOR_DE(:i) A, KORVEL.VALOR_DE(:j) \"B c\" FROM DUAL WHERE 1 = 1"), i, j));
         }
     }
+    // Texts (a key's state, as the module asks a package for it): '' is Null, the rest as it is.
+    const std::vector<Variant> textos = {Variant(QStringLiteral("AUTORIZADA")), Variant(QString()), Variant(), Variant(QStringLiteral("ação ")),
+                                         Variant(QStringLiteral("12,5")), Variant(QStringLiteral("a\"b'c")), Variant(qint64(7))};
+    db_->registry().addFunction(QStringLiteral("KORVEL.TEXTO_DE"),
+                                [&](oracle::Session&, const std::vector<Variant>& a) { return textos[size_t(a[0].AsInteger())]; },
+                                oracle::ColumnType::Text, 1);
+    for (int i = 0; i < int(textos.size()); ++i) {
+        const int j = (i + 2) % int(textos.size());
+        SCOPED_TRACE(described(textos[size_t(i)]).toStdString());
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(answer(QStringLiteral("SELECT KORVEL.TEXTO_DE(:i) SITUACAO FROM DUAL"), i, j),
+                      answer(QStringLiteral("SELECT KORVEL.TEXTO_DE(:i) SITUACAO FROM DUAL WHERE 1 = 1"), i, j));
+            EXPECT_EQ(answer(QStringLiteral("SELECT KORVEL.TEXTO_DE(:i) A, KORVEL.VALOR_DE(:j) B FROM DUAL"), i, j),
+                      answer(QStringLiteral("SELECT KORVEL.TEXTO_DE(:i) A, KORVEL.VALOR_DE(:j) B FROM DUAL WHERE 1 = 1"), i, j));
+        }
+    }
+    EXPECT_EQ(answer(QStringLiteral("SELECT KORVEL.TEXTO_DE(:i) SITUACAO FROM DUAL"), 0, 0), QStringLiteral("other AUTORIZADA"));
     // Inside a transaction too, and the transaction's work stays as it was.
     s_->execute(QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (3, 30)"));
     EXPECT_EQ(answer(QStringLiteral("SELECT KORVEL.VALOR_DE(:i) V FROM DUAL"), 1, 0), described(Variant(0.41)));
