@@ -8,7 +8,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 17; }
+int libraryVersion() { return 18; }
 
 namespace {
 
@@ -305,7 +305,10 @@ BEGIN
 END $$;
 
 -- A text written into a VARCHAR2(n): longer is refused, naming the column as Oracle does.
-CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+-- Its cost is a comparison's: at the planner's default for PL/pgSQL (100 operators) a statement
+-- writing many text columns from binds looked dearer planned once for any values than planned
+-- anew with them folded in, and the server planned such an UPDATE at every run.
+CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE COST 1 AS $$
 BEGIN
     IF length(v) > n THEN
         RAISE EXCEPTION 'ORA-12899: value too large for column % (actual: %, maximum: %)', col, length(v), n USING ERRCODE = '22001';
