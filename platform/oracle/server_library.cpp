@@ -8,7 +8,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 18; }
+int libraryVersion() { return 19; }
 
 namespace {
 
@@ -191,6 +191,19 @@ BEGIN
     END IF;
     RETURN v::numeric;
 END $$;
+
+-- A value of a type known only when it runs (a bind, a choice among binds) where a number is
+-- wanted, as TO_NUMBER of its text: a number the program bound comes as the number its text
+-- reads back to, and goes as it is (no text and parse of each of an item's number columns); a
+-- text by the session's decimal character; anything else is ORA-01722.
+CREATE OR REPLACE FUNCTION krv.number_value(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n $$;
+CREATE OR REPLACE FUNCTION krv.number_value(n integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n::numeric $$;
+CREATE OR REPLACE FUNCTION krv.number_value(n bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n::numeric $$;
+CREATE OR REPLACE FUNCTION krv.number_value(n double precision) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(krv.text_value(n)) $$;
+CREATE OR REPLACE FUNCTION krv.number_value(t text) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(t) $$;
+CREATE OR REPLACE FUNCTION krv.number_value(d timestamp) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(krv.text_value(d)) $$;
+CREATE OR REPLACE FUNCTION krv.number_value(d timestamptz) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(krv.text_value(d)) $$;
+CREATE OR REPLACE FUNCTION krv.number_value(b bytea) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(krv.text_value(b)) $$;
 )SQL";
 }
 

@@ -99,4 +99,38 @@ TEST_F(ServerPlans, AnUpdateOfManyTextColumnsFromBindsIsPlannedOnce)
     EXPECT_EQ(genericRuns(sql, std::vector<unsigned>(kColumns + 1, 0), runs), kRuns - 5);
 }
 
+TEST_F(ServerPlans, NumbersSelectedFromBindsIntoNumberColumnsGoAsTheyAreWithoutATextBetween)
+{
+    // The item's save writes its row by INSERT ... SELECT of binds: those bound as numbers reach
+    // the columns as they are; a text bind is still read by the session's decimal character.
+    QStringList cols, vals;
+    for (int i = 1; i <= kColumns; ++i) {
+        cols << QStringLiteral("N%1").arg(i);
+        vals << QStringLiteral(":n%1").arg(i);
+    }
+    const QString sql = QStringLiteral("INSERT INTO KORVEL.LINHA (K, %1) SELECT :k, %2 FROM DUAL").arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
+    const QByteArray text = s_->prepare(sql)->translatedSql().toUtf8();
+    const std::vector<unsigned> types(kColumns + 1, kNumeric);
+    PGresult* p = PQprepare(conn_, "krv_i", text.constData(), int(types.size()), types.data());
+    ASSERT_EQ(PQresultStatus(p), PGRES_COMMAND_OK) << PQresultErrorMessage(p);
+    PQclear(p);
+    exec("SET plan_cache_mode = force_generic_plan");
+    QStringList args;
+    for (int i = 0; i <= kColumns; ++i) args << QString::number(i + 2);
+    PGresult* r = PQexec(conn_, QStringLiteral("EXPLAIN (VERBOSE) EXECUTE krv_i(%1)").arg(args.join(QStringLiteral(", "))).toUtf8().constData());
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    QString plan;
+    for (int i = 0; i < PQntuples(r); ++i) plan += QString::fromUtf8(PQgetvalue(r, i, 0)) + QLatin1Char('\n');
+    PQclear(r);
+    exec("RESET plan_cache_mode");
+    EXPECT_FALSE(plan.contains(QLatin1String("to_number")) || plan.contains(QLatin1String("text_value"))) << plan.toStdString();
+
+    // The engine's own run: numbers, a number's text and a Null.
+    oracle::test::Binds binds{{"k", Variant(qint64(2))}};
+    for (int i = 1; i <= kColumns; ++i) binds.push_back({QStringLiteral("n%1").arg(i), i == 1 ? Variant(QStringLiteral("2,5")) : i == 2 ? Variant() : Variant(i + 0.25)});
+    s_->execute(sql, binds);
+    EXPECT_EQ(rowsOf(*s_, QStringLiteral("SELECT N1, N2, N3, N30 FROM KORVEL.LINHA WHERE K = 2")), QStringList{"2,5|<null>|3,25|30,25"});
+    s_->rollback();
+}
+
 } // namespace server_plans
