@@ -25,11 +25,16 @@ $$ SELECT string_agg(fp."DESCRICAO", ' / ' ORDER BY pc."DATA_VENCIMENTO", fp."DI
       AND pc."ANO_PROCESSO" = oc."ANO_PROCESSO" AND pc."NUMERO_PROCESSO" = oc."NUMERO_PROCESSO"
       AND pc."CODIGO_FORNECEDOR" = oc."CODIGO_FORNECEDOR" AND fp."ID_FORMA_PAGAMENTO" = pc."ID_FORMA_PAGAMENTO" $$;
 -- A material's quantity-weighted unit cost over its company's closed invoices entered up to a day.
+-- Read from the material's items, each invoice then found by its key: planned for any arguments
+-- (once per query that calls it), the plain join went the other way, through every closed
+-- invoice of the company and its items.
 CREATE OR REPLACE FUNCTION "KORVEL_MAT"."CUSTO_MEDIO"(m numeric, d timestamp, e numeric) RETURNS numeric LANGUAGE sql STABLE AS
 $$ SELECT round(sum(i."VALOR_UNITARIO" * i."QUANTIDADE") / sum(i."QUANTIDADE"), 6)
-     FROM "KORVEL_MAT"."ITEM_ENTRADA" i, "KORVEL_MAT"."NOTA_ENTRADA" n
-    WHERE n."SEQUENCIAL_NOTA_ENTRADA" = i."SEQUENCIAL_NOTA_ENTRADA" AND n."SITUACAO" = 'F'
-      AND i."CODIGO_MATERIAL" = m AND n."CODIGO_EMPRESA" = e AND n."DATA_ENTRADA" <= d AND COALESCE(i."QUANTIDADE", 0) > 0
+     FROM (SELECT "SEQUENCIAL_NOTA_ENTRADA", "VALOR_UNITARIO", "QUANTIDADE" FROM "KORVEL_MAT"."ITEM_ENTRADA"
+            WHERE "CODIGO_MATERIAL" = m AND COALESCE("QUANTIDADE", 0) > 0 OFFSET 0) i
+          CROSS JOIN LATERAL (SELECT 1 FROM "KORVEL_MAT"."NOTA_ENTRADA" n
+                               WHERE n."SEQUENCIAL_NOTA_ENTRADA" = i."SEQUENCIAL_NOTA_ENTRADA" AND n."SITUACAO" = 'F'
+                                 AND n."CODIGO_EMPRESA" = e AND n."DATA_ENTRADA" <= d OFFSET 0) n
    HAVING sum(i."QUANTIDADE") > 0 $$;
 -- The cost of a material's items on an invoice: with freight, expenses, ST and IPI, less their share of the discount.
 CREATE OR REPLACE FUNCTION "KORVEL_MAT"."CALCULA_VALOR_UNITARIO"(n numeric, m numeric, desconto numeric, total numeric) RETURNS numeric LANGUAGE sql STABLE AS
