@@ -8,7 +8,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 19; }
+int libraryVersion() { return 20; }
 
 namespace {
 
@@ -136,7 +136,14 @@ $$ SELECT CASE WHEN fmt IS NULL THEN NULL
                                                                              || COALESCE(x.gchar, krv.setting('korvel.nls_group', '.'))), '')
           ELSE NULLIF(to_char(n, fmt), '') END
    FROM krv.nls_numeric(nls) x $$;
-CREATE OR REPLACE FUNCTION krv.to_char(n numeric, fmt text) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.to_char(n, fmt, NULL) $$;
+-- Without an NLS argument, as the one above with the session's characters: one expression the
+-- planner writes into the calling query (a format given as a literal leaves the server's to_char
+-- alone), where the one above runs as a query of its own for each row.
+CREATE OR REPLACE FUNCTION krv.to_char(n numeric, fmt text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN fmt IS NULL THEN NULL
+          WHEN upper(fmt) IN ('TM', 'TM9', 'TME') THEN krv.num_text(n)
+          WHEN upper(fmt) ~ '[DG]' THEN NULLIF(translate(to_char(n, fmt), '.,', krv.setting('korvel.nls_decimal', ',') || krv.setting('korvel.nls_group', '.')), '')
+          ELSE NULLIF(to_char(n, fmt), '') END $$;
 CREATE OR REPLACE FUNCTION krv.to_char(d timestamp) RETURNS text LANGUAGE sql STABLE AS
 $$ SELECT to_char(d, krv.date_format(krv.setting('korvel.nls_date_format', 'DD/MM/RRRR'))) $$;
 CREATE OR REPLACE FUNCTION krv.to_char(d timestamp, fmt text) RETURNS text LANGUAGE sql STABLE AS

@@ -133,4 +133,21 @@ TEST_F(ServerPlans, NumbersSelectedFromBindsIntoNumberColumnsGoAsTheyAreWithoutA
     s_->rollback();
 }
 
+TEST_F(ServerPlans, ANumbersTextByAFormatIsWrittenIntoTheQueryThatAsksForIt)
+{
+    // The item grid writes each row's material and warehouse codes by a format: the server's
+    // own to_char in the query, not a function run as a query of its own for each row.
+    s_->execute(QStringLiteral("UPDATE KORVEL.LINHA SET N1 = 12.5, N2 = 1234.5"));
+    const QString sql = QStringLiteral("SELECT TO_CHAR(N1, 'FM000009'), TO_CHAR(N2, 'FM9G990D00'), TO_CHAR(N2, 'TM') FROM KORVEL.LINHA");
+    const QByteArray text = QByteArray("EXPLAIN (VERBOSE) ") + s_->prepare(sql)->translatedSql().toUtf8();
+    PGresult* r = PQexec(conn_, text.constData());
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    QString plan;
+    for (int i = 0; i < PQntuples(r); ++i) plan += QString::fromUtf8(PQgetvalue(r, i, 0)) + QLatin1Char('\n');
+    PQclear(r);
+    EXPECT_FALSE(plan.contains(QLatin1String("krv.to_char"))) << plan.toStdString();
+    EXPECT_EQ(rowsOf(*s_, sql), QStringList{"000013|1.234,50|1234,5"});
+    s_->rollback();
+}
+
 } // namespace server_plans
