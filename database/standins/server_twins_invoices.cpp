@@ -25,11 +25,16 @@ $$ SELECT string_agg(fp."DESCRICAO", ' / ' ORDER BY pc."DATA_VENCIMENTO", fp."DI
       AND pc."ANO_PROCESSO" = oc."ANO_PROCESSO" AND pc."NUMERO_PROCESSO" = oc."NUMERO_PROCESSO"
       AND pc."CODIGO_FORNECEDOR" = oc."CODIGO_FORNECEDOR" AND fp."ID_FORMA_PAGAMENTO" = pc."ID_FORMA_PAGAMENTO" $$;
 -- A material's quantity-weighted unit cost over its company's closed invoices entered up to a day.
+-- Read from the material's items, each invoice then found by its key: planned for any arguments
+-- (once per query that calls it), the plain join went the other way, through every closed
+-- invoice of the company and its items.
 CREATE OR REPLACE FUNCTION "KORVEL_MAT"."CUSTO_MEDIO"(m numeric, d timestamp, e numeric) RETURNS numeric LANGUAGE sql STABLE AS
 $$ SELECT round(sum(i."VALOR_UNITARIO" * i."QUANTIDADE") / sum(i."QUANTIDADE"), 6)
-     FROM "KORVEL_MAT"."ITEM_ENTRADA" i, "KORVEL_MAT"."NOTA_ENTRADA" n
-    WHERE n."SEQUENCIAL_NOTA_ENTRADA" = i."SEQUENCIAL_NOTA_ENTRADA" AND n."SITUACAO" = 'F'
-      AND i."CODIGO_MATERIAL" = m AND n."CODIGO_EMPRESA" = e AND n."DATA_ENTRADA" <= d AND COALESCE(i."QUANTIDADE", 0) > 0
+     FROM (SELECT "SEQUENCIAL_NOTA_ENTRADA", "VALOR_UNITARIO", "QUANTIDADE" FROM "KORVEL_MAT"."ITEM_ENTRADA"
+            WHERE "CODIGO_MATERIAL" = m AND COALESCE("QUANTIDADE", 0) > 0 OFFSET 0) i
+          CROSS JOIN LATERAL (SELECT 1 FROM "KORVEL_MAT"."NOTA_ENTRADA" n
+                               WHERE n."SEQUENCIAL_NOTA_ENTRADA" = i."SEQUENCIAL_NOTA_ENTRADA" AND n."SITUACAO" = 'F'
+                                 AND n."CODIGO_EMPRESA" = e AND n."DATA_ENTRADA" <= d OFFSET 0) n
    HAVING sum(i."QUANTIDADE") > 0 $$;
 -- The cost of a material's items on an invoice: with freight, expenses, ST and IPI, less their share of the discount.
 CREATE OR REPLACE FUNCTION "KORVEL_MAT"."CALCULA_VALOR_UNITARIO"(n numeric, m numeric, desconto numeric, total numeric) RETURNS numeric LANGUAGE sql STABLE AS
@@ -74,10 +79,20 @@ CREATE SCHEMA IF NOT EXISTS "KORVEL_VEN$PKG_CONTA_CORRENTE_PRODUTO";
 CREATE OR REPLACE FUNCTION "KORVEL_VEN$PKG_CONTA_CORRENTE_PRODUTO"."QUANTIDADE_CONVERTIDA"(p numeric, q numeric) RETURNS numeric LANGUAGE sql STABLE AS
 $$ SELECT COALESCE(q, 0) * COALESCE(max("QUANTIDADE_CAIXA"), 1) FROM "KORVEL_VEN"."PRODUTO" WHERE "SEQUENCIAL_PRODUTO" = p $$;
 CREATE SCHEMA IF NOT EXISTS "KORVEL_MAT$PKG_CONTA_CORRENTE_ESTOQUE";
-CREATE OR REPLACE FUNCTION "KORVEL_MAT$PKG_CONTA_CORRENTE_ESTOQUE"."QUANTIDADE_CONVERTIDA"(m numeric, q numeric, u text) RETURNS numeric LANGUAGE sql STABLE AS
-$$ SELECT CASE WHEN q IS NULL THEN 0 ELSE COALESCE(
-       (SELECT q FROM "KORVEL_MAT"."MATERIAL" WHERE "CODIGO_MATERIAL" = m AND upper("CODIGO_UNIDADE_MEDIDA") = upper(u) LIMIT 1),
-       (SELECT q * "FATOR" FROM "KORVEL_MAT"."MATERIAL_CONVERSAO" WHERE "CODIGO_MATERIAL" = m AND upper("UNIDADE") = upper(u) LIMIT 1), 0) END $$;
+-- The item's save asks for the material's once per item, each time in a statement of its own:
+-- in PL/pgSQL its two lookups are planned once for the connection (an SQL function's are parsed
+-- and planned again at every call of a new statement).
+CREATE OR REPLACE FUNCTION "KORVEL_MAT$PKG_CONTA_CORRENTE_ESTOQUE"."QUANTIDADE_CONVERTIDA"(m numeric, q numeric, u text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    r numeric;
+BEGIN
+    IF q IS NULL THEN RETURN 0; END IF;
+    SELECT q INTO r FROM "KORVEL_MAT"."MATERIAL" WHERE "CODIGO_MATERIAL" = m AND upper("CODIGO_UNIDADE_MEDIDA") = upper(u) LIMIT 1;
+    IF r IS NULL THEN
+        SELECT q * "FATOR" INTO r FROM "KORVEL_MAT"."MATERIAL_CONVERSAO" WHERE "CODIGO_MATERIAL" = m AND upper("UNIDADE") = upper(u) LIMIT 1;
+    END IF;
+    RETURN COALESCE(r, 0);
+END $$;
 -- The typed line of an outgoing invoice's first boleto.
 CREATE SCHEMA IF NOT EXISTS "KORVEL_NFE$PKG_NOTA_FISCAL";
 CREATE OR REPLACE FUNCTION "KORVEL_NFE$PKG_NOTA_FISCAL"."LINHA_DIGITAVEL_NOTA"(n numeric) RETURNS text LANGUAGE sql STABLE AS

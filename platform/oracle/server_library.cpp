@@ -8,7 +8,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 17; }
+int libraryVersion() { return 20; }
 
 namespace {
 
@@ -136,7 +136,14 @@ $$ SELECT CASE WHEN fmt IS NULL THEN NULL
                                                                              || COALESCE(x.gchar, krv.setting('korvel.nls_group', '.'))), '')
           ELSE NULLIF(to_char(n, fmt), '') END
    FROM krv.nls_numeric(nls) x $$;
-CREATE OR REPLACE FUNCTION krv.to_char(n numeric, fmt text) RETURNS text LANGUAGE sql STABLE AS $$ SELECT krv.to_char(n, fmt, NULL) $$;
+-- Without an NLS argument, as the one above with the session's characters: one expression the
+-- planner writes into the calling query (a format given as a literal leaves the server's to_char
+-- alone), where the one above runs as a query of its own for each row.
+CREATE OR REPLACE FUNCTION krv.to_char(n numeric, fmt text) RETURNS text LANGUAGE sql STABLE AS
+$$ SELECT CASE WHEN fmt IS NULL THEN NULL
+          WHEN upper(fmt) IN ('TM', 'TM9', 'TME') THEN krv.num_text(n)
+          WHEN upper(fmt) ~ '[DG]' THEN NULLIF(translate(to_char(n, fmt), '.,', krv.setting('korvel.nls_decimal', ',') || krv.setting('korvel.nls_group', '.')), '')
+          ELSE NULLIF(to_char(n, fmt), '') END $$;
 CREATE OR REPLACE FUNCTION krv.to_char(d timestamp) RETURNS text LANGUAGE sql STABLE AS
 $$ SELECT to_char(d, krv.date_format(krv.setting('korvel.nls_date_format', 'DD/MM/RRRR'))) $$;
 CREATE OR REPLACE FUNCTION krv.to_char(d timestamp, fmt text) RETURNS text LANGUAGE sql STABLE AS
@@ -191,6 +198,19 @@ BEGIN
     END IF;
     RETURN v::numeric;
 END $$;
+
+-- A value of a type known only when it runs (a bind, a choice among binds) where a number is
+-- wanted, as TO_NUMBER of its text: a number the program bound comes as the number its text
+-- reads back to, and goes as it is (no text and parse of each of an item's number columns); a
+-- text by the session's decimal character; anything else is ORA-01722.
+CREATE OR REPLACE FUNCTION krv.number_value(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n $$;
+CREATE OR REPLACE FUNCTION krv.number_value(n integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n::numeric $$;
+CREATE OR REPLACE FUNCTION krv.number_value(n bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n::numeric $$;
+CREATE OR REPLACE FUNCTION krv.number_value(n double precision) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(krv.text_value(n)) $$;
+CREATE OR REPLACE FUNCTION krv.number_value(t text) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(t) $$;
+CREATE OR REPLACE FUNCTION krv.number_value(d timestamp) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(krv.text_value(d)) $$;
+CREATE OR REPLACE FUNCTION krv.number_value(d timestamptz) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(krv.text_value(d)) $$;
+CREATE OR REPLACE FUNCTION krv.number_value(b bytea) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT krv.to_number(krv.text_value(b)) $$;
 )SQL";
 }
 
@@ -305,7 +325,10 @@ BEGIN
 END $$;
 
 -- A text written into a VARCHAR2(n): longer is refused, naming the column as Oracle does.
-CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+-- Its cost is a comparison's: at the planner's default for PL/pgSQL (100 operators) a statement
+-- writing many text columns from binds looked dearer planned once for any values than planned
+-- anew with them folded in, and the server planned such an UPDATE at every run.
+CREATE OR REPLACE FUNCTION krv.fit_text(v text, n integer, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE COST 1 AS $$
 BEGIN
     IF length(v) > n THEN
         RAISE EXCEPTION 'ORA-12899: value too large for column % (actual: %, maximum: %)', col, length(v), n USING ERRCODE = '22001';

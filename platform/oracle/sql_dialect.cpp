@@ -285,6 +285,7 @@ QHash<QString, Render> conversionRenderings()
      }},
     {QStringLiteral("TO_NUMBER"), [](const Args& a, const Types& t) {
          if (typeAt(t, 0) == ColumnType::Number && a.size() == 1) return a[0];
+         if (typeAt(t, 0) == ColumnType::Unknown && a.size() == 1) return QStringLiteral("krv.number_value(%1)").arg(a[0]);
          QStringList parts;
          for (int i = 0; i < a.size(); ++i) parts << asText(a, t, i);
          return QStringLiteral("krv.to_number(%1)").arg(parts.join(QStringLiteral(", ")));

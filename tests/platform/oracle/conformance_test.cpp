@@ -1046,6 +1046,25 @@ TEST_P(Conformance, ANullSelectedIntoAColumnTakesTheColumnsType)
     });
 }
 
+// A bind selected into a number column holds what TO_NUMBER of its text gives: a number as it
+// is, a text read by the session's decimal character, a Null as Null; a date or a word is refused.
+TEST_P(Conformance, ABindSelectedIntoANumberColumnIsTheNumberItsTextReads)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.DESTINO (ID NUMBER, VALOR NUMBER(15,2))"));
+    const char* text = "INSERT INTO KORVEL_MAT.DESTINO (ID, VALOR) SELECT :i, :v FROM DUAL;\n"
+                       "SELECT ID, VALOR, TO_CHAR(ID) FROM KORVEL_MAT.DESTINO";
+    const Variant dia = Variant::FromDate(46047.0);
+    run({
+        {text, "1|7,5|1", "1|7,5|1", {{"i", 1}, {"v", 7.5}}},
+        {text, "123456789012345|0,33|123456789012345", "123456789012345|0,33|123456789012345", {{"i", 123456789012345LL}, {"v", 1.0 / 3}}},
+        {text, "0,000012|-2,68|,000012", "0,000012|-2,68|,000012", {{"i", 0.000012}, {"v", -2.675}}},
+        {text, "40|1234,5|40", "40|1234,5|40", {{"i", QStringLiteral(" 40 ")}, {"v", QStringLiteral("1234,5")}}},
+        {text, "1|<null>|1", "1|<null>|1", {{"i", QStringLiteral("1")}, {"v", Variant()}}},
+        {text, "ORA-01722", "ORA-01722", {{"i", 1}, {"v", QStringLiteral("doze")}}},
+        {text, "ORA-00932", "ORA-00932", {{"i", dia}, {"v", 1}}},
+    });
+}
+
 // A Null selected in one block of a set operation takes the type the other blocks give, wherever
 // it stands; the set operators run left to right, INTERSECT too.
 TEST_P(Conformance, ANullInASetOperationTakesTheTypeOfTheOtherBlocks)
