@@ -12,6 +12,7 @@
 #include <QString>
 #include <list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -119,7 +120,16 @@ struct SessionState {
     // The open transaction changed a table's rows other than a temporary table's, or locked rows.
     bool changedData = false;
     int blockDepth = 0;
-    QString appliedSettings;               // the session values last sent to the connection
+    // The session values last sent to the connection, compared as they are at each statement.
+    struct Settings {
+        QChar decimalChar, groupChar;
+        QString dateFormat, user, timeZone;
+        int uid = 0;
+        int lockTimeoutMs = 0;
+        std::optional<double> sysdate;
+        bool operator==(const Settings&) const = default;
+    };
+    std::optional<Settings> applied;
     quint64 transactionNo = 0;
     PreparedStatements prepared;
 };

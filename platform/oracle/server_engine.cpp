@@ -240,10 +240,10 @@ void applySettings(Session::Impl& s)
 {
     Database::Impl& d = s.db->impl();
     const NlsSettings& n = s.nls;
+    // Compared field by field: this runs before every statement, and the values seldom change.
+    SessionState::Settings now{n.decimalChar, n.groupChar, n.dateFormat, s.user, n.timeZone, s.uid, d.lockTimeoutMs, s.sysdate};
+    if (s.server->applied == now) return;
     const QString sysdate = s.sysdate ? korvel::ToQDateTime(*s.sysdate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-    const QString key = QStringList{QString(n.decimalChar), QString(n.groupChar), n.dateFormat, s.user, QString::number(s.uid), sysdate,
-                                    QString::number(d.lockTimeoutMs), n.timeZone}.join(QLatin1Char('\x1f'));
-    if (key == s.server->appliedSettings) return;
     // The session's time zone is Oracle's SESSIONTIMEZONE (an offset such as -03:00), not the server's zone name.
     const char* sql = "SELECT set_config('korvel.nls_decimal', $1, false), set_config('korvel.nls_group', $2, false),"
                       " set_config('korvel.nls_date_format', $3, false), set_config('korvel.user', $4, false),"
@@ -257,7 +257,7 @@ void applySettings(Session::Impl& s)
     PGresult* r = PQexecParams(s.server->conn->handle(), sql, 8, nullptr, values, nullptr, nullptr, 0);
     struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
     if (PQresultStatus(r) != PGRES_TUPLES_OK) raiseFrom(r, s.server->conn->handle(), QString::fromUtf8(sql));
-    s.server->appliedSettings = key;
+    s.server->applied = std::move(now);
 }
 
 // Opens the session's transaction when none is open. Work other than a cursor's makes it the
