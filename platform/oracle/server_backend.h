@@ -34,6 +34,14 @@ bool namesServer(const QString& target);
 // The server's answer as the engine's error: SQLSTATEs mapped to the ORA- codes the module reads.
 [[noreturn]] void raiseFrom(const PGresult* r, PGconn* c, const QString& sql, const QString& oracleText = QString());
 
+// The values a statement sends and reads back, as the server's texts: a number with '.' and no
+// grouping; a numeric's text as an integer where it is whole (up to 18 characters), else a
+// double; a timestamp's or date's text (ISO) as the engine's date, and back.
+QByteArray numberText(const korvel::Variant& v);
+korvel::Variant numberOf(const char* text, int len);
+korvel::Variant dateOf(const char* text, int len);
+QByteArray timestampText(double value);
+
 // One connection: runs text without binds and raises the mapped error on failure.
 class Connection {
 public:

@@ -243,14 +243,14 @@ void applySettings(Session::Impl& s)
     // Compared field by field: this runs before every statement, and the values seldom change.
     SessionState::Settings now{n.decimalChar, n.groupChar, n.dateFormat, s.user, n.timeZone, s.uid, d.lockTimeoutMs, s.sysdate};
     if (s.server->applied == now) return;
-    const QString sysdate = s.sysdate ? korvel::ToQDateTime(*s.sysdate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    const QByteArray sysdate = s.sysdate ? timestampText(*s.sysdate) : QByteArray();
     // The session's time zone is Oracle's SESSIONTIMEZONE (an offset such as -03:00), not the server's zone name.
     const char* sql = "SELECT set_config('korvel.nls_decimal', $1, false), set_config('korvel.nls_group', $2, false),"
                       " set_config('korvel.nls_date_format', $3, false), set_config('korvel.user', $4, false),"
                       " set_config('korvel.uid', $5, false), set_config('korvel.sysdate', $6, false), set_config('lock_timeout', $7, false),"
                       " set_config('korvel.time_zone', $8, false)";
     const QByteArray v[] = {QString(n.decimalChar).toUtf8(), QString(n.groupChar).toUtf8(), n.dateFormat.toUtf8(), s.user.toUtf8(),
-                            QByteArray::number(s.uid), sysdate.toUtf8(), QByteArray::number(d.lockTimeoutMs), n.timeZone.toUtf8()};
+                            QByteArray::number(s.uid), sysdate, QByteArray::number(d.lockTimeoutMs), n.timeZone.toUtf8()};
     const char* values[8];
     for (int i = 0; i < 8; ++i) values[i] = v[i].constData();
     s.server->conn->flush();
@@ -272,14 +272,6 @@ void begin(Session::Impl& s, bool forCursor = false)
     ss.cursorsOnly = forCursor;
 }
 
-// A number's text for the server: what the value is, with '.' and no grouping.
-QByteArray numberText(const Variant& v)
-{
-    if (v.type() == Variant::Type::Integer) return QByteArray::number(v.AsInteger());
-    if (v.type() == Variant::Type::Boolean) return v.AsBoolean() ? "1" : "0";
-    return QByteArray::number(v.AsFloat(), 'g', QLocale::FloatingPointShortest);
-}
-
 // The rows of a table function as the server reads them back (json_to_recordset): numbers and
 // dates as their exact texts, Nulls as null.
 Variant rowsAsJson(const RoutineInfo& routine, const PipelinedResult& result)
@@ -291,33 +283,13 @@ Variant rowsAsJson(const RoutineInfo& routine, const PipelinedResult& result)
             const Variant v = c < r.size() ? r[c] : Variant();
             const QString& name = routine.columns[c].name;
             if (v.IsNull() || (v.type() == Variant::Type::String && v.AsString().isEmpty())) o.insert(name, QJsonValue());
-            else if (v.type() == Variant::Type::Date) o.insert(name, korvel::ToQDateTime(v.AsDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            else if (v.type() == Variant::Type::Date) o.insert(name, QString::fromLatin1(timestampText(v.AsDateTime())));
             else if (v.type() == Variant::Type::String) o.insert(name, v.AsString());
             else o.insert(name, QString::fromLatin1(numberText(v)));
         }
         rows.append(o);
     }
     return Variant(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
-}
-
-Variant numberOf(const char* text, int len)
-{
-    const QByteArray t = QByteArray::fromRawData(text, len);
-    if (!t.contains('.') && !t.contains('e') && !t.contains('E') && len <= 18) return Variant(qint64(t.toLongLong()));
-    QByteArray trimmed = t;
-    if (trimmed.contains('.') && !trimmed.contains('e') && !trimmed.contains('E')) {
-        while (trimmed.endsWith('0')) trimmed.chop(1);
-        if (trimmed.endsWith('.')) trimmed.chop(1);
-        if (!trimmed.contains('.') && trimmed.size() <= 18) return Variant(qint64(trimmed.toLongLong()));
-    }
-    return Variant(t.toDouble());
-}
-
-Variant dateOf(const QString& text)
-{
-    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return Variant::FromDate(korvel::ToDateTime(dt));
 }
 
 // A query that only gives back the values of calls run here (SELECT f(:x) v FROM DUAL, as the
@@ -475,7 +447,7 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
             types[i] = kNumeric;
             break;
         case Variant::Type::Date:
-            bytes[i] = korvel::ToQDateTime(v.AsDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            bytes[i] = timestampText(v.AsDateTime());
             types[i] = kTimestamp;
             break;
         case Variant::Type::Bytes:
@@ -575,7 +547,7 @@ bool next(Result& r, const Translation& tr, const NlsSettings& nls, std::vector<
         case kDate:
         case kTimestamp:
         case kTimestampTz:
-            row.push_back(dateOf(QString::fromLatin1(v, len)));
+            row.push_back(dateOf(v, len));
             break;
         case kBytea: {
             size_t size = 0;
