@@ -92,30 +92,41 @@ struct Result;
 class PreparedStatements {
 public:
     static constexpr int kBound = 256;
+    // A text with its binds' types: the same text with binds of other types is another statement
+    // to the server. The text is the translation's own, shared, not copied at each run, and its
+    // hash is the one the translation keeps (a long text is not hashed again at each run).
+    struct Key {
+        QByteArray text;
+        size_t textHash = 0;
+        QByteArray types;
+        bool operator==(const Key& o) const { return textHash == o.textHash && types == o.types && text == o.text; }
+    };
     struct Entry {
         QByteArray name;                   // empty until the text is sent a second time
-        std::list<QByteArray>::iterator at;
+        std::list<Key>::iterator at;
         int runs = 0;
     };
     // The entry of a text with its binds' types, made the most recent; a text not met before is
     // remembered, not prepared.
-    Entry* touch(const QByteArray& key);
+    Entry* touch(const Key& key);
     QByteArray newName() { return "krv_p" + QByteArray::number(++named_); }
-    void forget(const QByteArray& key);
+    void forget(const Key& key);
     // Every name the server holds becomes one to deallocate.
     void clear();
     int size() const { return int(entries_.size()); }
     // The names that fell out, still to be deallocated on the server.
     std::vector<QByteArray> dropped;
     // The texts whose binds of no type the server could not type: sent with those binds as text.
-    QSet<QByteArray> untypedAsText;
+    QSet<Key> untypedAsText;
     quint64 catalogVersion = 0;
 
 private:
-    std::list<QByteArray> order_;          // most recently run first
-    QHash<QByteArray, Entry> entries_;
+    std::list<Key> order_;                 // most recently run first
+    QHash<Key, Entry> entries_;
     quint64 named_ = 0;
 };
+
+inline size_t qHash(const PreparedStatements::Key& k, size_t seed = 0) noexcept { return qHashMulti(seed, k.textHash, k.types); }
 
 struct SessionState {
     std::unique_ptr<Connection> conn;
@@ -147,8 +158,8 @@ struct SessionState {
 // pipeline); `released` tells whether the release ran, which it does not after a failed
 // statement (the savepoint is then still there to roll back to). A text made for one run only
 // (a cursor's, named by its number) is not `kept`.
-PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArray& text, int n, const unsigned* types, const char* const* values,
-                       const int* lengths, const int* formats, bool guarded, bool kept, bool& released);
+PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArray& text, size_t textHash, int n, const unsigned* types,
+                       const char* const* values, const int* lengths, const int* formats, bool guarded, bool kept, bool& released);
 
 // The rows of a query, or what a DML statement changed. A query the caller reads a few rows at
 // a time comes through a cursor of the server, a batch of rows per fetch.

@@ -397,13 +397,16 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
 {
     SessionState& ss = *s.server;
     // The registered functions the statement calls with known arguments run here, first.
-    std::vector<Variant> values = bound;
+    // Their values follow the statement's own binds (a copy of them only where there are any).
+    std::vector<Variant> withHoisted;
+    if (!tr.hoisted.empty()) withHoisted = bound;
     for (const auto& h : tr.hoisted) {
         std::vector<Variant> args;
         for (const auto& [param, literal] : h.args) args.push_back(param >= 0 ? bound[size_t(param)] : literal);
         const RoutineInfo* routine = s.db->impl().reg.at(h.routine);
-        values.push_back(routine->pipelined ? rowsAsJson(*routine, routine->pipelined(*s.owner, args)) : routine->function(*s.owner, args));
+        withHoisted.push_back(routine->pipelined ? rowsAsJson(*routine, routine->pipelined(*s.owner, args)) : routine->function(*s.owner, args));
     }
+    const std::vector<Variant>& values = tr.hoisted.empty() ? bound : withHoisted;
     if (PGresult* row = fetchRows == 0 ? hoistedRow(*ss.conn, tr, values) : nullptr) {
         auto out = std::make_unique<Result>();
         out->rows = row;
@@ -419,6 +422,7 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     if (throughCursor) begin(s, true);
     if (locks) ss.changedData = true;
     for (const auto& t : tr.writeTables) {
+        if (ss.changedData) break;
         const TableMeta* m = s.db->impl().findTable(t.section(QLatin1Char('.'), 0, 0), t.section(QLatin1Char('.'), 1), QString());
         if (!m || m->kind != TableMeta::Kind::TemporaryTable) ss.changedData = true;
     }
@@ -466,10 +470,11 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     for (size_t i = 0; i < values.size() && i < tr.paramHints.size(); ++i)
         if (tr.paramHints[i] != ColumnType::Unknown && tr.paramHints[i] != ColumnType::Clob) types[i] = 0;
     const QByteArray cursor = throughCursor ? "krv_c" + QByteArray::number(++ss.cursorNo) : QByteArray();
-    const QByteArray text = throughCursor ? "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + tr.sql.toUtf8() : tr.sql.toUtf8();
+    const QByteArray& sql = tr.serverSql;
+    const QByteArray text = throughCursor ? "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql : sql;
     bool released = false;
-    PGresult* r = runStatement(ss, s.db->impl().catalogVersion.load(), text, int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), guarded,
-                               !throughCursor, released);
+    PGresult* r = runStatement(ss, s.db->impl().catalogVersion.load(), text, tr.serverSqlHash, int(values.size()), types.data(), ptrs.data(), lengths.data(),
+                               formats.data(), guarded, !throughCursor, released);
     const auto status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
@@ -500,7 +505,7 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     }
     out->rows = r;
     out->count = status == PGRES_TUPLES_OK ? PQntuples(r) : 0;
-    out->changed = QByteArray(PQcmdTuples(r)).toInt();
+    out->changed = std::atoi(PQcmdTuples(r));
     return out;
 }
 
