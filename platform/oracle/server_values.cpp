@@ -52,14 +52,15 @@ Variant numberByQt(const QByteArray& t)
 
 QByteArray numberText(const Variant& v)
 {
-    if (v.type() == Variant::Type::Integer) return QByteArray::number(v.AsInteger());
+    char buf[32];
+    const auto integer = [&buf](qint64 n) { return QByteArray(buf, qsizetype(std::to_chars(buf, buf + sizeof buf, n).ptr - buf)); };
+    if (v.type() == Variant::Type::Integer) return integer(v.AsInteger());
     if (v.type() == Variant::Type::Boolean) return v.AsBoolean() ? "1" : "0";
     const double d = v.AsFloat();
     // A whole double a 64-bit integer holds exactly goes as its digits; any other as the
     // shortest text that reads back as the same double.
     constexpr double kExactWhole = 9007199254740992.0;   // 2^53
-    if (std::trunc(d) == d && std::fabs(d) < kExactWhole) return QByteArray::number(qint64(d));
-    char buf[32];
+    if (std::trunc(d) == d && std::fabs(d) < kExactWhole) return integer(qint64(d));
     const auto r = std::to_chars(buf, buf + sizeof buf, d);
     if (r.ec != std::errc()) return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
     return QByteArray(buf, qsizetype(r.ptr - buf));
