@@ -60,6 +60,8 @@ struct Translation {
     enum class Kind { Query, Dml, Ddl, Commit, Rollback, Lock, Block, SetRole, Savepoint, RollbackTo };
     Kind kind = Kind::Query;
     QString sql;                       // SQLite text (Query, Dml)
+    QByteArray serverSql;              // on the server: `sql` in UTF-8, as each run sends it
+    size_t serverSqlHash = 0;          // and its hash, for the connection's statements kept prepared
     bool splitDeep = false;            // written with the deep parts of its expressions apart
     QStringList params;                // bind names in order of first appearance; SQLite ?1..?n
     std::vector<ColumnType> paramHints;  // the type each bind meets (text binds convert by NLS)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,14 @@ bool namesServer(const QString& target);
 
 // The server's answer as the engine's error: SQLSTATEs mapped to the ORA- codes the module reads.
 [[noreturn]] void raiseFrom(const PGresult* r, PGconn* c, const QString& sql, const QString& oracleText = QString());
+
+// The values a statement sends and reads back, as the server's texts: a number with '.' and no
+// grouping; a numeric's text as an integer where it is whole (up to 18 characters), else a
+// double; a timestamp's or date's text (ISO) as the engine's date, and back.
+QByteArray numberText(const korvel::Variant& v);
+korvel::Variant numberOf(const char* text, int len);
+korvel::Variant dateOf(const char* text, int len);
+QByteArray timestampText(double value);
 
 // One connection: runs text without binds and raises the mapped error on failure.
 class Connection {
@@ -83,30 +92,41 @@ struct Result;
 class PreparedStatements {
 public:
     static constexpr int kBound = 256;
+    // A text with its binds' types: the same text with binds of other types is another statement
+    // to the server. The text is the translation's own, shared, not copied at each run, and its
+    // hash is the one the translation keeps (a long text is not hashed again at each run).
+    struct Key {
+        QByteArray text;
+        size_t textHash = 0;
+        QByteArray types;
+        bool operator==(const Key& o) const { return textHash == o.textHash && types == o.types && text == o.text; }
+    };
     struct Entry {
         QByteArray name;                   // empty until the text is sent a second time
-        std::list<QByteArray>::iterator at;
+        std::list<Key>::iterator at;
         int runs = 0;
     };
     // The entry of a text with its binds' types, made the most recent; a text not met before is
     // remembered, not prepared.
-    Entry* touch(const QByteArray& key);
+    Entry* touch(const Key& key);
     QByteArray newName() { return "krv_p" + QByteArray::number(++named_); }
-    void forget(const QByteArray& key);
+    void forget(const Key& key);
     // Every name the server holds becomes one to deallocate.
     void clear();
     int size() const { return int(entries_.size()); }
     // The names that fell out, still to be deallocated on the server.
     std::vector<QByteArray> dropped;
     // The texts whose binds of no type the server could not type: sent with those binds as text.
-    QSet<QByteArray> untypedAsText;
+    QSet<Key> untypedAsText;
     quint64 catalogVersion = 0;
 
 private:
-    std::list<QByteArray> order_;          // most recently run first
-    QHash<QByteArray, Entry> entries_;
+    std::list<Key> order_;                 // most recently run first
+    QHash<Key, Entry> entries_;
     quint64 named_ = 0;
 };
+
+inline size_t qHash(const PreparedStatements::Key& k, size_t seed = 0) noexcept { return qHashMulti(seed, k.textHash, k.types); }
 
 struct SessionState {
     std::unique_ptr<Connection> conn;
@@ -119,7 +139,16 @@ struct SessionState {
     // The open transaction changed a table's rows other than a temporary table's, or locked rows.
     bool changedData = false;
     int blockDepth = 0;
-    QString appliedSettings;               // the session values last sent to the connection
+    // The session values last sent to the connection, compared as they are at each statement.
+    struct Settings {
+        QChar decimalChar, groupChar;
+        QString dateFormat, user, timeZone;
+        int uid = 0;
+        int lockTimeoutMs = 0;
+        std::optional<double> sysdate;
+        bool operator==(const Settings&) const = default;
+    };
+    std::optional<Settings> applied;
     quint64 transactionNo = 0;
     PreparedStatements prepared;
 };
@@ -129,8 +158,8 @@ struct SessionState {
 // pipeline); `released` tells whether the release ran, which it does not after a failed
 // statement (the savepoint is then still there to roll back to). A text made for one run only
 // (a cursor's, named by its number) is not `kept`.
-PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArray& text, int n, const unsigned* types, const char* const* values,
-                       const int* lengths, const int* formats, bool guarded, bool kept, bool& released);
+PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArray& text, size_t textHash, int n, const unsigned* types,
+                       const char* const* values, const int* lengths, const int* formats, bool guarded, bool kept, bool& released);
 
 // The rows of a query, or what a DML statement changed. A query the caller reads a few rows at
 // a time comes through a cursor of the server, a batch of rows per fetch.

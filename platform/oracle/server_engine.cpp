@@ -240,24 +240,24 @@ void applySettings(Session::Impl& s)
 {
     Database::Impl& d = s.db->impl();
     const NlsSettings& n = s.nls;
-    const QString sysdate = s.sysdate ? korvel::ToQDateTime(*s.sysdate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-    const QString key = QStringList{QString(n.decimalChar), QString(n.groupChar), n.dateFormat, s.user, QString::number(s.uid), sysdate,
-                                    QString::number(d.lockTimeoutMs), n.timeZone}.join(QLatin1Char('\x1f'));
-    if (key == s.server->appliedSettings) return;
+    // Compared field by field: this runs before every statement, and the values seldom change.
+    SessionState::Settings now{n.decimalChar, n.groupChar, n.dateFormat, s.user, n.timeZone, s.uid, d.lockTimeoutMs, s.sysdate};
+    if (s.server->applied == now) return;
+    const QByteArray sysdate = s.sysdate ? timestampText(*s.sysdate) : QByteArray();
     // The session's time zone is Oracle's SESSIONTIMEZONE (an offset such as -03:00), not the server's zone name.
     const char* sql = "SELECT set_config('korvel.nls_decimal', $1, false), set_config('korvel.nls_group', $2, false),"
                       " set_config('korvel.nls_date_format', $3, false), set_config('korvel.user', $4, false),"
                       " set_config('korvel.uid', $5, false), set_config('korvel.sysdate', $6, false), set_config('lock_timeout', $7, false),"
                       " set_config('korvel.time_zone', $8, false)";
     const QByteArray v[] = {QString(n.decimalChar).toUtf8(), QString(n.groupChar).toUtf8(), n.dateFormat.toUtf8(), s.user.toUtf8(),
-                            QByteArray::number(s.uid), sysdate.toUtf8(), QByteArray::number(d.lockTimeoutMs), n.timeZone.toUtf8()};
+                            QByteArray::number(s.uid), sysdate, QByteArray::number(d.lockTimeoutMs), n.timeZone.toUtf8()};
     const char* values[8];
     for (int i = 0; i < 8; ++i) values[i] = v[i].constData();
     s.server->conn->flush();
     PGresult* r = PQexecParams(s.server->conn->handle(), sql, 8, nullptr, values, nullptr, nullptr, 0);
     struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
     if (PQresultStatus(r) != PGRES_TUPLES_OK) raiseFrom(r, s.server->conn->handle(), QString::fromUtf8(sql));
-    s.server->appliedSettings = key;
+    s.server->applied = std::move(now);
 }
 
 // Opens the session's transaction when none is open. Work other than a cursor's makes it the
@@ -272,14 +272,6 @@ void begin(Session::Impl& s, bool forCursor = false)
     ss.cursorsOnly = forCursor;
 }
 
-// A number's text for the server: what the value is, with '.' and no grouping.
-QByteArray numberText(const Variant& v)
-{
-    if (v.type() == Variant::Type::Integer) return QByteArray::number(v.AsInteger());
-    if (v.type() == Variant::Type::Boolean) return v.AsBoolean() ? "1" : "0";
-    return QByteArray::number(v.AsFloat(), 'g', QLocale::FloatingPointShortest);
-}
-
 // The rows of a table function as the server reads them back (json_to_recordset): numbers and
 // dates as their exact texts, Nulls as null.
 Variant rowsAsJson(const RoutineInfo& routine, const PipelinedResult& result)
@@ -291,33 +283,13 @@ Variant rowsAsJson(const RoutineInfo& routine, const PipelinedResult& result)
             const Variant v = c < r.size() ? r[c] : Variant();
             const QString& name = routine.columns[c].name;
             if (v.IsNull() || (v.type() == Variant::Type::String && v.AsString().isEmpty())) o.insert(name, QJsonValue());
-            else if (v.type() == Variant::Type::Date) o.insert(name, korvel::ToQDateTime(v.AsDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            else if (v.type() == Variant::Type::Date) o.insert(name, QString::fromLatin1(timestampText(v.AsDateTime())));
             else if (v.type() == Variant::Type::String) o.insert(name, v.AsString());
             else o.insert(name, QString::fromLatin1(numberText(v)));
         }
         rows.append(o);
     }
     return Variant(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
-}
-
-Variant numberOf(const char* text, int len)
-{
-    const QByteArray t = QByteArray::fromRawData(text, len);
-    if (!t.contains('.') && !t.contains('e') && !t.contains('E') && len <= 18) return Variant(qint64(t.toLongLong()));
-    QByteArray trimmed = t;
-    if (trimmed.contains('.') && !trimmed.contains('e') && !trimmed.contains('E')) {
-        while (trimmed.endsWith('0')) trimmed.chop(1);
-        if (trimmed.endsWith('.')) trimmed.chop(1);
-        if (!trimmed.contains('.') && trimmed.size() <= 18) return Variant(qint64(trimmed.toLongLong()));
-    }
-    return Variant(t.toDouble());
-}
-
-Variant dateOf(const QString& text)
-{
-    QDateTime dt = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return Variant::FromDate(korvel::ToDateTime(dt));
 }
 
 // A query that only gives back the values of calls run here (SELECT f(:x) v FROM DUAL, as the
@@ -425,13 +397,16 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
 {
     SessionState& ss = *s.server;
     // The registered functions the statement calls with known arguments run here, first.
-    std::vector<Variant> values = bound;
+    // Their values follow the statement's own binds (a copy of them only where there are any).
+    std::vector<Variant> withHoisted;
+    if (!tr.hoisted.empty()) withHoisted = bound;
     for (const auto& h : tr.hoisted) {
         std::vector<Variant> args;
         for (const auto& [param, literal] : h.args) args.push_back(param >= 0 ? bound[size_t(param)] : literal);
         const RoutineInfo* routine = s.db->impl().reg.at(h.routine);
-        values.push_back(routine->pipelined ? rowsAsJson(*routine, routine->pipelined(*s.owner, args)) : routine->function(*s.owner, args));
+        withHoisted.push_back(routine->pipelined ? rowsAsJson(*routine, routine->pipelined(*s.owner, args)) : routine->function(*s.owner, args));
     }
+    const std::vector<Variant>& values = tr.hoisted.empty() ? bound : withHoisted;
     if (PGresult* row = fetchRows == 0 ? hoistedRow(*ss.conn, tr, values) : nullptr) {
         auto out = std::make_unique<Result>();
         out->rows = row;
@@ -447,6 +422,7 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     if (throughCursor) begin(s, true);
     if (locks) ss.changedData = true;
     for (const auto& t : tr.writeTables) {
+        if (ss.changedData) break;
         const TableMeta* m = s.db->impl().findTable(t.section(QLatin1Char('.'), 0, 0), t.section(QLatin1Char('.'), 1), QString());
         if (!m || m->kind != TableMeta::Kind::TemporaryTable) ss.changedData = true;
     }
@@ -475,7 +451,7 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
             types[i] = kNumeric;
             break;
         case Variant::Type::Date:
-            bytes[i] = korvel::ToQDateTime(v.AsDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            bytes[i] = timestampText(v.AsDateTime());
             types[i] = kTimestamp;
             break;
         case Variant::Type::Bytes:
@@ -494,10 +470,11 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     for (size_t i = 0; i < values.size() && i < tr.paramHints.size(); ++i)
         if (tr.paramHints[i] != ColumnType::Unknown && tr.paramHints[i] != ColumnType::Clob) types[i] = 0;
     const QByteArray cursor = throughCursor ? "krv_c" + QByteArray::number(++ss.cursorNo) : QByteArray();
-    const QByteArray text = throughCursor ? "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + tr.sql.toUtf8() : tr.sql.toUtf8();
+    const QByteArray& sql = tr.serverSql;
+    const QByteArray text = throughCursor ? "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql : sql;
     bool released = false;
-    PGresult* r = runStatement(ss, s.db->impl().catalogVersion.load(), text, int(values.size()), types.data(), ptrs.data(), lengths.data(), formats.data(), guarded,
-                               !throughCursor, released);
+    PGresult* r = runStatement(ss, s.db->impl().catalogVersion.load(), text, tr.serverSqlHash, int(values.size()), types.data(), ptrs.data(), lengths.data(),
+                               formats.data(), guarded, !throughCursor, released);
     const auto status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         struct Clear { PGresult* r; ~Clear() { PQclear(r); } } clear{r};
@@ -528,7 +505,7 @@ std::unique_ptr<Result> execute(Session::Impl& s, const Translation& tr, const s
     }
     out->rows = r;
     out->count = status == PGRES_TUPLES_OK ? PQntuples(r) : 0;
-    out->changed = QByteArray(PQcmdTuples(r)).toInt();
+    out->changed = std::atoi(PQcmdTuples(r));
     return out;
 }
 
@@ -575,7 +552,7 @@ bool next(Result& r, const Translation& tr, const NlsSettings& nls, std::vector<
         case kDate:
         case kTimestamp:
         case kTimestampTz:
-            row.push_back(dateOf(QString::fromLatin1(v, len)));
+            row.push_back(dateOf(v, len));
             break;
         case kBytea: {
             size_t size = 0;

@@ -7,7 +7,7 @@
 
 namespace oracle::server {
 
-PreparedStatements::Entry* PreparedStatements::touch(const QByteArray& key)
+PreparedStatements::Entry* PreparedStatements::touch(const Key& key)
 {
     auto it = entries_.find(key);
     if (it != entries_.end()) {
@@ -26,7 +26,7 @@ PreparedStatements::Entry* PreparedStatements::touch(const QByteArray& key)
     return &*entries_.find(key);
 }
 
-void PreparedStatements::forget(const QByteArray& key)
+void PreparedStatements::forget(const Key& key)
 {
     auto it = entries_.find(key);
     if (it == entries_.end()) return;
@@ -152,8 +152,8 @@ PGresult* sendPipeline(Connection& conn, const Send& s, bool& prepared, bool& re
 
 } // namespace
 
-PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArray& text, int n, const unsigned* types, const char* const* values,
-                       const int* lengths, const int* formats, bool guarded, bool kept, bool& released)
+PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArray& text, size_t textHash, int n, const unsigned* types,
+                       const char* const* values, const int* lengths, const int* formats, bool guarded, bool kept, bool& released)
 {
     Connection& conn = *ss.conn;
     PreparedStatements& ps = ss.prepared;
@@ -162,9 +162,7 @@ PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArra
         ps.clear();
         ps.catalogVersion = catalogVersion;
     }
-    // The same text with binds of other types is another statement to the server.
-    QByteArray key = text;
-    key.append('\0').append(reinterpret_cast<const char*>(types), qsizetype(sizeof(unsigned)) * n);
+    const PreparedStatements::Key key{text, textHash, QByteArray(reinterpret_cast<const char*>(types), qsizetype(sizeof(unsigned)) * n)};
     // A bind the statement gives no type to (a Null, a text met only by IS NULL) is text, as on
     // Oracle; a text found so once goes so at once after.
     const bool untyped = std::find(types, types + n, 0u) != types + n;
@@ -173,7 +171,7 @@ PGresult* runStatement(SessionState& ss, quint64 catalogVersion, const QByteArra
         std::vector<unsigned> typed(types, types + n);
         for (auto& t : typed)
             if (t == 0) t = kText;
-        return runStatement(ss, catalogVersion, text, n, typed.data(), values, lengths, formats, guarded, kept, released);
+        return runStatement(ss, catalogVersion, text, textHash, n, typed.data(), values, lengths, formats, guarded, kept, released);
     };
     // A text made for one run only goes as it is.
     if (!kept) {

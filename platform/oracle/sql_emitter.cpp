@@ -1208,6 +1208,8 @@ std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<s
         }
         // The server numbers its binds $1, $2..., typed where the statement tells their type.
         t->sql = serverBinds(t->sql, t->paramHints);
+        t->serverSql = t->sql.toUtf8();
+        t->serverSqlHash = qHash(t->serverSql);
         return t;
     }
     for (size_t i = 0; i < t->textBinds.size(); ++i)

@@ -330,10 +330,13 @@ protected:
                     run_.generatedBy[op.number].insert(op.clerk);
                 // The form showed nothing left to add: checked against the invoice afterwards. An
                 // invoice another clerk closed since the list showed it is found closed as the clerk
-                // distributes its value: the distribution's form is locked and left unsaved.
+                // distributes its value: the distribution's form is locked and left unsaved. One
+                // another clerk distributed and generated since the form opened has no balance left
+                // for the distribution.
                 else if (op.outcome == QLatin1String("MSG")
                          && (op.text == QLatin1String("Adiciona disabled")
-                             || op.text == QLatin1String("Dados alterados. Deseja gravar o registro? | Adiciona disabled")))
+                             || op.text == QLatin1String("Dados alterados. Deseja gravar o registro? | Adiciona disabled")
+                             || op.text == QLatin1String("Não há mais Saldo a ser Distribuído!!! | Adiciona disabled")))
                     run_.generateOff.insert(op.number);
                 else
                     // Another clerk generated first: nothing left to generate, or the module's refusal

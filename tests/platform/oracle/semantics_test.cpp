@@ -258,6 +258,68 @@ TEST_P(Semantics, EachRunOfAKeptStatementConvertsItsOwnBinds)
     }
 }
 
+// Numbers and dates written by binds and read back, as they are and through arithmetic that
+// gives their decimals trailing zeros: the same value, to the last digit and the second.
+TEST_P(Semantics, BoundNumbersAndDatesComeBackAsTheyWent)
+{
+    s->execute(QStringLiteral("CREATE TABLE KORVEL_MAT.VALOR_LIDO (K NUMBER(4) PRIMARY KEY, N NUMBER, D DATE)"));
+    struct Number {
+        Variant bound;
+        double value;
+        qint64 whole;   // the integer it reads as, where it is one
+    };
+    const Number numbers[] = {
+        {Variant(qint64(0)), 0, 0},
+        {Variant(qint64(-7)), -7, -7},
+        {Variant(qint64(123456789012345678)), 123456789012345678.0, 123456789012345678},
+        {Variant(qint64(-12345678901234567)), -12345678901234567.0, -12345678901234567},
+        {Variant(62.5), 62.5, 0},
+        {Variant(-0.125), -0.125, 0},
+        {Variant(100000.0), 100000, 100000},
+        {Variant(-3.0), -3, -3},
+        {Variant(1e15), 1e15, 1000000000000000},
+        {Variant(9007199254740992.0), 9007199254740992.0, 9007199254740992},
+        {Variant(1e20), 1e20, 0},
+        {Variant(0.1), 0.1, 0},
+        {Variant(1e-7), 1e-7, 0},
+        {Variant(-1234567.891), -1234567.891, 0},
+        {Variant(1234.5678), 1234.5678, 0},
+    };
+    const auto at = [](int y, int mo, int d, int h, int mi, int sec) { return korvel::ToDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, sec))); };
+    const korvel::TDateTime dates[] = {
+        at(2026, 12, 28, 23, 59, 59), at(2024, 2, 29, 0, 0, 1), 0.0, at(1899, 12, 29, 6, 0, 0), at(1850, 3, 1, 18, 45, 30),
+        at(1000, 1, 1, 12, 30, 15),   at(9999, 12, 31, 23, 59, 59), at(2027, 1, 1, 0, 0, 0),
+    };
+    const int count = int(std::max(std::size(numbers), std::size(dates)));
+    for (int k = 0; k < count; ++k) {
+        const Variant n = k < int(std::size(numbers)) ? numbers[k].bound : Variant();
+        const Variant d = k < int(std::size(dates)) ? Variant::FromDate(dates[k]) : Variant();
+        s->execute(QStringLiteral("INSERT INTO KORVEL_MAT.VALOR_LIDO (K, N, D) VALUES (:K, :N, :D)"), {{"K", k}, {"N", n}, {"D", d}});
+    }
+    for (int k = 0; k < int(std::size(numbers)); ++k) {
+        const Number& want = numbers[k];
+        SCOPED_TRACE(want.bound.AsString().toStdString());
+        for (const char* read : {"N", "N * 1.000", "-(-N)"}) {
+            const Variant got = s->selectValue(QStringLiteral("SELECT %1 FROM KORVEL_MAT.VALOR_LIDO WHERE K = :K").arg(QLatin1String(read)), {{"K", k}});
+            EXPECT_EQ(got.AsFloat(), want.value) << read;
+            // A whole value is an integer to the dataset layer, a fraction a double.
+            const bool whole = want.whole != 0 || want.value == 0;
+            EXPECT_EQ(got.type(), whole ? Variant::Type::Integer : Variant::Type::Double) << read;
+            if (whole) EXPECT_EQ(got.AsInteger(), want.whole) << read;
+        }
+        EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.VALOR_LIDO WHERE N = :N"), {{"N", want.bound}}).AsInteger(), 1);
+    }
+    // Compared as the date and time they stand for: -0.25 and 0.25 are both 30/12/1899 06:00.
+    const auto read = [&](const char* sql, int k) { return korvel::ToQDateTime(s->selectValue(QString::fromUtf8(sql), {{"K", k}}).AsDateTime()); };
+    for (int k = 0; k < int(std::size(dates)); ++k) {
+        const QDateTime want = korvel::ToQDateTime(dates[k]);
+        SCOPED_TRACE(want.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(read("SELECT D FROM KORVEL_MAT.VALOR_LIDO WHERE K = :K", k), want);
+        EXPECT_EQ(read("SELECT D - 1 FROM KORVEL_MAT.VALOR_LIDO WHERE K = :K", k), want.addDays(-1));
+        EXPECT_EQ(s->selectValue(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.VALOR_LIDO WHERE D = :D"), {{"D", Variant::FromDate(dates[k])}}).AsInteger(), 1);
+    }
+}
+
 TEST_P(Semantics, FailedBlocksAndStatementsLeaveNothing)
 {
     // Work done before the block stays pending; the block's own changes go with its exception.
