@@ -187,7 +187,7 @@ QString TVisaoCupom::ResolverNFCe(double id_cupom, const QString& chave_Acesso, 
             // A manager in contingency or stand-by still holds the document, and one that does
             // not know it has nothing to forget.
             if (!msg.contains(QLatin1String("EspdManNFCeHandleNotFoundException"))
-                && !msg.contains(QLatin1String("O ManagerEdoc está em modo de contingência"))
+                && !msg.contains(QStringLiteral("O ManagerEdoc está em modo de contingência"))
                 && !msg.contains(QLatin1String("EspdManNFCeStandByException")))
                 DescartarNFCe(id_cupom, chave_Acesso, mmFita, TipoEnvio);
             setarNFCeDigitacao(id_cupom);
