@@ -336,7 +336,7 @@ protected:
                 else if (op.outcome == QLatin1String("MSG")
                          && (op.text == QLatin1String("Adiciona disabled")
                              || op.text == QLatin1String("Dados alterados. Deseja gravar o registro? | Adiciona disabled")
-                             || op.text == QLatin1String("Não há mais Saldo a ser Distribuído!!! | Adiciona disabled")))
+                             || op.text == QStringLiteral("Não há mais Saldo a ser Distribuído!!! | Adiciona disabled")))
                     run_.generateOff.insert(op.number);
                 else
                     // Another clerk generated first: nothing left to generate, or the module's refusal
