@@ -72,6 +72,11 @@ std::vector<QStringList> Database::Impl::uniqueKeys(const TableMeta& t) const
     currentShapeCache();
     auto cached = uniqueKeyCache.constFind(t.sqliteName);
     if (cached != uniqueKeyCache.constEnd()) return *cached;
+    if (server) {
+        std::vector<QStringList> keys = server::uniqueKeys(*this, t);
+        uniqueKeyCache.insert(t.sqliteName, keys);
+        return keys;
+    }
     auto rows = [this](const QString& sql, const std::function<void(sqlite3_stmt*)>& row) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)

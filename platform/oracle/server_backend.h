@@ -190,6 +190,8 @@ inline const char* sequenceNamesSql()
 // Opens the server database the target names: the schema must be there (loaded with --demo or
 // the schema scripts); the catalogue of Oracle objects is read from it.
 void openDatabase(Database::Impl& d, const QString& target);
+// The primary key and the unique indexes over plain columns of a table of the server database.
+std::vector<QStringList> uniqueKeys(const Database::Impl& d, const TableMeta& t);
 // Sets up a new session's connection: its settings and its own copies of the temporary tables.
 void openSession(Database::Impl& d, Session::Impl& s);
 void closeSession(Session::Impl& s);

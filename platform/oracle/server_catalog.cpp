@@ -337,4 +337,20 @@ void runDdl(Database::Impl& d, Session::Impl& s, const sql::Statement& st, const
     }
 }
 
+std::vector<QStringList> uniqueKeys(const Database::Impl& d, const TableMeta& t)
+{
+    // A partial index or one over expressions holds for some rows or values only.
+    const QStringList found = d.server->catalog->column(
+        QStringLiteral("SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM pg_index i"
+                       " CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(att, n)"
+                       " JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.att"
+                       " WHERE i.indrelid = to_regclass($1) AND i.indisunique AND i.indpred IS NULL AND i.indexprs IS NULL"
+                       " GROUP BY i.indexrelid ORDER BY i.indexrelid"),
+        {rows::quoteId(t.schema) + QLatin1Char('.') + rows::quoteId(t.name)});
+    std::vector<QStringList> keys;
+    for (const QString& k : found)
+        if (!k.isEmpty()) keys.push_back(k.split(QLatin1Char(',')));
+    return keys;
+}
+
 } // namespace oracle::server
