@@ -5,6 +5,7 @@
 #include "platform/ui/dispatch.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <algorithm>
 
@@ -140,12 +141,23 @@ void TCustomDBGrid::Reload()
     }
     const int rows = ds ? ds->VisibleRowCount() : 0;
     model_->setRowCount(rows);
+    // The cells are rewritten in place and the view told once: an item put in per cell made the
+    // model announce a new layout at every cell, and the view rework its whole state each time.
+    QSignalBlocker quieto(model_);
     for (int c = 0; c < ColumnCount(); ++c) {
         korvel::TField* f = ds ? ds->FindField(Columns(c)->FieldName()) : nullptr;
+        const bool numerico = dynamic_cast<korvel::TNumericField*>(f) != nullptr;
         for (int r = 0; r < rows; ++r) {
-            auto* item = new QStandardItem(FieldDisplayText(ds, r, f));
+            QStandardItem* item = model_->item(r, c);
+            if (item) {
+                item->clearData();
+            } else {
+                item = new QStandardItem;
+                model_->setItem(r, c, item);
+            }
+            item->setText(FieldDisplayText(ds, r, f));
             item->setEditable(false);
-            if (f && (dynamic_cast<korvel::TNumericField*>(f)))
+            if (numerico)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (OnDrawColumnCell) {
                 TCellStyle style;
@@ -162,9 +174,11 @@ void TCustomDBGrid::Reload()
                     item->setFont(negrito);
                 }
             }
-            model_->setItem(r, c, item);
         }
     }
+    quieto.unblock();
+    if (rows > 0 && ColumnCount() > 0)
+        emit model_->dataChanged(model_->index(0, 0), model_->index(rows - 1, ColumnCount() - 1));
     syncing_ = false;
     followCurrent();
 }

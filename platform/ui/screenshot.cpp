@@ -76,16 +76,22 @@ QFont DesignFont()
 
 void ApplyDesktopLook()
 {
-    if (QStyle* s = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(s);
-    QApplication::setFont(DesignFont());
+    // Each part is set only when it differs: setting the same style, font or colours again makes
+    // every widget polish and lay itself out anew for nothing.
+    const QStyle* atual = QApplication::style();
+    if (!atual || atual->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        if (QStyle* s = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(s);
+    if (QApplication::font() != DesignFont())
+        QApplication::setFont(DesignFont());
     QPalette p = QApplication::style()->standardPalette();
     p.setColor(QPalette::Window, QColor(240, 240, 240));
     p.setColor(QPalette::Button, QColor(240, 240, 240));
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::Highlight, QColor(0, 120, 215));
     p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
-    QApplication::setPalette(p);
+    if (QApplication::palette() != p)
+        QApplication::setPalette(p);
 }
 
 } // namespace korvel::ui

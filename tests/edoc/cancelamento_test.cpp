@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{200, "EXCEPTION|EspdManNFeException|Evento de cancelamento rejeitado", "text/plain"}},
                 true, "A|-|-|-|-", "EspdManNFeException Evento de cancelamento rejeitado"},
         CasoNFe{"lost_connection_stays_in_processing",
-                {{200, "135|Evento registrado|tarde demais", "text/plain", {}, 1500}},
+                {{200, "135|Evento registrado|tarde demais", "text/plain", {}, 0, true}},
                 true, "P|-|-|-|-", ""}),
     [](const ::testing::TestParamInfo<CasoNFe>& i) { return std::string(i.param.nome); });
 

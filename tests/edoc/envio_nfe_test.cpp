@@ -32,6 +32,8 @@ QByteArray linha(const char* protocolo, const char* codigo, const char* motivo, 
 const QByteArray kAutorizada = linha("152260000009801", "100", "Autorizado o uso da NF-e", "Autorizada", "15/01/2026 10:15:30");
 
 test::CannedReply texto(const QByteArray& corpo, int atraso = 0) { return {200, corpo, "text/plain", {}, atraso}; }
+// The manager took the request and the connection dropped before its answer came.
+test::CannedReply perdida(const QByteArray& corpo) { return {200, corpo, "text/plain", {}, 0, true}; }
 
 class EnvioNFe : public test::ManagerFixture {
 protected:
@@ -129,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "P|||-|1|tx2",
                   "EspdManNFeException Lote nao processado"},
         CasoEnvio{"Lost_connection_after_the_send_discards_nothing",
-                  {texto("OK|Lote recebido", 1500)},
+                  {perdida("OK|Lote recebido")},
                   {kEnvia},
                   "P|||-|1|tx2",
                   ""},
@@ -221,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {kConsulta, kResolve},
                     "P|||-|1|sem tx2"},
         CasoResolve{"A_lost_connection_during_the_resolve_leaves_it_in_processing",
-                    {texto(linha("", "105", "Lote em processamento", "Recebida")), texto("OK|Resolvido", 1500)},
+                    {texto(linha("", "105", "Lote em processamento", "Recebida")), perdida("OK|Resolvido")},
                     {kConsulta, kResolve},
                     "P|||-|1|sem tx2"},
         CasoResolve{"A_paralysed_service_refusing_the_resolve_leaves_it_in_processing",
@@ -409,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
     Manager, EnvioDepoisResolve,
     ::testing::Values(CasoDepois{"Processing_at_the_batch_consult", texto("OK|Lote recebido"),
                                  {texto(linha("", "105", "Lote em processamento", "Recebida"))}},
-                      CasoDepois{"Connection_lost_after_the_send", texto("OK|Lote recebido", 1500), {}}),
+                      CasoDepois{"Connection_lost_after_the_send", perdida("OK|Lote recebido"), {}}),
     [](const ::testing::TestParamInfo<CasoDepois>& i) { return std::string(i.param.nome); });
 
 } // namespace edoc_envio_test

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -97,6 +98,13 @@ struct FakeService::Impl {
         response.status = reply.status;
         for (const auto& header : reply.headers)
             response.set_header(header.first.toStdString(), header.second.toStdString());
+        if (reply.connectionLost) {
+            // A body whose writer fails at its first byte: the server closes the connection there.
+            response.set_content_provider(
+                size_t(std::max<qsizetype>(1, reply.body.size())), reply.contentType.toStdString(),
+                [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
         if (!reply.body.isEmpty() || !reply.contentType.isEmpty())
             response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     }

@@ -30,6 +30,9 @@ struct CannedReply {
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers{};
     int delayMs = 0;  // the reply waits this long before it is sent
+    // The connection drops once the request was read: the status line and headers go out, the
+    // body never does, and the client is left with a reply cut short at once.
+    bool connectionLost = false;
 };
 
 // A certificate authority made for one test run and a server certificate it signed for

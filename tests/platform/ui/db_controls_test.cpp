@@ -613,6 +613,62 @@ TEST_F(DataControls, DataGridShowsItsDataSourceAndKeepsColumnAndSelection)
     EXPECT_EQ(all->model()->index(0, 1).data().toString(), "2");
 }
 
+// A reload rewrites every cell: a row that no longer qualifies for its colour, its bold font, its
+// icon or its centring loses them, a changed value is read, and a number stays right-aligned.
+TEST_F(DataControls, ADataGridReloadLeavesNoCellWithTheLookOfItsLastValue)
+{
+    Q_Nota.Open();
+    TForm f;
+    f.resize(400, 180);
+    auto* grid = new TDBGrid(&f);
+    grid->SetBounds(4, 4, 390, 170);
+    grid->AddColumn("NOTA_ENTRADA", "Documento", 80);
+    grid->AddColumn("SITUACAO", "Situação", 60);
+    grid->AddColumn("VALOR_TOTAL", "Valor", 90);
+    korvel::TField* situacao = Q_Nota.FieldByName("SITUACAO");
+    QPixmap marca(8, 8);
+    marca.fill(Qt::red);
+    grid->OnDrawColumnCell = [&](int linha, TColumn* coluna, TCustomDBGrid::TCellStyle& estilo) {
+        if (Q_Nota.RowValue(linha, situacao).AsString() != "D")
+            return;
+        estilo.TextColor = Qt::red;
+        estilo.Bold = true;
+        estilo.Centered = coluna->FieldName() == "SITUACAO";
+        estilo.Icon = QIcon(marca);
+    };
+    grid->SetDataSource(&DS_Nota);
+    showActive(&f);
+    QAbstractItemModel* m = grid->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    const auto look = [&](int r, int c) {
+        const QModelIndex i = m->index(r, c);
+        return QStringList{i.data().toString(), i.data(Qt::ForegroundRole).value<QBrush>().color().name(),
+                           QString::number(i.data(Qt::FontRole).value<QFont>().bold()),
+                           QString::number(i.data(Qt::TextAlignmentRole).toInt()), QString::number(!i.data(Qt::DecorationRole).isNull())};
+    };
+    const QString direita = QString::number(int(Qt::AlignRight | Qt::AlignVCenter));
+    const QString centro = QString::number(int(Qt::AlignCenter));
+    EXPECT_EQ(look(2, 1), (QStringList{"D", "#ff0000", "1", centro, "1"}));
+    EXPECT_EQ(look(0, 1), (QStringList{"A", "#000000", "0", "0", "0"}));
+    EXPECT_EQ(look(0, 2)[3], direita);
+
+    // The third invoice is settled and the first one becomes the divergent one.
+    Q_Nota.Last();
+    Q_Nota.Edit();
+    situacao->SetAsString("F");
+    Q_Nota.FieldByName("VALOR_TOTAL")->SetAsFloat(99);
+    Q_Nota.Post();
+    Q_Nota.First();
+    Q_Nota.Edit();
+    situacao->SetAsString("D");
+    Q_Nota.Post();
+    EXPECT_EQ(look(2, 1), (QStringList{"F", "#000000", "0", "0", "0"}));
+    EXPECT_EQ(look(2, 2)[0], "99");
+    EXPECT_EQ(look(2, 2)[3], direita) << "a number keeps its alignment without a style";
+    EXPECT_EQ(look(0, 1), (QStringList{"D", "#ff0000", "1", centro, "1"}));
+    EXPECT_EQ(look(0, 0)[3], direita) << "only the column the style centres";
+}
+
 TEST_F(DataControls, ScreenshotOfABoundHeaderAndGrid)
 {
     TQuery Q_Empresa;

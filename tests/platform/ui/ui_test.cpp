@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleFactory>
 
 using namespace korvel;
 using namespace korvel::ui;
@@ -152,6 +153,43 @@ TEST_F(PlatformUi, StandardIconIsThatOfTheWidgetsStyleAsItIsNow)
     EXPECT_EQ(azul->pedidos, 2) << "each icon of the style is its own";
     botao->setStyle(nullptr);
     delete azul;
+}
+
+// The desktop look comes back whole whichever of its parts a program changed since, and applying
+// it again over itself keeps the style it has.
+TEST_F(PlatformUi, TheDesktopLookRestoresEachPartThatWasChanged)
+{
+    const QColor janela(240, 240, 240);
+    const std::pair<const char*, std::function<void()>> mudancas[] = {
+        {"style", [] { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows"))); }},
+        {"font", [] { QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 14)); }},
+        {"palette", [] {
+             QPalette p = QApplication::palette();
+             p.setColor(QPalette::Window, Qt::red);
+             QApplication::setPalette(p);
+         }},
+        {"all three", [] {
+             QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+             QApplication::setFont(QFont(QStringLiteral("DejaVu Serif"), 14));
+             QApplication::setPalette(QPalette(Qt::darkGreen));
+         }},
+    };
+    TForm f;
+    auto* rotulo = new TLabel(&f);
+    for (const auto& [nome, muda] : mudancas) {
+        SCOPED_TRACE(nome);
+        muda();
+        ApplyDesktopLook();
+        EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        EXPECT_EQ(QApplication::font(), DesignFont());
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), janela);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), QColor(0, 120, 215));
+        EXPECT_EQ(rotulo->font(), DesignFont()) << "a widget follows the font";
+        EXPECT_EQ(rotulo->palette().color(QPalette::Window), janela) << "and the colours";
+    }
+    const QStyle* estilo = QApplication::style();
+    ApplyDesktopLook();
+    EXPECT_EQ(QApplication::style(), estilo);
 }
 
 TEST_F(PlatformUi, FocusMovesWithEnterAndExitHandlersAndAnAbortingExitKeepsIt)
