@@ -6,6 +6,7 @@
 #include "platform/oracle/errors.h"
 
 #include "tests/platform/oracle/rows_of.h"
+#include "tests/platform/oracle/server_fixture.h"
 #include "tests/support/test_server.h"
 
 #include <libpq-fe.h>
@@ -21,13 +22,12 @@ constexpr int kColumns = 30;
 // The server tries five plans made for the values before it weighs the one for any values.
 constexpr int kRuns = 8;
 
-class ServerPlans : public ::testing::Test {
+class ServerPlans : public oracle::test::ServerDatabaseTest {
 protected:
     void SetUp() override
     {
-        if (korvel::test::serverTurnedOff()) GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        server_ = std::make_unique<korvel::test::ServerDatabase>();
-        db_ = oracle::Database::open(server_->uri());
+        ServerDatabaseTest::SetUp();
+        if (IsSkipped()) return;
         s_ = db_->openSession();
         QStringList texts, numbers;
         for (int i = 1; i <= kColumns; ++i) {
@@ -77,8 +77,6 @@ protected:
         PQclear(r);
     }
 
-    std::unique_ptr<korvel::test::ServerDatabase> server_;
-    std::shared_ptr<oracle::Database> db_;
     std::unique_ptr<oracle::Session> s_;
     PGconn* conn_ = nullptr;
 };

@@ -4,6 +4,7 @@
 // rules and print the seed and the steps when one does not hold.
 #include "platform/oracle/engine.h"
 
+#include "tests/platform/oracle/server_fixture.h"
 #include "tests/support/test_server.h"
 
 #include <QDateTime>
@@ -107,13 +108,12 @@ int connectedPrograms(const QString& uri, const QString& dbName)
     return n;
 }
 
-class ServerClerks : public ::testing::Test {
+class ServerClerks : public oracle::test::ServerDatabaseTest {
 protected:
     void SetUp() override
     {
-        if (korvel::test::serverTurnedOff()) GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        server_ = std::make_unique<korvel::test::ServerDatabase>();
-        db_ = oracle::Database::open(server_->uri());
+        ServerDatabaseTest::SetUp();
+        if (IsSkipped()) return;
         auto s = db_->openSession();
         s->execute(QStringLiteral("CREATE TABLE KORVEL.T (K NUMBER NOT NULL, V NUMBER, CONSTRAINT PK_T PRIMARY KEY (K))"));
         s->execute(QStringLiteral("CREATE SEQUENCE KORVEL.SQ_T START WITH 1 INCREMENT BY 1"));
@@ -129,8 +129,6 @@ protected:
     }
     QString dbName() const { return server_->uri().section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0); }
 
-    std::unique_ptr<korvel::test::ServerDatabase> server_;
-    std::shared_ptr<oracle::Database> db_;
 };
 
 TEST_F(ServerClerks, AClerkSeesOnlyWhatOthersCommitted)

@@ -7,6 +7,7 @@
 #include "platform/oracle/server_backend.h"
 
 #include "tests/platform/oracle/rows_of.h"
+#include "tests/platform/oracle/server_fixture.h"
 #include "tests/support/test_server.h"
 
 #include <libpq-fe.h>
@@ -17,13 +18,12 @@ namespace {
 using oracle::test::rowsOf;
 using korvel::Variant;
 
-class ServerStatements : public ::testing::Test {
+class ServerStatements : public oracle::test::ServerDatabaseTest {
 protected:
     void SetUp() override
     {
-        if (korvel::test::serverTurnedOff()) GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        server_ = std::make_unique<korvel::test::ServerDatabase>();
-        db_ = oracle::Database::open(server_->uri());
+        ServerDatabaseTest::SetUp();
+        if (IsSkipped()) return;
         s_ = db_->openSession();
         s_->execute(QStringLiteral("CREATE TABLE KORVEL.T (K NUMBER NOT NULL, V NUMBER, CONSTRAINT PK_T PRIMARY KEY (K))"));
         s_->execute(QStringLiteral("INSERT INTO KORVEL.T (K, V) VALUES (1, 10)"));
@@ -41,8 +41,6 @@ protected:
         PQfinish(c);
     }
 
-    std::unique_ptr<korvel::test::ServerDatabase> server_;
-    std::shared_ptr<oracle::Database> db_;
     std::unique_ptr<oracle::Session> s_;
 };
 
