@@ -10,8 +10,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <list>
+#include <map>
 #include <mutex>
+#include <thread>
 
 namespace korvel::database {
 
@@ -222,10 +227,142 @@ const QByteArray& imageFor(const ImageKey& key) {
 
 } // namespace
 
+namespace {
+
+// Set once the thread below has gone at the program's end: a copy let go later is closed there and then.
+std::atomic<bool> copiesAheadGone{false};
+
+// Copies of an image made ahead by a thread of their own: a program that asks for copies of one
+// image over and over (a test program's cases) finds the next one made, its schema read and the
+// stand-ins registered, while it worked on the last; and the copies it lets go are closed there.
+// Only an image asked for again is copied ahead, one copy at a time; a copy is a database no one
+// else holds, handed over whole.
+class CopiesAhead {
+public:
+    static CopiesAhead& instance() {
+        static CopiesAhead c;
+        return c;
+    }
+
+    std::shared_ptr<oracle::Database> take(const QByteArray& image) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Image& i = images_[&image];
+        std::shared_ptr<oracle::Database> db;
+        if (i.asked++ > 0) {
+            if (!worker_.joinable())
+                worker_ = std::thread([this] { run(); });
+            done_.wait(lock, [&] { return i.ready || !i.making; });
+            db = std::move(i.ready);
+            i.wanted = true;
+            work_.notify_all();
+        }
+        lock.unlock();
+        // The first copy, or one the thread could not make: made here, where a failure is the caller's.
+        return db ? db : made(image);
+    }
+
+    // A copy its holders let go of: closed by the thread, unless others still hold it.
+    void close(std::shared_ptr<oracle::Database> db) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (worker_.joinable() && !stopping_) {
+                closing_.push_back(std::move(db));
+                db.reset();
+            }
+        }
+        work_.notify_all();
+    }
+
+    ~CopiesAhead() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        work_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+        copiesAheadGone = true;
+    }
+
+private:
+    struct Image {
+        int asked = 0;
+        bool wanted = false, making = false;
+        std::shared_ptr<oracle::Database> ready;
+    };
+
+    static std::shared_ptr<oracle::Database> made(const QByteArray& image) {
+        auto db = oracle::Database::openImage(image);
+        prepare(*db);
+        return db;
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            const QByteArray* image = nullptr;
+            work_.wait(lock, [&] {
+                if (!closing_.empty() || stopping_)
+                    return true;
+                for (auto& [bytes, i] : images_)
+                    if (i.wanted && !i.ready) {
+                        image = bytes;
+                        return true;
+                    }
+                return false;
+            });
+            if (!closing_.empty()) {
+                std::shared_ptr<oracle::Database> db = std::move(closing_.front());
+                closing_.pop_front();
+                lock.unlock();
+                db.reset();
+                lock.lock();
+                continue;
+            }
+            if (stopping_)
+                return;
+            Image& i = images_[image];
+            i.wanted = false;
+            i.making = true;
+            lock.unlock();
+            std::shared_ptr<oracle::Database> db;
+            try {
+                db = made(*image);
+            } catch (...) {
+                // The case that asks for it makes it itself, and meets the failure there.
+            }
+            lock.lock();
+            i.making = false;
+            i.ready = std::move(db);
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_, done_;
+    std::map<const QByteArray*, Image> images_;
+    std::deque<std::shared_ptr<oracle::Database>> closing_;
+    std::thread worker_;
+    bool stopping_ = false;
+};
+
+} // namespace
+
 FreshDatabase createFreshDatabase(const FreshDatabaseOptions& options) {
     // The demo's rows name the day they were loaded and its user; the schema names neither.
     const ImageKey key = options.demo ? ImageKey{true, options.sysdate, options.user.toUpper()} : ImageKey{};
-    return copyOf(imageFor(key), options.user, options.sysdate);
+    const QByteArray& image = imageFor(key);
+    FreshDatabase fresh;
+    std::shared_ptr<oracle::Database> copy = CopiesAhead::instance().take(image);
+    oracle::Database* const database = copy.get();
+    // The caller's handle: once the caller lets go of it, the copy goes to the thread to be closed.
+    fresh.database = std::shared_ptr<oracle::Database>(database, [copy = std::move(copy)](oracle::Database*) mutable {
+        if (!copiesAheadGone)
+            CopiesAhead::instance().close(std::move(copy));
+    });
+    fresh.session = fresh.database->openSession(options.user);
+    fresh.session->setSysdate(options.sysdate);
+    return fresh;
 }
 
 OpenedDatabase openDatabase(const QString& path, bool demo, std::optional<korvel::TDateTime> demoDay) {

@@ -6,6 +6,8 @@
 #include "platform/oracle/server_library.h"
 
 #include <libpq-fe.h>
+#include <deque>
+#include <mutex>
 
 namespace oracle {
 std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Query& q, const Catalog& catalog);
@@ -67,12 +69,18 @@ void saveMeta(PGconn* c, const TableMeta& t)
     run(c, QStringLiteral("INSERT INTO krv.objects VALUES ($1, $2, $3, $4) ON CONFLICT (schema_name, object_name) DO UPDATE SET kind = EXCLUDED.kind,"
                           " preserve_rows = EXCLUDED.preserve_rows"),
         {t.schema, t.name, QLatin1String(kind), t.preserveRows ? QStringLiteral("1") : QStringLiteral("0")});
+    if (t.columns.empty()) return;
+    // The columns in one statement: a table's DDL is a round trip or two, not one per column.
+    QStringList rowsSql;
+    QStringList params{t.schema, t.name};
     for (size_t i = 0; i < t.columns.size(); ++i) {
         const auto& m = t.columns[i];
-        run(c, QStringLiteral("INSERT INTO krv.columns VALUES ($1, $2, $3, $4, $5, $6, $7, $8)"),
-            {t.schema, t.name, QString::number(i), m.name, m.oracleType, m.notNull ? QStringLiteral("1") : QStringLiteral("0"),
-             m.hidden ? QStringLiteral("1") : QStringLiteral("0"), m.defaultSql.isEmpty() ? QString() : m.defaultSql});
+        const int at = int(params.size());
+        rowsSql << QStringLiteral("($1, $2, $%1::integer, $%2, $%3, $%4::integer, $%5::integer, $%6)").arg(at + 1).arg(at + 2).arg(at + 3).arg(at + 4).arg(at + 5).arg(at + 6);
+        params << QString::number(i) << m.name << m.oracleType << (m.notNull ? QStringLiteral("1") : QStringLiteral("0"))
+               << (m.hidden ? QStringLiteral("1") : QStringLiteral("0")) << (m.defaultSql.isEmpty() ? QString() : m.defaultSql);
     }
+    run(c, QStringLiteral("INSERT INTO krv.columns VALUES ") + rowsSql.join(QStringLiteral(", ")), params);
 }
 
 void dropMeta(PGconn* c, const QString& schema, const QString& name)
@@ -81,7 +89,41 @@ void dropMeta(PGconn* c, const QString& schema, const QString& name)
     run(c, QStringLiteral("DELETE FROM krv.objects WHERE schema_name = $1 AND object_name = $2"), {schema, name});
 }
 
-void loadCatalog(Database::Impl& d)
+// Catalogues read from server databases, by the stamp each carried (the library writes a new one
+// with every change of the catalogue's tables): a database whose stamp was met before, the same
+// database opened again or a copy of it, holds that catalogue. A table's entry is never changed in
+// place (a change makes a new one), so the databases share the entries.
+struct ReadCatalogue {
+    QString stamp;
+    QHash<QString, std::shared_ptr<TableMeta>> tables;
+    QHash<QString, QStringList> byName;
+};
+std::mutex readCataloguesMutex;
+std::deque<ReadCatalogue> readCatalogues;
+constexpr size_t kReadCatalogues = 8;
+
+// Into a catalogue still empty.
+bool takeReadCatalogue(Database::Impl& d, const QString& stamp)
+{
+    std::lock_guard<std::mutex> g(readCataloguesMutex);
+    for (const ReadCatalogue& c : readCatalogues) {
+        if (c.stamp != stamp) continue;
+        d.tables = c.tables;
+        d.byName = c.byName;
+        ++d.catalogVersion;
+        return true;
+    }
+    return false;
+}
+
+void keepReadCatalogue(const Database::Impl& d, const QString& stamp)
+{
+    std::lock_guard<std::mutex> g(readCataloguesMutex);
+    if (readCatalogues.size() >= kReadCatalogues) readCatalogues.pop_front();
+    readCatalogues.push_back(ReadCatalogue{stamp, d.tables, d.byName});
+}
+
+void readCatalogue(Database::Impl& d)
 {
     PGconn* c = d.server->catalog->handle();
     PGresult* r = PQexec(c, "SELECT o.schema_name, o.object_name, o.kind, o.preserve_rows, c.column_name, c.oracle_type, c.not_null, c.hidden, c.default_sql"
@@ -118,7 +160,28 @@ void loadCatalog(Database::Impl& d)
         t->columns.push_back(m);
     }
     if (t) d.addTableMeta(t);
-    for (const QString& s : d.server->catalog->column(QString::fromLatin1(sequenceNamesSql())))
+}
+
+void loadCatalog(Database::Impl& d)
+{
+    // The stamp and the rows are read in one transaction, so that the rows are those the stamp names.
+    Connection& c = *d.server->catalog;
+    c.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+    try {
+        const QString stamp = c.column(QStringLiteral("SELECT stamp FROM krv.catalogue_stamp")).value(0);
+        if (stamp.isEmpty() || !takeReadCatalogue(d, stamp)) {
+            readCatalogue(d);
+            if (!stamp.isEmpty()) keepReadCatalogue(d, stamp);
+        }
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            c.exec(QStringLiteral("ROLLBACK"));
+        } catch (const OracleError&) {
+        }
+        throw;
+    }
+    for (const QString& s : c.column(QString::fromLatin1(sequenceNamesSql())))
         d.sequences.insert(s, Database::Impl::Sequence{});
 }
 

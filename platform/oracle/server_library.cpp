@@ -8,7 +8,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 20; }
+int libraryVersion() { return 21; }
 
 namespace {
 
@@ -24,6 +24,21 @@ CREATE TABLE IF NOT EXISTS krv.columns (schema_name text NOT NULL, object_name t
     column_name text NOT NULL, oracle_type text, not_null integer, hidden integer, default_sql text,
     PRIMARY KEY (schema_name, object_name, position));
 CREATE TABLE IF NOT EXISTS krv.library (version integer NOT NULL);
+
+-- What the catalogue holds is named by a stamp that any change of it writes anew (in the changing
+-- transaction): a program that read a catalogue of this stamp before, from this database or from a
+-- copy of it (CREATE DATABASE ... TEMPLATE), knows what it holds without reading it again.
+CREATE TABLE IF NOT EXISTS krv.catalogue_stamp (stamp text NOT NULL);
+INSERT INTO krv.catalogue_stamp SELECT gen_random_uuid()::text WHERE NOT EXISTS (SELECT 1 FROM krv.catalogue_stamp);
+CREATE OR REPLACE FUNCTION krv.new_catalogue_stamp() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    UPDATE krv.catalogue_stamp SET stamp = gen_random_uuid()::text;
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER objects_stamp AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON krv.objects
+    FOR EACH STATEMENT EXECUTE FUNCTION krv.new_catalogue_stamp();
+CREATE OR REPLACE TRIGGER columns_stamp AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON krv.columns
+    FOR EACH STATEMENT EXECUTE FUNCTION krv.new_catalogue_stamp();
 
 CREATE SCHEMA IF NOT EXISTS "SYS";
 CREATE TABLE IF NOT EXISTS "SYS"."DUAL" ("DUMMY" varchar(1));

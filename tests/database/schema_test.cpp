@@ -351,6 +351,18 @@ TEST(FreshDatabase, ACopysChangesNeverReachTheNextCopy) {
     EXPECT_EQ(b.selectValue(key).AsInteger(), drawn);
     EXPECT_EQ(b.selectValue(companies).AsInteger(), 5);
     EXPECT_THROW(b.execute(QStringLiteral("INSERT INTO KORVEL.SOBRA VALUES (1)")), oracle::OracleError);
+    // Later copies are made ahead while a case works on its own: from the image, not from the
+    // copies handed out before, whatever those did meanwhile.
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        b.execute(QStringLiteral("DELETE FROM KORVEL_FIS.EMPRESA WHERE CODIGO_EMPRESA = :c"), {{QStringLiteral("c"), 3 - n}});
+        b.commit();
+        auto next = createFreshDatabase(opcoes(true));
+        EXPECT_NE(next.database, second.database);
+        EXPECT_EQ(next.session->selectValue(companies).AsInteger(), 5);
+        EXPECT_EQ(next.session->selectValue(key).AsInteger(), drawn);
+        EXPECT_THROW(next.session->execute(QStringLiteral("INSERT INTO KORVEL.SOBRA VALUES (1)")), oracle::OracleError);
+    }
     // An image is taken only outside transactions: the second session's delete is no part of one.
     EXPECT_THROW(first.database->image(), oracle::OracleError);
     other->rollback();

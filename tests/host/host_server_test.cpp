@@ -83,8 +83,11 @@ protected:
     {
         if (korvel::test::serverTurnedOff())
             return;
-        server = std::make_unique<korvel::test::ServerDatabase>();
-        db = korvel::database::openDatabase(server->uri(), true).database;
+        // The demo of the clock's day, loaded once per run for every program that asks for it.
+        server = std::make_unique<korvel::test::ServerDatabase>(korvel::test::demoKey(std::nullopt), [](const QString& uri) {
+            korvel::database::openDatabase(uri, true);
+        }, korvel::test::ServerDatabase::Kept::ByTheServer);
+        db = korvel::database::openDatabase(server->uri(), false).database;
         auto s = db->openSession(QStringLiteral("KORVEL"));
         // The test's own signal that lets a waiting script go on: a row in a table of its own.
         s->execute(QStringLiteral("CREATE TABLE KORVEL.SINAL_TESTE (N NUMBER)"));

@@ -17,10 +17,10 @@ std::unique_ptr<ServerDatabase> demoOnServer(const korvel::database::FreshDataba
 {
     if (!options.demo)
         throw std::runtime_error("KORVEL_MODULE_TESTS_ON=server runs the cases on the demo database only");
-    const QString key = options.sysdate ? QString::number(*options.sysdate, 'f', 6) : QStringLiteral("clock");
-    return std::make_unique<ServerDatabase>(key, [&options](const QString& uri) {
+    // Loaded once per run for every program that asks for the demo of that day.
+    return std::make_unique<ServerDatabase>(demoKey(options.sysdate), [&options](const QString& uri) {
         korvel::database::openDatabase(uri, true, options.sysdate);
-    });
+    }, ServerDatabase::Kept::ByTheServer);
 }
 
 // The demo database of these options on the test server, and the session on it.

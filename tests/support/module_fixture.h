@@ -41,7 +41,8 @@ protected:
     // before ModuleFixture::SetUp, which copies it from the test program's image.
     korvel::database::FreshDatabaseOptions freshOptions;
     // With KORVEL_MODULE_TESTS_ON=server the demo database is a database of the test server,
-    // a copy of one the program loaded with the demo once: the same cases, on a plant's server.
+    // a copy of one loaded with the demo once per run (the server keeps it for every program that
+    // asks for the demo of that day): the same cases, on a plant's server.
     std::unique_ptr<ServerDatabase> server;
     std::shared_ptr<oracle::Database> database;
     korvel_ora_session* handle = nullptr;   // the host's session, as the host hands it over

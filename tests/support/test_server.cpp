@@ -2,7 +2,10 @@
 
 #include "platform/oracle/engine.h"
 
+#include <QCryptographicHash>
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <libpq-fe.h>
@@ -270,6 +273,52 @@ void dropDatabase(const QString& adminUri, const QString& name)
     }
 }
 
+// Template `key` kept by the server for every program of the run: the first program that asks
+// fills it under a name of its own and renames it when filled, the others wait for it (a lock of
+// the server's, which a program that dies lets go); a program never drops it. Templates of the same
+// key's first part (what precedes its last '|') made for other builds are dropped when one is made.
+QString serversTemplate(const QString& base, const QString& adminUri, const QString& key, const std::function<void(const QString& uri)>& fill)
+{
+    const auto hash = [](const QString& text) {
+        return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    };
+    const QString family = QStringLiteral("korvel_kept_") + hash(key.section(QLatin1Char('|'), 0, -2));
+    const QString name = family + QLatin1Char('_') + hash(key);
+    PGconn* c = PQconnectdb(adminUri.toUtf8().constData());
+    struct Finish { PGconn* c; ~Finish() { PQfinish(c); } } finish{c};
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    const auto query = [c](const QString& sql, const QStringList& params = {}) {
+        std::vector<QByteArray> bytes;
+        std::vector<const char*> values;
+        for (const auto& p : params) bytes.push_back(p.toUtf8());
+        for (const auto& b : bytes) values.push_back(b.constData());
+        PGresult* r = PQexecParams(c, sql.toUtf8().constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        QStringList out;
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r));
+        for (int i = 0; ok && i < PQntuples(r); ++i) out << QString::fromUtf8(PQgetvalue(r, i, 0));
+        PQclear(r);
+        if (!ok) throw std::runtime_error(("test server: " + sql + ": " + why).toStdString());
+        return out;
+    };
+    if (PQstatus(c) != CONNECTION_OK) throw std::runtime_error(("test server: " + QString::fromUtf8(PQerrorMessage(c))).toStdString());
+    query(QStringLiteral("SELECT pg_advisory_lock(hashtext($1))::text"), {family});
+    if (query(QStringLiteral("SELECT datname FROM pg_database WHERE datname = $1"), {name}).isEmpty()) {
+        for (const QString& old : query(QStringLiteral("SELECT datname FROM pg_database WHERE starts_with(datname, $1) AND datname <> $2"), {family, name}))
+            dropDatabase(adminUri, old);
+        const QString filling = copyOf(adminUri, engineTemplate(base));
+        try {
+            fill(withDatabase(base, filling));
+            query(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(filling, name));
+        } catch (...) {
+            dropDatabase(adminUri, filling);
+            throw;
+        }
+    }
+    query(QStringLiteral("SELECT pg_advisory_unlock(hashtext($1))::text"), {family});
+    return name;
+}
+
 } // namespace
 
 ServerDatabase::ServerDatabase()
@@ -280,7 +329,7 @@ ServerDatabase::ServerDatabase()
     uri_ = withDatabase(base, name_);
 }
 
-ServerDatabase::ServerDatabase(const QString& key, const std::function<void(const QString& uri)>& fill)
+ServerDatabase::ServerDatabase(const QString& key, const std::function<void(const QString& uri)>& fill, Kept kept)
 {
     const QString base = serverBase();
     admin_ = withDatabase(base, QStringLiteral("postgres"));
@@ -291,16 +340,39 @@ ServerDatabase::ServerDatabase(const QString& key, const std::function<void(cons
         std::lock_guard<std::mutex> lock(mutex);
         auto it = filled.find(key);
         if (it == filled.end()) {
-            // A database is copied only while nobody is connected to it: `fill` lets go of its own.
-            const QString made = copyOf(admin_, engineTemplate(base));
-            ownTemplate(admin_, made);
-            fill(withDatabase(base, made));
+            QString made;
+            if (kept == Kept::ByTheServer) {
+                made = serversTemplate(base, admin_, key, fill);
+            } else {
+                // A database is copied only while nobody is connected to it: `fill` lets go of its own.
+                made = copyOf(admin_, engineTemplate(base));
+                ownTemplate(admin_, made);
+                fill(withDatabase(base, made));
+            }
             it = filled.emplace(key, made).first;
         }
         tpl = it->second;
     }
     name_ = Copier::instance().take(admin_, tpl);
     uri_ = withDatabase(base, name_);
+}
+
+QString librariesStamp()
+{
+    QStringList parts;
+    for (const QString& file : QStringLiteral(KORVEL_KEPT_LIBRARIES).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QFileInfo info(file);
+        // A library not where the build put it: no other program can tell it is the same.
+        if (!info.exists()) return QStringLiteral("program %1").arg(getpid());
+        parts << QStringLiteral("%1 %2 %3").arg(file).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(parts.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QString demoKey(const std::optional<double>& sysdate)
+{
+    const QString day = sysdate ? QString::number(*sysdate, 'f', 6) : QStringLiteral("clock ") + QDate::currentDate().toString(Qt::ISODate);
+    return QStringLiteral("demo ") + day + QLatin1Char('|') + librariesStamp();
 }
 
 ServerDatabase::~ServerDatabase()

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace korvel::test {
 
@@ -21,9 +22,13 @@ bool serverTurnedOff();
 class ServerDatabase {
 public:
     ServerDatabase();
-    // A copy of template `key` of this program, which `fill` loads once (given its URI) on a copy
-    // of the engine's template: what a test program builds once and copies for each case.
-    ServerDatabase(const QString& key, const std::function<void(const QString& uri)>& fill);
+    // Who keeps a template once it is filled: the program that filled it (dropped at its end), or
+    // the server for every program of the run (its name made from the key, which must then say
+    // all the filling depends on: the program's libraries and what the program hands `fill`).
+    enum class Kept { ByThisProgram, ByTheServer };
+    // A copy of template `key`, which `fill` loads once (given its URI) on a copy of the engine's
+    // template: what a test program (or a run of them) builds once and copies for each case.
+    ServerDatabase(const QString& key, const std::function<void(const QString& uri)>& fill, Kept kept = Kept::ByThisProgram);
     ~ServerDatabase();
     ServerDatabase(const ServerDatabase&) = delete;
     ServerDatabase& operator=(const ServerDatabase&) = delete;
@@ -32,6 +37,13 @@ public:
 private:
     QString admin_, name_, uri_;   // the server's own database, this copy's name, its URI
 };
+
+// The stamp of the libraries a database is filled by (the engine, the database side and what they
+// link), for the key of a template the server keeps: a rebuild of any of them makes a new one.
+QString librariesStamp();
+// The key of the template of the demo database loaded on `sysdate` (none: the clock's day, as
+// the demo then follows the day it is loaded), kept by the server for every program of the run.
+QString demoKey(const std::optional<double>& sysdate);
 
 // The URI of database `name` on the server the URI `base` names.
 QString withDatabase(const QString& base, const QString& name);

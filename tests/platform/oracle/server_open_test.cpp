@@ -80,6 +80,66 @@ TEST_F(ServerOpen, AFunctionsScriptRunsOncePerTextAndAnyOtherScriptEveryTime)
     EXPECT_EQ(outside("SELECT count(*) FROM \"KORVEL\".\"CONTA\""), QLatin1String("2"));
 }
 
+// The columns a SELECT * of the table gives through the engine, as "NAME TYPE SIZE" each.
+QStringList shapeOf(oracle::Session& s, const QString& table)
+{
+    auto st = s.prepare(QStringLiteral("SELECT * FROM ") + table);
+    st->execute();
+    QStringList out;
+    for (const auto& c : st->columns()) out << QStringLiteral("%1 %2 %3").arg(c.name).arg(int(c.type)).arg(c.size);
+    return out;
+}
+
+// A program that read a database's catalogue once takes it again on later opens of that database
+// or of its copies, until anyone changes it: the engine of this program, another program's, or a
+// hand on the catalogue's tables; a change undone leaves it as it was.
+TEST_F(ServerOpen, TheCatalogueReadBeforeServesUntilAnyoneChangesIt)
+{
+    auto s = db_->openSession();
+    s->execute(QStringLiteral("CREATE TABLE KORVEL.T (A NUMBER(4))"));
+    s.reset();
+    const QString number = QString::number(int(oracle::ColumnType::Number)), text = QString::number(int(oracle::ColumnType::Text));
+    struct Step {
+        const char* outside;   // what another hand does on the server first (nothing when null)
+        QStringList shape;     // KORVEL.T's columns after the database is opened again
+    };
+    const Step steps[] = {
+        {nullptr, {"A " + number + " 4"}},
+        // Another program's column: the table and the catalogue's rows, as its engine writes them.
+        {"BEGIN; ALTER TABLE \"KORVEL\".\"T\" ADD COLUMN \"B\" varchar(7);"
+         " INSERT INTO krv.columns VALUES ('KORVEL', 'T', 5, 'B', 'VARCHAR2(7)', 0, 0, NULL); COMMIT",
+         {"A " + number + " 4", "B " + text + " 7"}},
+        {"BEGIN; DELETE FROM krv.columns WHERE object_name = 'T' AND column_name = 'A'; ROLLBACK", {"A " + number + " 4", "B " + text + " 7"}},
+        {"UPDATE krv.columns SET oracle_type = 'VARCHAR2(9)' WHERE object_name = 'T' AND column_name = 'B'", {"A " + number + " 4", "B " + text + " 9"}},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.outside ? st.outside : "opened again");
+        if (st.outside) outside(st.outside);
+        reopen();
+        s = db_->openSession();
+        EXPECT_EQ(shapeOf(*s, QStringLiteral("KORVEL.T")), st.shape);
+        s.reset();
+    }
+}
+
+// Copies of one database start with its catalogue; what one of them defines stays its own.
+TEST_F(ServerOpen, ACopysDefinitionsNeverReachAnotherCopy)
+{
+    korvel::test::ServerDatabase other;
+    auto s = db_->openSession();
+    s->execute(QStringLiteral("CREATE TABLE KORVEL.SO_NESTA (A NUMBER)"));
+    EXPECT_EQ(shapeOf(*s, QStringLiteral("KORVEL.SO_NESTA")).size(), 1);
+    auto otherDb = oracle::Database::open(other.uri());
+    auto o = otherDb->openSession();
+    try {
+        shapeOf(*o, QStringLiteral("KORVEL.SO_NESTA"));
+        ADD_FAILURE() << "a table of another copy";
+    } catch (const oracle::OracleError& e) {
+        EXPECT_EQ(e.code(), 942);
+    }
+    EXPECT_EQ(rowsOf(*o, QStringLiteral("SELECT DUMMY FROM DUAL")), QStringList{"X"});
+}
+
 TEST_F(ServerOpen, TheSequencesAreTheServersOnEveryOpen)
 {
     auto s = db_->openSession();
