@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -57,6 +58,9 @@ public:
     void exec(const QString& sql);
     // The first column of each row.
     QStringList column(const QString& sql, const std::vector<QString>& params = {});
+    // Runs `work` in a transaction opened by `begin` and commits it; a failure rolls it back and
+    // goes on to the caller.
+    void inTransaction(const QString& begin, const std::function<void()>& work);
 
     // A command of the engine's own whose answer no one waits for (a savepoint set or released
     // inside the transaction): it goes in front of the connection's next command, in the same

@@ -166,21 +166,13 @@ void loadCatalog(Database::Impl& d)
 {
     // The stamp and the rows are read in one transaction, so that the rows are those the stamp names.
     Connection& c = *d.server->catalog;
-    c.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
-    try {
+    c.inTransaction(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"), [&] {
         const QString stamp = c.column(QStringLiteral("SELECT stamp FROM krv.catalogue_stamp")).value(0);
         if (stamp.isEmpty() || !takeReadCatalogue(d, stamp)) {
             readCatalogue(d);
             if (!stamp.isEmpty()) keepReadCatalogue(d, stamp);
         }
-        c.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            c.exec(QStringLiteral("ROLLBACK"));
-        } catch (const OracleError&) {
-        }
-        throw;
-    }
+    });
     for (const QString& s : c.column(QString::fromLatin1(sequenceNamesSql())))
         d.sequences.insert(s, Database::Impl::Sequence{});
 }

@@ -97,6 +97,21 @@ Connection::Connection(const QString& conninfo)
     }
 }
 
+void Connection::inTransaction(const QString& begin, const std::function<void()>& work)
+{
+    exec(begin);
+    try {
+        work();
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            exec(QStringLiteral("ROLLBACK"));
+        } catch (const OracleError&) {
+        }
+        throw;
+    }
+}
+
 Connection::~Connection()
 {
     if (conn_) PQfinish(conn_);

@@ -173,8 +173,7 @@ void addLink(Database::Impl& d, const QString& name, const QString& target)
 
     Connection& c = *d.server->catalog;
     // Several programs declaring the link at once take turns; what one declared the next finds.
-    c.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7393)"));
-    try {
+    c.inTransaction(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7393)"), [&] {
         c.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS postgres_fdw; CREATE EXTENSION IF NOT EXISTS dblink"));
         links::declareServer(c, server, where, who);
         // A foreign table is made again only when the columns there are no longer its own.
@@ -202,14 +201,7 @@ void addLink(Database::Impl& d, const QString& name, const QString& target)
                        .arg(foreign, columnSql.value(t.get()).join(QStringLiteral(", ")), rows::quoteId(server), links::literal(t->schema), links::literal(t->name));
         }
         if (!ddl.isEmpty()) c.exec(ddl.join(QStringLiteral(";\n")));
-        c.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            c.exec(QStringLiteral("ROLLBACK"));
-        } catch (const OracleError&) {
-        }
-        throw;
-    }
+    });
     // Declared again, the link's objects replace what it named before.
     auto& kept = d.server->linkTables;
     kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const auto& t) { return t->dbAlias == alias; }), kept.end());
