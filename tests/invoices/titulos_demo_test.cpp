@@ -90,6 +90,15 @@ protected:
         QTest::keyClicks(w, texto);
         QTest::keyClick(w, Qt::Key_Tab);
     }
+    // The whole value distributed in the cost form: the packaging account and the shipping cost object.
+    static void distribuiValor(TForm* custo)
+    {
+        digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit2")), QStringLiteral("3102"));
+        digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit1")), QStringLiteral("520"));
+        clica(custo->findChild<QWidget*>(QStringLiteral("B_Grava")));
+        if (custo->isVisible())
+            clica(custo->findChild<QWidget*>(QStringLiteral("B_Sair")));
+    }
     QString foto(const QString& nome) { return QDir(test::binaryDir()).filePath(nome); }
 
     Linhas geraComMudancaDeOutra(const QString& mudanca, const QString& coluna);
@@ -125,11 +134,7 @@ TEST_F(TitulosDemo, AddingOnTheFinancialTabProposesTheTitleByThePurchaseOrdersTe
         if (!d->b_add_vencimento->Enabled()) {
             script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](TForm* custo) {
                 vistos << custo->objectName();
-                digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit2")), QStringLiteral("3102"));
-                digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit1")), QStringLiteral("520"));
-                clica(custo->findChild<QWidget*>(QStringLiteral("B_Grava")));
-                if (custo->isVisible())
-                    clica(custo->findChild<QWidget*>(QStringLiteral("B_Sair")));
+                distribuiValor(custo);
             });
             clica(d->b_AdicionaCusto);
         }
@@ -173,11 +178,7 @@ TEST_F(TitulosDemo, ATitleAnotherWorkstationGeneratedMeanwhileIsNotGeneratedAgai
         ASSERT_EQ(d->Q_Titulo_Pagar->RecordCount(), 0);
         // The clerk distributes the value, as the first case does.
         script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](TForm* custo) {
-            digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit2")), QStringLiteral("3102"));
-            digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit1")), QStringLiteral("520"));
-            clica(custo->findChild<QWidget*>(QStringLiteral("B_Grava")));
-            if (custo->isVisible())
-                clica(custo->findChild<QWidget*>(QStringLiteral("B_Sair")));
+            distribuiValor(custo);
         });
         clica(d->b_AdicionaCusto);
         ASSERT_EQ(d->Q_Titulo_Pagar->RecordCount(), 0);
@@ -218,11 +219,7 @@ Linhas TitulosDemo::geraComMudancaDeOutra(const QString& mudanca, const QString&
         EXPECT_EQ(d->MainTable->FieldByName(QStringLiteral("SITUACAO"))->AsString(), QStringLiteral("A"));
         abreAba(d->PageControl1, QStringLiteral("Financeiro"));
         script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](TForm* custo) {
-            digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit2")), QStringLiteral("3102"));
-            digita(custo->findChild<QLineEdit*>(QStringLiteral("DBEdit1")), QStringLiteral("520"));
-            clica(custo->findChild<QWidget*>(QStringLiteral("B_Grava")));
-            if (custo->isVisible())
-                clica(custo->findChild<QWidget*>(QStringLiteral("B_Sair")));
+            distribuiValor(custo);
         });
         clica(d->b_AdicionaCusto);
         // The other workstation commits its change as the clerk turns to the titles.
