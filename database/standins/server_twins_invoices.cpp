@@ -27,8 +27,11 @@ $$ SELECT string_agg(fp."DESCRICAO", ' / ' ORDER BY pc."DATA_VENCIMENTO", fp."DI
 -- A material's quantity-weighted unit cost over its company's closed invoices entered up to a day.
 -- Read from the material's items, each invoice then found by its key: planned for any arguments
 -- (once per query that calls it), the plain join went the other way, through every closed
--- invoice of the company and its items.
-CREATE OR REPLACE FUNCTION "KORVEL_MAT"."CUSTO_MEDIO"(m numeric, d timestamp, e numeric) RETURNS numeric LANGUAGE sql STABLE AS
+-- invoice of the company and its items. Its lookups read pages the server holds already: at the
+-- default random_page_cost a table of a few pages was scanned whole for each item (the item
+-- grid calls it per row, and spent half its time here), where its key finds the row at once.
+CREATE OR REPLACE FUNCTION "KORVEL_MAT"."CUSTO_MEDIO"(m numeric, d timestamp, e numeric) RETURNS numeric LANGUAGE sql STABLE
+    SET random_page_cost = 1.1 AS
 $$ SELECT round(sum(i."VALOR_UNITARIO" * i."QUANTIDADE") / sum(i."QUANTIDADE"), 6)
      FROM (SELECT "SEQUENCIAL_NOTA_ENTRADA", "VALOR_UNITARIO", "QUANTIDADE" FROM "KORVEL_MAT"."ITEM_ENTRADA"
             WHERE "CODIGO_MATERIAL" = m AND COALESCE("QUANTIDADE", 0) > 0 OFFSET 0) i
