@@ -206,4 +206,34 @@ TEST_F(Gravacao, TheItemsOfADocumentReadTheirSharedCodesOnce)
     }
 }
 
+// Each item carries its material's flag of IPI in the ICMS base as the material holds it: the
+// trays add it, the film holds 0 and the bags have none (written as 0).
+TEST_F(Gravacao, EachItemTakesItsMaterialsFlagOfIpiInTheIcmsBase)
+{
+    run("UPDATE KORVEL_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = 1 WHERE CODIGO_MATERIAL = 5302");
+    run("UPDATE KORVEL_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = 0 WHERE CODIGO_MATERIAL = 5301");
+    run("UPDATE KORVEL_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = NULL WHERE CODIGO_MATERIAL = 1002");
+    const doc::NFe nfe;
+    coleta(nfe);
+    auto* lista = marcaNaAba(nfe.chave());
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* t) {
+            auto* m = qobject_cast<test::MapeamentoForm*>(t);
+            ASSERT_NE(m, nullptr);
+            preenche(m);
+            importa(m);
+        });
+        script.ExpectMessage(tg::Sucesso, mrOk);
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) { f->SetModalResult(mrCancel); });
+        clica(lista->b_importa_nota);
+        EXPECT_EQ(script.Pending(), 0) << lista->redtResultado->Text().toStdString() << erros.join('\n').toStdString();
+    }
+    EXPECT_EQ(linhasSql(QStringLiteral("SELECT I.CODIGO_MATERIAL, I.DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.NOTA_ENTRADA N"
+                                       " WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CHAVE_ACESSO_NFE = '%1'"
+                                       " ORDER BY I.CODIGO_MATERIAL")
+                            .arg(nfe.chave())),
+              (QStringList{"1002|0", "5301|0", "5302|1"}));
+}
+
 } // namespace de_para_gravacao_test
