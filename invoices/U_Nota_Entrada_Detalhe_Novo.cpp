@@ -915,6 +915,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, TCloseAction& Acti
         if (MainTable->State() != dsInsert)
             ultimaNota_ = MainTable->FieldByName(nota_entrada_detalhe_novo_local::kChave)->Value();
         MainTable->Close();
+        if (TF_Nota_Entrada_Novo* l = lista())
+            l->DevolveFiltroDaLista(MainTable);
         MainTable->Open();
     }
     // 6.

@@ -4,6 +4,9 @@
 // detail form and the import forms edit; its dataset events carry the invoice header rules.
 #include "framework/bases/C_EntryGrid2.h"
 #include "platform/core/variant.h"
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace korvel {
 class TDataSet;
@@ -323,7 +326,23 @@ public:
     void BtnImprime1Click(QObject* Sender);
     void btn_ExportaExcelNotaEntradaClick(QObject* Sender);
 
+    // While an import has the list on its new invoice alone, the list's own filter, given back
+    // to the closed list `q` before the detail form reopens it as it closes: the one reopening
+    // then shows the clerk's list, and the import's end only finds his invoice on it.
+    void DevolveFiltroDaLista(TQuery* q);
+
 private:
+    // The list as the clerk had it when an import began: its parameters, whether it was open,
+    // the invoice it stood on, and whether the detail form's reopening has given it back.
+    struct FiltroDaLista {
+        std::vector<std::pair<QString, Variant>> parametros;
+        bool aberta = false;
+        Variant atual;
+        bool devolvido = false;
+    };
+    std::optional<FiltroDaLista> filtroGuardado_;
+    void guardaFiltroDaLista();
+    void restauraFiltroDaLista();
     // The date columns' own width.
     static constexpr int kLarguraColunaData = 84;
     void ajustaColunasData();

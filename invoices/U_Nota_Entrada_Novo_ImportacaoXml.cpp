@@ -588,41 +588,51 @@ int TF_Nota_Entrada_Novo::QuantidadeAutorizadasMarcadas()
     return n;
 }
 
-namespace {
-namespace nota_entrada_novo_importacao_xml_local {
 // The invoice list's parameters and current invoice, put back once an import has used the list.
-class ListaGuardada {
-public:
-    explicit ListaGuardada(TQuery* q) : q_(q), aberta_(q->Active())
-    {
-        for (int i = 0; i < q->ParamCount(); ++i)
-            valores_.push_back({q->Params().Items(i)->Name(), q->Params().Items(i)->Value()});
-        if (aberta_ && !q->IsEmpty())
-            chave_ = q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value();
-    }
-    void restaura() const
-    {
-        if (!aberta_ && !q_->Active())
-            return;
-        q_->Close();
-        for (const auto& [nome, valor] : valores_)
-            if (TParam* p = q_->Params().FindParam(nome); p && !(p->Value() == valor))
-                p->SetValue(valor);
-        if (!aberta_)
-            return;
-        q_->Open();
-        if (!chave_.IsNull())
-            q_->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chave_);
-    }
+void TF_Nota_Entrada_Novo::guardaFiltroDaLista()
+{
+    FiltroDaLista f;
+    f.aberta = Q_Nota_Entrada->Active();
+    for (int i = 0; i < Q_Nota_Entrada->ParamCount(); ++i)
+        f.parametros.push_back({Q_Nota_Entrada->Params().Items(i)->Name(), Q_Nota_Entrada->Params().Items(i)->Value()});
+    if (f.aberta && !Q_Nota_Entrada->IsEmpty())
+        f.atual = Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->Value();
+    filtroGuardado_ = std::move(f);
+}
 
-private:
-    TQuery* q_;
-    bool aberta_;
-    std::vector<std::pair<QString, Variant>> valores_;
-    Variant chave_;
-};
-} // namespace nota_entrada_novo_importacao_xml_local
-} // namespace
+void TF_Nota_Entrada_Novo::DevolveFiltroDaLista(TQuery* q)
+{
+    if (!filtroGuardado_ || q != Q_Nota_Entrada || q->Active() || !filtroGuardado_->aberta)
+        return;
+    for (const auto& [nome, valor] : filtroGuardado_->parametros)
+        if (TParam* p = q->Params().FindParam(nome); p && !(p->Value() == valor))
+            p->SetValue(valor);
+    filtroGuardado_->devolvido = true;
+}
+
+void TF_Nota_Entrada_Novo::restauraFiltroDaLista()
+{
+    if (!filtroGuardado_)
+        return;
+    const FiltroDaLista f = std::move(*filtroGuardado_);
+    filtroGuardado_.reset();
+    TQuery* q = Q_Nota_Entrada;
+    // Reopened by the detail form with this filter and nothing since: it is the clerk's list.
+    const bool devolvida = f.devolvido && q->Active();
+    if (!devolvida) {
+        if (!f.aberta && !q->Active())
+            return;
+        q->Close();
+        for (const auto& [nome, valor] : f.parametros)
+            if (TParam* p = q->Params().FindParam(nome); p && !(p->Value() == valor))
+                p->SetValue(valor);
+        if (!f.aberta)
+            return;
+        q->Open();
+    }
+    if (!f.atual.IsNull())
+        q->Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), f.atual);
+}
 
 void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
 {
@@ -677,14 +687,14 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
             } else {
                 // The mapping form reopens the invoice list on the new invoice alone to close it:
                 // afterwards the list is its own again, with its filter and its current invoice.
-                const nota_entrada_novo_importacao_xml_local::ListaGuardada guardada(Q_Nota_Entrada);
+                guardaFiltroDaLista();
                 try {
                     ImportaDocumentoXML(empresa, chave, especie, numero);
                 } catch (...) {
-                    guardada.restaura();
+                    restauraFiltroDaLista();
                     throw;
                 }
-                guardada.restaura();
+                restauraFiltroDaLista();
                 falhou = false;
             }
         }

@@ -539,8 +539,8 @@ private:
     // The columns of one item row, by tax, and its insert.
     using ColunasItem = std::vector<std::pair<QString, Variant>>;
     void poeIpiItem(TRxMemoryData* w, ColunasItem& v, bool cte, const invoices::Valor& totalNota);
-    Variant poeIcmsItem(TRxMemoryData* w, ColunasItem& v, double material, double item, const invoices::Valor& mercadoria, bool cte,
-                        const invoices::Valor& totalNota);
+    void poeIcmsItem(TRxMemoryData* w, ColunasItem& v, double material, double item, const invoices::Valor& mercadoria, bool cte,
+                     const invoices::Valor& totalNota);
     void poePisCofinsItem(TRxMemoryData* w, ColunasItem& v, bool cte);
     void insereItem(const ColunasItem& v);
     void verificaDistribuicaoCusto();

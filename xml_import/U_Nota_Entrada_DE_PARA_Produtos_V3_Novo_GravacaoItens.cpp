@@ -239,7 +239,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
 
         poeIpiItem(w, v, cte, totalNota);
 
-        const Variant destacaIpi = poeIcmsItem(w, v, material, item, mercadoria, cte, totalNota);
+        poeIcmsItem(w, v, material, item, mercadoria, cte, totalNota);
 
         poePisCofinsItem(w, v, cte);
 
@@ -252,7 +252,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens()
         poe("ID_PARAMETRO_IMP_ENT_ICMS", vImpostoEntradaAutomatico ? campoItem(w, "id_parametro_imp_ent_ICMS")->Value() : Variant());
         poe("ID_PARAMETRO_IMP_ENT_IPI", vImpostoEntradaAutomatico ? campoItem(w, "id_parametro_imp_ent_IPI")->Value() : Variant());
         poe("ID_PARAMETRO_IMP_ENT_PISCOFINS", vImpostoEntradaAutomatico ? campoItem(w, "id_parametro_imp_ent_PISCOFINS")->Value() : Variant());
-        poe("DESTACA_IPI_BASE_CALCULO_ICMS", destacaIpi);
         w->Post();
 
         insereItem(v);
@@ -286,10 +285,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poeIpiItem(TRxMemoryData* w, Valo
     poe("VALOR_IPI_NFE", campoItem(w, "ValorIPI")->Value());
 }
 
-// The ICMS columns of the item row, the ST ones and the codes; the material's flag of IPI in the
-// ICMS base, which the row also carries.
-Variant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poeIcmsItem(TRxMemoryData* w, Valores& v, double material, double item, const Valor& mercadoria, bool cte,
-                                                              const Valor& totalNota)
+// The ICMS columns of the item row, the ST ones and the codes (the insert takes the material's
+// flag of IPI in the ICMS base by itself).
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poeIcmsItem(TRxMemoryData* w, Valores& v, double material, double item, const Valor& mercadoria, bool cte,
+                                                           const Valor& totalNota)
 {
     auto poe = [&v](const char* nome, const Variant& valor) { v.push_back({QString::fromLatin1(nome), valor}); };
     // ICMS: with the automatic rules its routine works the base and value of this item.
@@ -297,10 +296,11 @@ Variant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poeIcmsItem(TRxMemoryData* w, 
                       QStringLiteral(" WHERE CODIGO_SITUACAO_TRIBUTARIA = :C")},
                      {{QStringLiteral("C"), Variant(tresDigitos(textoItem(w, "IcmsPara")))}});
     const bool icmsTributado = icms->IsEmpty() || invoices::detalhe::inteiro(icms->Fields(0)) == 1;
-    TQuery* destaca = consultasGravacao_.abre({QStringLiteral("SELECT NVL(DESTACA_IPI_BASE_CALCULO_ICMS, 0) FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M")},
-                        {{QStringLiteral("M"), Variant(material)}});
-    const Variant destacaIpi = destaca->IsEmpty() ? Variant(0) : destaca->Fields(0)->Value();
     if (vImpostoEntradaAutomatico && !cte) {
+        // The routine needs the material's flag before the insert, which takes it by itself.
+        TQuery* destaca = consultasGravacao_.abre({QStringLiteral("SELECT NVL(DESTACA_IPI_BASE_CALCULO_ICMS, 0) FROM KORVEL_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M")},
+                            {{QStringLiteral("M"), Variant(material)}});
+        const Variant destacaIpi = destaca->IsEmpty() ? Variant(0) : destaca->Fields(0)->Value();
         double aliquota = numeroItem(w, "AliquotaIcms"), reducao = numeroItem(w, "ReducaoIcms"), base = numeroItem(w, "BaseCalculoIcms");
         double valorIcms = numeroItem(w, "ValorIcms"), despesas = 0, desconto = 0;
         U_Rotinas_BD::DadosICMSItemEntrada d;
@@ -349,7 +349,6 @@ Variant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::poeIcmsItem(TRxMemoryData* w, 
         poe(c, Variant(textoItem(w, c)));
     poe("FORMATO_ICMS_ST_RETIDO", campoItem(w, "FORMATO_ICMS_ST_RETIDO")->Value());
     poe("VALOR_ICMS_ST_RETIDO", campoItem(w, "VALOR_ICMS_ST_RETIDO")->Value());
-    return destacaIpi;
 }
 
 // The PIS and COFINS columns of the item row: credited or not by the code.
@@ -398,14 +397,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::insereItem(const Valores& v)
               QStringLiteral("  BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM,"),
               QStringLiteral("  VALOR_ORIGINAL_CIAP_BEM, DESPESAS_ADUANEIRAS, BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF,"),
               QStringLiteral("  LIBERADO_VALOR_PIS_NFE, LIBERADO_VALOR_COFINS_NFE, LIBERADO_VALOR_ICMS_NFE, LIBERADO_VALOR_IPI_NFE,"),
-              QStringLiteral("  LIBERADO_VALOR_ISS)"),
+              QStringLiteral("  LIBERADO_VALOR_ISS, DESTACA_IPI_BASE_CALCULO_ICMS)"),
               QStringLiteral("SELECT ") + marcadores.join(QStringLiteral(", ")),
               QStringLiteral("  , CASE WHEN :VALOR_IPI > 0 THEN :VALOR_MERCADORIA + :VALOR_IPI ELSE :VALOR_MERCADORIA END, 0, 0, 0, 0, 0, 0,"),
               QStringLiteral("  (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVEL_FIS.TIPO_CREDITO_CFOP T"),
               QStringLiteral("    WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
               QStringLiteral("  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVEL_FIS.BASE_CREDITO_CFOP B"),
               QStringLiteral("    WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"),
-              QStringLiteral("  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :IMPOSTO_AUTOMATICO, :IMPOSTO_AUTOMATICO, :IMPOSTO_AUTOMATICO FROM DUAL")},
+              QStringLiteral("  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :IMPOSTO_AUTOMATICO, :IMPOSTO_AUTOMATICO, :IMPOSTO_AUTOMATICO,"),
+              // The material's flag of IPI in the ICMS base, as the material holds it.
+              QStringLiteral("  NVL((SELECT M.DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVEL_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL), 0)"),
+              QStringLiteral("  FROM DUAL")},
              v);
 }
 

@@ -14,6 +14,9 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/services.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace korvel::xml_import {
 
 using namespace korvel::ui;
@@ -53,13 +56,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaTitulosPagar()
 
     RxMTitulos->SetIndexFieldNames(QStringLiteral("DataVencimento"));
     int posicao = 0;
+    // The suppliers found active for an earlier title: nothing this walk writes changes them.
+    std::vector<Variant> ativos;
     for (RxMTitulos->First(); !RxMTitulos->Eof(); RxMTitulos->Next()) {
         ++posicao;
         const Variant fornecedor = RxMTitulos->FieldByName(QStringLiteral("Fornecedor"))->Value();
-        auto entidade = nd::abre({QStringLiteral("SELECT ID_ENTIDADE FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F")},
-                             {{QStringLiteral("F"), fornecedor}});
-        if (U_Rotinas_BD::EntidadeAtiva(entidade->IsEmpty() ? 0.0 : entidade->Fields(0)->AsFloat()) == 0)
-            throw Exception(nNF + tg::FornecedorInativo + QStringLiteral(" "));
+        if (std::find(ativos.begin(), ativos.end(), fornecedor) == ativos.end()) {
+            auto entidade = nd::abre({QStringLiteral("SELECT ID_ENTIDADE FROM KORVEL_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F")},
+                                     {{QStringLiteral("F"), fornecedor}});
+            if (U_Rotinas_BD::EntidadeAtiva(entidade->IsEmpty() ? 0.0 : entidade->Fields(0)->AsFloat()) == 0)
+                throw Exception(nNF + tg::FornecedorInativo + QStringLiteral(" "));
+            ativos.push_back(fornecedor);
+        }
 
         Variant titulo;
         if (RxMTitulos->FieldByName(QStringLiteral("Adiantamento"))->AsInteger() == 1) {

@@ -206,4 +206,99 @@ TEST_F(Gravacao, TheItemsOfADocumentReadTheirSharedCodesOnce)
     }
 }
 
+// Each item carries its material's flag of IPI in the ICMS base as the material holds it: the
+// trays add it, the film holds 0 and the bags have none (written as 0).
+TEST_F(Gravacao, EachItemTakesItsMaterialsFlagOfIpiInTheIcmsBase)
+{
+    run("UPDATE KORVEL_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = 1 WHERE CODIGO_MATERIAL = 5302");
+    run("UPDATE KORVEL_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = 0 WHERE CODIGO_MATERIAL = 5301");
+    run("UPDATE KORVEL_MAT.MATERIAL SET DESTACA_IPI_BASE_CALCULO_ICMS = NULL WHERE CODIGO_MATERIAL = 1002");
+    const doc::NFe nfe;
+    coleta(nfe);
+    auto* lista = marcaNaAba(nfe.chave());
+    {
+        UiScript script;
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* t) {
+            auto* m = qobject_cast<test::MapeamentoForm*>(t);
+            ASSERT_NE(m, nullptr);
+            preenche(m);
+            importa(m);
+        });
+        script.ExpectMessage(tg::Sucesso, mrOk);
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) { f->SetModalResult(mrCancel); });
+        clica(lista->b_importa_nota);
+        EXPECT_EQ(script.Pending(), 0) << lista->redtResultado->Text().toStdString() << erros.join('\n').toStdString();
+    }
+    EXPECT_EQ(linhasSql(QStringLiteral("SELECT I.CODIGO_MATERIAL, I.DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVEL_MAT.ITEM_ENTRADA I, KORVEL_MAT.NOTA_ENTRADA N"
+                                       " WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CHAVE_ACESSO_NFE = '%1'"
+                                       " ORDER BY I.CODIGO_MATERIAL")
+                            .arg(nfe.chave())),
+              (QStringList{"1002|0", "5301|0", "5302|1"}));
+}
+
+// Every title's supplier is checked active, each supplier once: the titles of the document's
+// supplier go through, and a later title given to another supplier is checked for its own
+// (Química Bandeirantes, inactive in one case, refuses the save and nothing is written).
+TEST_F(Gravacao, EachTitlesSupplierIsCheckedActive)
+{
+    const struct {
+        const char* caso;
+        bool bandeirantesAtiva;
+        bool importa;
+    } casos[] = {{"both suppliers active", true, true}, {"the last title's supplier inactive", false, false}};
+    int numero = 9300;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        run(c.bandeirantesAtiva ? "UPDATE KORVEL_VEN.ENTIDADE SET ATIVA = 1 WHERE ID_ENTIDADE = 4"
+                                : "UPDATE KORVEL_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 4");
+        doc::NFe nfe;
+        nfe.numero = ++numero;
+        coleta(nfe);
+        auto* lista = marcaNaAba(nfe.chave());
+        erros.clear();
+        {
+            UiScript script;
+            script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* t) {
+                auto* m = qobject_cast<test::MapeamentoForm*>(t);
+                ASSERT_NE(m, nullptr);
+                preenche(m);
+                // The last title by due date goes to the chemicals supplier, the others stay Minuano's.
+                RunHandler(m, [m] {
+                    TDataSet* titulos = m->RxMTitulos;
+                    titulos->Last();
+                    titulos->Edit();
+                    titulos->FieldByName("Fornecedor")->SetAsFloat(13);
+                    titulos->Post();
+                });
+                UiScript gravacao;
+                gravacao.ExpectMessage(tg::FornecedorTitulo, mrYes);
+                if (c.importa) {
+                    gravacao.ExpectMessage(tg::Sucesso, mrOk);
+                    gravacao.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [](TForm* f) { f->SetModalResult(mrCancel); });
+                }
+                importa(m);
+                EXPECT_EQ(gravacao.Pending(), 0) << erros.join('\n').toStdString();
+                if (!c.importa)
+                    m->SetModalResult(mrCancel);
+            });
+            clica(lista->b_importa_nota);
+            EXPECT_EQ(script.Pending(), 0) << lista->redtResultado->Text().toStdString();
+        }
+        const int notas = conta(QStringLiteral("SELECT COUNT(*) FROM KORVEL_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = '%1'").arg(nfe.chave()));
+        if (c.importa) {
+            EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+            EXPECT_EQ(notas, 1);
+            EXPECT_EQ(linhasSql(QStringLiteral("SELECT T.CODIGO_FORNECEDOR FROM KORVEL_FIN.TITULO_PAGAR T, KORVEL_MAT.NOTA_ENTRADA N"
+                                               " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CHAVE_ACESSO_NFE = '%1'"
+                                               " ORDER BY T.DATA_VENCIMENTO")
+                                    .arg(nfe.chave())),
+                      (QStringList{"11", "11", "13"}));
+        } else {
+            ASSERT_EQ(erros.size(), 1);
+            EXPECT_TRUE(erros.first().contains(tg::FornecedorInativo)) << erros.first().toStdString();
+            EXPECT_EQ(notas, 0);
+        }
+    }
+}
+
 } // namespace de_para_gravacao_test

@@ -130,6 +130,7 @@ public:
     }
     void fecha() { TearDown(); }
     void executa(const char* sql) { run(QString::fromLatin1(sql)); }
+    int ultimaNota() { return session->selectValue(QStringLiteral("SELECT MAX(SEQUENCIAL_NOTA_ENTRADA) FROM KORVEL_MAT.NOTA_ENTRADA")).AsInteger(); }
     // Where the detail form the import opens is pictured; empty: not pictured.
     QString fotoDetalhe;
     void naLista(const std::function<void(invoices::TF_Nota_Entrada_Novo*, const std::function<std::set<int>()>&)>& olha)
@@ -345,6 +346,33 @@ TEST(ListaDepoisDaImportacao, ShowsWhatItListedAndStandsWhereItStood)
             << "listed before: " << antes.size() << ", after: " << depois.size();
         EXPECT_EQ(lista->Q_Nota_Entrada->FieldByName("SEQUENCIAL_NOTA_ENTRADA")->AsInteger(), atual.AsInteger());
     });
+    s.fecha();
+}
+
+// The import opens the clerk's list twice: on the new invoice alone, for its close, and once more
+// as the detail form closes, then with the clerk's own filter (not the new invoice's and then his).
+TEST(ListaDepoisDaImportacao, IsOpenedOnTheNewInvoiceAndThenOnceWithTheClerksFilter)
+{
+    Sessao s;
+    s.abre();
+    std::set<int> antes;
+    std::vector<std::set<int>> aberturas;
+    s.naLista([&](invoices::TF_Nota_Entrada_Novo* lista, const std::function<std::set<int>()>& chaves) {
+        antes = chaves();
+        auto depoisDeAbrir = lista->Q_Nota_Entrada->AfterOpen;
+        lista->Q_Nota_Entrada->AfterOpen = [&aberturas, depoisDeAbrir, chaves](TDataSet* ds) {
+            if (depoisDeAbrir)
+                depoisDeAbrir(ds);
+            aberturas.push_back(chaves());
+        };
+    });
+    ASSERT_GT(antes.size(), size_t(1));
+    s.importa(documentos()[0]);
+    const int nova = s.ultimaNota();
+    ASSERT_EQ(aberturas.size(), size_t(2));
+    EXPECT_EQ(aberturas[0], std::set<int>{nova});
+    EXPECT_TRUE(std::includes(aberturas[1].begin(), aberturas[1].end(), antes.begin(), antes.end()))
+        << "listed before: " << antes.size() << ", as the detail form closed: " << aberturas[1].size();
     s.fecha();
 }
 
