@@ -109,15 +109,11 @@ void ajustaBens(Session& session, const Variant& item, const Variant& empresa, c
                         {{QStringLiteral("BEM"), bens[n][0]}, {QStringLiteral("ITEM"), item}, {QStringLiteral("N"), qint64(n + 1)}});
 }
 
-// After an item is written: an item of an acquisition or a transfer that has its first asset
-// code keeps its assets and serial rows in step with its stock quantity.
+// After an item is written with its first asset code (the trigger's condition): an item of an
+// acquisition or a transfer keeps its assets and serial rows in step with its stock quantity.
 void itemEntradaEscrito(Session& session, oracle::TriggerEvent evento, const QString& rowid)
 {
     if (evento == oracle::TriggerEvent::Delete)
-        return;
-    // Most items have no first asset code: their row alone says there is nothing to do.
-    if (session.selectValue(QStringLiteral("SELECT CODIGO_BEM_INICIAL FROM KORVEL_MAT.ITEM_ENTRADA WHERE ROWID = :R"), {{QStringLiteral("R"), rowid}})
-            .IsNull())
         return;
     const auto item = linhas(session,
                              QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_BEM_INICIAL, I.QUANTIDADE_UND, N.CODIGO_EMPRESA, "
@@ -221,7 +217,8 @@ void registerPatrimonioItemEntrada(oracle::Registry& registry) {
     addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_LOTE_VALIDADE.GERA_LOTE_VALIDADE"), geraLoteValidade, 2);
     addFunction(registry, QStringLiteral("KORVEL_VEN.PKG_CONTA_CORRENTE_PRODUTO.QUANTIDADE_CONVERTIDA"), quantidadeConvertidaProduto,
                 oracle::ColumnType::Number, 2);
-    registry.addTrigger(QStringLiteral("KORVEL_MAT.ITEM_ENTRADA"), itemEntradaEscrito);
+    // Most items have no first asset code: the trigger runs only for those that have one.
+    registry.addTrigger(QStringLiteral("KORVEL_MAT.ITEM_ENTRADA"), itemEntradaEscrito, QStringLiteral("CODIGO_BEM_INICIAL"));
 }
 
 } // namespace korvel::database::standins
