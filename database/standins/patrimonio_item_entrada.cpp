@@ -28,13 +28,12 @@ const std::pair<int, const char*> kColunasBem[] = {
     {21, "ALIQUOTA_PIS"},    {22, "CREDITA_COFINS"},     {23, "ALIQUOTA_COFINS"},   {24, "ID_AGREGADO"},
     {25, "NUMERO_PARCELA_CIAP"}, {26, "VALOR_ORIGINAL_CIAP"}};
 
-// The same values read from the stored item, under the asset's column names.
+// The same values as the stored item holds them, in the same order.
 const char* const kItemComoBem =
-    "SELECT I.DESCRICAO_BEM, I.COMPLEMENTO_BEM, I.ID_CATEGORIA_BEM, I.ID_MARCA_BEM, I.ID_MODELO_BEM, I.VALOR_UNITARIO_ITEM, "
+    "I.DESCRICAO_BEM, I.COMPLEMENTO_BEM, I.ID_CATEGORIA_BEM, I.ID_MARCA_BEM, I.ID_MODELO_BEM, I.VALOR_UNITARIO_ITEM, "
     "I.VALOR_BASE_DEPRECIACAO_BEM, I.VIDA_UTIL_BEM, I.TAXA_DEPRECIACAO_BEM, I.VALOR_DEPRECIACAO_ACUMULADA, I.CODIGO_OBJETO_CUSTO_BEM, "
     "I.ID_LOCAL_BEM, I.RESPONSAVEL_BEM, I.OBSERVACAO_LOCAL_BEM, I.VALOR_BASE_CIAP_BEM, I.CREDITA_PIS, I.ALIQUOTA_PIS, I.CREDITA_COFINS, "
-    "I.ALIQUOTA_COFINS, I.ID_AGREGADO, I.NUMERO_PARCELA_CIAP_BEM, I.VALOR_ORIGINAL_CIAP_BEM FROM KORVEL_MAT.ITEM_ENTRADA I "
-    "WHERE I.SEQUENCIAL_ITEM_ENTRADA = :ITEM";
+    "I.ALIQUOTA_COFINS, I.ID_AGREGADO, I.NUMERO_PARCELA_CIAP_BEM, I.VALOR_ORIGINAL_CIAP_BEM";
 
 // A code no asset has: drawn from the sequence, passing over the codes typed by hand.
 Variant codigoLivre(Session& session)
@@ -109,22 +108,20 @@ void ajustaBens(Session& session, const Variant& item, const Variant& empresa, c
                         {{QStringLiteral("BEM"), bens[n][0]}, {QStringLiteral("ITEM"), item}, {QStringLiteral("N"), qint64(n + 1)}});
 }
 
-// After an item is written: an item of an acquisition or a transfer that has its first asset
-// code keeps its assets and serial rows in step with its stock quantity.
+// After an item is written with its first asset code (the trigger's condition): an item of an
+// acquisition or a transfer keeps its assets and serial rows in step with its stock quantity.
 void itemEntradaEscrito(Session& session, oracle::TriggerEvent evento, const QString& rowid)
 {
     if (evento == oracle::TriggerEvent::Delete)
         return;
-    // Most items have no first asset code: their row alone says there is nothing to do.
-    if (session.selectValue(QStringLiteral("SELECT CODIGO_BEM_INICIAL FROM KORVEL_MAT.ITEM_ENTRADA WHERE ROWID = :R"), {{QStringLiteral("R"), rowid}})
-            .IsNull())
-        return;
+    // The item, its invoice's company and category, and the values its assets take, in one read.
     const auto item = linhas(session,
                              QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_BEM_INICIAL, I.QUANTIDADE_UND, N.CODIGO_EMPRESA, "
-                                            "C.CONTROLE_PATRIMONIAL, C.OPERACAO_CONTROLE_PATRIMONIAL FROM KORVEL_MAT.ITEM_ENTRADA I, "
+                                            "C.CONTROLE_PATRIMONIAL, C.OPERACAO_CONTROLE_PATRIMONIAL, %1 FROM KORVEL_MAT.ITEM_ENTRADA I, "
                                             "KORVEL_MAT.NOTA_ENTRADA N, KORVEL_MAT.CATEGORIA_NOTA_ENTRADA C WHERE I.ROWID = :R AND "
                                             "N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA AND "
-                                            "C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                            "C.SEQUENCIAL_CATEGORIA_ENTRADA(+) = N.SEQUENCIAL_CATEGORIA_ENTRADA")
+                                 .arg(QLatin1String(kItemComoBem)),
                              {{QStringLiteral("R"), rowid}});
     if (item.empty())
         return;
@@ -135,8 +132,7 @@ void itemEntradaEscrito(Session& session, oracle::TriggerEvent evento, const QSt
     const qint64 quantidade = inteiro(l[2]);
     if (quantidade < 1)
         return;
-    const auto valores = linhas(session, QString::fromLatin1(kItemComoBem), {{QStringLiteral("ITEM"), l[0]}});
-    ajustaBens(session, l[0], l[3], l[1], quantidade, valores.empty() ? std::vector<Variant>() : valores[0]);
+    ajustaBens(session, l[0], l[3], l[1], quantidade, std::vector<Variant>(l.begin() + 6, l.end()));
 }
 
 void geraItemEntradaBem(Session& session, std::vector<Variant>& args) { ajustaSeries(session, argumento(args, 0), inteiro(argumento(args, 1))); }
@@ -221,7 +217,8 @@ void registerPatrimonioItemEntrada(oracle::Registry& registry) {
     addProcedure(registry, QStringLiteral("KORVEL_MAT.PKG_LOTE_VALIDADE.GERA_LOTE_VALIDADE"), geraLoteValidade, 2);
     addFunction(registry, QStringLiteral("KORVEL_VEN.PKG_CONTA_CORRENTE_PRODUTO.QUANTIDADE_CONVERTIDA"), quantidadeConvertidaProduto,
                 oracle::ColumnType::Number, 2);
-    registry.addTrigger(QStringLiteral("KORVEL_MAT.ITEM_ENTRADA"), itemEntradaEscrito);
+    // Most items have no first asset code: the trigger runs only for those that have one.
+    registry.addTrigger(QStringLiteral("KORVEL_MAT.ITEM_ENTRADA"), itemEntradaEscrito, QStringLiteral("CODIGO_BEM_INICIAL"));
 }
 
 } // namespace korvel::database::standins

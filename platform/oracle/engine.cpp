@@ -88,16 +88,16 @@ const RoutineInfo* Registry::find(const QString& name) const
     return at(idOf(name));
 }
 
-void Registry::addTrigger(const QString& table, SqlTrigger trigger)
+void Registry::addTrigger(const QString& table, SqlTrigger trigger, const QString& whenNewSet)
 {
-    triggers_.emplace_back(table.toUpper(), std::move(trigger));
+    triggers_.push_back(std::make_unique<RowTrigger>(RowTrigger{table.toUpper(), std::move(trigger), whenNewSet.toUpper()}));
 }
 
-std::vector<const SqlTrigger*> Registry::triggersOn(const QString& table) const
+std::vector<const RowTrigger*> Registry::triggersOn(const QString& table) const
 {
-    std::vector<const SqlTrigger*> out;
-    for (const auto& [t, fn] : triggers_)
-        if (t == table) out.push_back(&fn);
+    std::vector<const RowTrigger*> out;
+    for (const auto& t : triggers_)
+        if (t->table == table) out.push_back(t.get());
     return out;
 }
 

@@ -69,6 +69,13 @@ using SqlPipelined = std::function<PipelinedResult(Session&, const std::vector<k
 // for a DELETE). An error it raises undoes the statement, as an Oracle trigger's would.
 enum class TriggerEvent { Insert, Update, Delete };
 using SqlTrigger = std::function<void(Session&, TriggerEvent, const QString& rowid)>;
+struct RowTrigger {
+    QString table;         // "SCHEMA.TABLE", upper case
+    SqlTrigger run;
+    // Oracle's WHEN (NEW.column IS NOT NULL): it runs only for the rows an INSERT or UPDATE
+    // leaves with this column set, never for a DELETE. Empty: for every row.
+    QString whenNewSet;
+};
 
 struct RoutineInfo {
     QString name;                          // canonical upper-case dotted name
@@ -97,16 +104,17 @@ public:
     // name is ("SCHEMA"."NAME", or "SCHEMA$PACKAGE"."NAME"), taking arguments of these types.
     void addServerTwin(const QString& name, std::vector<ColumnType> args);
     // A row trigger on a table named "SCHEMA.TABLE" (any case); several run in the order added.
-    void addTrigger(const QString& table, SqlTrigger trigger);
+    // With `whenNewSet` it runs only for the rows written with that column set (RowTrigger).
+    void addTrigger(const QString& table, SqlTrigger trigger, const QString& whenNewSet = QString());
     bool hasTriggers() const { return !triggers_.empty(); }
     // The triggers on a table by its upper-case name.
-    std::vector<const SqlTrigger*> triggersOn(const QString& table) const;
+    std::vector<const RowTrigger*> triggersOn(const QString& table) const;
 
 private:
     int add(std::unique_ptr<RoutineInfo> info);
     std::vector<std::unique_ptr<RoutineInfo>> routines_;
     std::vector<std::pair<QString, int>> index_;
-    std::vector<std::pair<QString, SqlTrigger>> triggers_;
+    std::vector<std::unique_ptr<RowTrigger>> triggers_;
 };
 
 // Runs a PL/SQL anonymous block (BEGIN ... END; or DECLARE ...). The interpreter lives outside the

@@ -68,6 +68,9 @@ struct Translation {
     std::vector<ColumnInfo> columns;   // result columns of a query
     std::shared_ptr<sql::Statement> ast;   // DDL and LOCK run from the tree
     QStringList writeTables;           // sqlite names of tables a DML statement writes
+    // On the server, DML on a table with row triggers gives back each row's ROWID and then, for
+    // these columns of the triggers' conditions, whether the row now has it set.
+    QStringList triggerWhen;
     QString savepoint;                 // SAVEPOINT name, ROLLBACK TO name
     quint64 catalogVersion = 0;
     // A query's conditions that read binds only (":b IS NULL", ":b = 0"): each execution knows

@@ -93,6 +93,16 @@ void takeUp(QString& to, const QString& from)
     // The same characters in the same place are the same text (a literal's too, which shares no data).
     if (to.constData() != from.constData() || to.size() != from.size()) to = from;
 }
+// Whether the row a trigger's condition names has its column set: read where the statement did
+// not give it back.
+bool newValueSet(Session& session, const RowTrigger& trigger, const QString& rowid)
+{
+    return !session
+                .selectValue(QStringLiteral("SELECT 1 FROM %1 WHERE ROWID = :R AND %2 IS NOT NULL").arg(trigger.table, trigger.whenNewSet),
+                             {{QStringLiteral("R"), korvel::Variant(rowid)}})
+                .IsNull();
+}
+
 [[gnu::noinline]] void takeUpChanged(NlsSettings& to, const NlsSettings& from)
 {
     to.decimalChar = from.decimalChar;
@@ -761,10 +771,10 @@ void Statement::Impl::runControl(Session::Impl& s, Database::Impl& di)
 
 void Statement::Impl::runOnServer(Session::Impl& s, Database::Impl& di)
 {
-    std::vector<const SqlTrigger*> triggers;
+    std::vector<const RowTrigger*> triggers;
     if (tr->kind == Translation::Kind::Dml && di.reg.hasTriggers())
         for (const auto& t : tr->writeTables)
-            for (const SqlTrigger* trigger : di.reg.triggersOn(t.toUpper())) triggers.push_back(trigger);
+            for (const RowTrigger* trigger : di.reg.triggersOn(t.toUpper())) triggers.push_back(trigger);
     if (triggers.empty()) {
         serverRows.reset();
         serverRows = server::execute(s, *tr, values, sql, fetchRows);
@@ -780,11 +790,23 @@ void Statement::Impl::runOnServer(Session::Impl& s, Database::Impl& di)
     server::runAtomically(s, [&] {
         serverRows = server::execute(s, *tr, values, sql);
         rows = serverRows->changed;
+        // Each row's ROWID, then whether it has each column of the conditions set.
+        std::vector<std::vector<Variant>> changed;
         std::vector<Variant> row;
-        std::vector<QString> rowids;
-        while (server::next(*serverRows, *tr, s.nls, row)) rowids.push_back(row.empty() ? QString() : row[0].AsString());
-        for (const QString& rowid : rowids)
-            for (const SqlTrigger* trigger : triggers) (*trigger)(*session, event, rowid);
+        while (server::next(*serverRows, *tr, s.nls, row)) changed.push_back(row);
+        for (const auto& r : changed) {
+            const QString rowid = r.empty() ? QString() : r[0].AsString();
+            for (const RowTrigger* trigger : triggers) {
+                if (!trigger->whenNewSet.isEmpty()) {
+                    if (event == TriggerEvent::Delete) continue;
+                    const qsizetype at = tr->triggerWhen.indexOf(trigger->whenNewSet);
+                    // A translation made before the trigger was added does not say: the row does.
+                    const bool set = at >= 0 && size_t(at + 1) < r.size() ? r[size_t(at + 1)].AsInteger() != 0 : newValueSet(*session, *trigger, rowid);
+                    if (!set) continue;
+                }
+                trigger->run(*session, event, rowid);
+            }
+        }
     });
     executed = true;
     atEnd = true;
@@ -1048,7 +1070,7 @@ void Statement::execute()
 void Statement::fireTriggers(Session::Impl& s, Database::Impl& di, size_t mark)
 {
     struct Firing {
-        const SqlTrigger* trigger;
+        const RowTrigger* trigger;
         TriggerEvent event;
         sqlite3_int64 rowid;
     };
@@ -1056,25 +1078,30 @@ void Statement::fireTriggers(Session::Impl& s, Database::Impl& di, size_t mark)
     std::set<std::pair<const Held*, sqlite3_int64>> seen;
     // The triggers of a table are looked up again only where the entries pass to another table.
     const Held* table = nullptr;
-    std::vector<const SqlTrigger*> triggers;
+    std::vector<const RowTrigger*> triggers;
     for (size_t i = mark; i < s.undo.size(); ++i) {
         const UndoEntry& e = s.undo[i];
         if (!e.held) continue;
         if (e.held != table) {
             table = e.held;
-            triggers = e.held->db == QLatin1String("main") ? di.reg.triggersOn(e.held->table.toUpper()) : std::vector<const SqlTrigger*>();
+            triggers = e.held->db == QLatin1String("main") ? di.reg.triggersOn(e.held->table.toUpper()) : std::vector<const RowTrigger*>();
         }
         if (triggers.empty()) continue;
         const TriggerEvent ev = e.op == SQLITE_INSERT ? TriggerEvent::Insert : e.op == SQLITE_DELETE ? TriggerEvent::Delete : TriggerEvent::Update;
         const sqlite3_int64 rowid = e.op == SQLITE_DELETE ? e.oldKey : e.newKey;
         // A row changed twice by the statement fires once, for its first change.
         if (!seen.emplace(e.held, rowid).second) continue;
-        for (const SqlTrigger* t : triggers) firings.push_back({t, ev, rowid});
+        for (const RowTrigger* t : triggers)
+            if (t->whenNewSet.isEmpty() || ev != TriggerEvent::Delete) firings.push_back({t, ev, rowid});
     }
     if (firings.empty()) return;
     const quint64 transaction = s.transactionNo;
     try {
-        for (const Firing& x : firings) (*x.trigger)(*d->session, x.event, QString::number(x.rowid));
+        for (const Firing& x : firings) {
+            const QString rowid = QString::number(x.rowid);
+            if (!x.trigger->whenNewSet.isEmpty() && !newValueSet(*d->session, *x.trigger, rowid)) continue;
+            x.trigger->run(*d->session, x.event, rowid);
+        }
     } catch (...) {
         di.rollbackTo(s, s.transactionNo == transaction ? mark : 0);
         d->rows = 0;

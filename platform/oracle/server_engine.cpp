@@ -275,14 +275,15 @@ void applySettings(Session::Impl& s)
     s.server->applied = std::move(now);
 }
 
-// Opens the session's transaction when none is open. Work other than a cursor's makes it the
-// session's pending transaction.
+// Opens the session's transaction when none is open: its BEGIN goes in front of the command that
+// opens it, in the same round trip. Work other than a cursor's makes it the session's pending
+// transaction.
 void begin(Session::Impl& s, bool forCursor = false)
 {
     SessionState& ss = *s.server;
     if (!forCursor) ss.cursorsOnly = false;
     if (ss.inTransaction) return;
-    ss.conn->exec(QStringLiteral("BEGIN"));
+    ss.conn->defer("BEGIN");
     ss.inTransaction = true;
     ss.cursorsOnly = forCursor;
 }
@@ -610,10 +611,11 @@ void endTransaction(Session::Impl& s, bool commit)
     ss.conn->exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
 }
 
+// The savepoint goes with the next command: none reads it before.
 void savepoint(Session::Impl& s, const QString& name)
 {
     begin(s);
-    s.server->conn->exec(QStringLiteral("SAVEPOINT ") + rows::quoteId(name));
+    s.server->conn->defer((QStringLiteral("SAVEPOINT ") + rows::quoteId(name)).toUtf8());
 }
 
 void rollbackTo(Session::Impl& s, const QString& name)

@@ -556,7 +556,7 @@ private:
     void insert(const SqlStatement& st);
     void update(const SqlStatement& st);
     void remove(const SqlStatement& st);
-    QString triggeredRows(const TableMeta& t, const QString& alias) const;
+    QString triggeredRows(const TableMeta& t, const QString& alias);
     QString defaultValueSql(const ColumnMeta& c, Scope* scope);
 };
 

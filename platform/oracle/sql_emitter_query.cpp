@@ -1181,13 +1181,23 @@ QString Emitter::rownumRows(const TableMeta& t, const Source& src, const ExprP& 
 }
 
 // On the server a table with row triggers of this program gives back the rows a statement
-// changed, for the triggers to run on.
-QString Emitter::triggeredRows(const TableMeta& t, const QString& alias) const
+// changed, for the triggers to run on, and whether each row meets the triggers' conditions: a
+// trigger that a row does not concern costs no read of it.
+QString Emitter::triggeredRows(const TableMeta& t, const QString& alias)
 {
     // A linked database's rows are that database's: the program's triggers are on this one's tables.
-    if (!dialect_ || t.dbAlias != QLatin1String("main") || !cat_.registry().hasTriggers() || cat_.registry().triggersOn(t.sqliteName.toUpper()).empty())
-        return QString();
-    return QStringLiteral(" RETURNING ") + dialect_->rowid(alias.isEmpty() ? dialect_->table(t) : quoteId(alias));
+    if (!dialect_ || t.dbAlias != QLatin1String("main") || !cat_.registry().hasTriggers()) return QString();
+    const auto triggers = cat_.registry().triggersOn(t.sqliteName.toUpper());
+    if (triggers.empty()) return QString();
+    const QString source = alias.isEmpty() ? dialect_->table(t) : quoteId(alias);
+    QString s = QStringLiteral(" RETURNING ") + dialect_->rowid(source);
+    for (const RowTrigger* trigger : triggers) {
+        const ColumnMeta* c = trigger->whenNewSet.isEmpty() ? nullptr : t.column(trigger->whenNewSet);
+        if (!c || out_.triggerWhen.contains(c->name)) continue;
+        out_.triggerWhen << c->name;
+        s += QStringLiteral(", (%1.%2 IS NOT NULL)").arg(source, quoteId(c->name));
+    }
+    return s;
 }
 
 void Emitter::statement(const SqlStatement& st)

@@ -170,6 +170,52 @@ QStringList committedRows(oracle::Database& db)
     return rowsOf(*other, QStringLiteral("SELECT K, V FROM KORVEL.T ORDER BY K"));
 }
 
+// The transaction opens with the command that needs it: whatever that first command is, and
+// whether it fails or not, the transaction holds what came after it and nothing of a failure.
+TEST_F(ServerStatements, WhateverOpensATransactionAndHowItEndsTheTransactionHoldsTheRest)
+{
+    const struct {
+        std::vector<const char*> first;   // the transaction's first commands
+        int error;                        // the ORA- code the last of them ends with, 0: none
+        QStringList rows;                 // committed after an UPDATE that follows them
+        bool otherLocks = false;          // another session holds the table meanwhile
+    } cases[] = {
+        {{"LOCK TABLE KORVEL.T IN EXCLUSIVE MODE NOWAIT"}, 54, {"1|11", "2|20"}, true},
+        {{"INSERT INTO KORVEL.T (K, V) VALUES (1, 0)"}, 1, {"1|11", "2|20"}},
+        {{"INSERT INTO KORVEL.T (K, V) VALUES (3, 30)"}, 0, {"1|11", "2|20", "3|30"}},
+        {{"UPDATE KORVEL.T SET V = V / 0"}, 1476, {"1|11", "2|20"}},
+        {{"SELECT K FROM KORVEL.T WHERE K = 2 FOR UPDATE NOWAIT"}, 0, {"1|11", "2|20"}},
+        {{"LOCK TABLE KORVEL.T IN EXCLUSIVE MODE NOWAIT"}, 0, {"1|11", "2|20"}},
+        {{"SAVEPOINT A", "INSERT INTO KORVEL.T (K, V) VALUES (3, 30)", "ROLLBACK TO SAVEPOINT A"}, 0, {"1|11", "2|20"}},
+        {{"SAVEPOINT A", "INSERT INTO KORVEL.T (K, V) VALUES (3, 30)", "SAVEPOINT B", "INSERT INTO KORVEL.T (K, V) VALUES (4, 40)",
+          "ROLLBACK TO SAVEPOINT B"},
+         0, {"1|11", "2|20", "3|30"}},
+        {{"ROLLBACK TO SAVEPOINT NENHUM"}, 1086, {"1|11", "2|20"}},
+        {{"BEGIN INSERT INTO KORVEL.T (K, V) VALUES (3, 30); INSERT INTO KORVEL.T (K, V) VALUES (1, 0); END;"}, 1, {"1|11", "2|20"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.back());
+        auto other = db_->openSession();
+        if (c.otherLocks) other->execute(QStringLiteral("LOCK TABLE KORVEL.T IN EXCLUSIVE MODE"));
+        int code = 0;
+        for (const char* sql : c.first) {
+            try {
+                s_->execute(QString::fromLatin1(sql));
+            } catch (const oracle::OracleError& e) {
+                code = e.code();
+            }
+        }
+        other->rollback();
+        EXPECT_EQ(code, c.error);
+        s_->execute(QStringLiteral("UPDATE KORVEL.T SET V = 11 WHERE K = 1"));
+        s_->commit();
+        EXPECT_EQ(committedRows(*db_), c.rows);
+        s_->execute(QStringLiteral("DELETE FROM KORVEL.T WHERE K > 2"));
+        s_->execute(QStringLiteral("UPDATE KORVEL.T SET V = K * 10"));
+        s_->commit();
+    }
+}
+
 TEST_F(ServerStatements, ABlockAfterPendingWorkUndoesOnlyItselfWhereverItFails)
 {
     // Each block runs after an UPDATE of the same transaction; what stays of both is read in the

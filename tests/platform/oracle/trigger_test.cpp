@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/oracle/backends.h"
 #include "tests/support/qstring_print.h"
 
 // Named apart from the other sources of this program, which keep helpers of the same names.
@@ -91,5 +92,85 @@ TEST_F(Triggers, ATriggerAddedBetweenTwoRunsOfAKeptStatementFiresForTheSecond)
     EXPECT_EQ(linhasVistas, QStringList{"2"});
     EXPECT_TRUE(seen.isEmpty()) << "the item table's trigger stays its own";
 }
+
+// A trigger with a condition on the row's new value (WHEN NEW.LOTE IS NOT NULL) runs for the rows
+// an INSERT or UPDATE leaves with the column set, and never for a DELETE; one without a condition
+// on the same table still sees every row. The same on the file and on the server.
+struct ConditionedTriggers : oracle::test::OnBackend {
+    QStringList withLot, every;
+
+    void SetUp() override
+    {
+        openBackend();
+        if (!s) return;
+        s->execute("CREATE TABLE KORVEL_MAT.ITEM (ID NUMBER PRIMARY KEY, LOTE VARCHAR2(10), QTDE NUMBER)");
+        s->execute("INSERT INTO KORVEL_MAT.ITEM VALUES (1, NULL, 1)");
+        s->execute("INSERT INTO KORVEL_MAT.ITEM VALUES (2, 'L2', 1)");
+        s->commit();
+        const char* nomes[] = {"I", "U", "D"};
+        db->registry().addTrigger(
+            QStringLiteral("korvel_mat.item"),
+            [this, nomes](Session& ses, TriggerEvent ev, const QString& rowid) {
+                const Variant id = ses.selectValue("SELECT ID FROM KORVEL_MAT.ITEM WHERE ROWID = :R", {{"R", rowid}});
+                withLot << QStringLiteral("%1 %2").arg(QLatin1String(nomes[int(ev)]), id.AsString());
+            },
+            QStringLiteral("lote"));
+        db->registry().addTrigger(QStringLiteral("KORVEL_MAT.ITEM"), [this, nomes](Session&, TriggerEvent ev, const QString&) {
+            every << QLatin1String(nomes[int(ev)]);
+        });
+    }
+};
+
+TEST_P(ConditionedTriggers, RunOnlyForTheRowsWrittenWithTheColumnSet)
+{
+    if (!s) return;
+    const struct {
+        const char* sql;
+        QStringList withLot, every;
+    } cases[] = {
+        {"INSERT INTO KORVEL_MAT.ITEM VALUES (3, NULL, 1)", {}, {"I"}},
+        {"INSERT INTO KORVEL_MAT.ITEM VALUES (4, 'L4', 1)", {"I 4"}, {"I"}},
+        {"INSERT INTO KORVEL_MAT.ITEM SELECT 5, 'L5', 1 FROM DUAL UNION ALL SELECT 6, '', 1 FROM DUAL", {"I 5"}, {"I", "I"}},
+        // Rows that had it and keep it, rows that get it, rows that lose it.
+        {"UPDATE KORVEL_MAT.ITEM SET QTDE = QTDE + 1 WHERE ID IN (1, 2)", {"U 2"}, {"U", "U"}},
+        {"UPDATE KORVEL_MAT.ITEM SET LOTE = 'X' || ID WHERE ID IN (1, 3)", {"U 1", "U 3"}, {"U", "U"}},
+        {"UPDATE KORVEL_MAT.ITEM SET LOTE = NULL WHERE ID = 2", {}, {"U"}},
+        {"DELETE FROM KORVEL_MAT.ITEM WHERE ID IN (4, 5)", {}, {"D", "D"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        withLot.clear();
+        every.clear();
+        s->execute(QString::fromLatin1(c.sql));
+        withLot.sort();
+        EXPECT_EQ(withLot, c.withLot);
+        EXPECT_EQ(every, c.every);
+    }
+}
+
+// A statement kept from before a trigger on another column was added still runs it on the rows
+// it concerns, and only on those.
+TEST_P(ConditionedTriggers, AStatementPreparedBeforeTheTriggerStillHonoursItsCondition)
+{
+    if (!s) return;
+    auto upd = s->prepare("UPDATE KORVEL_MAT.ITEM SET QTDE = :Q WHERE ID = :ID");
+    upd->bind("Q", 7);
+    upd->bind("ID", 1);
+    upd->execute();
+    QStringList late;
+    db->registry().addTrigger(
+        QStringLiteral("KORVEL_MAT.ITEM"), [&](Session&, TriggerEvent, const QString& rowid) { late << rowid; }, QStringLiteral("QTDE"));
+    for (const auto& [qtde, fires] : {std::pair{Variant(), false}, std::pair{Variant(5), true}}) {
+        SCOPED_TRACE(qtde.IsNull() ? "Null" : "5");
+        late.clear();
+        upd->bind("Q", qtde);
+        upd->bind("ID", 1);
+        upd->execute();
+        EXPECT_EQ(late.size(), fires ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConditionedTriggers, ::testing::Values(oracle::test::Backend::File, oracle::test::Backend::Server),
+                         oracle::test::backendName);
 
 } // namespace oracle_trigger_test
