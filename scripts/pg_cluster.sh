@@ -4,9 +4,9 @@
 #   scripts/pg_cluster.sh start [DIR]   creates and starts it; writes its URI to DIR/pg/uri
 #   scripts/pg_cluster.sh stop  [DIR]   stops and removes it, and DIR/pg
 #
-# DIR defaults to build/. The cluster's files live in a folder of their own under the temporary
-# folder (named in DIR/pg/state): the server runs as its own system user, which may not reach a
-# build folder under a home such as /root. It listens on a socket in that folder only (no TCP
+# DIR defaults to build/. The cluster's files live in a folder of their own under /dev/shm when it
+# has 4 GB free, else under the temporary folder (named in DIR/pg/state): the server runs as its
+# own system user, which may not reach a build folder under a home such as /root. It listens on a socket in that folder only (no TCP
 # port), so clusters of several build folders never meet; only the server's own user and root reach
 # the socket's folder, which is why the local login needs no password. Debian's pg_createcluster
 # and pg_ctlcluster run the server as its own system user; they need root (or sudo).
@@ -40,7 +40,12 @@ start)
     command -v pg_createcluster >/dev/null || { echo "pg_cluster.sh: pg_createcluster is missing (Debian's postgresql-15)" >&2; exit 1; }
     stop
     mkdir -p "$meta"
-    state=$(mktemp -d "${TMPDIR:-/tmp}/korvel_pg.XXXXXX")
+    # In memory where the machine has room to spare: a test's fresh database is a copy of two
+    # thousand files, whose creation and removal on a disk's file system cost more than most cases.
+    base=${TMPDIR:-/tmp}
+    shm_free=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 {print $4}')
+    [ "${shm_free:-0}" -gt $((4 * 1024 * 1024)) ] && base=/dev/shm
+    state=$(mktemp -d "$base/korvel_pg.XXXXXX")
     chmod 0755 "$state"
     printf '%s\n' "$state" > "$meta/state"
     mkdir -p "$state/socket"

@@ -70,7 +70,9 @@ struct Invoices {
                    "  1 + g % 2, 1, 1, '5224' || lpad(g::text, 40, '0'), g % 2 FROM generate_series(1, %1) g;"
                    " INSERT INTO \"KORVEL_NFE\".\"HISTORICO_MANIFESTO\" (\"ID_HISTORICO_MANIFESTO\", \"CHAVE_ACESSO\", \"EVENTO\", \"DATA_EVENTO\")"
                    " SELECT \"SEQUENCIAL_NOTA_ENTRADA\", \"CHAVE_ACESSO_NFE\", 'CC', \"DATA_ENTRADA\" FROM \"KORVEL_MAT\".\"NOTA_ENTRADA\""
-                   " WHERE \"SEQUENCIAL_NOTA_ENTRADA\" > 100000; ANALYZE")
+                   " WHERE \"SEQUENCIAL_NOTA_ENTRADA\" > 100000;"
+                   // The demo's statistics come with its copy: only the two tables written here are new.
+                   " ANALYZE \"KORVEL_MAT\".\"NOTA_ENTRADA\", \"KORVEL_NFE\".\"HISTORICO_MANIFESTO\"")
             .arg(n, idade, dia);
     }
 };
@@ -82,11 +84,11 @@ public:
     {
         std::unique_ptr<oracle::Session> s;
         if (onServer) {
-            // The demo is loaded on the server once per run, as the tests load theirs, and copied
-            // for each case.
-            server_ = std::make_unique<test::ServerDatabase>(QStringLiteral("demo"), [](const QString& uri) {
+            // The demo of that day is loaded on the server once per run and kept there for every
+            // program that copies it (the tests' own), and copied for each case.
+            server_ = std::make_unique<test::ServerDatabase>(test::demoKey(kHoje + 0.4), [](const QString& uri) {
                 database::openDatabase(uri, true, kHoje + 0.4);
-            });
+            }, test::ServerDatabase::Kept::ByTheServer);
             database_ = database::openDatabase(server_->uri(), false).database;
             if (count > 0) database_->runServerScript(Invoices::server(count));
             s = database_->openSession(QStringLiteral("KORVEL"));

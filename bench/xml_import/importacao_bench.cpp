@@ -56,8 +56,12 @@ public:
     {
         std::unique_ptr<oracle::Session> s;
         if (onServer) {
-            server_ = std::make_unique<test::ServerDatabase>();
-            database_ = database::openDatabase(server_->uri(), true, kHoje + 0.4).database;
+            // The demo of that day as the run keeps it on the server (loaded once for every
+            // program that copies it), not loaded again for each case.
+            server_ = std::make_unique<test::ServerDatabase>(test::demoKey(kHoje + 0.4), [](const QString& uri) {
+                database::openDatabase(uri, true, kHoje + 0.4);
+            }, test::ServerDatabase::Kept::ByTheServer);
+            database_ = database::openDatabase(server_->uri(), false).database;
             s = database_->openSession(QStringLiteral("KORVEL"));
         } else {
             auto fresh = database::createFreshDatabase();

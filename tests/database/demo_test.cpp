@@ -20,10 +20,13 @@ TEST(DemoData, EveryAccessKeyMatchesItsInvoiceOnAnyDayTheDemoIsLoaded) {
                                       korvel::EncodeDate(2027, 12, 31)};
     for (const korvel::TDateTime day : days) {
         SCOPED_TRACE(korvel::ToQDateTime(day).toString(QStringLiteral("dd/MM/yyyy")).toStdString());
-        auto fresh = korvel::database::createFreshDatabase();
+        // The demo loaded on that day (the program's image of it, which the collected documents'
+        // case below takes too: a copy of the image is the database the scripts build).
+        korvel::database::FreshDatabaseOptions demo;
+        demo.demo = true;
+        demo.sysdate = day + 0.4;
+        auto fresh = korvel::database::createFreshDatabase(demo);
         oracle::Session& s = *fresh.session;
-        s.setSysdate(day + 0.4);
-        korvel::database::loadDemo(s);
         // The fields the save reads: the supplier's (or client's) state and CNPJ, the company's
         // CNPJ, number, series, model and date of issue.
         auto st = s.prepare(QStringLiteral(

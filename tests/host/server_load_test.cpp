@@ -129,11 +129,15 @@ protected:
     {
         if (korvel::test::serverTurnedOff())
             GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        server_ = std::make_unique<korvel::test::ServerDatabase>();
+        // The demo of the clock's day as the run keeps it on the server (loaded once for every
+        // program that asks for it; the clerk's day proves the load into an empty database).
         QElapsedTimer t;
         t.start();
-        db_ = korvel::database::openDatabase(server_->uri(), true).database;
-        std::printf("demo loaded on the server in %lld ms\n", t.elapsed());
+        server_ = std::make_unique<korvel::test::ServerDatabase>(korvel::test::demoKey(std::nullopt), [](const QString& uri) {
+            korvel::database::openDatabase(uri, true);
+        }, korvel::test::ServerDatabase::Kept::ByTheServer);
+        db_ = korvel::database::openDatabase(server_->uri(), false).database;
+        std::printf("demo database ready on the server in %lld ms\n", t.elapsed());
         s_ = db_->openSession(QStringLiteral("KORVEL"));
     }
     QString dbName() const { return server_->uri().section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0); }

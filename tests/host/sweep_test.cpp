@@ -10,6 +10,7 @@
 #include "test_server.h"
 #include "test_support.h"
 
+#include "database/database.h"
 #include "host/openers.h"
 #include "platform/oracle/engine.h"
 
@@ -144,12 +145,15 @@ protected:
         QString message;
         const QStringList args = QStringList{QStringLiteral("korvel-host")} + korvel::test::mainJobArguments(data);
         ASSERT_TRUE(host::ParseOptions(args, o, message)) << message.toStdString();
-        // The same sweep on a plant's database server: an empty database of the test server, which
-        // --demo fills as it fills the file.
+        // The same sweep on a plant's database server: a copy of the demo of the clock's day that
+        // the run keeps on the server (the clerk's day proves --demo into an empty database), which
+        // --demo then opens as it is.
         if (qgetenv("KORVEL_SWEEP_ON") == "server") {
             if (korvel::test::serverTurnedOff())
                 GTEST_SKIP() << "KORVEL_TEST_PG=off";
-            server = std::make_unique<korvel::test::ServerDatabase>();
+            server = std::make_unique<korvel::test::ServerDatabase>(korvel::test::demoKey(std::nullopt), [](const QString& uri) {
+                korvel::database::openDatabase(uri, true);
+            }, korvel::test::ServerDatabase::Kept::ByTheServer);
             o.database = server->uri();
         }
         o.modal = false;

@@ -23,24 +23,49 @@ namespace korvel::test {
 
 namespace {
 
-// Runs `sql` on the server's database `postgres`, which `adminUri` names.
-void admin(const QString& adminUri, const QString& sql)
+// A connection to the server's database `postgres` that a thread keeps for its statements: a new
+// one costs the server a process of its own (some 8 ms of its time), and a case's copy and drop
+// opened three.
+struct AdminLink {
+    QString uri;
+    PGconn* conn = nullptr;
+    AdminLink() = default;
+    AdminLink(const AdminLink&) = delete;
+    AdminLink& operator=(const AdminLink&) = delete;
+    ~AdminLink() { close(); }
+    void close()
+    {
+        if (conn) PQfinish(conn);
+        conn = nullptr;
+    }
+};
+
+// Runs `sql` on the server's database `postgres`, which `adminUri` names: on `link`'s connection
+// when one is given (opened there the first time), else on one of its own.
+void admin(const QString& adminUri, const QString& sql, AdminLink* link = nullptr)
 {
-    PGconn* c = PQconnectdb(adminUri.toUtf8().constData());
-    const bool ok = PQstatus(c) == CONNECTION_OK;
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
-    QString why = QString::fromUtf8(PQerrorMessage(c));
+    AdminLink own;
+    AdminLink& l = link ? *link : own;
+    if (l.conn && (l.uri != adminUri || PQstatus(l.conn) != CONNECTION_OK)) l.close();
+    if (!l.conn) {
+        l.conn = PQconnectdb(adminUri.toUtf8().constData());
+        l.uri = adminUri;
+        PQsetNoticeProcessor(l.conn, [](void*, const char*) {}, nullptr);
+    }
+    const bool ok = PQstatus(l.conn) == CONNECTION_OK;
+    QString why = QString::fromUtf8(PQerrorMessage(l.conn));
     if (ok) {
-        PGresult* r = PQexec(c, sql.toUtf8().constData());
+        PGresult* r = PQexec(l.conn, sql.toUtf8().constData());
         if (PQresultStatus(r) != PGRES_COMMAND_OK) why = QString::fromUtf8(PQresultErrorMessage(r));
         else why.clear();
         PQclear(r);
+    } else {
+        l.close();
     }
-    PQfinish(c);
     if (!why.isEmpty()) throw std::runtime_error(("test server: " + sql + ": " + why).toStdString());
 }
 
-void dropDatabase(const QString& adminUri, const QString& name);
+void dropDatabase(const QString& adminUri, const QString& name, AdminLink* link = nullptr);
 void ownTemplate(const QString& adminUri, const QString& tpl);
 
 } // namespace
@@ -106,13 +131,13 @@ QString nextName()
     return QStringLiteral("korvel_t_%1_%2").arg(getpid()).arg(++counter);
 }
 
-QString copyOf(const QString& adminUri, const QString& tpl)
+QString copyOf(const QString& adminUri, const QString& tpl, AdminLink* link = nullptr)
 {
     const QString name = nextName();
-    admin(adminUri, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    admin(adminUri, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name), link);
     // A copy of the files (the server's checkpoint costs little next to writing every page of
     // the template into its log, as the default does).
-    admin(adminUri, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl));
+    admin(adminUri, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, tpl), link);
     return name;
 }
 
@@ -221,6 +246,7 @@ private:
 
     void run()
     {
+        AdminLink link;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             QString tpl;
@@ -230,7 +256,7 @@ private:
                 const Drop d = drops_.front();
                 drops_.pop_front();
                 lock.unlock();
-                dropDatabase(d.base, d.name);
+                dropDatabase(d.base, d.name, &link);
                 lock.lock();
                 continue;
             }
@@ -240,7 +266,7 @@ private:
             lock.unlock();
             QString name, why;
             try {
-                name = copyOf(base, tpl);
+                name = copyOf(base, tpl, &link);
             } catch (const std::exception& e) {
                 why = QString::fromUtf8(e.what());
             }
@@ -264,10 +290,10 @@ private:
 
 void ownTemplate(const QString& adminUri, const QString& tpl) { Copier::instance().own(adminUri, tpl); }
 
-void dropDatabase(const QString& adminUri, const QString& name)
+void dropDatabase(const QString& adminUri, const QString& name, AdminLink* link)
 {
     try {
-        admin(adminUri, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin(adminUri, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name), link);
     } catch (const std::exception&) {
         // The cluster goes at the end of the run anyway.
     }
