@@ -312,13 +312,20 @@ void openDatabase(Database::Impl& d, const QString& target)
     Connection& c = *d.server->catalog;
     // The engine's own objects come with the first open, and again when this program brings a
     // newer set; several programs opening a new database at once take turns.
-    const bool made = c.column(QStringLiteral("SELECT (to_regclass('krv.library') IS NOT NULL)::text")).value(0) == QLatin1String("true");
-    const int have = made ? c.column(QStringLiteral("SELECT COALESCE(max(version), 0)::text FROM krv.library")).value(0).toInt() : 0;
-    if (have < libraryVersion()) {
+    // A newer program's library stays as it is: it serves this program's statements too.
+    const auto held = [&c] {
+        const bool made = c.column(QStringLiteral("SELECT (to_regclass('krv.library') IS NOT NULL)::text")).value(0) == QLatin1String("true");
+        return made ? c.column(QStringLiteral("SELECT COALESCE(max(version), 0)::text FROM krv.library")).value(0).toInt() : 0;
+    };
+    if (held() < libraryVersion()) {
         c.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7391)"));
         try {
-            c.exec(QString::fromUtf8(librarySql()));
-            c.exec(QStringLiteral("DELETE FROM krv.library; INSERT INTO krv.library VALUES (%1); COMMIT").arg(libraryVersion()));
+            // Another program may have installed one while this one waited for the lock.
+            if (held() < libraryVersion()) {
+                c.exec(QString::fromUtf8(librarySql()));
+                c.exec(QStringLiteral("DELETE FROM krv.library; INSERT INTO krv.library VALUES (%1)").arg(libraryVersion()));
+            }
+            c.exec(QStringLiteral("COMMIT"));
         } catch (...) {
             c.exec(QStringLiteral("ROLLBACK"));
             throw;
