@@ -52,6 +52,7 @@ struct ColumnInfo {
     ColumnType type = ColumnType::Unknown;
     int size = 0;               // VARCHAR2(n) length or NUMBER precision, 0 when not declared
     int scale = 0;              // NUMBER(p,s) scale
+    bool blankPadded = false;   // a CHAR(n) column's value
 };
 
 // A routine of the database side (package function, procedure, pipelined function) registered by
