@@ -193,15 +193,29 @@ BEGIN
     END IF;
     RETURN v::numeric;
 END $$;
+-- With a model: its point and comma are themselves (the decimal point, the group separator), its
+-- D and G the session's characters.
 CREATE OR REPLACE FUNCTION krv.to_number(t text, fmt text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v text := btrim(t);
+    d text := CASE WHEN position('.' IN fmt) > 0 THEN '.' ELSE krv.setting('korvel.nls_decimal', ',') END;
 BEGIN
     IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
-    IF position('G' IN upper(fmt)) > 0 OR position(',' IN fmt) > 0 THEN
+    IF position(',' IN fmt) > 0 THEN
+        v := replace(v, ',', '');
+    ELSIF position('G' IN upper(fmt)) > 0 THEN
         v := replace(v, krv.setting('korvel.nls_group', '.'), '');
     END IF;
-    RETURN krv.to_number(v);
+    IF d <> '.' THEN
+        IF position('.' IN v) > 0 THEN
+            RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
+        END IF;
+        v := replace(v, d, '.');
+    END IF;
+    IF v !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' THEN
+        RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
+    END IF;
+    RETURN v::numeric;
 END $$;
 CREATE OR REPLACE FUNCTION krv.to_number(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n $$;
 CREATE OR REPLACE FUNCTION krv.to_number(t text, fmt text, nls text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$

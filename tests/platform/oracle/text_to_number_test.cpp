@@ -59,6 +59,19 @@ TEST_P(Conformance, ATextMetAsANumberReadsAsToNumberReadsIt)
     });
 }
 
+// With a format model, the model's point and comma are the decimal point and the group separator
+// whatever the session's characters; its D and G are the session's.
+TEST_P(Conformance, AFormatModelsPointAndCommaAreThemselves)
+{
+    run({
+        {"SELECT TO_NUMBER('123.45', '999999999999.99') FROM DUAL", "123,45", "123,45"},
+        {"SELECT TO_NUMBER('1,234.5', '9,999.9') FROM DUAL", "1234,5", "1,2345 on the server"},
+        {"SELECT TO_NUMBER('1.234,5', '9G999D9') FROM DUAL", "1234,5", "1234,5"},
+        {"SELECT TO_NUMBER('12,5', '99.9') FROM DUAL", "ORA-01722", "ORA-01722"},
+        {"SELECT NVL(TO_CHAR(TO_NUMBER('   ', '99.9')), 'nada') FROM DUAL", "nada", "ORA-01722 on the file"},
+    });
+}
+
 // The same texts bound: a bind is the text it holds, read as the literal is.
 TEST_P(Conformance, ABoundTextMetAsANumberReadsAsToNumberReadsIt)
 {
