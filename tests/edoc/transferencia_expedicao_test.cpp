@@ -65,12 +65,13 @@ protected:
         test::ModuleFixture::PrepareServer(o);
         servidorDoMestre();
     }
-    // The master's database on the test server: a copy of one loaded once with its orders and
-    // boxes, so that a case pays only for the copy.
+    // The master's database on the test server: a copy of one made once with the schema alone and
+    // its orders and boxes, as on the file, so that a case pays only for the copy.
     static std::unique_ptr<test::ServerDatabase> servidorDoMestre()
     {
         return std::make_unique<test::ServerDatabase>(QStringLiteral("mestre"), [](const QString& uri) {
-            auto m = database::openDatabase(uri, true).database;
+            test::LoadSchemaOnServer(uri);
+            auto m = database::openDatabase(uri, false).database;
             auto ms = m->openSession();
             ms->executeScript(semente(9401, 9402, "CM", 600));
             ms->commit();

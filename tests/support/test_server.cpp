@@ -401,6 +401,8 @@ QString demoKey(const std::optional<double>& sysdate)
     return QStringLiteral("demo ") + day + QLatin1Char('|') + librariesStamp();
 }
 
+QString schemaKey() { return QStringLiteral("schema|") + librariesStamp(); }
+
 ServerDatabase::~ServerDatabase()
 {
     if (copierGone) dropDatabase(admin_, name_);

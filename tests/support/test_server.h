@@ -45,6 +45,10 @@ QString librariesStamp();
 // the demo then follows the day it is loaded), kept by the server for every program of the run.
 QString demoKey(const std::optional<double>& sysdate);
 
+// The key of the template of the module's schema alone, kept by the server for every program of
+// the run.
+QString schemaKey();
+
 // The URI of database `name` on the server the URI `base` names.
 QString withDatabase(const QString& base, const QString& name);
 
