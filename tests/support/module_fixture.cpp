@@ -25,10 +25,12 @@ std::unique_ptr<ServerDatabase> demoOnServer(const korvel::database::FreshDataba
     }, ServerDatabase::Kept::ByTheServer);
 }
 
-// The database of these options on the test server, and the session on it.
-korvel::database::FreshDatabase onServer(const korvel::database::FreshDatabaseOptions& options, std::unique_ptr<ServerDatabase>& server)
+// The database of these options on the test server (or the one the fixture's own template
+// gives), and the session on it.
+korvel::database::FreshDatabase onServer(const korvel::database::FreshDatabaseOptions& options, std::unique_ptr<ServerDatabase>& server,
+                                         const std::function<std::unique_ptr<ServerDatabase>()>& copy)
 {
-    server = demoOnServer(options);
+    server = copy ? copy() : demoOnServer(options);
     korvel::database::FreshDatabase fresh;
     fresh.database = korvel::database::openDatabase(server->uri(), false).database;
     fresh.session = fresh.database->openSession(options.user);
@@ -48,6 +50,8 @@ void LoadSchemaOnServer(const QString& uri)
     korvel::database::createSchema(*session);
 }
 
+std::unique_ptr<ServerDatabase> ModuleFixture::ServerCopy(const korvel::database::FreshDatabaseOptions& options) { return demoOnServer(options); }
+
 void ModuleFixture::PrepareServer(const korvel::database::FreshDatabaseOptions& options)
 {
     if (onTheServer() && !serverTurnedOff())
@@ -60,7 +64,7 @@ void ModuleFixture::SetUp()
     if (onTheServer()) {
         if (serverTurnedOff())
             GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        fresh = onServer(freshOptions, server);
+        fresh = onServer(freshOptions, server, serverCopy);
     } else {
         fresh = korvel::database::createFreshDatabase(freshOptions);
     }

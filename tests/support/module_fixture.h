@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     // On the server: loads the demo database of these options once, so that the suite's first
     // case pays only for its copy; on the embedded engine nothing is to be done ahead.
     static void PrepareServer(const korvel::database::FreshDatabaseOptions& options);
+    // A copy, on the test server, of the database of these options (loaded there once per run).
+    static std::unique_ptr<ServerDatabase> ServerCopy(const korvel::database::FreshDatabaseOptions& options);
 
 protected:
     void SetUp() override;
@@ -49,6 +52,8 @@ protected:
     // every program that asks for the demo of that day, or the schema): the same cases, on a
     // plant's server.
     std::unique_ptr<ServerDatabase> server;
+    // Where a fixture sets it: the copy of its own template the case takes on the server instead.
+    std::function<std::unique_ptr<ServerDatabase>()> serverCopy;
     std::shared_ptr<oracle::Database> database;
     korvel_ora_session* handle = nullptr;   // the host's session, as the host hands it over
     oracle::Session* session = nullptr;
