@@ -69,12 +69,12 @@ protected:
         o.sysdate = test::kHoje + 0.4;
         return o;
     }
-    // The master's database on the test server: a copy of one made once with the schema alone and
-    // its orders and boxes, as on the file, so that a case pays only for the copy.
+    // The master's database on the test server: a copy of one made once from the schema alone
+    // (loaded there once per run) and its orders and boxes, as on the file, so that a case pays
+    // only for the copy.
     static std::unique_ptr<test::ServerDatabase> servidorDoMestre()
     {
-        return std::make_unique<test::ServerDatabase>(QStringLiteral("mestre"), [](const QString& uri) {
-            test::LoadSchemaOnServer(uri);
+        return std::make_unique<test::ServerDatabase>(QStringLiteral("mestre"), [] { return test::ModuleFixture::ServerCopy({}); }, [](const QString& uri) {
             auto m = database::openDatabase(uri, false).database;
             auto ms = m->openSession();
             ms->executeScript(semente(9401, 9402, "CM", 600));
