@@ -10,6 +10,9 @@ namespace korvel::database::standins {
 
 namespace {
 
+// The version of the text below, raised with every change of it: a database holding a newer one
+// (a newer program's) keeps it.
+constexpr int kTwinsVersion = 1;
 // Digits only, and a text of none is Null, as KORVEL.SO_NUMERO's C++ body gives it.
 const char* const kTwins = R"SQL(
 CREATE SCHEMA IF NOT EXISTS "KORVEL";
@@ -102,7 +105,7 @@ void registerServerTwins(oracle::Registry& registry)
 
 void installServerTwins(oracle::Database& db)
 {
-    db.installServerScript(QString::fromUtf8(kTwins));
+    db.installServerScript(QStringLiteral("twins"), kTwinsVersion, QString::fromUtf8(kTwins));
     installInvoiceServerTwins(db);
     installEdocServerTwins(db);
     installPaperServerTwins(db);

@@ -10,6 +10,9 @@ namespace korvel::database::standins {
 
 namespace {
 
+// The version of the text below, raised with every change of it: a database holding a newer one
+// (a newer program's) keeps it.
+constexpr int kEdocTwinsVersion = 1;
 const char* const kEdocTwins = R"SQL(
 CREATE SCHEMA IF NOT EXISTS "KORVEL_FIN$PKG_REMESSA";
 CREATE SCHEMA IF NOT EXISTS "KORVEL_FIN$PKG_TITULO_RECEBER";
@@ -151,7 +154,7 @@ void registerEdocServerTwins(oracle::Registry& registry)
 
 void installEdocServerTwins(oracle::Database& db)
 {
-    db.installServerScript(QString::fromUtf8(kEdocTwins));
+    db.installServerScript(QStringLiteral("twins.edoc"), kEdocTwinsVersion, QString::fromUtf8(kEdocTwins));
 }
 
 } // namespace korvel::database::standins

@@ -8,6 +8,9 @@ namespace korvel::database::standins {
 
 namespace {
 
+// The version of the text below, raised with every change of it: a database holding a newer one
+// (a newer program's) keeps it.
+constexpr int kInvoiceTwinsVersion = 1;
 const char* const kInvoiceTwins = R"SQL(
 CREATE SCHEMA IF NOT EXISTS "KORVEL";
 CREATE SCHEMA IF NOT EXISTS "KORVEL_MAT";
@@ -204,7 +207,7 @@ void registerInvoiceServerTwins(oracle::Registry& registry)
 
 void installInvoiceServerTwins(oracle::Database& db)
 {
-    db.installServerScript(QString::fromUtf8(kInvoiceTwins));
+    db.installServerScript(QStringLiteral("twins.invoices"), kInvoiceTwinsVersion, QString::fromUtf8(kInvoiceTwins));
 }
 
 } // namespace korvel::database::standins

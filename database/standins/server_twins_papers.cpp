@@ -10,6 +10,9 @@ namespace korvel::database::standins {
 
 namespace {
 
+// The version of the text below, raised with every change of it: a database holding a newer one
+// (a newer program's) keeps it.
+constexpr int kPaperTwinsVersion = 1;
 const char* const kPaperTwins = R"SQL(
 CREATE SCHEMA IF NOT EXISTS "KORVEL";
 CREATE SCHEMA IF NOT EXISTS "KORVEL_FIN";
@@ -173,7 +176,7 @@ void registerPaperServerTwins(oracle::Registry& registry)
 
 void installPaperServerTwins(oracle::Database& db)
 {
-    db.installServerScript(QString::fromUtf8(kPaperTwins));
+    db.installServerScript(QStringLiteral("twins.papers"), kPaperTwinsVersion, QString::fromUtf8(kPaperTwins));
 }
 
 } // namespace korvel::database::standins

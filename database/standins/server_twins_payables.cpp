@@ -10,6 +10,9 @@ namespace korvel::database::standins {
 
 namespace {
 
+// The version of the text below, raised with every change of it: a database holding a newer one
+// (a newer program's) keeps it.
+constexpr int kPayableTwinsVersion = 1;
 const char* const kPayableTwins = R"SQL(
 CREATE SCHEMA IF NOT EXISTS "KORVEL_FIN$PKG_OCORRENCIA_PAGAR";
 CREATE SCHEMA IF NOT EXISTS "KORVEL_FIN$PKG_TITULO_PAGAR";
@@ -72,7 +75,7 @@ void registerPayableServerTwins(oracle::Registry& registry)
 
 void installPayableServerTwins(oracle::Database& db)
 {
-    db.installServerScript(QString::fromUtf8(kPayableTwins));
+    db.installServerScript(QStringLiteral("twins.payables"), kPayableTwinsVersion, QString::fromUtf8(kPayableTwins));
 }
 
 } // namespace korvel::database::standins

@@ -530,22 +530,31 @@ QString Database::withoutPassword(const QString& target)
     return t;
 }
 
-void Database::installServerScript(const QString& script)
+void Database::installServerScript(const QString& name, int version, const QString& script)
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
     if (!d->server) raiseOra(3001, QStringLiteral("a server's script on a database file"));
     server::Connection& c = *d->server->catalog;
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(script.toUtf8(), QCryptographicHash::Sha256).toHex());
-    const QString seen = QStringLiteral("SELECT digest FROM krv.scripts WHERE digest = $1");
-    const bool known = c.column(QStringLiteral("SELECT (to_regclass('krv.scripts') IS NOT NULL)::text")).value(0) == QLatin1String("true");
-    if (known && !c.column(seen, {digest}).isEmpty()) return;
+    const QString held = QStringLiteral("SELECT version::text || ' ' || digest FROM krv.installed_scripts WHERE name = $1");
+    // A newer text another program installed stays; the same version of another text (a build
+    // between two versions) is replaced by this program's own.
+    const auto wanted = [&](const QStringList& row) {
+        if (row.isEmpty()) return true;
+        const int have = row[0].section(QLatin1Char(' '), 0, 0).toInt();
+        return have < version || (have == version && row[0].section(QLatin1Char(' '), 1) != digest);
+    };
+    const bool known = c.column(QStringLiteral("SELECT (to_regclass('krv.installed_scripts') IS NOT NULL)::text")).value(0) == QLatin1String("true");
+    if (known && !wanted(c.column(held, {name}))) return;
     c.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7392); SET LOCAL check_function_bodies = off;"
-                          " CREATE TABLE IF NOT EXISTS krv.scripts (digest text PRIMARY KEY)"));
+                          " CREATE TABLE IF NOT EXISTS krv.installed_scripts (name text PRIMARY KEY, version integer NOT NULL, digest text NOT NULL)"));
     try {
-        // Another program may have run it while this one waited for the lock.
-        if (c.column(seen, {digest}).isEmpty()) {
+        // Another program may have installed one while this one waited for the lock.
+        if (wanted(c.column(held, {name}))) {
             c.exec(script);
-            c.column(QStringLiteral("INSERT INTO krv.scripts VALUES ($1) RETURNING digest"), {digest});
+            c.column(QStringLiteral("INSERT INTO krv.installed_scripts VALUES ($1, $2::integer, $3)"
+                                    " ON CONFLICT (name) DO UPDATE SET version = EXCLUDED.version, digest = EXCLUDED.digest RETURNING name"),
+                     {name, QString::number(version), digest});
         }
         c.exec(QStringLiteral("COMMIT"));
     } catch (...) {

@@ -52,6 +52,7 @@ struct ColumnInfo {
     ColumnType type = ColumnType::Unknown;
     int size = 0;               // VARCHAR2(n) length or NUMBER precision, 0 when not declared
     int scale = 0;              // NUMBER(p,s) scale
+    bool blankPadded = false;   // a CHAR(n) column's value
 };
 
 // A routine of the database side (package function, procedure, pipelined function) registered by
@@ -140,9 +141,10 @@ public:
     // On a server: runs a script in the server's own language (the database side's twins of its
     // functions, in PL/pgSQL), in one transaction that no other program's runs at the same time.
     void runServerScript(const QString& script);
-    // The same for a script that defines objects (the twins): run only when this database has not
-    // yet run this very text, which it remembers.
-    void installServerScript(const QString& script);
+    // The same for a script that defines objects (the twins), named and numbered by its version:
+    // run only when this database holds an older version of it (or another text of the same
+    // one), so that a program never puts an older script back over a newer program's.
+    void installServerScript(const QString& name, int version, const QString& script);
     // A new in-memory database holding a copy of an image that image() took: the same objects,
     // rows and sequences, with the catalogue read from the copy and nothing of the source's
     // sessions, caches, registry or links. Test programs build their schema once this way.

@@ -356,7 +356,7 @@ void Database::Impl::saveTableMeta(const TableMeta& t)
     sqlite3_finalize(st);
 }
 
-std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Query& q, const Catalog& catalog);
+std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Query& q, const Catalog& catalog, bool tableColumns);
 
 namespace {
 
@@ -457,6 +457,48 @@ ColumnMeta Database::Impl::columnMetaOf(const sql::ColumnDef& c)
     return m;
 }
 
+std::vector<ColumnMeta> Database::Impl::queryColumnMetas(const Translation& q, const sql::Query& query)
+{
+    // The select list's own expressions, where each gives one column (no *, no set operation).
+    const std::vector<sql::SelectItem>* items = query.cores.size() == 1 ? &query.cores[0].items : nullptr;
+    if (items && items->size() != q.columns.size()) items = nullptr;
+    std::vector<ColumnMeta> out;
+    for (size_t i = 0; i < q.columns.size(); ++i) {
+        const ColumnInfo& c = q.columns[i];
+        const sql::Expr* item = items ? (*items)[i].expr.get() : nullptr;
+        ColumnMeta m;
+        m.name = c.name;
+        m.type = c.type;
+        switch (c.type) {
+        case ColumnType::Date: m.oracleType = QStringLiteral("DATE"); break;
+        case ColumnType::Clob: m.oracleType = QStringLiteral("CLOB"); break;
+        case ColumnType::Blob: m.oracleType = QStringLiteral("BLOB"); break;
+        case ColumnType::Number:
+            // A column keeps its precision and scale; anything computed is a NUMBER.
+            if (item && item->k == sql::Expr::K::Column && c.size > 0) {
+                m.size = c.size;
+                m.scale = c.scale;
+                m.oracleType = QStringLiteral("NUMBER(%1,%2)").arg(c.size).arg(c.scale);
+            } else {
+                m.oracleType = QStringLiteral("NUMBER");
+            }
+            break;
+        default:
+            // A literal is CHAR of its length, as a CHAR column's value stays CHAR; a text of a
+            // known length keeps it; the rest (a routine's result among them) is as long as a
+            // VARCHAR2 in SQL may be.
+            m.type = ColumnType::Text;
+            m.size = c.size > 0 ? c.size : 4000;
+            if (item && item->k == sql::Expr::K::String && !item->text.isEmpty()) m.oracleType = QStringLiteral("CHAR(%1)").arg(item->text.size());
+            else if (c.blankPadded && c.size > 0) m.oracleType = QStringLiteral("CHAR(%1)").arg(c.size);
+            else m.oracleType = QStringLiteral("VARCHAR2(%1)").arg(m.size);
+            break;
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
 void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, const QString& text)
 {
     auto t = newTableMeta(st);
@@ -464,15 +506,8 @@ void Database::Impl::createTable(Session::Impl& s, const sql::Statement& st, con
     std::vector<QStringList> uniques = st.uniqueKeys;
     std::shared_ptr<Translation> asQuery;
     if (st.query) {
-        asQuery = translateQuery(text, *st.query, *this);
-        for (const auto& c : asQuery->columns) {
-            ColumnMeta m;
-            m.name = c.name;
-            m.type = c.type;
-            m.oracleType = c.type == ColumnType::Date ? QStringLiteral("DATE") : c.type == ColumnType::Number ? QStringLiteral("NUMBER")
-                         : c.type == ColumnType::Clob ? QStringLiteral("CLOB") : c.type == ColumnType::Blob ? QStringLiteral("BLOB") : QStringLiteral("VARCHAR2(4000)");
-            t->columns.push_back(m);
-        }
+        asQuery = translateQuery(text, *st.query, *this, true);
+        for (const ColumnMeta& m : queryColumnMetas(*asQuery, *st.query)) t->columns.push_back(m);
     }
     for (const auto& c : st.columnDefs) {
         ColumnMeta m = columnMetaOf(c);
@@ -531,7 +566,7 @@ Database::Impl::ViewDefinition Database::Impl::defineView(const sql::Statement& 
 {
     const QString schema = schemaOf(st.name, currentSchemaName);
     const QString name = st.name.last();
-    auto q = translateQuery(text, *st.query, *this);
+    auto q = translateQuery(text, *st.query, *this, false);
     if (!st.columns.isEmpty() && st.columns.size() != int(q->columns.size())) raiseOra(1730, QStringLiteral("invalid number of column names specified"));
     ViewDefinition v;
     v.meta = std::make_shared<TableMeta>();

@@ -803,6 +803,9 @@ struct Database::Impl : public Catalog {
     // A declared column's entry, alike on the file and on the server: NOT NULL for a primary key's
     // too; a default other than a literal kept for the engine to write on INSERT.
     static ColumnMeta columnMetaOf(const sql::ColumnDef& c);
+    // The columns of a table made from a query (CREATE TABLE ... AS SELECT), typed from it as
+    // Oracle types them.
+    static std::vector<ColumnMeta> queryColumnMetas(const Translation& q, const sql::Query& query);
     void createView(const sql::Statement& st, const QString& text);
     // CREATE VIEW as the file's catalogue and the server's both take it: the query in the backend's
     // dialect, its columns under the statement's names (ORA-01730 where it names another count).

@@ -10,7 +10,7 @@
 #include <mutex>
 
 namespace oracle {
-std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Query& q, const Catalog& catalog);
+std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Query& q, const Catalog& catalog, bool tableColumns);
 }
 
 namespace oracle::server {
@@ -37,18 +37,6 @@ std::optional<QString> literalDefault(const sql::ExprP& e)
 }
 
 QString schemaOf(const QStringList& name, const QString& current) { return name.size() >= 2 ? name[name.size() - 2] : current; }
-
-QString oracleTypeOf(const ColumnInfo& c)
-{
-    switch (c.type) {
-    case ColumnType::Date: return QStringLiteral("DATE");
-    case ColumnType::Number: return QStringLiteral("NUMBER");
-    case ColumnType::Clob: return QStringLiteral("CLOB");
-    case ColumnType::Blob: return QStringLiteral("BLOB");
-    case ColumnType::Text: return QStringLiteral("VARCHAR2(%1)").arg(c.size > 0 ? c.size : 4000);
-    default: return QStringLiteral("VARCHAR2(4000)");
-    }
-}
 
 // Runs `sql` with text parameters on the connection.
 void run(PGconn* c, const QString& sql, const QStringList& params)
@@ -198,14 +186,9 @@ void createTable(Database::Impl& d, Session::Impl& s, const sql::Statement& st, 
     const QString table = ServerDialect::postgres().table(*t);
     conn.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + rows::quoteId(t->schema));
     if (st.query) {
-        auto q = translateQuery(text, *st.query, d);
+        auto q = translateQuery(text, *st.query, d, true);
         QStringList cols;
-        for (const auto& c : q->columns) {
-            ColumnMeta m;
-            m.name = c.name;
-            m.type = c.type;
-            m.oracleType = oracleTypeOf(c);
-            m.size = c.type == ColumnType::Text ? (c.size > 0 ? c.size : 4000) : 0;
+        for (const ColumnMeta& m : Database::Impl::queryColumnMetas(*q, *st.query)) {
             t->columns.push_back(m);
             cols << rows::quoteId(m.name) + QLatin1Char(' ') + ServerDialect::postgres().columnType(m);
         }
@@ -312,13 +295,20 @@ void openDatabase(Database::Impl& d, const QString& target)
     Connection& c = *d.server->catalog;
     // The engine's own objects come with the first open, and again when this program brings a
     // newer set; several programs opening a new database at once take turns.
-    const bool made = c.column(QStringLiteral("SELECT (to_regclass('krv.library') IS NOT NULL)::text")).value(0) == QLatin1String("true");
-    const int have = made ? c.column(QStringLiteral("SELECT COALESCE(max(version), 0)::text FROM krv.library")).value(0).toInt() : 0;
-    if (have < libraryVersion()) {
+    // A newer program's library stays as it is: it serves this program's statements too.
+    const auto held = [&c] {
+        const bool made = c.column(QStringLiteral("SELECT (to_regclass('krv.library') IS NOT NULL)::text")).value(0) == QLatin1String("true");
+        return made ? c.column(QStringLiteral("SELECT COALESCE(max(version), 0)::text FROM krv.library")).value(0).toInt() : 0;
+    };
+    if (held() < libraryVersion()) {
         c.exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7391)"));
         try {
-            c.exec(QString::fromUtf8(librarySql()));
-            c.exec(QStringLiteral("DELETE FROM krv.library; INSERT INTO krv.library VALUES (%1); COMMIT").arg(libraryVersion()));
+            // Another program may have installed one while this one waited for the lock.
+            if (held() < libraryVersion()) {
+                c.exec(QString::fromUtf8(librarySql()));
+                c.exec(QStringLiteral("DELETE FROM krv.library; INSERT INTO krv.library VALUES (%1)").arg(libraryVersion()));
+            }
+            c.exec(QStringLiteral("COMMIT"));
         } catch (...) {
             c.exec(QStringLiteral("ROLLBACK"));
             throw;

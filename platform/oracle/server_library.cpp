@@ -8,7 +8,7 @@
 
 namespace oracle::server {
 
-int libraryVersion() { return 21; }
+int libraryVersion() { return 22; }
 
 namespace {
 
@@ -176,27 +176,46 @@ CREATE OR REPLACE FUNCTION krv.text_value(n double precision) RETURNS text LANGU
 CREATE OR REPLACE FUNCTION krv.text_value(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT t $$;
 CREATE OR REPLACE FUNCTION krv.text_value(b bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$ SELECT NULLIF(upper(encode(b, 'hex')), '') $$;
 
--- A text as a number by the session's decimal character; anything else is ORA-01722.
+-- A text as a number by the session's decimal character (a point where that is a comma is none);
+-- blanks alone are Null; anything else is ORA-01722.
 CREATE OR REPLACE FUNCTION krv.to_number(t text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v text := btrim(t);
+    d text := krv.setting('korvel.nls_decimal', ',');
 BEGIN
     IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
-    v := replace(v, krv.setting('korvel.nls_decimal', ','), '.');
+    IF d <> '.' AND position('.' IN v) > 0 THEN
+        RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
+    END IF;
+    v := replace(v, d, '.');
     IF v !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$' THEN
         RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
     END IF;
     RETURN v::numeric;
 END $$;
+-- With a model: its point and comma are themselves (the decimal point, the group separator), its
+-- D and G the session's characters.
 CREATE OR REPLACE FUNCTION krv.to_number(t text, fmt text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v text := btrim(t);
+    d text := CASE WHEN position('.' IN fmt) > 0 THEN '.' ELSE krv.setting('korvel.nls_decimal', ',') END;
 BEGIN
     IF v IS NULL OR v = '' THEN RETURN NULL; END IF;
-    IF position('G' IN upper(fmt)) > 0 OR position(',' IN fmt) > 0 THEN
+    IF position(',' IN fmt) > 0 THEN
+        v := replace(v, ',', '');
+    ELSIF position('G' IN upper(fmt)) > 0 THEN
         v := replace(v, krv.setting('korvel.nls_group', '.'), '');
     END IF;
-    RETURN krv.to_number(v);
+    IF d <> '.' THEN
+        IF position('.' IN v) > 0 THEN
+            RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
+        END IF;
+        v := replace(v, d, '.');
+    END IF;
+    IF v !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' THEN
+        RAISE EXCEPTION 'ORA-01722: invalid number' USING ERRCODE = '22P02';
+    END IF;
+    RETURN v::numeric;
 END $$;
 CREATE OR REPLACE FUNCTION krv.to_number(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$ SELECT n $$;
 CREATE OR REPLACE FUNCTION krv.to_number(t text, fmt text, nls text) RETURNS numeric LANGUAGE plpgsql STABLE AS $$

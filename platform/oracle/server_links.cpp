@@ -131,10 +131,15 @@ void addLink(Database::Impl& d, const QString& name, const QString& target)
         raiseOra(2019, QStringLiteral("connection description for remote database not found: the database of the link %1 has no schema of the module").arg(link));
     links::Rows cols;
     links::query(master.handle(),
-          QStringLiteral("SELECT o.schema_name, o.object_name, c.column_name, c.oracle_type, c.hidden, c.default_sql, ic.column_default"
+          // The server's own catalogue, not its information schema: that one costs tens of
+          // milliseconds over a master's hundreds of tables.
+          QStringLiteral("SELECT o.schema_name, o.object_name, c.column_name, c.oracle_type, c.hidden, c.default_sql,"
+                         " CASE WHEN a.attgenerated = '' THEN pg_get_expr(ad.adbin, ad.adrelid) END"
                          " FROM krv.objects o JOIN krv.columns c ON c.schema_name = o.schema_name AND c.object_name = o.object_name"
-                         " LEFT JOIN information_schema.columns ic ON ic.table_schema = o.schema_name AND ic.table_name = o.object_name"
-                         " AND ic.column_name = c.column_name"
+                         " LEFT JOIN pg_namespace n ON n.nspname = o.schema_name"
+                         " LEFT JOIN pg_class r ON r.relnamespace = n.oid AND r.relname = o.object_name"
+                         " LEFT JOIN pg_attribute a ON a.attrelid = r.oid AND a.attname = c.column_name AND NOT a.attisdropped"
+                         " LEFT JOIN pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum"
                          " WHERE o.kind <> 'TEMPORARY' AND o.schema_name <> 'SYS' ORDER BY o.schema_name, o.object_name, c.position"),
           {}, cols);
     const QStringList sequences = master.column(QString::fromLatin1(sequenceNamesSql()));
@@ -174,13 +179,15 @@ void addLink(Database::Impl& d, const QString& name, const QString& target)
     Connection& c = *d.server->catalog;
     // Several programs declaring the link at once take turns; what one declared the next finds.
     c.inTransaction(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(7393)"), [&] {
-        c.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS postgres_fdw; CREATE EXTENSION IF NOT EXISTS dblink"));
+        if (c.column(QStringLiteral("SELECT count(*)::text FROM pg_extension WHERE extname IN ('postgres_fdw', 'dblink')")).value(0) != QLatin1String("2"))
+            c.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS postgres_fdw; CREATE EXTENSION IF NOT EXISTS dblink"));
         links::declareServer(c, server, where, who);
         // A foreign table is made again only when the columns there are no longer its own.
         links::Rows local;
         links::query(c.handle(),
-              QStringLiteral("SELECT table_schema || '.' || table_name, string_agg(column_name, ',' ORDER BY ordinal_position) FROM information_schema.columns"
-                             " WHERE table_schema LIKE $1 GROUP BY 1"),
+              QStringLiteral("SELECT n.nspname || '.' || r.relname, string_agg(a.attname, ',' ORDER BY a.attnum) FROM pg_namespace n"
+                             " JOIN pg_class r ON r.relnamespace = n.oid JOIN pg_attribute a ON a.attrelid = r.oid AND a.attnum > 0 AND NOT a.attisdropped"
+                             " WHERE n.nspname LIKE $1 GROUP BY 1"),
               {QStringLiteral("%@") + link}, local);
         QHash<QString, QString> existing;
         for (int i = 0; i < local.count(); ++i) existing.insert(local.at(i, 0), local.at(i, 1));

@@ -1218,8 +1218,9 @@ std::shared_ptr<Translation> translate(const QString& sqlText, std::shared_ptr<s
     return t;
 }
 
-// Emits a query for DDL (CREATE VIEW, CREATE TABLE ... AS SELECT).
-std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Query& q, const Catalog& catalog)
+// Emits a query for DDL (CREATE VIEW, CREATE TABLE ... AS SELECT: `tableColumns`, whose columns
+// take the sizes Oracle gives a table made from a query).
+std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Query& q, const Catalog& catalog, bool tableColumns)
 {
     auto st = std::make_shared<sql::Statement>();
     st->k = sql::Statement::K::Select;
@@ -1229,6 +1230,7 @@ std::shared_ptr<Translation> translateQuery(const QString& sqlText, const sql::Q
     Emitter em(sqlText, catalog, *t);
     em.keepLookupsAsSubqueries();
     em.keepBindsWhole();
+    if (tableColumns) em.sizeConcatenations();
     em.statement(*st);
     // A view is the server's: it cannot call back into this program.
     if (!t->hoisted.empty())

@@ -108,6 +108,9 @@ public:
     // is wanted converts as a whole, as before.
     void keepBindsWhole() { textBindsHere_ = false; }
     void splitDeepParts() { splitDeep_ = true; }
+    // The columns of a table made from the query (CREATE TABLE ... AS SELECT) are sized as Oracle
+    // sizes them: a concatenation as long as its parts together.
+    void sizeConcatenations() { sizeConcatenations_ = true; }
 
 private:
     const QString& text_;
@@ -330,6 +333,7 @@ private:
     std::vector<Cut> cuts_;
     bool splitDeep_ = false;
     bool textBindsHere_ = true;
+    bool sizeConcatenations_ = false;
     int nesting_ = 0;
     bool writingValue_ = false;
     bool cuttable(const ExprP& e) const;

@@ -90,10 +90,14 @@ Emitter::Emitted Emitter::concatChain(const Expr& e, Scope* scope)
     // empty makes the result never Null, and the others are each a short text or Null, which
     // IFNULL makes the nothing Oracle adds for it.
     bool native = true, literal = false;
+    // The parts' lengths together, while every part is a text of a known length (or Null).
+    int size = 0;
     // A bind keeps its own type here (a number bind still compares as a number elsewhere
     // in the statement); only a date bind becomes its text (the Clob hint).
     for (const auto& x : e.args) {
         const Emitted v = expr(x, scope, x->k == Expr::K::Bind ? ColumnType::Clob : ColumnType::Text);
+        if (size >= 0 && v.type.type == ColumnType::Text && v.type.size > 0) size += v.type.size;
+        else if (x->k != Expr::K::Null && !(x->k == Expr::K::String && x->text.isEmpty())) size = -1;
         parts << textOf(v);
         if (x->k == Expr::K::String && !x->text.isEmpty() && parts.last() == quoteText(x->text)) {
             literal = true;
@@ -103,14 +107,15 @@ Emitter::Emitted Emitter::concatChain(const Expr& e, Scope* scope)
             nativeParts << QStringLiteral("IFNULL(%1, '')").arg(parts.last());
         }
     }
+    const TypeInfo type{ColumnType::Text, sizeConcatenations_ ? std::max(size, 0) : 0};
     if (dialect_) {
         std::vector<Emitted> vals;
         for (const auto& x : e.args) vals.push_back(expr(x, scope, x->k == Expr::K::Bind ? ColumnType::Clob : ColumnType::Text));
-        return {concatSql(vals), {ColumnType::Text}};
+        return {concatSql(vals), type};
     }
     if (native && literal && parts.size() <= kChunk)
-        return {QLatin1Char('(') + nativeParts.join(QStringLiteral(" || ")) + QLatin1Char(')'), {ColumnType::Text}};
-    return {chunkedCall(parts, QString(), QStringLiteral("ORA_CONCAT")), {ColumnType::Text}};
+        return {QLatin1Char('(') + nativeParts.join(QStringLiteral(" || ")) + QLatin1Char(')'), type};
+    return {chunkedCall(parts, QString(), QStringLiteral("ORA_CONCAT")), type};
 }
 
 Emitter::Emitted Emitter::termRun(const Expr& e, Scope* scope)

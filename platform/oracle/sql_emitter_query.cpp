@@ -504,7 +504,7 @@ void Emitter::selectList(const SelectCore& c, Scope& scope, std::vector<ColumnIn
                         values.back() = QStringLiteral("ORA_KEY_NUMBER(%1)").arg(keys.back());
                     }
                     items << values.back() + QStringLiteral(" AS ") + quoteId(shown);
-                    columns.push_back({shown, col.type.type, col.type.size, col.type.scale});
+                    columns.push_back({shown, col.type.type, col.type.size, col.type.scale, col.type.blankPadded});
                 }
             }
             continue;
@@ -519,7 +519,7 @@ void Emitter::selectList(const SelectCore& c, Scope& scope, std::vector<ColumnIn
         values << e.sql;
         const QString key = exactKey(e);
         keys.push_back(key != e.sql ? key : QString());
-        columns.push_back({name, e.type.type, e.type.size, e.type.scale});
+        columns.push_back({name, e.type.type, e.type.size, e.type.scale, e.type.blankPadded});
     }
 }
 

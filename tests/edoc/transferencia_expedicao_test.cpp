@@ -53,31 +53,49 @@ QString semente(int a, int b, const char* prefixo, int idBase)
 
 class Transferencia : public test::ManagerFixture {
 protected:
-    // On the test server the demo databases the cases copy (this plant's and the master's) are
-    // loaded before the first case, so that no case pays for the loads.
+    // On the test server the databases the cases copy (this plant's, with the link to the master
+    // declared, and the master's) are made before the first case, so that no case pays for them.
     static void SetUpTestSuite()
     {
         if (qgetenv("KORVEL_MODULE_TESTS_ON") != "server" || test::serverTurnedOff())
             return;
+        servidorDaLoja();
+    }
+    // The demo database of this plant the cases start from.
+    static database::FreshDatabaseOptions opcoesDaLoja()
+    {
         database::FreshDatabaseOptions o;
         o.demo = true;
         o.sysdate = test::kHoje + 0.4;
-        test::ModuleFixture::PrepareServer(o);
-        servidorDoMestre();
+        return o;
     }
-    // The master's database on the test server: a copy of one loaded once with its orders and
-    // boxes, so that a case pays only for the copy.
+    // The master's database on the test server: a copy of one made once from the schema alone
+    // (loaded there once per run) and its orders and boxes, as on the file, so that a case pays
+    // only for the copy.
     static std::unique_ptr<test::ServerDatabase> servidorDoMestre()
     {
-        return std::make_unique<test::ServerDatabase>(QStringLiteral("mestre"), [](const QString& uri) {
-            auto m = database::openDatabase(uri, true).database;
+        return std::make_unique<test::ServerDatabase>(QStringLiteral("mestre"), [] { return test::ModuleFixture::ServerCopy({}); }, [](const QString& uri) {
+            auto m = database::openDatabase(uri, false).database;
             auto ms = m->openSession();
             ms->executeScript(semente(9401, 9402, "CM", 600));
             ms->commit();
         });
     }
+    // This plant's database on the test server: a copy of its demo in which the link to a master's
+    // database was declared once (its foreign tables made), so that a case only points the link at
+    // its own master's copy.
+    static std::unique_ptr<test::ServerDatabase> servidorDaLoja()
+    {
+        return std::make_unique<test::ServerDatabase>(
+            QStringLiteral("loja com o mestre"), [] { return test::ModuleFixture::ServerCopy(opcoesDaLoja()); },
+            [](const QString& uri) {
+                const auto mestre = servidorDoMestre();
+                oracle::Database::open(uri)->addDatabaseLink(QStringLiteral("MASTER"), mestre->uri());
+            });
+    }
     void SetUp() override
     {
+        serverCopy = servidorDaLoja;
         test::ManagerFixture::SetUp();
         ASSERT_TRUE(pasta.isValid());
         session->executeScript(semente(9301, 9302, "CX", 500));

@@ -1,9 +1,11 @@
 #include "module_fixture.h"
 
 #include "database/database.h"
+#include "database/standins/standins.h"
 #include "module/U_Modulo.h"
 #include "platform/oracle/c_api.h"
 #include "platform/oracle/engine.h"
+#include "platform/oracle/plsql.h"
 
 
 namespace korvel::test {
@@ -12,21 +14,23 @@ namespace {
 
 bool onTheServer() { return qgetenv("KORVEL_MODULE_TESTS_ON") == "server"; }
 
-// A copy of the demo database of these options on the test server (loaded once per program).
+// A copy of the database of these options on the test server: the demo of their day, or the
+// schema alone (each loaded once per run for every program that asks for it).
 std::unique_ptr<ServerDatabase> demoOnServer(const korvel::database::FreshDatabaseOptions& options)
 {
     if (!options.demo)
-        throw std::runtime_error("KORVEL_MODULE_TESTS_ON=server runs the cases on the demo database only");
-    // Loaded once per run for every program that asks for the demo of that day.
+        return std::make_unique<ServerDatabase>(schemaKey(), LoadSchemaOnServer, ServerDatabase::Kept::ByTheServer);
     return std::make_unique<ServerDatabase>(demoKey(options.sysdate), [&options](const QString& uri) {
         korvel::database::openDatabase(uri, true, options.sysdate);
     }, ServerDatabase::Kept::ByTheServer);
 }
 
-// The demo database of these options on the test server, and the session on it.
-korvel::database::FreshDatabase onServer(const korvel::database::FreshDatabaseOptions& options, std::unique_ptr<ServerDatabase>& server)
+// The database of these options on the test server (or the one the fixture's own template
+// gives), and the session on it.
+korvel::database::FreshDatabase onServer(const korvel::database::FreshDatabaseOptions& options, std::unique_ptr<ServerDatabase>& server,
+                                         const std::function<std::unique_ptr<ServerDatabase>()>& copy)
 {
-    server = demoOnServer(options);
+    server = copy ? copy() : demoOnServer(options);
     korvel::database::FreshDatabase fresh;
     fresh.database = korvel::database::openDatabase(server->uri(), false).database;
     fresh.session = fresh.database->openSession(options.user);
@@ -35,6 +39,18 @@ korvel::database::FreshDatabase onServer(const korvel::database::FreshDatabaseOp
 }
 
 } // namespace
+
+void LoadSchemaOnServer(const QString& uri)
+{
+    auto db = oracle::Database::open(uri);
+    oracle::installPlsql(*db);
+    korvel::database::registerStandIns(*db);
+    korvel::database::standins::installServerTwins(*db);
+    auto session = db->openSession();
+    korvel::database::createSchema(*session);
+}
+
+std::unique_ptr<ServerDatabase> ModuleFixture::ServerCopy(const korvel::database::FreshDatabaseOptions& options) { return demoOnServer(options); }
 
 void ModuleFixture::PrepareServer(const korvel::database::FreshDatabaseOptions& options)
 {
@@ -48,7 +64,7 @@ void ModuleFixture::SetUp()
     if (onTheServer()) {
         if (serverTurnedOff())
             GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        fresh = onServer(freshOptions, server);
+        fresh = onServer(freshOptions, server, serverCopy);
     } else {
         fresh = korvel::database::createFreshDatabase(freshOptions);
     }

@@ -355,30 +355,50 @@ ServerDatabase::ServerDatabase()
     uri_ = withDatabase(base, name_);
 }
 
+namespace {
+
+// The templates this program made or found, by key; `make` makes one the first time its key is
+// asked for (it may ask for other templates itself).
+QString filledTemplate(const QString& key, const std::function<QString()>& make)
+{
+    static std::recursive_mutex mutex;
+    static std::map<QString, QString> filled;
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    auto it = filled.find(key);
+    if (it == filled.end()) it = filled.emplace(key, make()).first;
+    return it->second;
+}
+
+} // namespace
+
 ServerDatabase::ServerDatabase(const QString& key, const std::function<void(const QString& uri)>& fill, Kept kept)
 {
     const QString base = serverBase();
     admin_ = withDatabase(base, QStringLiteral("postgres"));
-    static std::mutex mutex;
-    static std::map<QString, QString> filled;
-    QString tpl;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = filled.find(key);
-        if (it == filled.end()) {
-            QString made;
-            if (kept == Kept::ByTheServer) {
-                made = serversTemplate(base, admin_, key, fill);
-            } else {
-                // A database is copied only while nobody is connected to it: `fill` lets go of its own.
-                made = copyOf(admin_, engineTemplate(base));
-                ownTemplate(admin_, made);
-                fill(withDatabase(base, made));
-            }
-            it = filled.emplace(key, made).first;
-        }
-        tpl = it->second;
-    }
+    const QString tpl = filledTemplate(key, [&] {
+        if (kept == Kept::ByTheServer) return serversTemplate(base, admin_, key, fill);
+        // A database is copied only while nobody is connected to it: `fill` lets go of its own.
+        const QString made = copyOf(admin_, engineTemplate(base));
+        ownTemplate(admin_, made);
+        fill(withDatabase(base, made));
+        return made;
+    });
+    name_ = Copier::instance().take(admin_, tpl);
+    uri_ = withDatabase(base, name_);
+}
+
+ServerDatabase::ServerDatabase(const QString& key, const std::function<std::unique_ptr<ServerDatabase>()>& from,
+                               const std::function<void(const QString& uri)>& fill)
+{
+    const QString base = serverBase();
+    admin_ = withDatabase(base, QStringLiteral("postgres"));
+    const QString tpl = filledTemplate(key, [&] {
+        const std::unique_ptr<ServerDatabase> source = from();
+        const QString made = copyOf(admin_, source->name_);
+        ownTemplate(admin_, made);
+        fill(withDatabase(base, made));
+        return made;
+    });
     name_ = Copier::instance().take(admin_, tpl);
     uri_ = withDatabase(base, name_);
 }
@@ -400,6 +420,8 @@ QString demoKey(const std::optional<double>& sysdate)
     const QString day = sysdate ? QString::number(*sysdate, 'f', 6) : QStringLiteral("clock ") + QDate::currentDate().toString(Qt::ISODate);
     return QStringLiteral("demo ") + day + QLatin1Char('|') + librariesStamp();
 }
+
+QString schemaKey() { return QStringLiteral("schema|") + librariesStamp(); }
 
 ServerDatabase::~ServerDatabase()
 {

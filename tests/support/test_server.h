@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace korvel::test {
@@ -29,6 +30,10 @@ public:
     // A copy of template `key`, which `fill` loads once (given its URI) on a copy of the engine's
     // template: what a test program (or a run of them) builds once and copies for each case.
     ServerDatabase(const QString& key, const std::function<void(const QString& uri)>& fill, Kept kept = Kept::ByThisProgram);
+    // A copy of template `key` (kept by this program), which `fill` loads once on a copy of the
+    // database `from` gives (a copy of another template, which nobody may have opened).
+    ServerDatabase(const QString& key, const std::function<std::unique_ptr<ServerDatabase>()>& from,
+                   const std::function<void(const QString& uri)>& fill);
     ~ServerDatabase();
     ServerDatabase(const ServerDatabase&) = delete;
     ServerDatabase& operator=(const ServerDatabase&) = delete;
@@ -44,6 +49,10 @@ QString librariesStamp();
 // The key of the template of the demo database loaded on `sysdate` (none: the clock's day, as
 // the demo then follows the day it is loaded), kept by the server for every program of the run.
 QString demoKey(const std::optional<double>& sysdate);
+
+// The key of the template of the module's schema alone, kept by the server for every program of
+// the run.
+QString schemaKey();
 
 // The URI of database `name` on the server the URI `base` names.
 QString withDatabase(const QString& base, const QString& name);

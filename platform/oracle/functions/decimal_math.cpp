@@ -595,10 +595,21 @@ bool fastOperand(sqlite3_value* v, qint64& coef, int& scale, LastScaled* last = 
     }
 }
 
+// A text of nothing but blanks where a number is wanted reads as Null, as TO_NUMBER reads it
+// (Oracle drops the blanks around a number, and '' is Null).
+bool blankText(sqlite3_value* v)
+{
+    const unsigned char* p = sqlite3_value_text(v);
+    const int n = sqlite3_value_bytes(v);
+    for (int i = 0; i < n; ++i)
+        if (p[i] != ' ' && (p[i] < '\t' || p[i] > '\r')) return false;
+    return true;
+}
+
 bool isNullArg(sqlite3_value* v)
 {
     const int t = sqlite3_value_type(v);
-    return t == SQLITE_NULL || ((t == SQLITE_TEXT || t == SQLITE_BLOB) && sqlite3_value_bytes(v) == 0);
+    return t == SQLITE_NULL || (t == SQLITE_BLOB && sqlite3_value_bytes(v) == 0) || (t == SQLITE_TEXT && blankText(v));
 }
 
 const NlsSettings& nlsOf(sqlite3_context* ctx) { return *static_cast<const NlsSettings*>(sqlite3_user_data(ctx)); }
@@ -1355,9 +1366,10 @@ void singleRowFinal(sqlite3_context* ctx)
 // scale half away from zero; ORA-01438 when the integer part has more digits than p - s allows.
 void fitNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    // The value's type read once: Null, and an empty text that is Null too, keep nothing.
+    // The value's type read once: Null, and an empty text or one of blanks that is Null too, keep nothing.
     const int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_NULL || ((type == SQLITE_TEXT || type == SQLITE_BLOB) && sqlite3_value_bytes(argv[0]) == 0)) return sqlite3_result_null(ctx);
+    if (type == SQLITE_NULL || (type == SQLITE_BLOB && sqlite3_value_bytes(argv[0]) == 0) || (type == SQLITE_TEXT && blankText(argv[0])))
+        return sqlite3_result_null(ctx);
     const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
     const int whole = precision - scale;
     // The common cases first: an integer, or a double already of at most `scale` places (an

@@ -883,7 +883,8 @@ void fnToCharDate(Args& a)
 
 void fnToNumber(Args& a)
 {
-    if (a.anyNull())
+    // A text of blanks is no number and no error: Oracle reads it as Null.
+    if (a.anyNull() || (a.type(0) == SQLITE_TEXT && a.text(0).trimmed().isEmpty()))
         return a.setNull();
     if (a.isNumeric(0))
         return a.setValue(0);
