@@ -971,7 +971,14 @@ TCustomComboBox::TCustomComboBox(QWidget* parent) : QComboBox(parent), TControl(
 {
     TControl::SetColor(clWindow());
     setFocusPolicy(Qt::StrongFocus);
-    setEditable(true);
+    // Editable through a line edit of its own, as setEditable(true) makes it, without the
+    // drop-down list setEditable builds at once: that list is made when the box first opens,
+    // as it is for any box (a box cost a screen a quarter of a millisecond to make and free).
+    auto* edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    setLineEdit(edit);
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
     setInsertPolicy(QComboBox::NoInsert);
     // Unlike an edit, a combo box reports only the user's changes.
     connect(this, &QComboBox::currentTextChanged, this, [this] {
