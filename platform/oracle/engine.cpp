@@ -700,6 +700,7 @@ std::shared_ptr<Database> Database::openWith(const QString& path, const QByteArr
         // The temporary schema (temporary tables' rows) stays in memory, never in a file.
         sqlite3_exec(d.db, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
         sqlite3_preupdate_hook(d.db, preupdateHook, &d);
+        sqlite3_set_authorizer(d.db, notingAuthorizer, &d);
         const int fl = SQLITE_UTF8;
         sqlite3_create_function(d.db, "KRV_SYSDATE", 0, fl, &d, fnSysdate, nullptr, nullptr);
         sqlite3_create_function(d.db, "KRV_EVAL", -1, fl, &d, fnEval, nullptr, nullptr);

@@ -846,6 +846,10 @@ struct Database::Impl : public Catalog {
     };
     const Keeping* keeping = nullptr;
     bool hookOn = true;   // the pre-update hook is installed
+    // What the connection's authorizer hands the statement being prepared to (see Noting): set
+    // only around a prepare that notes its reads or writes, otherwise the authorizer allows all.
+    int (*noting)(void*, int, const char*, const char*, const char*, const char*) = nullptr;
+    void* notingInto = nullptr;
     void endTransaction(Session::Impl& s, bool commit);
     QStringList deleteOnCommit;                           // temporary tables ON COMMIT DELETE ROWS
     quint64 deleteOnCommitVersion = 0;
@@ -892,6 +896,11 @@ private:
     Database::Impl& d_;
     bool owner_ = false;
 };
+
+// The connection's authorizer, installed once when it opens: SQLite expires every prepared
+// statement whenever an authorizer is installed, so the cached statements would all be prepared
+// again after each prepare that notes what it touches. It passes on to Database::Impl::noting.
+int notingAuthorizer(void* ctx, int action, const char* a, const char* b, const char* c, const char* d);
 
 // Prepares a DML statement's SQLite text; for an UPDATE, notes the columns it writes (null when it
 // writes none, more than one table, or through a trigger or view).

@@ -354,21 +354,52 @@ int noteRead(void* p, int action, const char* table, const char*, const char*, c
 }
 } // namespace
 
+namespace {
+// Hands the authorizer's calls to `fn` while it lives, and puts back what was there.
+class Noting {
+public:
+    Noting(Database::Impl& d, int (*fn)(void*, int, const char*, const char*, const char*, const char*), void* into)
+        : d_(d), fn_(d.noting), into_(d.notingInto)
+    {
+        d.noting = fn;
+        d.notingInto = into;
+    }
+    ~Noting()
+    {
+        d_.noting = fn_;
+        d_.notingInto = into_;
+    }
+    Noting(const Noting&) = delete;
+    Noting& operator=(const Noting&) = delete;
+
+private:
+    Database::Impl& d_;
+    int (*fn_)(void*, int, const char*, const char*, const char*, const char*);
+    void* into_;
+};
+} // namespace
+
+int notingAuthorizer(void* ctx, int action, const char* a, const char* b, const char* c, const char* d)
+{
+    const auto* di = static_cast<const Database::Impl*>(ctx);
+    return di->noting ? di->noting(di->notingInto, action, a, b, c, d) : SQLITE_OK;
+}
+
 int prepareNotingReads(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, QStringList* reads)
 {
     reads->clear();
-    sqlite3_set_authorizer(d.db, noteRead, reads);
-    const int rc = sqlite3_prepare_v3(d.db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
-    sqlite3_set_authorizer(d.db, nullptr, nullptr);
-    return rc;
+    const Noting noting(d, noteRead, reads);
+    return sqlite3_prepare_v3(d.db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
 }
 
 int prepareNotingWrites(Database::Impl& d, const QByteArray& sql, sqlite3_stmt** st, std::shared_ptr<const WrittenColumns>* written)
 {
     WritesNoted noted;
-    sqlite3_set_authorizer(d.db, noteWrite, &noted);
-    const int rc = sqlite3_prepare_v3(d.db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
-    sqlite3_set_authorizer(d.db, nullptr, nullptr);
+    int rc;
+    {
+        const Noting noting(d, noteWrite, &noted);
+        rc = sqlite3_prepare_v3(d.db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
+    }
     written->reset();
     if (rc != SQLITE_OK || !noted.known || noted.columns.isEmpty()) return rc;
     // The positions as SQLite numbers the table's columns; a name it does not list (the rowid)
@@ -414,9 +445,11 @@ int prepareNotingWrites(Database::Impl& d, const QByteArray& sql, sqlite3_stmt**
         WritesNoted again;
         if (!keeping.isEmpty()) {
             const QByteArray u = keeping.toUtf8();
-            sqlite3_set_authorizer(d.db, noteWrite, &again);
-            const int krc = sqlite3_prepare_v3(d.db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &kept, nullptr);
-            sqlite3_set_authorizer(d.db, nullptr, nullptr);
+            int krc;
+            {
+                const Noting noting(d, noteWrite, &again);
+                krc = sqlite3_prepare_v3(d.db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &kept, nullptr);
+            }
             if (krc == SQLITE_OK && again.known && again.db == noted.db && again.table == noted.table && again.columns == noted.columns) {
                 sqlite3_finalize(*st);
                 *st = kept;

@@ -553,14 +553,43 @@ void TLabel::SetCaption(const QString& caption)
     shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     setText(shown);
     if (autoSize_)
-        adjustSize();
+        fitText();
 }
 
 void TLabel::SetAutoSize(bool on)
 {
     autoSize_ = on;
     if (on)
-        adjustSize();
+        fitText();
+}
+
+void TLabel::fitText()
+{
+    // The size adjustSize gives, kept by everything a label's text measures by: screens put the
+    // same captions in the same font again and again, and each measuring lays the text out anew.
+    ensurePolished();
+    static QHash<QString, QSize> sizes;
+    const QMargins m = contentsMargins();
+    const QSize lo = minimumSize(), hi = maximumSize();
+    const QString key = font().key() + QLatin1Char('\x1f') + text() + QLatin1Char('\x1f')
+                        + QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                              .arg(int(alignment()))
+                              .arg(margin())
+                              .arg(indent())
+                              .arg(int(wordWrap()) | int(buddy() != nullptr) << 1 | int(textFormat()) << 2 | int(layoutDirection()) << 4)
+                              .arg(frameWidth())
+                              .arg(QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()))
+                              .arg(QStringLiteral("%1,%2,%3,%4").arg(lo.width()).arg(lo.height()).arg(hi.width()).arg(hi.height()))
+                              .arg(logicalDpiY())
+                              .arg(quintptr(style()));
+    if (const auto it = sizes.constFind(key); it != sizes.constEnd()) {
+        resize(*it);
+        return;
+    }
+    adjustSize();
+    if (sizes.size() > 20000)
+        sizes.clear();
+    sizes.insert(key, size());
 }
 
 TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent), TControl(this)
@@ -971,7 +1000,14 @@ TCustomComboBox::TCustomComboBox(QWidget* parent) : QComboBox(parent), TControl(
 {
     TControl::SetColor(clWindow());
     setFocusPolicy(Qt::StrongFocus);
-    setEditable(true);
+    // Editable through a line edit of its own, as setEditable(true) makes it, without the
+    // drop-down list setEditable builds at once: that list is made when the box first opens,
+    // as it is for any box (a box cost a screen a quarter of a millisecond to make and free).
+    auto* edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    setLineEdit(edit);
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
     setInsertPolicy(QComboBox::NoInsert);
     // Unlike an edit, a combo box reports only the user's changes.
     connect(this, &QComboBox::currentTextChanged, this, [this] {

@@ -232,6 +232,7 @@ public:
     void SetAutoSize(bool on);
 
 private:
+    void fitText();
     bool autoSize_ = true;
 };
 

@@ -393,7 +393,7 @@ void Sweeper::SweepMenus(QWidget* window, const QString& view, int depth, QSet<Q
         bool veio = false;
         auto escolhe = [&itens, &veio, &vistosNoMenu](int indice) {
             auto* t = new QTimer;
-            t->setInterval(10);
+            t->setInterval(1);   // the choice made as soon as the menu is up
             QObject::connect(t, &QTimer::timeout, [t, indice, &itens, &veio, &vistosNoMenu] {
                 QMenu* m = menuAberto();
                 if (!m)
@@ -471,7 +471,9 @@ void Sweeper::Press(const QString& window, const QString& control, int depth, co
     // own) runs before that loop starts.
     const int nivel = QThread::currentThread()->loopLevel();
     QTimer guarda;
-    guarda.setInterval(5);
+    // Looked at every millisecond: a window is gone through as soon as it is up, the sweep's
+    // ~500 windows no longer waiting out a coarser tick each (what a press gives is the same).
+    guarda.setInterval(1);
     QObject::connect(&guarda, &QTimer::timeout, [&] {
         if (ocupado)
             return;
