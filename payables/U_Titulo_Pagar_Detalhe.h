@@ -37,6 +37,7 @@ class TcxGrid;
 namespace korvel::payables {
 
 class TF_Titulo_Pagar;
+class TF_Titulo_Pagar_Detalhe_Modalidade;
 
 class TF_Titulo_Pagar_Detalhe : public framework::TF_DetailGrid2 {
     Q_OBJECT
@@ -189,6 +190,9 @@ public:
     TDataSource* DS_Titulo_Modalidade = nullptr;
     TQuery* Q_Total_Modalidade = nullptr;
     void CriaModalidades();
+    // The payment-modality window, made the first time the clerk adds, changes or removes a row:
+    // its bank pages are most of this form's making and most titles are opened without it.
+    TF_Titulo_Pagar_Detalhe_Modalidade* JanelaModalidade();
     void ReabreModalidades();
     void Q_Titulo_ModalidadeAfterInsert(TDataSet* DataSet);
     void Q_Titulo_ModalidadeAfterOpen(TDataSet* DataSet);
@@ -417,6 +421,7 @@ public:
     bool desvinculaNotas_ = false;
 
 private:
+    TF_Titulo_Pagar_Detalhe_Modalidade* janelaModalidade_ = nullptr;
     void montaCabecalho();
     void montaPaginas();
     void montaPaginaDocumento();

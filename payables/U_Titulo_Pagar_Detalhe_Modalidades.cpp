@@ -177,8 +177,16 @@ void TF_Titulo_Pagar_Detalhe::CriaModalidades()
     MenuItem3 = menu->Add(QStringLiteral("MenuItem3"), QStringLiteral("Exclui"));
     MenuItem3->OnClick = [this](QObject*) { SpeedButton3Click(SpeedButton3); };
     DBGridModalidade->SetPopupMenu(menu);
-    F_Titulo_Pagar_Detalhe_Modalidade = ui::CreateForm<TF_Titulo_Pagar_Detalhe_Modalidade>(this);
-    F_Titulo_Pagar_Detalhe_Modalidade->LigaDetalhe(this);
+}
+
+TF_Titulo_Pagar_Detalhe_Modalidade* TF_Titulo_Pagar_Detalhe::JanelaModalidade()
+{
+    if (!janelaModalidade_) {
+        janelaModalidade_ = ui::CreateForm<TF_Titulo_Pagar_Detalhe_Modalidade>(this);
+        janelaModalidade_->LigaDetalhe(this);
+        F_Titulo_Pagar_Detalhe_Modalidade = janelaModalidade_;
+    }
+    return janelaModalidade_;
 }
 
 void TF_Titulo_Pagar_Detalhe::ReabreModalidades()
@@ -417,14 +425,15 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton1Click(QObject*)
     TQuery* t = Browse->Q_TituloPagar;
     if (!comum::emEdicao(t))
         return;
+    TF_Titulo_Pagar_Detalhe_Modalidade* janela = JanelaModalidade();
     if (Browse->utiliza_devolucao == 1) {
         Grava();
         Q_Titulo_Modalidade->Insert();
-        F_Titulo_Pagar_Detalhe_Modalidade->ShowModal();
+        janela->ShowModal();
     } else {
         Grava();
         t->Edit();
-        F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(Q_Titulo_Modalidade);
+        janela->NovoRegistro(Q_Titulo_Modalidade);
     }
     if (!v_nota_entrada_fechado && t->State() == dsBrowse)
         t->Edit();
@@ -436,15 +445,16 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton2Click(QObject*)
     TQuery* t = Browse->Q_TituloPagar;
     if (Q_Titulo_Modalidade->IsEmpty())
         return;
+    TF_Titulo_Pagar_Detalhe_Modalidade* janela = JanelaModalidade();
     if (t->State() == dsInsert) {
         Grava();
         t->Edit();
     }
     if (Browse->utiliza_devolucao == 1) {
         Q_Titulo_Modalidade->Edit();
-        F_Titulo_Pagar_Detalhe_Modalidade->ShowModal();
+        janela->ShowModal();
     } else {
-        F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(Q_Titulo_Modalidade);
+        janela->AlteraRegistro(Q_Titulo_Modalidade);
     }
     ReabreModalidades();
 }
@@ -458,7 +468,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton3Click(QObject*)
         Q_Titulo_Modalidade->ApplyUpdates();
         Q_Titulo_Modalidade->CommitUpdates();
     } else {
-        F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Q_Titulo_Modalidade);
+        JanelaModalidade()->ExcluiRegistro(Q_Titulo_Modalidade);
     }
     ReabreModalidades();
 }

@@ -40,6 +40,14 @@ void ApplyPlatformLanguage(const QString& languageName)
     auto* app = QCoreApplication::instance();
     if (!app)
         return;
+    // The catalogues of this locale are in place already: taking them out and back would send a
+    // language change to every widget for nothing (every attach of the module applies its language).
+    static QCoreApplication* aplicadoEm = nullptr;
+    static QLocale aplicado;
+    if (aplicadoEm == app && aplicado == locale)
+        return;
+    aplicadoEm = app;
+    aplicado = locale;
     for (int i = 0; i < 2; ++i)
         if (auto& t = catalogo(i)) {
             QCoreApplication::removeTranslator(t.get());

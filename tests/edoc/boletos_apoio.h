@@ -45,6 +45,8 @@ inline void ConfereLinhaDigitavel(const QString& linha, const QString& codigo)
 
 // The slip's PDF kept as <nome>.pdf, rendered at 150 dpi and its bar code read by zbarimg. The page
 // is rendered as an uncompressed grey picture: compressing it as PNG took three quarters of a case.
+// Only the lower half of the page is rendered, the bank's copy whose foot carries the bar code
+// (the payer's receipt above it has none): rendering and scanning the whole page took twice as long.
 inline QString LeCodigoBarras(const QString& pdf, const QString& nome)
 {
     const QString copia = PastaSaida() + "/" + nome + ".pdf";
@@ -57,7 +59,8 @@ inline QString LeCodigoBarras(const QString& pdf, const QString& nome)
         return QString();
     }
     const QString imagem = copia.chopped(4);
-    Executar(pdftoppm, {"-r", "150", "-gray", "-singlefile", copia, imagem});
+    // Half an A4 page at 150 dpi (1754 rows) from its middle down.
+    Executar(pdftoppm, {"-r", "150", "-gray", "-singlefile", "-y", "877", copia, imagem});
     EXPECT_TRUE(QFileInfo::exists(imagem + ".pgm"));
     // Interleaved 2 of 5 alone, along every third row: a slip's bar code lies across dozens of rows,
     // and trying every symbology along every row and column took a third of a case.
