@@ -51,6 +51,17 @@ protected:
         ui::RunHandler(m, [m] { m->B_GravaClick(m->B_Grava); });
     }
 
+    // The mapping form, when it comes up, filled as the clerk fills it and imported.
+    void esperaMapeamentoImportado(ui::UiScript& script)
+    {
+        script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [this](ui::TForm* t) {
+            auto* m = qobject_cast<MapeamentoForm*>(t);
+            ASSERT_NE(m, nullptr);
+            preenche(m);
+            importa(m);
+        });
+    }
+
     // The rows a statement gives, each as its columns joined by '|'.
     QStringList linhasSql(const QString& sql)
     {

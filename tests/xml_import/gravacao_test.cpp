@@ -60,12 +60,7 @@ TEST_F(Gravacao, AnNFeFromTheImportTabBecomesAClosedInvoiceWithTheDocumentsItems
     QList<DialogRequest> mensagens;
     {
         UiScript script;
-        script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* t) {
-            auto* m = qobject_cast<test::MapeamentoForm*>(t);
-            ASSERT_NE(m, nullptr);
-            preenche(m);
-            importa(m);
-        });
+        esperaMapeamentoImportado(script);
         script.ExpectMessage(tg::Sucesso, mrOk);
         script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) {
             ++detalheAberto;
@@ -218,12 +213,7 @@ TEST_F(Gravacao, EachItemTakesItsMaterialsFlagOfIpiInTheIcmsBase)
     auto* lista = marcaNaAba(nfe.chave());
     {
         UiScript script;
-        script.ExpectModal(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](TForm* t) {
-            auto* m = qobject_cast<test::MapeamentoForm*>(t);
-            ASSERT_NE(m, nullptr);
-            preenche(m);
-            importa(m);
-        });
+        esperaMapeamentoImportado(script);
         script.ExpectMessage(tg::Sucesso, mrOk);
         script.ExpectModal(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](TForm* f) { f->SetModalResult(mrCancel); });
         clica(lista->b_importa_nota);
