@@ -17,7 +17,18 @@ using korvel::test::showActive;
 
 namespace {
 
-class DataControls : public korvel::test::DbUiTest {};
+class DataControls : public korvel::test::DbUiTest {
+protected:
+    // A grid of the invoices on a small form, its first column the document's number.
+    static TDBGrid* gradeDeNotas(TForm& f)
+    {
+        f.resize(400, 180);
+        auto* grid = new TDBGrid(&f);
+        grid->SetBounds(4, 4, 390, 170);
+        grid->AddColumn("NOTA_ENTRADA", "Documento", 80);
+        return grid;
+    }
+};
 
 // The header of an invoice as a record-edit form shows it.
 struct Cabecalho : TForm {
@@ -566,10 +577,7 @@ TEST_F(DataControls, DataGridShowsItsDataSourceAndKeepsColumnAndSelection)
 {
     Q_Nota.Open();
     TForm f;
-    f.resize(400, 180);
-    auto* grid = new TDBGrid(&f);
-    grid->SetBounds(4, 4, 390, 170);
-    grid->AddColumn("NOTA_ENTRADA", "Documento", 80);
+    auto* grid = gradeDeNotas(f);
     grid->AddColumn("SERIE", "Série", 50);
     grid->AddColumn("DATA_EMISSAO", "Emissão", 90);
     QStringList titles;
@@ -619,10 +627,7 @@ TEST_F(DataControls, ADataGridReloadLeavesNoCellWithTheLookOfItsLastValue)
 {
     Q_Nota.Open();
     TForm f;
-    f.resize(400, 180);
-    auto* grid = new TDBGrid(&f);
-    grid->SetBounds(4, 4, 390, 170);
-    grid->AddColumn("NOTA_ENTRADA", "Documento", 80);
+    auto* grid = gradeDeNotas(f);
     grid->AddColumn("SITUACAO", "Situação", 60);
     grid->AddColumn("VALOR_TOTAL", "Valor", 90);
     korvel::TField* situacao = Q_Nota.FieldByName("SITUACAO");
