@@ -4,7 +4,7 @@
 #include "platform/oracle/errors.h"
 
 #include "tests/platform/oracle/rows_of.h"
-#include "tests/support/test_server.h"
+#include "tests/platform/oracle/server_fixture.h"
 
 #include <libpq-fe.h>
 #include <gtest/gtest.h>
@@ -15,14 +15,8 @@ namespace {
 
 using oracle::test::rowsOf;
 
-class ServerOpen : public ::testing::Test {
+class ServerOpen : public oracle::test::ServerDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        if (korvel::test::serverTurnedOff()) GTEST_SKIP() << "KORVEL_TEST_PG=off";
-        server_ = std::make_unique<korvel::test::ServerDatabase>();
-        db_ = oracle::Database::open(server_->uri());
-    }
     // The database opened again by this program (the same one while any of its handles lives).
     void reopen()
     {
@@ -41,9 +35,6 @@ protected:
         PQfinish(c);
         return v;
     }
-
-    std::unique_ptr<korvel::test::ServerDatabase> server_;
-    std::shared_ptr<oracle::Database> db_;
 };
 
 QString answering(int n)
